@@ -1,0 +1,70 @@
+# One static library per folder of the layout, and one test program per module.
+#
+#   bancos_module(<folder> [PORTABLE] [DEPS <folder>...])
+#
+# The library target is the folder's last name (platform/xbase -> xbase). Its sources are the
+# folder's *.cpp files (a folder without sources yet gives an interface library), headers are
+# included from the tree's root ("platform/xbase/value.h"). Windows-only sources of a portable
+# module end in _win32.cpp, POSIX-only ones in _posix.cpp.
+# Tests: tests/<folder>/*.cpp make the program test_<name>, registered with CTest; a
+# tests/<folder>/CMakeLists.txt, when present, is added too for extra targets (test DLLs,
+# helper programs) and may set properties on test_<name>.
+
+function(bancos_target_name folder out)
+  get_filename_component(name ${folder} NAME)
+  set(${out} ${name} PARENT_SCOPE)
+endfunction()
+
+function(bancos_module folder)
+  cmake_parse_arguments(M "PORTABLE" "" "DEPS" ${ARGN})
+  if(NOT BANCOS_WINDOWS AND NOT M_PORTABLE)
+    return()
+  endif()
+  bancos_target_name(${folder} name)
+
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  if(BANCOS_WINDOWS)
+    list(FILTER sources EXCLUDE REGEX "_posix\\.cpp$")
+  else()
+    list(FILTER sources EXCLUDE REGEX "_win32\\.cpp$")
+  endif()
+
+  set(deps)
+  foreach(dep ${M_DEPS})
+    bancos_target_name(${dep} dep_name)
+    list(APPEND deps ${dep_name})
+  endforeach()
+
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${deps})
+    set(scope PUBLIC)
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${deps})
+  endif()
+  if(BANCOS_WINDOWS AND EXISTS ${CMAKE_SOURCE_DIR}/${folder}/libs.cmake)
+    include(${CMAKE_SOURCE_DIR}/${folder}/libs.cmake)   # system libraries the module links
+  endif()
+
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+  if(BANCOS_WINDOWS)
+    list(FILTER tests EXCLUDE REGEX "_posix\\.cpp$")
+  else()
+    list(FILTER tests EXCLUDE REGEX "_win32\\.cpp$")
+  endif()
+  if(tests)
+    add_executable(test_${name} ${tests})
+    target_link_libraries(test_${name} PRIVATE ${name} testsupport GTest::gmock GTest::gtest_main)
+    if(BANCOS_WINDOWS)
+      target_link_options(test_${name} PRIVATE -mconsole)
+    endif()
+    add_test(NAME ${name} COMMAND test_${name} --gtest_color=no)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS "${folder}")
+  endif()
+  if(EXISTS ${CMAKE_SOURCE_DIR}/tests/${folder}/CMakeLists.txt)
+    add_subdirectory(${CMAKE_SOURCE_DIR}/tests/${folder} ${CMAKE_BINARY_DIR}/tests/${folder})
+  endif()
+endfunction()
