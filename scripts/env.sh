@@ -5,6 +5,7 @@
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build
+mkdir -p "$build"
 jobs=$(nproc 2>/dev/null || echo 4)
 
 export WINEPREFIX=$build/wineprefix
