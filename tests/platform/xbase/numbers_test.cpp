@@ -1,0 +1,91 @@
+#include "platform/xbase/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/xbase/error.h"
+#include "platform/xbase/settings.h"
+
+namespace xb {
+namespace {
+
+class NumbersTest : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_settings(); }
+};
+
+TEST_F(NumbersTest, RoundsHalfAwayFromZero) {
+  struct Case {
+    double n;
+    int decimals;
+    double expected;
+  } cases[] = {
+      {2.675, 2, 2.68},   {-2.675, 2, -2.68}, {1.005, 2, 1.01},  {2.5, 0, 3},
+      {-2.5, 0, -3},      {0.125, 2, 0.13},   {1234.5, -1, 1230}, {1235, -1, 1240},
+      {2.674999, 2, 2.67}, {1e20, 2, 1e20},   {0.285, 2, 0.29},  {-0.004, 2, 0},
+      // Large amounts keep their exact value: no false half.
+      {999999999999.99, 2, 999999999999.99}, {5e12 + 0.25, 2, 5e12 + 0.25},
+      {123456789012345.0, 0, 123456789012345.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    EXPECT_DOUBLE_EQ(round(c.n, c.decimals), c.expected);
+  }
+}
+
+TEST_F(NumbersTest, StrWidthsAndOverflow) {
+  struct Case {
+    Value n;
+    int width, decimals;
+    const char* expected;
+  } cases[] = {
+      {Value(42), -1, -1, "        42"},
+      {Value(-42), -1, -1, "       -42"},
+      {Value(1.5), -1, -1, "         1.50"},  // ten digits, then the session's decimals
+      {Value::make_number(1.5, 0, 1), -1, -1, "         1.5"},
+      {Value::make_number(12.3, 6, 2), -1, -1, " 12.30"},  // a field's width
+      {Value(2.675), 5, 2, " 2.68"},
+      {Value(42), 5, -1, "   42"},
+      {Value(12345), 3, -1, "***"},
+      {Value(-12.5), 4, 0, " -13"},
+      {Value(-0.001), 5, 2, " 0.00"},
+      {Value(12345678901.0), -1, 0, "12345678901"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(str(c.n, c.width, c.decimals), c.expected);
+  }
+  settings().decimals = 4;
+  EXPECT_EQ(str(Value(1.5)), "         1.5000");
+}
+
+TEST_F(NumbersTest, ZeroFilledAndTextToNumber) {
+  EXPECT_EQ(strzero(Value(42), 5), "00042");
+  EXPECT_EQ(strzero(Value(-5), 4), "-005");
+  EXPECT_EQ(strzero(Value(3.5), 6, 2), "003.50");
+  EXPECT_EQ(strzero(Value(123456), 3), "***");
+  EXPECT_DOUBLE_EQ(val("  12.50abc").number(), 12.5);
+  EXPECT_EQ(val("12.50").number_info().decimals, 2);
+  EXPECT_DOUBLE_EQ(val("-7").number(), -7);
+  EXPECT_DOUBLE_EQ(val("abc").number(), 0);
+  EXPECT_DOUBLE_EQ(val("1,5").number(), 1);
+  EXPECT_EQ(str(val("12.50")), " 12.50");  // at least three digits
+}
+
+TEST_F(NumbersTest, IntegerPartModuloAndFields) {
+  EXPECT_DOUBLE_EQ(int_part(-7.9), -7);
+  EXPECT_DOUBLE_EQ(modulus(-7, 3), -1);
+  EXPECT_DOUBLE_EQ(mod(-7, 3), 2);
+  EXPECT_DOUBLE_EQ(mod(7, -3), -2);
+  try {
+    mod(1, 0);
+    ADD_FAILURE();
+  } catch (const Error& e) {
+    EXPECT_EQ(e.gen_code, EG_ZERODIV);
+  }
+  const Value stored = field_number(10.0 / 3, 12, 2);
+  EXPECT_DOUBLE_EQ(stored.number(), 3.33);
+  EXPECT_EQ(str(stored), "        3.33");
+}
+
+}  // namespace
+}  // namespace xb
