@@ -11,3 +11,14 @@
 #define STRICT
 #endif
 #include <windows.h>
+
+// The bridge's EM_GETSEL(hEdit) function (core/winbridge/window.h) takes this name; the
+// message itself is 176 (0xB0).
+#undef EM_GETSEL
+
+// Printer-escape numbers of 16-bit Windows that share names with the bridge's print-job and
+// text functions (core/winbridge/drawing.h); nothing here uses the escapes.
+#undef STARTDOC
+#undef ENDDOC
+#undef ABORTDOC
+#undef EXTTEXTOUT

@@ -1,0 +1,219 @@
+#include "core/winbridge/calldll.h"
+
+#include <cstring>
+#include <memory>
+
+#include "core/winbridge/windows.h"
+
+// Pushes `count` 32-bit words (first parameter first in memory), calls `fn` and puts the stack
+// pointer back where it was: that balances the stack for callee-cleans and caller-cleans
+// functions alike. Returns edx:eax; with `st0` given, also stores the x87 result there.
+extern "C" std::uint64_t wb_call_thunk(const void* fn, const std::uint32_t* words,
+                                       std::uint32_t count, double* st0);
+
+asm(R"(
+    .text
+    .globl _wb_call_thunk
+    .def _wb_call_thunk; .scl 2; .type 32; .endef
+_wb_call_thunk:
+    pushl %ebp
+    movl %esp, %ebp
+    pushl %esi
+    pushl %edi
+    pushl %ebx
+    movl %esp, %ebx
+    movl 12(%ebp), %esi
+    movl 16(%ebp), %ecx
+1:  testl %ecx, %ecx
+    jz 2f
+    decl %ecx
+    pushl (%esi,%ecx,4)
+    jmp 1b
+2:  movl 8(%ebp), %eax
+    call *%eax
+    movl %ebx, %esp
+    movl 20(%ebp), %ecx
+    testl %ecx, %ecx
+    jz 3f
+    fstpl (%ecx)
+3:  popl %ebx
+    popl %edi
+    popl %esi
+    popl %ebp
+    ret
+)");
+
+namespace wb {
+
+namespace {
+
+enum class Kind { Int16, Int32, Logical, Text, LongRef, Double, Unsupported, None };
+
+Kind kind_of(int code) {
+  switch (code) {
+    case 10: case 11: return Kind::Int16;
+    case 20: case 40: case 42: return Kind::Int32;
+    case 41: return Kind::Logical;
+    case 43: case 44: return Kind::Text;
+    case 45: case 46: case 47: return Kind::LongRef;
+    case 80: return Kind::Double;
+    case 1: case 49: return Kind::Unsupported;
+    default: return Kind::None;
+  }
+}
+
+const char* const kUnsupported =
+    "CallDLL: The request parameter(s) [ARRAY,FLOAT] are not supported yet!";
+
+xb::Value text_at(std::uint32_t address) {
+  if (address == 0) return xb::Value("");
+  return xb::Value(std::string(reinterpret_cast<const char*>(std::uintptr_t(address))));
+}
+
+}  // namespace
+
+xb::Value _GETPROCADDRESS(Handle hModule, const std::string& cName, bool lStdCall,
+                          std::int32_t nReturnType, const std::vector<xb::Value>& aTypes) {
+  std::vector<xb::Value> types = aTypes;
+  if (!aTypes.empty() && aTypes.front().is_array()) types = *aTypes.front().array();
+  FARPROC fn = GetProcAddress(reinterpret_cast<HMODULE>(std::uintptr_t(hModule)), cName.c_str());
+  if (!fn) return xb::Value();
+  const auto address = std::uint32_t(reinterpret_cast<std::uintptr_t>(fn));
+  std::string d(4, '\0');
+  std::memcpy(d.data(), &address, 4);
+  d += char(lStdCall ? 1 : 0);
+  d += char(nReturnType);
+  d += char(types.size());
+  for (const auto& t : types) d += char(to_int32(t));
+  d += std::string(2, '\0');
+  return xb::Value(d);
+}
+
+xb::Value call_descriptor(const xb::Value& cDescriptor, const std::vector<Param>& args) {
+  if (!cDescriptor.is_text() || cDescriptor.text().size() < 7) {
+    debug_note("CallDLL: Function not found");
+    return xb::Value();
+  }
+  const std::string& d = cDescriptor.text();
+  std::uint32_t address;
+  std::memcpy(&address, d.data(), 4);
+  const int return_code = static_cast<unsigned char>(d[5]);
+  const std::size_t count = static_cast<unsigned char>(d[6]);
+  if (address == 0 || d.size() < 7 + count) {
+    debug_note("CallDLL: Function not found");
+    return xb::Value();
+  }
+  bool unsupported = kind_of(return_code) == Kind::Unsupported;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (kind_of(static_cast<unsigned char>(d[7 + i])) == Kind::Unsupported) unsupported = true;
+  }
+  if (unsupported) {
+    // A call with a value of unknown layout could corrupt the callee's stack: it is not made.
+    MessageBoxA(nullptr, kUnsupported, "Developers info", MB_OK);
+    return xb::Value();
+  }
+
+  std::vector<std::uint32_t> words;
+  std::vector<std::string> texts(count);           // private zero-terminated copies
+  std::vector<std::int32_t> slots(count + 1, 0);   // one by-reference slot per parameter
+  const xb::Value none;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Param* p = i < args.size() ? &args[i] : nullptr;
+    const xb::Value& v = p ? p->value() : none;
+    switch (kind_of(static_cast<unsigned char>(d[7 + i]))) {
+      case Kind::Int16:
+        // A 32-bit callee reads every argument from a 4-byte slot.
+        words.push_back(std::uint32_t(std::uint16_t(to_int32(v))));
+        break;
+      case Kind::Int32:
+        words.push_back(to_uint32(v));
+        break;
+      case Kind::Logical:
+        words.push_back(v.is_logical() ? (v.logical() ? 1 : 0) : (to_int32(v) != 0 ? 1 : 0));
+        break;
+      case Kind::Text:
+        if (v.is_text()) {
+          texts[i] = v.text();
+          words.push_back(std::uint32_t(reinterpret_cast<std::uintptr_t>(texts[i].c_str())));
+        } else {
+          words.push_back(to_uint32(v));
+        }
+        break;
+      case Kind::LongRef:
+        if (p && p->by_ref()) {
+          slots[i] = to_int32(v);
+          words.push_back(std::uint32_t(reinterpret_cast<std::uintptr_t>(&slots[i])));
+        } else {
+          words.push_back(to_uint32(v));
+        }
+        break;
+      case Kind::Double: {
+        const double x = v.number_or(0);
+        std::uint32_t halves[2];
+        std::memcpy(halves, &x, 8);
+        words.push_back(halves[0]);
+        words.push_back(halves[1]);
+        break;
+      }
+      case Kind::Unsupported:
+      case Kind::None:
+        words.push_back(0);
+        break;
+    }
+  }
+
+  double st0 = 0;
+  const bool wants_double = kind_of(return_code) == Kind::Double;
+  const std::uint64_t result =
+      wb_call_thunk(reinterpret_cast<const void*>(std::uintptr_t(address)), words.data(),
+                    std::uint32_t(words.size()), wants_double ? &st0 : nullptr);
+  const auto eax = std::uint32_t(result);
+
+  for (std::size_t i = 0; i < count && i < args.size(); ++i) {
+    const int code = static_cast<unsigned char>(d[7 + i]);
+    if (kind_of(code) != Kind::LongRef || !args[i].by_ref()) continue;
+    *args[i].var() = code == 45 ? xb::Value(slots[i]) : xb::Value(std::uint32_t(slots[i]));
+  }
+
+  switch (kind_of(return_code)) {
+    case Kind::Int16: return xb::Value(int(std::int16_t(eax)));
+    case Kind::Int32: return xb::Value(std::int32_t(eax));
+    case Kind::Logical: return xb::Value(eax != 0);
+    case Kind::Text: return text_at(eax);
+    case Kind::LongRef: return return_code == 45 ? xb::Value(std::int32_t(eax)) : xb::Value(eax);
+    case Kind::Double: return xb::Value(st0);
+    case Kind::Unsupported:
+    case Kind::None: break;
+  }
+  return xb::Value();
+}
+
+Handle LOADLIBRARY(const std::string& cFile) {
+  if (cFile.empty()) return 0;
+  const bool absolute = (cFile.size() > 2 && cFile[1] == ':' && (cFile[2] == '\\' || cFile[2] == '/')) ||
+                        cFile.rfind("\\\\", 0) == 0;
+  std::string path;
+  if (absolute) {
+    path = cFile;
+  } else if (cFile.find_first_of("\\/:") == std::string::npos) {
+    char system_dir[MAX_PATH];
+    const UINT n = GetSystemDirectoryA(system_dir, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return 0;
+    path = std::string(system_dir, n) + "\\" + cFile;
+  } else {
+    return 0;  // a relative path would resolve against the current folder
+  }
+  // The library's own dependencies are looked up beside it, not in the current folder.
+  HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  return Handle(reinterpret_cast<std::uintptr_t>(module));
+}
+
+bool FREELIBRARY(Handle hModule) {
+  return hModule != 0 && FreeLibrary(reinterpret_cast<HMODULE>(std::uintptr_t(hModule))) != FALSE;
+}
+
+Handle GETMODULEHANDLE(const xb::Value& cName) {
+  return Handle(reinterpret_cast<std::uintptr_t>(GetModuleHandleA(opt_text(cName))));
+}
+
+}  // namespace wb

@@ -1,0 +1,260 @@
+#include "core/winbridge/printer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/winbridge/window_internal.h"
+
+#include <commdlg.h>
+#include <winspool.h>
+
+namespace wb {
+
+using namespace detail;
+
+namespace {
+
+static_assert(sizeof(DEVMODEA) == 156);
+static_assert(sizeof(PRINTDLGA) == 66);
+
+// A movable, zero-filled global block and its lock, freed unless handed on.
+class GlobalBlock {
+ public:
+  explicit GlobalBlock(std::size_t size) : block_(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size)) {}
+  ~GlobalBlock() {
+    if (block_) GlobalFree(block_);
+  }
+  HGLOBAL get() const { return block_; }
+  HGLOBAL release() {
+    HGLOBAL b = block_;
+    block_ = nullptr;
+    return b;
+  }
+
+ private:
+  HGLOBAL block_;
+};
+
+void show_driver_error(const std::string& driver) {
+  const std::string text = driver + " Druckertreiber kann\nnicht geladen werden!";
+  MessageBoxA(nullptr, text.c_str(), "Fehler", MB_ICONHAND);
+}
+
+std::int32_t devmode_field(const DEVMODEA& dm, int i) {
+  switch (i) {
+    case 0: return dm.dmOrientation;
+    case 1: return dm.dmPaperSize;
+    case 2: return dm.dmPaperLength;
+    case 3: return dm.dmPaperWidth;
+    case 4: return dm.dmScale;
+    case 5: return dm.dmCopies;
+    case 6: return dm.dmDefaultSource;
+    case 7: return dm.dmPrintQuality;
+    case 8: return dm.dmColor;
+    case 9: return dm.dmDuplex;
+    case 10: return dm.dmYResolution;
+    default: return dm.dmTTOption;
+  }
+}
+
+void set_devmode_field(DEVMODEA& dm, int i, std::int32_t v) {
+  const short s = short(v);
+  switch (i) {
+    case 0: dm.dmOrientation = s; break;
+    case 1: dm.dmPaperSize = s; break;
+    case 2: dm.dmPaperLength = s; break;
+    case 3: dm.dmPaperWidth = s; break;
+    case 4: dm.dmScale = s; break;
+    case 5: dm.dmCopies = s; break;
+    case 6: dm.dmDefaultSource = s; break;
+    case 7: dm.dmPrintQuality = s; break;
+    case 8: dm.dmColor = s; break;
+    case 9: dm.dmDuplex = s; break;
+    case 10: dm.dmYResolution = s; break;
+    default: dm.dmTTOption = s; break;
+  }
+}
+
+std::string text_element(const xb::Value& a, std::size_t i) {
+  if (!a.is_array() || a.array()->size() < i || !(*a.array())[i - 1].is_text()) return {};
+  return (*a.array())[i - 1].text();
+}
+
+std::string devnames_text(const DEVNAMES* names, WORD offset) {
+  return std::string(reinterpret_cast<const char*>(names) + offset);
+}
+
+}  // namespace
+
+Handle PSETPRINTER(Handle, const std::string& cDriver, const std::string& cDevice, const xb::Value&,
+                   std::int32_t nOrientation, std::int32_t nBin, const xb::Value&, std::int32_t nCopies) {
+  // The settings go through the spooler under the printer's name: no driver library is
+  // loaded from a name that came out of the data.
+  HANDLE printer = nullptr;
+  std::string device = cDevice;
+  if (device.empty() || !OpenPrinterA(device.data(), &printer, nullptr)) {
+    show_driver_error(cDriver);
+    return 0;
+  }
+  HDC dc = nullptr;
+  const LONG size = DocumentPropertiesA(nullptr, printer, device.data(), nullptr, nullptr, 0);
+  if (size > 0) {
+    // Never smaller than the settings structure, whatever the driver reports.
+    std::vector<char> block(std::max<std::size_t>(std::size_t(size), sizeof(DEVMODEA)), '\0');
+    auto* dm = reinterpret_cast<DEVMODEA*>(block.data());
+    if (DocumentPropertiesA(nullptr, printer, device.data(), dm, nullptr, DM_OUT_BUFFER) >= 0) {
+      // Each setting is applied where the driver has that field, independently of the others.
+      DWORD changed = 0;
+      if ((dm->dmFields & DM_ORIENTATION) && nOrientation > 0) {
+        dm->dmOrientation = short(nOrientation);
+        changed |= DM_ORIENTATION;
+      }
+      if ((dm->dmFields & DM_DEFAULTSOURCE) && nBin > 0) {
+        dm->dmDefaultSource = short(nBin);
+        changed |= DM_DEFAULTSOURCE;
+      }
+      if ((dm->dmFields & DM_COPIES) && nCopies > 0) {
+        dm->dmCopies = short(nCopies);
+        changed |= DM_COPIES;
+      }
+      if (changed) {
+        const DWORD fields = dm->dmFields;
+        dm->dmFields = changed;
+        if (DocumentPropertiesA(nullptr, printer, device.data(), dm, dm, DM_IN_BUFFER | DM_OUT_BUFFER) < 0) {
+          dm->dmFields = fields;
+        }
+      }
+      dc = CreateDCA("WINSPOOL", device.c_str(), nullptr, dm);
+    }
+  }
+  ClosePrinter(printer);
+  return handle(dc);
+}
+
+Handle PRNDLG(const xb::Value& aPrintDlg, const xb::Value& aDevMode, const xb::Value& aDevNames,
+              xb::Value& nError) {
+  PRINTDLGA pd{};
+  pd.lStructSize = sizeof pd;
+  pd.hwndOwner = hwnd(Handle(element(aPrintDlg, 2)));
+  pd.hDC = as<HDC>(Handle(element(aPrintDlg, 5)));
+  pd.Flags = DWORD(element(aPrintDlg, 6));
+  pd.nFromPage = WORD(element(aPrintDlg, 7));
+  pd.nToPage = WORD(element(aPrintDlg, 8));
+  pd.nMinPage = WORD(element(aPrintDlg, 9));
+  pd.nMaxPage = WORD(element(aPrintDlg, 10));
+  pd.nCopies = WORD(element(aPrintDlg, 11));
+  pd.hInstance = as<HINSTANCE>(Handle(element(aPrintDlg, 12)));
+  pd.lCustData = LPARAM(element(aPrintDlg, 13));
+
+  if (text_element(aDevNames, 1) != "NODEVICENAME") {
+    const std::size_t listed = std::size_t(std::max(0, element(aDevMode, 4))) + std::size_t(std::max(0, element(aDevMode, 5)));
+    GlobalBlock mode(std::max(listed, sizeof(DEVMODEA)));
+    GlobalBlock names(308);
+    auto* dm = mode.get() ? static_cast<DEVMODEA*>(GlobalLock(mode.get())) : nullptr;
+    auto* dn = names.get() ? static_cast<DEVNAMES*>(GlobalLock(names.get())) : nullptr;
+    if (dm && dn) {
+      std::strncpy(reinterpret_cast<char*>(dm->dmDeviceName), text_element(aDevMode, 1).c_str(), CCHDEVICENAME - 1);
+      dm->dmSpecVersion = WORD(element(aDevMode, 2));
+      dm->dmDriverVersion = WORD(element(aDevMode, 3));
+      dm->dmSize = sizeof(DEVMODEA);
+      dm->dmDriverExtra = 0;
+      dm->dmFields = DWORD(element(aDevMode, 6));
+      for (int i = 0; i < 12; ++i) set_devmode_field(*dm, i, element(aDevMode, std::size_t(7 + i)));
+      dn->wDriverOffset = 8;
+      dn->wDeviceOffset = 108;
+      dn->wOutputOffset = 208;
+      dn->wDefault = 0;
+    }
+    if (dm) GlobalUnlock(mode.get());
+    if (dn) GlobalUnlock(names.get());
+    if (dm && dn) {
+      pd.hDevMode = mode.release();
+      pd.hDevNames = names.release();
+    }
+  }
+
+  const BOOL ok = PrintDlgA(&pd);
+  if (!ok) {
+    nError = xb::Value(std::uint32_t(CommDlgExtendedError()));
+  } else {
+    put_element(aPrintDlg, 2, handle(pd.hwndOwner));
+    put_element(aPrintDlg, 5, handle(pd.hDC));
+    put_element(aPrintDlg, 6, std::uint32_t(pd.Flags));
+    put_element(aPrintDlg, 7, int(pd.nFromPage));
+    put_element(aPrintDlg, 8, int(pd.nToPage));
+    put_element(aPrintDlg, 9, int(pd.nMinPage));
+    put_element(aPrintDlg, 10, int(pd.nMaxPage));
+    put_element(aPrintDlg, 11, int(pd.nCopies));
+    put_element(aPrintDlg, 12, handle(pd.hInstance));
+    put_element(aPrintDlg, 13, std::int32_t(pd.lCustData));
+    if (auto* dn = pd.hDevNames ? static_cast<const DEVNAMES*>(GlobalLock(pd.hDevNames)) : nullptr) {
+      put_element(aDevNames, 1, devnames_text(dn, dn->wDriverOffset));
+      put_element(aDevNames, 2, devnames_text(dn, dn->wDeviceOffset));
+      put_element(aDevNames, 3, devnames_text(dn, dn->wOutputOffset));
+      GlobalUnlock(pd.hDevNames);
+    }
+    if (auto* dm = pd.hDevMode ? static_cast<const DEVMODEA*>(GlobalLock(pd.hDevMode)) : nullptr) {
+      put_element(aDevMode, 1, std::string(reinterpret_cast<const char*>(dm->dmDeviceName),
+                                           strnlen(reinterpret_cast<const char*>(dm->dmDeviceName), CCHDEVICENAME)));
+      put_element(aDevMode, 2, int(dm->dmSpecVersion));
+      put_element(aDevMode, 3, int(dm->dmDriverVersion));
+      put_element(aDevMode, 4, int(dm->dmSize));
+      put_element(aDevMode, 5, int(dm->dmDriverExtra));
+      put_element(aDevMode, 6, std::uint32_t(dm->dmFields));
+      for (int i = 0; i < 12; ++i) put_element(aDevMode, std::size_t(7 + i), devmode_field(*dm, i));
+      GlobalUnlock(pd.hDevMode);
+    }
+  }
+  if (pd.hDevMode) GlobalFree(pd.hDevMode);
+  if (pd.hDevNames) GlobalFree(pd.hDevNames);
+  return ok ? handle(pd.hDC) : 0;
+}
+
+std::string GDPNAME() {
+  PRINTDLGA pd{};
+  pd.lStructSize = sizeof pd;
+  pd.Flags = PD_RETURNDEFAULT;
+  if (!PrintDlgA(&pd)) return {};
+  std::string name;
+  // The device-names block holds the whole name; the settings keep only its first 31 bytes.
+  if (auto* dn = pd.hDevNames ? static_cast<const DEVNAMES*>(GlobalLock(pd.hDevNames)) : nullptr) {
+    name = devnames_text(dn, dn->wDeviceOffset);
+    GlobalUnlock(pd.hDevNames);
+  }
+  if (name.empty() && pd.hDevMode) {
+    if (auto* dm = static_cast<const DEVMODEA*>(GlobalLock(pd.hDevMode))) {
+      name.assign(reinterpret_cast<const char*>(dm->dmDeviceName),
+                  strnlen(reinterpret_cast<const char*>(dm->dmDeviceName), CCHDEVICENAME));
+      GlobalUnlock(pd.hDevMode);
+    }
+  }
+  if (pd.hDevMode) GlobalFree(pd.hDevMode);
+  if (pd.hDevNames) GlobalFree(pd.hDevNames);
+  return name;
+}
+
+bool REFRESHPRINTERCOMBOBOX(Handle hCombo) {
+  HWND combo = hwnd(hCombo);
+  SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+  const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
+  DWORD needed = 0, count = 0;
+  EnumPrintersA(flags, nullptr, 2, nullptr, 0, &needed, &count);
+  std::vector<BYTE> block(needed + 4, 0);
+  const bool found = needed > 0 &&
+                     EnumPrintersA(flags, nullptr, 2, block.data(), needed, &needed, &count) && count > 0;
+  if (found) {
+    const auto* printers = reinterpret_cast<const PRINTER_INFO_2A*>(block.data());
+    auto text = [](const char* s) { return std::string(s ? s : ""); };
+    for (DWORD i = 0; i < count; ++i) {
+      const std::string line = text(printers[i].pPrinterName) + ";" + text(printers[i].pPortName) + ";" +
+                               text(printers[i].pDriverName);
+      SendMessageA(combo, CB_INSERTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(line.c_str()));
+    }
+  }
+  SendMessageA(combo, CB_SETCURSEL, 0, 0);
+  SendMessageA(GetParent(combo), 35272, WPARAM(GetDlgCtrlID(combo)), 1);
+  return found;
+}
+
+}  // namespace wb

@@ -1,0 +1,33 @@
+// Printer device contexts with the user's settings, the print dialog, the default printer and
+// the list of printers for a combo box.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/winbridge/types.h"
+#include "platform/xbase/value.h"
+
+namespace wb {
+
+// A device context for printer cDevice with orientation, paper bin and copies applied, each
+// where the printer's settings have that field; 0 when it cannot be made. The settings are
+// read and merged through the spooler. hwnd and xUnused are not used.
+Handle PSETPRINTER(Handle hwnd, const std::string& cDriver, const std::string& cDevice,
+                   const xb::Value& cPort, std::int32_t nOrientation, std::int32_t nBin,
+                   const xb::Value& xUnused, std::int32_t nCopies);
+// The print dialog. aPrintDlg (13): 2 owner, 5 device context, 6 flags, 7-10 from, to, min and
+// max page, 11 copies, 12 instance, 13 custom data. aDevMode (18): device name, spec version
+// and driver version, size, driver-extra size, field mask, orientation, paper size, length and
+// width, scale, copies, default source, quality, colour, duplex, y resolution, TrueType option.
+// aDevNames (3): driver, device, port; "NODEVICENAME" as element 1 starts on the default
+// printer. Answers the chosen device context, 0 when cancelled (nError: the dialog's error).
+Handle PRNDLG(const xb::Value& aPrintDlg, const xb::Value& aDevMode, const xb::Value& aDevNames,
+              xb::Value& nError);
+// The default printer's name, "" when there is none.
+std::string GDPNAME();
+// Refills the combo box with "name;port;driver" lines, selects the first and notifies the
+// parent (message 35272, the box's id, 1); .T. when a printer was found.
+bool REFRESHPRINTERCOMBOBOX(Handle hCombo);
+
+}  // namespace wb

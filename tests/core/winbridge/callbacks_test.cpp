@@ -1,0 +1,277 @@
+#include "core/winbridge/callbacks.h"
+
+#include "platform/xbase/error.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "tests/core/winbridge/test_helpers.h"
+#include "tests/support/win_test.h"
+
+namespace {
+
+using wbtest::block;
+using wbtest::handle_of;
+using wbtest::hwnd_of;
+
+// The procedure a window had before subclassing: answers key-downs with 77 and logs them.
+std::vector<std::string>* original_log = nullptr;
+LRESULT CALLBACK original_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_KEYDOWN || msg == WM_CHAR) {
+    if (original_log) original_log->push_back("original");
+    return 77;
+  }
+  return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+HWND window_with_original_proc() {
+  static const bool registered = [] {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = &original_proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "WbTestOriginal";
+    return RegisterClassA(&wc) != 0;
+  }();
+  EXPECT_TRUE(registered);
+  return CreateWindowExA(0, "WbTestOriginal", "", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                         GetModuleHandleA(nullptr), nullptr);
+}
+
+class Chain : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    original_log = &log;
+    hwnd = window_with_original_proc();
+    ASSERT_NE(hwnd, nullptr);
+  }
+  void TearDown() override {
+    DestroyWindow(hwnd);
+    original_log = nullptr;
+  }
+  std::vector<std::string> log;
+  HWND hwnd = nullptr;
+};
+
+TEST_F(Chain, NewestFirstThenDownToTheSavedProcedure) {
+  std::int32_t first_index = 0, second_index = 0;
+  bool first_passes = true, second_passes = true;
+  first_index = wb::SUBCLASSWINDOW(
+      handle_of(hwnd), block([&](wb::Handle h, std::uint32_t m, std::uint32_t w, std::int32_t l) -> xb::Value {
+        log.push_back("first");
+        return first_passes ? xb::Value(wb::CALLWINDOWPROC(first_index, h, m, w, l)) : xb::Value(5);
+      }),
+      xb::Value::new_array({256}));
+  second_index = wb::SUBCLASSWINDOW(
+      handle_of(hwnd), block([&](wb::Handle h, std::uint32_t m, std::uint32_t w, std::int32_t l) -> xb::Value {
+        log.push_back("second");
+        return second_passes ? xb::Value(wb::CALLWINDOWPROC(second_index, h, m, w, l)) : xb::Value(6);
+      }),
+      xb::Value(-1));
+  EXPECT_EQ(first_index, 1);
+  EXPECT_EQ(second_index, 2);
+
+  EXPECT_EQ(SendMessageA(hwnd, WM_KEYDOWN, 13, 0), 77);
+  EXPECT_EQ(log, (std::vector<std::string>{"second", "first", "original"}));
+
+  log.clear();
+  first_passes = false;
+  EXPECT_EQ(SendMessageA(hwnd, WM_KEYDOWN, 13, 0), 5);
+  EXPECT_EQ(log, (std::vector<std::string>{"second", "first"}));
+
+  log.clear();
+  second_passes = false;
+  EXPECT_EQ(SendMessageA(hwnd, WM_KEYDOWN, 13, 0), 6);
+  EXPECT_EQ(log, (std::vector<std::string>{"second"}));
+}
+
+TEST_F(Chain, FilterListThatLacksTheMessageIsSkipped) {
+  wb::SUBCLASSWINDOW(handle_of(hwnd), block([&](wb::Handle, std::uint32_t, std::uint32_t, std::int32_t) -> xb::Value {
+                       log.push_back("keys only");
+                       return 1;
+                     }),
+                     xb::Value::new_array({256, 257}));
+  // A filter that is neither a number nor a list matches nothing.
+  wb::SUBCLASSWINDOW(handle_of(hwnd), block([&](wb::Handle, std::uint32_t, std::uint32_t, std::int32_t) -> xb::Value {
+                       log.push_back("never");
+                       return 1;
+                     }),
+                     xb::Value("all"));
+  EXPECT_EQ(SendMessageA(hwnd, WM_CHAR, 'a', 0), 77);
+  EXPECT_EQ(log, (std::vector<std::string>{"original"}));
+}
+
+TEST_F(Chain, ResultsThatAreNotNumbersGiveZero) {
+  xb::Value answer;
+  wb::SUBCLASSWINDOW(handle_of(hwnd),
+                     block([&](wb::Handle, std::uint32_t, std::uint32_t, std::int32_t) { return answer; }),
+                     xb::Value::new_array({256}));
+  for (const xb::Value& v : {xb::Value(true), xb::Value(), xb::Value("12")}) {
+    answer = v;
+    EXPECT_EQ(SendMessageA(hwnd, WM_KEYDOWN, 0, 0), 0) << v.valtype();
+  }
+  answer = xb::Value(4294967295.0);  // taken as 32 bits
+  EXPECT_EQ(SendMessageA(hwnd, WM_KEYDOWN, 0, 0), -1);
+}
+
+TEST_F(Chain, IndexOutOfRangeCallsNothing) {
+  const auto index = wb::SUBCLASSWINDOW(
+      handle_of(hwnd), block([&](wb::Handle, std::uint32_t, std::uint32_t, std::int32_t) -> xb::Value {
+        log.push_back("callback");
+        return 1;
+      }),
+      xb::Value(-1));
+  EXPECT_EQ(wb::CALLWINDOWPROC(index + 1, handle_of(hwnd), WM_KEYDOWN, 0, 0), 0);
+  EXPECT_EQ(wb::CALLWINDOWPROC(0, handle_of(hwnd), WM_KEYDOWN, 0, 0), 0);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(wb::CALLWINDOWPROC(index, handle_of(hwnd), WM_KEYDOWN, 0, 0), 77);
+  // A missing callback is noted and never called.
+  EXPECT_EQ(wb::SUBCLASSWINDOW(handle_of(hwnd), xb::Value(), xb::Value(-1)), 0);
+  EXPECT_EQ(SendMessageA(hwnd, WM_KEYDOWN, 0, 0), 1);
+}
+
+TEST_F(Chain, LastParametersInsideACallback) {
+  std::uint32_t seen_w = 0, nested_w = 0;
+  std::int32_t seen_l = 0;
+  std::int32_t index = 0;
+  index = wb::SUBCLASSWINDOW(
+      handle_of(hwnd), block([&](wb::Handle h, std::uint32_t m, std::uint32_t w, std::int32_t l) -> xb::Value {
+        if (m == WM_USER + 1) {
+          seen_w = wb::GETLASTWPARAM();
+          seen_l = wb::GETLASTLPARAM();
+          SendMessageA(hwnd_of(h), WM_USER + 2, 99, 0);
+          nested_w = wb::GETLASTWPARAM();
+          return 0;
+        }
+        return wb::CALLWINDOWPROC(index, h, m, w, l);
+      }),
+      xb::Value(-1));
+  SendMessageA(hwnd, WM_USER + 1, 0xFFFFFFFF, -5);
+  EXPECT_EQ(seen_w, 0xFFFFFFFFu);
+  EXPECT_EQ(seen_l, -5);
+  EXPECT_EQ(nested_w, 99u);  // the nested message overwrote it
+}
+
+TEST_F(Chain, ReleasedOnceAtNcDestroy) {
+  auto alive = std::make_shared<int>(0);
+  std::weak_ptr<int> watch = alive;
+  int destroy_seen = 0;
+  std::int32_t index = 0;
+  index = wb::SUBCLASSWINDOW(
+      handle_of(hwnd), block([&, alive](wb::Handle h, std::uint32_t m, std::uint32_t w, std::int32_t l) -> xb::Value {
+        if (m == WM_NCDESTROY) ++destroy_seen;
+        return wb::CALLWINDOWPROC(index, h, m, w, l);
+      }),
+      xb::Value(-1));
+  alive.reset();
+  ASSERT_FALSE(watch.expired());
+  DestroyWindow(hwnd);
+  hwnd = nullptr;
+  EXPECT_EQ(destroy_seen, 1);
+  EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(Chain, ErrorsInACallbackStopAtTheDispatchBoundary) {
+  int reported = 0;
+  wb::set_dispatch_error_handler([&](std::exception_ptr e) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const xb::Error& error) {
+      if (error.gen_code == xb::EG_ZERODIV) ++reported;
+    }
+  });
+  wb::SUBCLASSWINDOW(handle_of(hwnd), block([](wb::Handle, std::uint32_t, std::uint32_t, std::int32_t) -> xb::Value {
+                       throw xb::Error(xb::EG_ZERODIV, "BASE", 1340, "/", "Zero divisor");
+                     }),
+                     xb::Value::new_array({256}));
+  EXPECT_EQ(SendMessageA(hwnd, WM_KEYDOWN, 0, 0), 0);
+  EXPECT_EQ(reported, 1);
+  wb::set_dispatch_error_handler(nullptr);
+}
+
+TEST(Dialogs, ModelessSeesInitDialogOnceWithZeros) {
+  struct Init { std::uint32_t w; std::int32_t l; bool window_exists; };
+  std::vector<Init> inits;
+  const auto dlg = wb::CREATEDIALOGEX(
+      handle_of(GetModuleHandleA(nullptr)), xb::Value(101), 0,
+      block([&](wb::Handle h, std::uint32_t m, std::uint32_t w, std::int32_t l) -> xb::Value {
+        if (m == WM_INITDIALOG) inits.push_back({w, l, IsWindow(hwnd_of(h)) != FALSE});
+        return 0;
+      }));
+  ASSERT_NE(dlg, 0u);
+  ASSERT_EQ(inits.size(), 1u);
+  EXPECT_EQ(inits[0].w, 0u);
+  EXPECT_EQ(inits[0].l, 0);
+  EXPECT_TRUE(inits[0].window_exists);
+  DestroyWindow(hwnd_of(dlg));
+}
+
+TEST(Dialogs, MissingTemplateGivesZeroAndMinusOne) {
+  const auto noop = block([](wb::Handle, std::uint32_t, std::uint32_t, std::int32_t) { return xb::Value(0); });
+  EXPECT_EQ(wb::CREATEDIALOGEX(handle_of(GetModuleHandleA(nullptr)), xb::Value(999), 0, noop), 0u);
+  EXPECT_EQ(wb::DIALOGBOX(xb::Value(), xb::Value("NOSUCHDIALOG"), 0, noop), -1);
+}
+
+TEST(Dialogs, ModalSeesTheSystemsInitDialog) {
+  int inits = 0;
+  std::uint32_t init_w = 0;
+  std::uint32_t focus_control = 0;
+  const auto result = wb::DIALOGBOX(
+      xb::Value(), xb::Value(101), 0,
+      block([&](wb::Handle h, std::uint32_t m, std::uint32_t w, std::int32_t) -> xb::Value {
+        if (m == WM_INITDIALOG) {
+          ++inits;
+          init_w = w;
+          focus_control = handle_of(GetDlgItem(hwnd_of(h), 201));
+          PostMessageA(hwnd_of(h), WM_USER + 7, 0, 0);
+          return 1;
+        }
+        if (m == WM_USER + 7) wb::ENDDIALOG(h, 42);
+        return 0;
+      }));
+  EXPECT_EQ(result, 42);
+  EXPECT_EQ(inits, 1);
+  EXPECT_NE(init_w, 0u);
+  EXPECT_EQ(init_w, focus_control);  // the system passes the control that gets the focus
+}
+
+TEST(Dialogs, SubclassedDialogReleasedAfterItsProcedureSawNcDestroy) {
+  auto alive = std::make_shared<int>(0);
+  std::weak_ptr<int> watch = alive;
+  std::vector<std::string> order;
+  const auto dlg = wb::CREATEDIALOGEX(
+      handle_of(GetModuleHandleA(nullptr)), xb::Value(101), 0,
+      block([&, alive](wb::Handle, std::uint32_t m, std::uint32_t, std::int32_t) -> xb::Value {
+        if (m == WM_NCDESTROY) order.push_back(watch.expired() ? "dialog after release" : "dialog");
+        return 0;
+      }));
+  alive.reset();
+  ASSERT_NE(dlg, 0u);
+  std::int32_t index = 0;
+  index = wb::SUBCLASSWINDOW(
+      dlg, block([&](wb::Handle h, std::uint32_t m, std::uint32_t w, std::int32_t l) -> xb::Value {
+        if (m == WM_NCDESTROY) order.push_back("chain");
+        return wb::CALLWINDOWPROC(index, h, m, w, l);
+      }),
+      xb::Value(-1));
+  DestroyWindow(hwnd_of(dlg));
+  EXPECT_EQ(order, (std::vector<std::string>{"chain", "dialog"}));
+  EXPECT_TRUE(watch.expired());
+}
+
+TEST(Dialogs, RegisteredClassUsesTheDefaultProcedure) {
+  ASSERT_TRUE(wb::REGISTERCLASS(CS_DBLCLKS, handle_of(GetModuleHandleA(nullptr)), 0, 0, xb::Value(6),
+                                "WbTestRegistered", xb::Value(), xb::Value(-1), xb::Value(2), 0, 0,
+                                xb::Value()));
+  HWND w = CreateWindowExA(0, "WbTestRegistered", "Marco", WS_POPUP, 0, 0, 10, 10, nullptr,
+                           nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(GetClassLongPtrA(w, GCLP_HBRBACKGROUND), 6);
+  char text[16] = {};
+  GetWindowTextA(w, text, sizeof text);
+  EXPECT_STREQ(text, "Marco");
+  DestroyWindow(w);
+}
+
+}  // namespace

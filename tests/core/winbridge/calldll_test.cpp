@@ -1,0 +1,82 @@
+#include "core/winbridge/calldll.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/core/winbridge/test_helpers.h"
+#include "tests/support/win_test.h"
+
+namespace {
+
+using xb::Value;
+
+class CallDll : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    module = wb::LOADLIBRARY(wbtest::program_dir() + "wbtestfns.dll");
+    ASSERT_NE(module, 0u);
+  }
+  void TearDown() override { wb::FREELIBRARY(module); }
+  Value describe(const char* name, bool std_call, int ret, std::vector<Value> types) {
+    return wb::_GETPROCADDRESS(module, name, std_call, ret, types);
+  }
+  wb::Handle module = 0;
+};
+
+TEST_F(CallDll, BothConventionsReceiveArgumentsInOrder) {
+  const Value std_call = describe("digits_std", true, 40, {40, 40});
+  const Value c_call = describe("digits_c", false, 40, {Value::new_array({40, 40})});
+  ASSERT_TRUE(std_call.is_text());
+  ASSERT_TRUE(c_call.is_text());
+  EXPECT_EQ(std_call.text().size(), 7u + 2u + 2u);
+  // Many calls in a row: a stack left unbalanced would not survive them.
+  for (int i = 0; i < 1000; ++i) {
+    ASSERT_EQ(wb::CALLDLL(std_call, 3, 4).number(), 34);
+    ASSERT_EQ(wb::CALLDLL(c_call, 5, 6).number(), 56);
+  }
+}
+
+TEST_F(CallDll, LongByReferenceIsWrittenBack) {
+  const Value d = describe("put_seven", true, 40, {45});
+  Value n = 3;
+  EXPECT_EQ(wb::CALLDLL(d, wb::ref(n)).number(), 3);
+  EXPECT_EQ(n.number(), 7);
+}
+
+TEST_F(CallDll, DoublesTextsLogicalsAndWords) {
+  EXPECT_EQ(wb::CALLDLL(describe("scale_std", true, 80, {80, 40}), 2.25, 4).number(), 9.0);
+  EXPECT_EQ(wb::CALLDLL(describe("half_c", false, 80, {40, 80}), 1, 5.0).number(), 3.5);
+  EXPECT_EQ(wb::CALLDLL(describe("echo_c", false, 43, {43}), "Banco").text(), "<Banco>");
+  EXPECT_EQ(wb::CALLDLL(describe("is_true", true, 40, {41}), true).number(), 5);
+  EXPECT_EQ(wb::CALLDLL(describe("word_then_int", true, 40, {10, 40}), 12, 34).number(), 12034);
+}
+
+TEST_F(CallDll, MissingFunctionsAndAddressZeroAreNotCalled) {
+  EXPECT_TRUE(describe("no_such_function", true, 40, {}).is_nil());
+  const std::string zero_address = std::string(4, '\0') + "\x01\x28\x00" + std::string(2, '\0');
+  EXPECT_TRUE(wb::CALLDLL(Value(zero_address)).is_nil());
+  EXPECT_TRUE(wb::CALLDLL(Value("short")).is_nil());
+}
+
+// Closes the "Developers info" box as soon as it shows.
+void CALLBACK close_developers_info(HWND, UINT, UINT_PTR, DWORD) {
+  if (HWND box = wbtest::own_window_titled("Developers info")) PostMessageA(box, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(CallDll, UnsupportedTypeIsReportedAndNotCalled) {
+  const Value d = describe("put_seven", true, 40, {49});
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, &close_developers_info);
+  Value n = 3;
+  EXPECT_TRUE(wb::CALLDLL(d, wb::ref(n)).is_nil());
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(n.number(), 3);
+}
+
+TEST(LibraryLoading, BareNamesComeFromTheSystemFolderOnly) {
+  EXPECT_NE(wb::LOADLIBRARY("gdi32.dll"), 0u);
+  // The test DLL lies beside the program (and the current folder may be there too): only
+  // its full path loads it.
+  EXPECT_EQ(wb::LOADLIBRARY("wbtestfns.dll"), 0u);
+  EXPECT_EQ(wb::LOADLIBRARY(".\\wbtestfns.dll"), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+#include "core/winbridge/printer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/winbridge/callbacks.h"
+#include "tests/core/winbridge/test_helpers.h"
+
+#include <commdlg.h>
+#include <winspool.h>
+
+namespace {
+
+using wbtest::handle_of;
+using xb::Value;
+
+// The spooler's default printer ("PDF" in the test set-up), "" when there is none.
+std::string spooler_default() {
+  char name[256] = {};
+  DWORD size = sizeof name;
+  return GetDefaultPrinterA(name, &size) ? std::string(name) : std::string();
+}
+
+TEST(Printers, DefaultPrinterName) { EXPECT_EQ(wb::GDPNAME(), spooler_default()); }
+
+TEST(Printers, ComboBoxListsThePrintersAndNotifiesTheParent) {
+  HWND parent = wbtest::make_window();
+  HWND combo = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 200, 100, parent,
+                               reinterpret_cast<HMENU>(std::uintptr_t(77)), nullptr, nullptr);
+  ASSERT_NE(combo, nullptr);
+  std::uint32_t notified_id = 0;
+  std::int32_t notified_l = 0;
+  wb::SUBCLASSWINDOW(handle_of(parent), wbtest::block([&](wb::Handle, std::uint32_t, std::uint32_t w, std::int32_t l) -> Value {
+                       notified_id = w;
+                       notified_l = l;
+                       return 0;
+                     }),
+                     Value::new_array({35272}));
+  SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("left over"));
+
+  const bool found = wb::REFRESHPRINTERCOMBOBOX(handle_of(combo));
+  EXPECT_EQ(notified_id, 77u);
+  EXPECT_EQ(notified_l, 1);
+  const std::string wanted = spooler_default();
+  if (wanted.empty()) {
+    EXPECT_FALSE(found);
+    EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 0);
+  } else {
+    EXPECT_TRUE(found);
+    bool listed = false;
+    const int count = int(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      char line[512] = {};
+      SendMessageA(combo, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(line));
+      const std::string text = line;
+      EXPECT_EQ(std::count(text.begin(), text.end(), ';'), 2) << text;
+      listed = listed || text.rfind(wanted + ";", 0) == 0;
+    }
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 0);
+  }
+  DestroyWindow(parent);
+}
+
+TEST(Printers, ContextWithOrientationAndCopies) {
+  const std::string name = spooler_default();
+  if (name.empty()) GTEST_SKIP() << "no default printer in the spooler";
+  const wb::Handle portrait = wb::PSETPRINTER(0, "WINSPOOL", name, Value(), 1, 0, Value(), 1);
+  const wb::Handle landscape = wb::PSETPRINTER(0, "WINSPOOL", name, Value(), 2, 0, Value(), 3);
+  ASSERT_NE(portrait, 0u);
+  ASSERT_NE(landscape, 0u);
+  HDC p = reinterpret_cast<HDC>(std::uintptr_t(portrait)), l = reinterpret_cast<HDC>(std::uintptr_t(landscape));
+  EXPECT_LT(GetDeviceCaps(p, HORZRES), GetDeviceCaps(p, VERTRES));
+  // Landscape holds whether or not the printer has paper bins.
+  EXPECT_GT(GetDeviceCaps(l, HORZRES), GetDeviceCaps(l, VERTRES));
+  DeleteDC(p);
+  DeleteDC(l);
+}
+
+int error_boxes = 0;
+std::string error_text;
+void CALLBACK close_error_box(HWND, UINT, UINT_PTR, DWORD) {
+  HWND box = wbtest::own_window_titled("Fehler");
+  if (!box) return;
+  char text[256] = {};
+  GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+  error_text = text;
+  ++error_boxes;
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+}
+
+TEST(Printers, UnknownPrinterShowsTheMessageOnceAndGivesZero) {
+  error_boxes = 0;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 30, &close_error_box);
+  EXPECT_EQ(wb::PSETPRINTER(0, "NOEXISTE", "Impresora que no existe", Value(), 2, 0, Value(), 1), 0u);
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(error_boxes, 1);
+  EXPECT_EQ(error_text, "NOEXISTE Druckertreiber kann\nnicht geladen werden!");
+}
+
+int dialog_answer = IDCANCEL;
+void CALLBACK answer_print_dialog(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND dlg = wbtest::own_dialog();
+  if (!dlg) return;
+  KillTimer(nullptr, id);
+  PostMessageA(dlg, WM_COMMAND, WPARAM(dialog_answer), 0);
+}
+
+TEST(Printers, PrintDialogCancelledAndConfirmed) {
+  Value print_dlg = Value::new_array({0, 0, 0, 0, 0, int(PD_RETURNDC), 1, 1, 1, 9, 1, 0, 0});
+  Value dev_mode = Value::new_array(18);
+  Value dev_names = Value::new_array({"NODEVICENAME", "", ""});
+  Value error = -1;
+  dialog_answer = IDCANCEL;
+  SetTimer(nullptr, 0, 50, &answer_print_dialog);
+  EXPECT_EQ(wb::PRNDLG(print_dlg, dev_mode, dev_names, error), 0u);
+  EXPECT_EQ(error.number(), 0);
+
+  const std::string name = spooler_default();
+  if (name.empty()) return;
+  dialog_answer = IDOK;
+  SetTimer(nullptr, 0, 50, &answer_print_dialog);
+  const wb::Handle dc = wb::PRNDLG(print_dlg, dev_mode, dev_names, error);
+  ASSERT_NE(dc, 0u);
+  EXPECT_EQ(print_dlg[5].number(), dc);
+  EXPECT_EQ(dev_names[2].text(), name);
+  EXPECT_EQ(dev_mode[1].text(), name.substr(0, 31));
+  EXPECT_GE(dev_mode[4].number(), 156);
+  DeleteDC(reinterpret_cast<HDC>(std::uintptr_t(dc)));
+
+  // Settings from the list: the block is at least a whole settings structure even when the
+  // list claims less.
+  dev_mode[4] = 10;
+  dev_mode[5] = 0;
+  dialog_answer = IDOK;
+  SetTimer(nullptr, 0, 50, &answer_print_dialog);
+  const wb::Handle again = wb::PRNDLG(print_dlg, dev_mode, dev_names, error);
+  EXPECT_NE(again, 0u);
+  DeleteDC(reinterpret_cast<HDC>(std::uintptr_t(again)));
+}
+
+}  // namespace

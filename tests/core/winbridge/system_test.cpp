@@ -1,0 +1,154 @@
+#include "core/winbridge/system.h"
+#include "core/winbridge/packing.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/core/winbridge/test_helpers.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using xb::Value;
+
+TEST(Profiles, WrittenAndReadBack) {
+  testsupport::TempDir dir;
+  const std::string ini = (dir / "KORVANEL.INI").string();
+  EXPECT_TRUE(wb::WRITEPVPROFSTRING("LAST_NEG", "NEGOCIO", "01", ini));
+  EXPECT_TRUE(wb::WRITEPVPROFSTRING("LAST_NEG", "CAJA", "7", ini));
+  EXPECT_EQ(wb::GETPVPROFSTRING("LAST_NEG", "NEGOCIO", "", ini), "01");
+  EXPECT_EQ(wb::GETPVPROFINT("LAST_NEG", "CAJA", 0, ini), 7);
+  EXPECT_EQ(wb::GETPVPROFSTRING("LAST_NEG", "FALTA", "", ini), "");
+  EXPECT_EQ(wb::GETPVPROFSTRING("LAST_NEG", "FALTA", Value(), ini), "");
+  EXPECT_EQ(wb::GETPVPROFSTRING("LAST_NEG", "FALTA", "def", ini), "def");
+  // No key: the section's key names, each ended by a zero byte.
+  EXPECT_EQ(wb::GETPVPROFSTRING("LAST_NEG", Value(), "", ini), std::string("NEGOCIO\0CAJA\0", 13));
+  // A value that is not text deletes the key; a key that is not text the section.
+  EXPECT_TRUE(wb::WRITEPVPROFSTRING("LAST_NEG", "CAJA", Value(), ini));
+  EXPECT_EQ(wb::GETPVPROFINT("LAST_NEG", "CAJA", -1, ini), -1);
+  EXPECT_TRUE(wb::WRITEPVPROFSTRING("LAST_NEG", Value(), Value(), ini));
+  EXPECT_EQ(wb::GETPVPROFSTRING("LAST_NEG", "NEGOCIO", "", ini), "");
+}
+
+TEST(Clipboard, TextSetAndGot) {
+  HWND owner = wbtest::make_window();
+  ASSERT_TRUE(wb::OPENCLIPBOARD(wbtest::handle_of(owner)));
+  ASSERT_TRUE(wb::EMPTYCLIPBOARD());
+  EXPECT_NE(wb::SETCLIPBDATA(CF_TEXT, "abc"), 0u);
+  ASSERT_TRUE(wb::CLOSECLIPBOARD());
+  ASSERT_TRUE(wb::OPENCLIPBOARD(wbtest::handle_of(owner)));
+  EXPECT_TRUE(wb::ISCLIPBFORMATAVAILABLE(CF_TEXT));
+  EXPECT_EQ(wb::GETCLIPBDATA(CF_TEXT).text(), "abc");
+  wb::EMPTYCLIPBOARD();
+  EXPECT_EQ(wb::GETCLIPBDATA(CF_TEXT).text(), "");
+  wb::CLOSECLIPBOARD();
+  DestroyWindow(owner);
+}
+
+class Files : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    source = (dir / "origen.dbf").string();
+    target = (dir / "copia.dbf").string();
+    std::ofstream(source) << "datos";
+    // Back-date the source so a kept time differs from the current one.
+    HANDLE f = CreateFileA(source.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    FILETIME old{};
+    SYSTEMTIME st{2001, 2, 0, 3, 4, 5, 6, 0};
+    SystemTimeToFileTime(&st, &old);
+    SetFileTime(f, &old, &old, &old);
+    CloseHandle(f);
+  }
+  static std::uint64_t write_time(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+    return (std::uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+  }
+  testsupport::TempDir dir;
+  std::string source, target;
+};
+
+TEST_F(Files, CopyCodes) {
+  const std::string missing = (dir / "falta.dbf").string();
+  EXPECT_EQ(wb::COPYFILE(missing, target, Value(), true), -2);
+  EXPECT_EQ(wb::COPYFILE(missing, target), -5);
+
+  EXPECT_EQ(wb::COPYFILE(source, target, Value(), true), 0);
+  EXPECT_EQ(write_time(target), write_time(source));
+
+  std::ofstream(target) << "otro";
+  EXPECT_EQ(wb::COPYFILE(source, target), -5);  // fails when the target exists
+  std::ifstream kept(target);
+  std::string content;
+  kept >> content;
+  EXPECT_EQ(content, "otro");
+  kept.close();
+
+  EXPECT_EQ(wb::COPYFILE(source, target, false), 0);
+  EXPECT_GT(write_time(target), write_time(source));  // stamped with the current time
+
+  EXPECT_EQ(wb::REMOVEFILE(target), 0);
+  EXPECT_EQ(wb::REMOVEFILE(target), -1);
+}
+
+TEST_F(Files, CurrentPathAndDirectories) {
+  const std::string before = wb::CURRENTPATH();
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(before.back(), '\\');
+  ASSERT_TRUE(wb::CHECKDIR("C:\\"));
+  EXPECT_EQ(wb::CURRENTPATH(), "C:\\");
+  const std::string sub = (dir / "TEMP").string();
+  EXPECT_TRUE(wb::_CREATEDIRECTORY(sub));
+  EXPECT_TRUE(wb::CHANGEDIR(sub));
+  EXPECT_EQ(wb::CURRENTPATH(), sub + "\\");
+  EXPECT_FALSE(wb::CHECKDIR((dir / "no existe").string()));
+  wb::CHECKDIR(before);
+  const std::string temp = wb::GETTEMPFILENAME(0, "BAN", 0);
+  EXPECT_FALSE(temp.empty());
+  DeleteFileA(temp.c_str());
+}
+
+TEST(Machine, NamesAndFacts) {
+  EXPECT_TRUE(wb::ENOUGHSPACE(3));
+  const std::string user = wb::GETUSERNAME_EX();
+  ASSERT_FALSE(user.empty());
+  EXPECT_EQ(user.back(), '\0');
+  EXPECT_FALSE(wb::GETCOMPUTERNAME().empty());
+  EXPECT_EQ(wb::GETMODFILENAME().substr(wb::GETMODFILENAME().size() - 18), "test_winbridge.exe");
+  Value info = Value::new_array(5);
+  EXPECT_TRUE(wb::GETVEREX(info));
+  EXPECT_GE(info[1].number(), 5);
+  EXPECT_EQ(wb::OEMTOANSI(Value()), " ");
+  EXPECT_EQ(wb::ANSITOOEM("abc"), "abc");
+}
+
+TEST(Memory, ShareableBlockForAListBox) {
+  Value size = 32768, handle = 0;
+  const auto high = wb::CREATEPVHEAP(size, handle);
+  EXPECT_EQ(size.number(), 32768);
+  ASSERT_NE(handle.number(), 0);
+  const auto address = wb::GLOBALLOCK(wb::to_uint32(handle));
+  EXPECT_EQ(std::int32_t(address >> 16), high);
+  EXPECT_EQ(wb::GUX_PEEK(address, 4), std::string(4, '\0'));  // zero-filled
+  wb::GLOBALUNLOCK(wb::to_uint32(handle));
+  wb::GLOBALUNLOCK(wb::to_uint32(handle));
+  EXPECT_EQ(wb::GLOBALFREE(wb::to_uint32(handle)), 0u);
+}
+
+TEST(Programs, StartOnlyByAbsoluteOrKnownFolders) {
+  // A bare name that is in neither the program's nor the system folder is not looked for in
+  // the current folder.
+  testsupport::TempDir dir;
+  const std::string before = wb::CURRENTPATH();
+  CopyFileA((wbtest::program_dir() + "wbtestfns.dll").c_str(), (dir / "solo_aqui.exe").string().c_str(), FALSE);
+  wb::CHECKDIR(dir.str());
+  EXPECT_LE(wb::WINEXEC("solo_aqui.exe", 0), 31u);
+  wb::CHECKDIR(before);
+  EXPECT_LE(wb::WINEXEC("", 0), 31u);
+  // By its full path, with arguments, the program starts (this test program, running nothing).
+  EXPECT_GT(wb::WINEXEC(wbtest::program_dir() + "test_winbridge.exe --gtest_filter=-*", 0), 31u);
+  EXPECT_LE(wb::WINEXEC("\"C:\\no\\existe.exe\" /x", 0), 31u);
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+/* Functions with known stack use, called through CALLDLL by the tests. */
+#include <string.h>
+
+#define EXPORT __declspec(dllexport)
+
+/* The order of the digits shows the order in which the arguments arrived. */
+EXPORT int __stdcall digits_std(int first, int second) { return first * 10 + second; }
+EXPORT int __cdecl digits_c(int first, int second) { return first * 10 + second; }
+
+EXPORT int __stdcall put_seven(long* slot) {
+  int before = (int)*slot;
+  *slot = 7;
+  return before;
+}
+
+EXPORT double __stdcall scale_std(double x, int factor) { return x * factor; }
+EXPORT double __cdecl half_c(int word, double x) { return word + x / 2; }
+
+EXPORT int __stdcall is_true(int flag) { return flag == 1 ? 5 : 6; }
+
+static char echoed[64];
+EXPORT const char* __cdecl echo_c(const char* text) {
+  strcpy(echoed, "<");
+  strncat(echoed, text, sizeof echoed - 3);
+  strcat(echoed, ">");
+  return echoed;
+}
+
+/* Reads a 16-bit argument from its 4-byte slot, then the slot after it. */
+EXPORT int __stdcall word_then_int(short word, int next) { return word * 1000 + next; }
