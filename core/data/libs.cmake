@@ -1,0 +1,2 @@
+# System libraries of the data layer: the protected store of the table server's password.
+target_link_libraries(data PUBLIC crypt32)

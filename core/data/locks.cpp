@@ -1,0 +1,100 @@
+#include "core/data/locks.h"
+
+#include <algorithm>
+
+#include "core/data/messages.h"
+#include "core/data/retry.h"
+#include "core/data/session.h"
+#include "platform/tableserver/client.h"
+#include "platform/xbase/error.h"
+
+namespace data {
+
+std::string busy_message() {
+  dbf::Table* t = workspace().table(workspace().current_area());
+  return "El dato se encuentra bloqueado: " + (t ? t->alias() : std::string());
+}
+
+namespace {
+
+// After 5 s: the busy message outside a transaction; inside one the caller's sequence ends
+// without a message, so that its recovery rolls back.
+void busy_or_interrupt() {
+  if (in_transaction()) throw xb::Break();
+  show_alert(busy_message());
+}
+
+// The retries without a message; a transaction still ends after 5 s instead of waiting forever
+// on a record that another workstation may hold until its own transaction ends.
+void silent_or_interrupt() {
+  if (in_transaction()) throw xb::Break();
+}
+
+void append_insisting(bool plain) {
+  dbf::Workspace& ws = workspace();
+  const int area = ws.current_area();
+  insist(
+      [&] {
+        ws.select(area);
+        return ws.current().append_blank();
+      },
+      plain ? silent_or_interrupt : busy_or_interrupt, 1);
+}
+
+void defer_unlock(dbf::Table& t) {
+  if (XTRANS_TIPO == 1) {
+    XA_RECORDS.push_back({t.area(), t.recno()});
+  } else if (std::none_of(XA_RECORDS.begin(), XA_RECORDS.end(),
+                          [&](const DeferredUnlock& d) { return d.area == t.area(); })) {
+    XA_RECORDS.push_back({t.area(), 0});
+  }
+}
+
+}  // namespace
+
+}  // namespace data
+
+void ADD_NEW_REC(const TableRef&, bool plain) { data::append_insisting(plain); }
+
+bool ADD_WITHOUT_LOG(const TableRef&) {
+  data::append_insisting(false);
+  return true;
+}
+
+void LOCK_FOR_MODIFY(const TableRef&, bool skip) {
+  if (skip) return;
+  dbf::Table& t = data::workspace().current();
+  // At the end of the file there is no record to lock; waiting for one would never end.
+  if (t.eof()) return;
+  data::insist([&] { return t.rlock(); }, data::busy_or_interrupt, 1);
+}
+
+void LOCK_WITHOUT_LOG(const TableRef&) {
+  dbf::Table& t = data::workspace().current();
+  if (t.eof()) return;
+  data::insist([&] { return t.rlock(); }, data::silent_or_interrupt, 1);
+}
+
+void UNLOCK_FOR_MODIFY(const TableRef&, bool skip) {
+  if (skip) return;
+  dbf::Workspace& ws = data::workspace();
+  dbf::Table& t = ws.current();
+  if (data::in_transaction()) {
+    data::defer_unlock(t);
+    tableserver::unlock_record(ws, t, t.recno());
+    return;
+  }
+  // The engine's unlock cannot fail; the record is written with it.
+  t.unlock_all();
+}
+
+void UNLOCK_NEW_REC(const TableRef& table) { UNLOCK_FOR_MODIFY(table, false); }
+void UNLOCK_NEW(const TableRef& table) { UNLOCK_FOR_MODIFY(table, false); }
+
+void UNLOCK_WITHOUT_LOG(const TableRef&) { data::workspace().current().unlock_all(); }
+
+void CLEAR_FORM(int rows, bool keep) {
+  dbf::Table& t = data::workspace().current();
+  if (!keep) t.zap();
+  for (int i = 0; i < rows; ++i) ADD_NEW_REC();
+}

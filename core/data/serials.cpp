@@ -1,0 +1,152 @@
+#include "core/data/serials.h"
+
+#include <optional>
+
+#include "core/data/locks.h"
+#include "core/data/messages.h"
+#include "core/data/serial_format.h"
+#include "core/data/session.h"
+#include "platform/xbase/text.h"
+
+namespace data {
+
+namespace {
+
+std::string series_key(std::string_view company, std::string_view user, std::string_view code) {
+  return xb::padr(company, 15) + xb::padr(user, 10) + xb::padr(xb::alltrim(code), 15);
+}
+
+SerialLayout layout_of(dbf::Table& t) {
+  SerialLayout l;
+  l.justifica = int(t.get("JUSTIFICA").number_or(0));
+  l.indent = int(t.get("INDENT").number_or(0));
+  l.prefijo = t.get("PREFIJO").text_or("");
+  l.posfijo = t.get("POSFIJO").text_or("");
+  return l;
+}
+
+double numero(dbf::Table& t) { return t.get("NUMERO").number_or(0); }
+
+// The series table to use and whether it was opened here.
+struct SeriesTable {
+  TableRef table;
+  bool own = false;
+};
+
+SeriesTable choose_series_table(const TableRef& given) {
+  if (auto kept = std::dynamic_pointer_cast<WDBTable>(XADS_SERIALES); kept && kept->Used()) {
+    return {kept, false};
+  }
+  if (given && given->Used()) return {given, false};
+  return {USE(nullptr, "SERIALES", "SERIALES"), true};
+}
+
+// Seeks the row in the SERIALES order whatever order the caller left active.
+bool seek_series(dbf::Table& t, const std::string& key) {
+  const int saved = t.order_number();
+  t.set_order("SERIALES");
+  const bool found = t.seek(xb::Value(key));
+  t.set_order(saved);
+  return found;
+}
+
+// Re-reads the current record after its lock: another workstation may have changed it.
+void reread(dbf::Table& t) { t.go_to(t.recno()); }
+
+}  // namespace
+
+}  // namespace data
+
+std::string GET_NXSERIAL(xb::ObjectRef, std::string_view company, std::string_view code,
+                         const xb::Value&, const TableRef& series) {
+  dbf::Workspace& ws = data::workspace();
+  const int previous = ws.current_area();
+  data::SeriesTable s = data::choose_series_table(series);
+  std::string result = data::no_serial;
+  try {
+    dbf::Table& t = s.table->table();
+    if (data::seek_series(t, data::series_key(company, "", code))) {
+      ws.select(t.area());
+      LOCK_FOR_MODIFY(s.table);
+      data::reread(t);
+      const data::SerialLayout layout = data::layout_of(t);
+      const double next = data::numero(t) + 1;
+      if (const auto formatted = data::format_serial(next, layout)) {
+        t.put("NUMERO", xb::Value(next));
+        t.put("CURRENT_N", xb::Value(*formatted));
+        result = *formatted;
+      } else {
+        data::show_message({data::serial_too_long_message(code, next, layout), "Error",
+                            data::MessageIcon::Stop});
+      }
+      UNLOCK_FOR_MODIFY(s.table);
+    }
+  } catch (...) {
+    if (s.own) KILLTABLA(s.table);
+    ws.select(previous);
+    throw;
+  }
+  if (s.own) KILLTABLA(s.table);
+  ws.select(previous);
+  return result;
+}
+
+std::string GET_CURRENTSERIAL(xb::ObjectRef, std::string_view company, std::string_view code) {
+  dbf::Workspace& ws = data::workspace();
+  const int previous = ws.current_area();
+  TableRef s = USE(nullptr, "SERIALES", "SERIALES");
+  std::string result = data::no_serial;
+  dbf::Table& t = s->table();
+  if (data::seek_series(t, data::series_key(company, "", code))) {
+    result = data::format_serial(data::numero(t) + 1, data::layout_of(t)).value_or(data::no_serial);
+  }
+  KILLTABLA(s);
+  ws.select(previous);
+  return result;
+}
+
+void CANCEL_SERIAL(xb::ObjectRef, std::string_view code, std::string_view number,
+                   std::string_view company) {
+  const std::string given = xb::alltrim(number);
+  if (given.empty() || given == xb::alltrim(data::no_serial)) return;
+  const std::string negocio(company.empty() ? std::string_view(XU_COMP) : company);
+  dbf::Workspace& ws = data::workspace();
+  const int previous = ws.current_area();
+  TableRef series = USE(nullptr, "SERIALES", "SERIALES");
+  dbf::Table& t = series->table();
+  std::string user = USER_NAME;
+  bool found = data::seek_series(t, data::series_key(negocio, user, code));
+  if (!found) {
+    user = std::string(10, ' ');
+    found = data::seek_series(t, data::series_key(negocio, user, code));
+  }
+  bool lost = true;
+  if (found) {
+    ws.select(t.area());
+    LOCK_FOR_MODIFY(series);
+    data::reread(t);
+    const data::SerialLayout layout = data::layout_of(t);
+    const double last = data::numero(t);
+    const auto text = [&](double n) { return xb::alltrim(data::format_serial(n, layout).value_or("")); };
+    if (text(last) == given) {
+      t.put("NUMERO", xb::Value(last - 1));
+      t.put("CURRENT_N", xb::Value(data::format_serial(last - 1, layout).value_or("")));
+      lost = false;
+    } else if (text(last + 1) == given) {
+      lost = false;  // already the next number again (a roll-back gave it back)
+    }
+    UNLOCK_FOR_MODIFY(series);
+  }
+  if (lost) {
+    TableRef bad = USE(nullptr, "BAD_SRLS", "BAD_SRLS");
+    ADD_NEW_REC(bad);
+    dbf::Table& b = bad->table();
+    b.put("USUARIO", xb::Value(user));
+    b.put("CODIGO", xb::Value(std::string(code)));
+    b.put("SERIAL", xb::Value(std::string(number)));
+    UNLOCK_NEW_REC(bad);
+    KILLTABLA(bad);
+  }
+  KILLTABLA(series);
+  ws.select(previous);
+}

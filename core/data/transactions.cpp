@@ -1,0 +1,149 @@
+#include "core/data/transactions.h"
+
+#include "core/data/ads_def.h"
+#include "core/data/date_time.h"
+#include "core/data/locks.h"
+#include "core/data/messages.h"
+#include "core/data/session.h"
+#include "core/winbridge/windows.h"
+#include "platform/tableserver/client.h"
+#include "platform/xbase/dates.h"
+
+namespace data {
+
+std::string info_user() {
+  char user[256] = "", computer[256] = "";
+  DWORD n = sizeof user;
+  if (!GetUserNameA(user, &n)) user[0] = 0;
+  n = sizeof computer;
+  if (!GetComputerNameA(computer, &n)) computer[0] = 0;
+  return std::string(user) + " / " + computer + " " + xb::dtoc(xb::today()) + " " +
+         xb::time_of_day();
+}
+
+namespace {
+
+bool on_server() { return DEF_RDD == "ADSCDX"; }
+
+bool begin() {
+  dbf::Workspace& ws = workspace();
+  if (on_server()) return tableserver::begin_transaction(ws);
+  if (ws.in_transaction()) return false;
+  try {
+    ws.begin_transaction();
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+bool commit(std::string& error) {
+  dbf::Workspace& ws = workspace();
+  if (on_server()) return tableserver::commit_transaction(ws, &error);
+  try {
+    ws.commit_transaction();
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
+  return true;
+}
+
+void roll_back() {
+  dbf::Workspace& ws = workspace();
+  if (on_server()) {
+    tableserver::rollback_transaction(ws);
+  } else {
+    ws.rollback_transaction();
+  }
+}
+
+void release_deferred_locks() {
+  dbf::Workspace& ws = workspace();
+  const int previous = ws.current_area();
+  for (const DeferredUnlock& d : XA_RECORDS) {
+    dbf::Table* t = ws.table(d.area);
+    if (!t) continue;
+    ws.select(d.area);
+    if (XTRANS_TIPO == 1) {
+      t->go_to(d.record);
+      if (!t->eof()) t->unlock_all();
+    } else {
+      tableserver::unlock_all_records(*t);
+    }
+  }
+  XA_RECORDS.clear();
+  ws.select(previous);
+}
+
+void finish() {
+  release_deferred_locks();
+  CLEAR_FILEBAG();
+}
+
+void log_roll_back() {
+  dbf::Workspace& ws = workspace();
+  const int previous = ws.current_area();
+  TableRef log = USE(nullptr, "LOG_ROLL", "LOG_ROLL");
+  ADD_NEW_REC(log);
+  dbf::Table& t = log->table();
+  t.put("NEGOCIO", xb::Value(XU_COMP));
+  t.put("FECHA", xb::Value(XDATE()));
+  t.put("HORA", xb::Value(XTIME()));
+  t.put("USUARIO", xb::Value(XUSER_ABREVIA));
+  t.put("INFO_USER", xb::Value(info_user()));
+  t.put("MOTIVO", xb::Value(XADS_T_ERR));
+  if (XTRANS_ID) t.put("TRANS_ID", xb::Value(*XTRANS_ID));
+  UNLOCK_NEW_REC(log);
+  KILLTABLA(log);
+  ws.select(previous);
+}
+
+}  // namespace
+
+}  // namespace data
+
+bool START_TRANSACTION(int type, std::optional<int> id) {
+  if (XADSTRANS == 1) {
+    // Postings never nest; a second start would mix two postings in one journal.
+    data::show_message({"No se pudo iniciar la transacción: ya hay una en curso.", "Error",
+                        data::MessageIcon::Stop});
+    return false;
+  }
+  if (!data::transaction_wanted(id)) return true;
+  XA_RECORDS.clear();
+  XADSTRANS = 1;
+  XTRANS_TIPO = data::transaction_type(type);
+  XTRANS_ID = id;
+  XADS_T_ERR.clear();
+  if (!data::begin()) {
+    XADSTRANS = 0;
+    data::show_message({"No se pudo iniciar la transacción. No se grabó ningún dato.", "Error",
+                        data::MessageIcon::Stop});
+    return false;
+  }
+  return true;
+}
+
+bool END_TRANSACTION() {
+  if (XADSTRANS != 1) return true;
+  XADSTRANS = 0;
+  std::string error;
+  if (data::commit(error)) {
+    data::finish();
+    return true;
+  }
+  data::roll_back();
+  data::finish();
+  XADS_T_ERR = "No se pudo confirmar la transacción: " + error;
+  data::log_roll_back();
+  return false;
+}
+
+void ROLLBACK_TRANSACTION() {
+  if (XADSTRANS != 1) return;
+  XADSTRANS = 0;
+  data::roll_back();
+  data::finish();
+  data::log_roll_back();
+}

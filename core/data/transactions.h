@@ -1,0 +1,27 @@
+#pragma once
+// Transactions of the postings: every change between start and end is kept or undone together,
+// on the table server as ADS.DEF lines 2, 4 and 26 decide, and on local tables always (the
+// engine's journal serves both drivers). A roll-back leaves a row in LOG_ROLL.
+
+#include <optional>
+#include <string>
+
+// Starts a transaction when one is wanted for the id (see data::transaction_wanted). Answers
+// false, after the message, when it could not begin: the posting must then write nothing.
+// Answers true otherwise (also when none was wanted and the posting runs without).
+bool START_TRANSACTION(int type = 2, std::optional<int> id = std::nullopt);
+// Commits the open transaction, releases the deferred locks and closes the parked tables.
+// A commit that fails is rolled back and logged, and answers false: the posting failed.
+// Without an open transaction: true.
+bool END_TRANSACTION();
+// Undoes the open transaction, releases the deferred locks, closes the parked tables and logs
+// the roll-back in LOG_ROLL; nothing without an open transaction.
+void ROLLBACK_TRANSACTION();
+
+namespace data {
+
+// The user-information stamp of log rows: Windows user " / " computer, workstation date and
+// time.
+std::string info_user();
+
+}  // namespace data

@@ -1,0 +1,29 @@
+#pragma once
+// Busy waits, the cooperative message pump of long loops, and the inverted-time sort key.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Waits the milliseconds by polling the tick count; processes no messages.
+void XWAITMILLISEC(long milliseconds);
+// The retry loops' wait: the same as XWAITMILLISEC.
+void XDELAY(long milliseconds);
+// Waits the seconds, letting the application process pending messages between polls.
+void WAIT_TIME(double seconds);
+// The pump that long loops call: on every XMULTITASK[2]-th call (every call when 0, or when
+// forced) it empties the thread's message queue `rounds` times; never nests.
+void MULTITASK(int rounds = 1, bool force = false);
+// The inverted time of "hh:mm:ss": 24 - hh, 60 - mm, 60 - ss, two digits each, joined by colons.
+std::string GET_I_TIME(std::string_view time);
+
+namespace data {
+
+// What WAIT_TIME runs between polls; the application object installs its own. An empty function
+// restores the default, which dispatches the thread's pending messages.
+void set_local_exec(std::function<void()> local_exec);
+
+// Dispatches every message waiting in the thread's queue.
+void dispatch_pending_messages();
+
+}  // namespace data

@@ -1,0 +1,41 @@
+// data_helper hold <dbf> <recno> <milliseconds> <ready file>
+//   locks the record, creates the ready file, keeps the lock for the time and ends.
+// data_helper serials <program folder> <company> <series> <count> <out file>
+//   takes that many numbers from the series and writes them, one a line, then the ready file
+//   "<out file>.done".
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "core/data/serials.h"
+#include "core/data/session.h"
+#include "core/winbridge/windows.h"
+#include "platform/dbf/workarea.h"
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "hold" && argc == 6) {
+    dbf::Workspace ws;
+    ws.use(argv[2]);
+    if (!ws.current().rlock(std::uint32_t(std::atol(argv[3])))) return 2;
+    std::ofstream(argv[5]) << "ready";
+    Sleep(DWORD(std::atol(argv[4])));
+    ws.current().unlock_all();
+    return 0;
+  }
+  if (mode == "serials" && argc == 7) {
+    PATH = std::string(argv[2]) + "\\";
+    DEF_RDD = "DBFCDX";
+    std::ofstream out(argv[6], std::ios::binary);
+    for (int i = 0, n = std::atoi(argv[5]); i < n; ++i) {
+      out << GET_NXSERIAL(nullptr, argv[3], argv[4]) << "\n";
+    }
+    out.close();
+    std::ofstream(std::string(argv[6]) + ".done") << "done";
+    return 0;
+  }
+  std::fprintf(stderr, "usage: data_helper hold|serials ...\n");
+  return 1;
+}

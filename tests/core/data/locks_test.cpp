@@ -1,0 +1,182 @@
+// Record locks against a second process, and numbers taken from one series by two processes.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+#include "core/data/locks.h"
+#include "core/data/serials.h"
+#include "core/data/session.h"
+#include "core/data/transactions.h"
+#include "platform/xbase/error.h"
+#include "tests/core/data/tables_fixture.h"
+
+namespace {
+
+using data_test::DataSetTest;
+
+class LockTest : public DataSetTest {
+ protected:
+  // The helper locks record 1 of CUEN_LIB for the milliseconds; answers once it holds it.
+  void hold_first_account(int milliseconds) {
+    const std::string ready = PATH + "TEMP\\held" + std::to_string(milliseconds);
+    std::remove(ready.c_str());
+    ASSERT_TRUE(data_test::start_helper("hold \"" + PATH + "BASES\\CUEN_LIB.DBF\" 1 " +
+                                        std::to_string(milliseconds) + " \"" + ready + "\""));
+    ASSERT_TRUE(data_test::wait_for_file(ready));
+  }
+};
+
+TEST_F(LockTest, ShortHoldIsWaitedOutSilently) {
+  TableRef t = USE(nullptr, "CUEN_LIB");
+  t->GoTo(1);
+  hold_first_account(3000);
+  LOCK_FOR_MODIFY(t);
+  EXPECT_TRUE(t->table().is_locked(1));
+  EXPECT_TRUE(messages_->messages().empty());
+  UNLOCK_FOR_MODIFY(t);
+  EXPECT_FALSE(t->table().is_locked(1));
+  EXPECT_EQ(data_test::wait_helper(), 0);
+}
+
+TEST_F(LockTest, LongHoldRepeatsTheBusyMessageWithTheAlias) {
+  TableRef t = USE(nullptr, "CUEN_LIB");
+  t->GoTo(1);
+  hold_first_account(8000);
+  LOCK_FOR_MODIFY(t);
+  EXPECT_TRUE(t->table().is_locked(1));
+  const auto& shown = messages_->messages();
+  ASSERT_GE(shown.size(), 2u);
+  for (const auto& m : shown) {
+    EXPECT_EQ(m.text, "El dato se encuentra bloqueado: " + t->Alias);
+    EXPECT_EQ(m.title, "Alerta");
+  }
+  UNLOCK_FOR_MODIFY(t);
+  EXPECT_EQ(data_test::wait_helper(), 0);
+}
+
+TEST_F(LockTest, InsideATransactionTheSequenceEndsAndIsRolledBack) {
+  const unsigned rolls = data_test::rows_of("LOG_ROLL");
+  TableRef t = USE(nullptr, "CUEN_LIB");
+  t->GoTo(1);
+  hold_first_account(8000);
+  bool interrupted = false;
+  try {
+    ASSERT_TRUE(START_TRANSACTION(2, 16));
+    LOCK_FOR_MODIFY(t);
+  } catch (const xb::Break&) {
+    interrupted = true;
+    ROLLBACK_TRANSACTION();
+  }
+  EXPECT_TRUE(interrupted);
+  EXPECT_TRUE(messages_->messages().empty());
+  EXPECT_EQ(data_test::rows_of("LOG_ROLL"), rolls + 1);
+  EXPECT_EQ(data_test::wait_helper(), 0);
+}
+
+TEST_F(DataSetTest, SkipChangesNothingAndTypeTwoListsAnAreaOnce) {
+  TableRef t = USE(nullptr, "CUEN_LIB");
+  t->GoTo(1);
+  LOCK_FOR_MODIFY(t, true);
+  EXPECT_FALSE(t->table().is_locked(1));
+  t->GoBottom();
+  t->Skip();
+  ASSERT_TRUE(t->Eof());
+  LOCK_FOR_MODIFY(t);  // nothing to lock: returns at once
+  EXPECT_TRUE(t->table().locked_records().empty());
+  t->GoTo(1);
+  ASSERT_TRUE(START_TRANSACTION(2));
+  LOCK_FOR_MODIFY(t);
+  UNLOCK_FOR_MODIFY(t);
+  t->GoTo(2);
+  LOCK_FOR_MODIFY(t);
+  UNLOCK_FOR_MODIFY(t);
+  UNLOCK_FOR_MODIFY(t, true);
+  EXPECT_EQ(XA_RECORDS, (std::vector<DeferredUnlock>{{t->Area, 0}}));
+  EXPECT_TRUE(t->table().is_locked(1)) << "released before the end of the transaction";
+  EXPECT_TRUE(END_TRANSACTION());
+  EXPECT_TRUE(t->table().locked_records().empty());
+}
+
+std::string series_field(const char* code, const char* field) {
+  TableRef s = USE(nullptr, "SERIALES", "SERIALES");
+  s->Seek(xb::Value("DEMO" + std::string(11, ' ') + std::string(10, ' ') + code));
+  xb::Value v = s->FieldGet(field);
+  KILLTABLA(s);
+  return v.is_number() ? std::to_string(long(v.number())) : v.text();
+}
+
+TEST_F(DataSetTest, TakeThenCancelGivesTheNumberBack) {
+  XU_COMP = "DEMO";
+  GET_NXSERIAL(nullptr, "DEMO", "AS01");  // CURRENT_N then holds the last number taken
+  const std::string numero = series_field("AS01", "NUMERO");
+  const std::string current = series_field("AS01", "CURRENT_N");
+  const std::string expected = GET_CURRENTSERIAL(nullptr, "DEMO", "AS01");
+  const std::string taken = GET_NXSERIAL(nullptr, "DEMO", "AS01");
+  EXPECT_EQ(taken, expected);
+  EXPECT_EQ(taken.size(), 15u);
+  CANCEL_SERIAL(nullptr, "AS01", taken);
+  EXPECT_EQ(series_field("AS01", "NUMERO"), numero);
+  EXPECT_EQ(series_field("AS01", "CURRENT_N"), current);
+  EXPECT_EQ(GET_NXSERIAL(nullptr, "DEMO", "AS01"), taken);
+}
+
+TEST_F(DataSetTest, TakeTwoCancelTheFirstRecordsTheLoss) {
+  XU_COMP = "DEMO";
+  const unsigned lost = data_test::rows_of("BAD_SRLS");
+  const std::string first = GET_NXSERIAL(nullptr, "DEMO", "AS02");
+  GET_NXSERIAL(nullptr, "DEMO", "AS02");
+  const std::string numero = series_field("AS02", "NUMERO");
+  CANCEL_SERIAL(nullptr, "AS02", first);
+  EXPECT_EQ(series_field("AS02", "NUMERO"), numero);
+  ASSERT_EQ(data_test::rows_of("BAD_SRLS"), lost + 1);
+  TableRef bad = USE(nullptr, "BAD_SRLS");
+  bad->GoTo(bad->LastRec());
+  EXPECT_EQ(bad->FieldGet("SERIAL").text(), first);
+  EXPECT_EQ(bad->FieldGet("CODIGO").text(), "AS02           ");
+  KILLTABLA(bad);
+
+  CANCEL_SERIAL(nullptr, "AS02", "NO_SERIAL!     ");
+  CANCEL_SERIAL(nullptr, "AS02", "   ");
+  EXPECT_EQ(data_test::rows_of("BAD_SRLS"), lost + 1);
+  EXPECT_EQ(GET_NXSERIAL(nullptr, "DEMO", "NO_EXISTE"), "NO_SERIAL!     ");
+}
+
+TEST_F(DataSetTest, NumberGivenBackByARollBackIsNotGivenBackTwice) {
+  XU_COMP = "DEMO";
+  const unsigned lost = data_test::rows_of("BAD_SRLS");
+  const std::string numero = series_field("AS01", "NUMERO");
+  ASSERT_TRUE(START_TRANSACTION());
+  const std::string taken = GET_NXSERIAL(nullptr, "DEMO", "AS01");
+  ROLLBACK_TRANSACTION();
+  EXPECT_EQ(series_field("AS01", "NUMERO"), numero);
+  CANCEL_SERIAL(nullptr, "AS01", taken);
+  EXPECT_EQ(series_field("AS01", "NUMERO"), numero);
+  EXPECT_EQ(data_test::rows_of("BAD_SRLS"), lost);
+}
+
+TEST_F(DataSetTest, TwoProcessesTakeNumbersWithoutDuplicateOrGap) {
+  const long before = std::stol(series_field("AS02", "NUMERO"));
+  const std::string out = PATH + "TEMP\\serials.txt";
+  std::remove(out.c_str());
+  std::remove((out + ".done").c_str());
+    // Without the trailing backslash, which would escape the closing quote.
+  ASSERT_TRUE(data_test::start_helper("serials \"" + PATH.substr(0, PATH.size() - 1) + "\" DEMO AS02 200 \"" + out + "\""));
+  std::vector<std::string> mine;
+  for (int i = 0; i < 200; ++i) mine.push_back(GET_NXSERIAL(nullptr, "DEMO", "AS02"));
+  ASSERT_TRUE(data_test::wait_for_file(out + ".done"));
+  EXPECT_EQ(data_test::wait_helper(), 0);
+  std::ifstream in(out);
+  std::vector<std::string> theirs;
+  for (std::string line; std::getline(in, line);) theirs.push_back(line);
+  ASSERT_EQ(theirs.size(), 200u);
+  std::set<long> all;
+  for (const auto& s : mine) all.insert(std::stol(s));
+  for (const auto& s : theirs) all.insert(std::stol(s));
+  ASSERT_EQ(all.size(), 400u) << "a number was given twice";
+  EXPECT_EQ(*all.begin(), before + 1);
+  EXPECT_EQ(*all.rbegin(), before + 400) << "a number was skipped";
+}
+
+}  // namespace

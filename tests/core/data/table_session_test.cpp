@@ -1,0 +1,110 @@
+// Start-up of the table session from ADS.DEF: local tables, a server that answers, one that
+// does not; and an open that stays refused inside a transaction.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/data/session.h"
+#include "core/data/table_session.h"
+#include "core/data/tables.h"
+#include "core/data/transactions.h"
+#include "platform/tableserver/client.h"
+#include "platform/xbase/error.h"
+#include "tests/core/data/tables_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using data_test::DataSetTest;
+
+class TableSessionTest : public DataSetTest {
+ protected:
+  void write_ads_def(const std::string& text) { std::ofstream(PATH + "ADS.DEF", std::ios::binary) << text; }
+  void TearDown() override {
+    std::remove((PATH + "ADS.DEF").c_str());
+    DataSetTest::TearDown();
+  }
+  const std::string ini_ = PATH + "TEMP\\servidor.ini";
+};
+
+TEST_F(TableSessionTest, WithoutAdsDefTablesAreLocal) {
+  EXPECT_EQ(data::start_table_session(ini_), data::TableSessionStart::Local);
+  EXPECT_EQ(DEF_RDD, "DBFCDX");
+  EXPECT_FALSE(XADS_MYCONNECTION);
+  EXPECT_TRUE(messages_->messages().empty());
+}
+
+TEST_F(TableSessionTest, MissingDataPathIsAServerThatDoesNotAnswer) {
+  write_ads_def(PATH + "NO_EXISTE\r");
+  EXPECT_EQ(data::start_table_session(ini_), data::TableSessionStart::ServerNotFound);
+  ASSERT_EQ(messages_->messages().size(), 1u);
+  EXPECT_EQ(messages_->messages()[0].text,
+            "Servidor Advantage Database Server no localizable\rError: " +
+                std::to_string(tableserver::server_not_found));
+  EXPECT_EQ(messages_->messages()[0].title, "");
+}
+
+TEST_F(TableSessionTest, AnsweringServerBecomesTheDriverWithItsSettings) {
+  std::string text = PATH + "\r1\r\r\r";
+  for (int line = 5; line <= 20; ++line) text += "\r";
+  text += ".F.\r30\r.F.\r\r\r" + std::string(15, '0') + "1";  // lines 21 to 26
+  write_ads_def(text);
+  EXPECT_EQ(data::start_table_session(ini_), data::TableSessionStart::Server);
+  EXPECT_EQ(DEF_RDD, "ADSCDX");
+  EXPECT_EQ(XADSDIRECTORY, PATH);
+  EXPECT_EQ(XADSCACHERECORDS, 30);
+  EXPECT_FALSE(tableserver::rights_checking());  // line 21 ".F."
+  EXPECT_EQ(tableserver::locking_mode(), 0);
+  EXPECT_EQ(tableserver::closed_table_cache(), 200);
+  EXPECT_TRUE(XADS_MYCONNECTION);  // default user ADSSYS
+  EXPECT_TRUE(messages_->messages().empty());
+
+  TableRef t = USE(nullptr, "CUEN_LIB");
+  EXPECT_EQ(t->RDD, "ADSCDX");
+  EXPECT_EQ(t->table().record_cache(), 30);
+  KILLTABLA(t);
+  XADS_MYCONNECTION.reset();
+}
+
+TEST_F(DataSetTest, OpenRefusedInsideATransactionWarnsThenEndsTheSequence) {
+  dbf::Workspace other;  // another holder of the file, as a second workstation would be
+  dbf::OpenOptions exclusive;
+  exclusive.shared = false;
+  other.use(PATH + "BASES\\TEST.DBF", exclusive);
+  bool interrupted = false;
+  ASSERT_TRUE(START_TRANSACTION());
+  try {
+    USE(nullptr, "TEST");
+  } catch (const xb::Break&) {
+    interrupted = true;
+  }
+  ROLLBACK_TRANSACTION();
+  EXPECT_TRUE(interrupted);
+  ASSERT_EQ(messages_->messages().size(), 1u);
+  EXPECT_EQ(messages_->messages()[0].text, "No se puede abrir archivo: " + PATH + "BASES\\TEST.DBF");
+  EXPECT_EQ(messages_->messages()[0].title, "Alerta");
+  EXPECT_TRUE(XFILES_AREA.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DataSetTest, TableOutsideTheServedPathIsAnErrorNotAnEndlessRetry) {
+  testsupport::TempDir served;
+  ASSERT_TRUE(tableserver::server_loaded(served.str()));
+  DEF_RDD = "ADSCDX";
+  try {
+    USE(nullptr, "TEST");
+    FAIL() << "opened outside the served path";
+  } catch (const xb::Error& e) {
+    EXPECT_EQ(e.sub_code, tableserver::table_not_served);
+  }
+  EXPECT_TRUE(messages_->messages().empty());
+  EXPECT_TRUE(XFILES_AREA.empty());
+}
+
+}  // namespace

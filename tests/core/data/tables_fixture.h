@@ -1,0 +1,39 @@
+// A program folder with BASES\ and PROFILE\ of the demo company, built once per test program,
+// and a clean session for each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/data/messages.h"
+#include "tests/support/temp_dir.h"
+
+namespace data_test {
+
+// The program folder (with a trailing backslash) holding the built data set.
+const std::string& built_program_folder();
+
+// Each test: session defaults, PATH at the data set, local tables, a message recorder and a
+// log recorder; every table is closed afterwards.
+class DataSetTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::unique_ptr<data::MessageRecorder> messages_;
+  std::vector<std::string> log_;
+};
+
+// Rows of a table of BASES\ (every record, deleted ones too).
+unsigned rows_of(const std::string& table);
+
+// Starts the helper program with the arguments; true when it started. The process handle is
+// closed by wait_helper.
+bool start_helper(const std::string& arguments);
+// Waits (bounded) for the helper to end; its exit code, -1 when it did not end.
+int wait_helper();
+// Waits (bounded) until the file exists.
+bool wait_for_file(const std::string& path);
+
+}  // namespace data_test

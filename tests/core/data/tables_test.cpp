@@ -1,0 +1,261 @@
+// Opening and closing tables: names and aliases, the sub-base, temporary copies, the file bag
+// and transactions that leave nothing half-written.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/data/locks.h"
+#include "core/data/session.h"
+#include "core/data/tables.h"
+#include "core/data/transactions.h"
+#include "platform/tableserver/client.h"
+#include "platform/xbase/error.h"
+#include "tests/core/data/tables_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using data_test::DataSetTest;
+using data_test::rows_of;
+
+std::string upper_path(std::string p) {
+  for (char& c : p) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return p;
+}
+
+TEST_F(DataSetTest, SharedTableGetsTheAliasOfItsAreaAndIsListedWhileOpen) {
+  TableRef t = USE(nullptr, "CUEN_LIBRO_LARGO", "CUEN_LIB");  // cut to CUEN_LIB
+  EXPECT_EQ(t->Name, "CUEN_LIB");
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%03d", t->Area);
+  EXPECT_EQ(t->Alias, std::string("CUEN_LI") + digits);
+  EXPECT_EQ(data::workspace().current_area(), t->Area);
+  EXPECT_EQ(t->table().order_name(), "CUEN_LIB");
+  ASSERT_EQ(XFILES_AREA.size(), 1u);
+  EXPECT_EQ(XFILES_AREA[0], (OpenTableEntry{t->Area, "CUEN_LIB"}));
+  const int area = t->Area;
+  KILLTABLA(t);
+  EXPECT_FALSE(t);
+  EXPECT_TRUE(XFILES_AREA.empty());
+  EXPECT_EQ(data::workspace().table(area), nullptr);
+  KILLTABLA(t);  // null: nothing happens
+}
+
+TEST_F(DataSetTest, SubBaseOverridesTableByTable) {
+  const fs::path sub = fs::path(PATH) / "BASES" / "SUB1";
+  fs::create_directories(sub);
+  fs::copy_file(fs::path(PATH) / "BASES" / "TEST.DBF", sub / "TEST.DBF",
+                fs::copy_options::overwrite_existing);
+  XDBACCESS[1] = xb::Value("SUB1");
+  TableRef test = USE(nullptr, "TEST");
+  TableRef cuen = USE(nullptr, "CUEN_LIB");
+  EXPECT_NE(upper_path(test->table().path()).find("\\SUB1\\TEST.DBF"), std::string::npos);
+  EXPECT_EQ(upper_path(cuen->table().path()).find("SUB1"), std::string::npos);
+  KILLTABLA(test);
+  KILLTABLA(cuen);
+
+  for (const char* bad : {"..\\SUB1", "SUB1\\..\\..", "C:SUB1", "..", "SUB1/"}) {
+    log_.clear();
+    XDBACCESS[1] = xb::Value(bad);
+    TableRef t = USE(nullptr, "TEST");
+    EXPECT_EQ(upper_path(t->table().path()).find("SUB1"), std::string::npos) << bad;
+    KILLTABLA(t);
+  }
+  EXPECT_TRUE(messages_->messages().empty());
+}
+
+TEST_F(DataSetTest, IgnoredSubBaseIsLogged) {
+  XDBACCESS[1] = xb::Value("..\\OTRA");
+  TableRef t = USE(nullptr, "TEST");
+  KILLTABLA(t);
+  ASSERT_EQ(log_.size(), 1u);
+  EXPECT_NE(log_[0].find("..\\OTRA"), std::string::npos);
+}
+
+TEST_F(DataSetTest, TemporaryCopiesInOneHundredthGetDifferentNamesAndLeaveNoFiles) {
+  // The clock stands still for the first two readings.
+  double ticks[] = {3451.27, 3451.27, 3451.27, 3451.28};
+  int reading = 0;
+  data::set_temporary_name_clock([&] { return ticks[std::min(reading++, 3)]; });
+  TableRef a = USE(nullptr, "TMP_AS1.DBF");
+  TableRef b = USE(nullptr, "TMP_AS1.DBF");
+  EXPECT_EQ(a->Name, "T0345127.CHK");
+  EXPECT_EQ(b->Name, "T0345128.CHK");
+  const fs::path temp = fs::path(PATH) / "TEMP";
+  ASSERT_TRUE(a->Cargo.is_text());
+  EXPECT_EQ(a->Cargo.text().rfind("BORRAR", 0), 0u);
+  EXPECT_TRUE(fs::exists(temp / "T0345127.CHK"));
+
+  // Exclusive and writable: rows can go in without locks.
+  data::workspace().select(a->Area);
+  ADD_NEW_REC(a);
+  a->FieldPut("DESCRIP", xb::Value("LINEA"));
+  EXPECT_EQ(a->RecCount(), 1u);
+
+  const bool has_cdx = fs::exists(fs::path(PATH) / "PROFILE" / "TMP_AS1.CDX");
+  EXPECT_EQ(fs::exists(temp / "T0345127.CDX"), has_cdx);
+  KILLTABLA(a);
+  KILLTABLA(b);
+  for (const char* f : {"T0345127.CHK", "T0345127.CDX", "T0345127.FPT", "T0345128.CHK"}) {
+    EXPECT_FALSE(fs::exists(temp / f)) << f;
+  }
+  EXPECT_TRUE(fs::exists(fs::path(PATH) / "PROFILE" / "TMP_AS1.DBF"));
+  EXPECT_TRUE(XFILES_AREA.empty());
+}
+
+class ServerSessionTest : public DataSetTest {
+ protected:
+  void SetUp() override {
+    DataSetTest::SetUp();
+    ASSERT_TRUE(tableserver::server_loaded(PATH));
+    DEF_RDD = "ADSCDX";
+    XADSPARAMS[0] = PATH;
+  }
+};
+
+TEST_F(ServerSessionTest, FileBagReturnsTheParkedAreaOnTheFirstRecordWithoutScope) {
+  XADSPARAMS[1] = "1";  // every posting in a transaction
+  XADSPARAMS[2] = "1";  // file bag
+  ASSERT_TRUE(START_TRANSACTION());
+  TableRef t = USE(nullptr, "CUEN_LIB", "CUEN_LIB");
+  const int area = t->Area;
+  const std::string alias = t->Alias;
+  t->table().set_scope_top(xb::Value("ZZZ"));
+  t->GoBottom();
+  KILLTABLA(t);
+  ASSERT_EQ(XADSFILEBAG.size(), 1u);
+  EXPECT_EQ(XADSFILEBAG[0], (FileBagEntry{"CUEN_LIB", area}));
+
+  TableRef again = USE(nullptr, "CUEN_LIB");
+  EXPECT_EQ(again->Area, area);
+  EXPECT_EQ(again->Alias, alias);
+  EXPECT_TRUE(XADSFILEBAG.empty());
+  EXPECT_FALSE(again->Eof()) << "the scope stayed on";
+  dbf::Table& engine = again->table();
+  const std::uint32_t here = engine.recno();
+  engine.go_top();
+  EXPECT_EQ(here, engine.recno());
+
+  KILLTABLA(again, true);  // forced: closed even now
+  EXPECT_TRUE(XADSFILEBAG.empty());
+  EXPECT_EQ(data::workspace().table(area), nullptr);
+  EXPECT_TRUE(END_TRANSACTION());
+}
+
+TEST_F(ServerSessionTest, WithoutSwitchesNoTransactionStarts) {
+  ASSERT_TRUE(START_TRANSACTION(2, 16));
+  EXPECT_EQ(XADSTRANS, 0);
+  XADS_TS = std::string(15, '0') + "1";
+  ASSERT_TRUE(START_TRANSACTION(1, 16));
+  EXPECT_EQ(XADSTRANS, 1);
+  EXPECT_EQ(XTRANS_TIPO, 1);
+  EXPECT_TRUE(END_TRANSACTION());
+  EXPECT_EQ(XADSTRANS, 0);
+}
+
+TEST_F(DataSetTest, PostingInterruptedHalfWayOnLocalTablesLeavesNoRow) {
+  const unsigned tests = rows_of("TEST"), rolls = rows_of("LOG_ROLL");
+  XU_COMP = "DEMO";
+  XUSER_ABREVIA = "SUP";
+  try {
+    ASSERT_TRUE(START_TRANSACTION(2, 15));
+    ASSERT_EQ(XADSTRANS, 1);
+    TableRef t = USE(nullptr, "TEST");
+    ADD_NEW_REC(t);
+    t->FieldPut("DUMMY", xb::Value("X"));
+    UNLOCK_NEW_REC(t);
+    KILLTABLA(t);  // closed before the failure: its row must still be undone
+    XADS_T_ERR = "Falla simulada";
+    throw xb::Break();
+  } catch (const xb::Break&) {
+    ROLLBACK_TRANSACTION();
+  }
+  EXPECT_EQ(XADSTRANS, 0);
+  TableRef t = USE(nullptr, "TEST");
+  unsigned live = 0;
+  for (t->GoTop(); !t->Eof(); t->Skip()) ++live;
+  EXPECT_EQ(live, tests) << "the posting left its row behind";
+  KILLTABLA(t);
+  EXPECT_TRUE(XFILES_AREA.empty());
+
+  ASSERT_EQ(rows_of("LOG_ROLL"), rolls + 1);
+  TableRef log = USE(nullptr, "LOG_ROLL");
+  log->GoTo(log->LastRec());
+  EXPECT_EQ(log->FieldGet("TRANS_ID").number(), 15);
+  EXPECT_EQ(log->FieldGet("MOTIVO").text(), "Falla simulada");
+  EXPECT_EQ(log->FieldGet("USUARIO").text(), "SUP       ");
+  KILLTABLA(log);
+}
+
+TEST_F(DataSetTest, NestedStartIsRefused) {
+  ASSERT_TRUE(START_TRANSACTION());
+  EXPECT_FALSE(START_TRANSACTION());
+  ASSERT_EQ(messages_->messages().size(), 1u);
+  EXPECT_EQ(messages_->messages()[0].title, "Error");
+  EXPECT_TRUE(END_TRANSACTION());
+  EXPECT_TRUE(END_TRANSACTION());  // none open: harmless
+  ROLLBACK_TRANSACTION();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DataSetTest, PackRemovesDeletedRowsAndFileHelpers) {
+  TableRef t = USE(nullptr, "TEST");
+  ADD_NEW_REC(t);
+  t->FieldPut("DUMMY", xb::Value("B"));
+  t->Delete();
+  UNLOCK_NEW_REC(t);
+  unsigned live = 0;
+  for (t->GoTop(); !t->Eof(); t->Skip()) ++live;
+  KILLTABLA(t);
+  SAVE_PACK(nullptr, "TEST");
+  EXPECT_EQ(rows_of("TEST"), live);
+  EXPECT_TRUE(XFILES_AREA.empty());
+
+  EXPECT_TRUE(IS_FILE(nullptr, "TEST"));
+  EXPECT_TRUE(IS_FILE(nullptr, "TMP_AS1", "PROFILE"));
+  EXPECT_FALSE(IS_FILE(nullptr, "NO_HAY"));
+  const std::string source = PATH + "BASES\\CUEN_LIB.DBF", copy = PATH + "TEMP\\COPIA.DBF";
+  EXPECT_EQ(COPY_BFILE(source, copy), 0);
+  EXPECT_EQ(fs::file_size(copy), fs::file_size(source));
+  EXPECT_EQ(COPY_BFILE(PATH + "NO_HAY.DBF", copy), 3);
+  EXPECT_EQ(COPY_BFILE(source, PATH + "NO_HAY\\COPIA.DBF"), 1);
+  fs::remove(copy);
+}
+
+TEST_F(DataSetTest, RecordValuesCopiedOutAndBack) {
+  TableRef t = USE(nullptr, "CUEN_LIB");
+  t->GoTo(1);
+  xb::Value values = xb::Value::new_array(std::size_t(t->FCount()));
+  COPY_REC1(values);
+  EXPECT_EQ(values[1].text(), t->FieldGet(1).text());
+  LOCK_FOR_MODIFY(t);
+  COPY_REC2(values);
+  UNLOCK_FOR_MODIFY(t);
+  EXPECT_EQ(t->FieldGet(1).text(), values[1].text());
+  KILLTABLA(t);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ServerSessionTest, FailedBeginStopsThePostingWithAMessage) {
+  XADSPARAMS[1] = "1";
+  {
+    testsupport::TempDir gone;
+    ASSERT_TRUE(tableserver::server_loaded(gone.str()));
+  }  // the server's folder is gone: it no longer answers
+  EXPECT_FALSE(START_TRANSACTION());
+  EXPECT_EQ(XADSTRANS, 0);
+  ASSERT_EQ(messages_->messages().size(), 1u);
+  EXPECT_EQ(messages_->messages()[0].title, "Error");
+  EXPECT_TRUE(END_TRANSACTION());
+}
+
+}  // namespace
