@@ -1,0 +1,733 @@
+#include "platform/dbf/cdx_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/dbf/dbf_file.h"
+#include "platform/dbf/failure.h"
+
+namespace dbf {
+
+namespace {
+
+constexpr std::uint32_t kPage = 512;
+constexpr std::uint32_t kNone = 0xFFFFFFFF;
+constexpr int kMaxDepth = 32;
+constexpr int kLeafHead = 24;
+constexpr int kInteriorHead = 12;
+constexpr std::uint16_t kRootFlag = 1;
+constexpr std::uint16_t kLeafFlag = 2;
+
+std::uint16_t get16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+std::uint32_t get32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+         (std::uint32_t(p[3]) << 24);
+}
+std::uint32_t get32be(const std::uint8_t* p) {
+  return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
+         std::uint32_t(p[3]);
+}
+void put16(std::uint8_t* p, unsigned v) {
+  p[0] = std::uint8_t(v);
+  p[1] = std::uint8_t(v >> 8);
+}
+void put32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = std::uint8_t(v >> (8 * i));
+}
+void put32be(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = std::uint8_t(v >> (24 - 8 * i));
+}
+
+int bits_for(std::uint64_t v) {
+  int n = 0;
+  while (v) {
+    ++n;
+    v >>= 1;
+  }
+  return n;
+}
+
+int compare(const KeyEntry& a, const KeyEntry& b) {
+  int c = a.key.compare(b.key);
+  if (c) return c < 0 ? -1 : 1;
+  return a.recno < b.recno ? -1 : (a.recno > b.recno ? 1 : 0);
+}
+
+// Bit layout of the compressed entries of a leaf.
+struct LeafLayout {
+  int record_bits, dup_bits, trail_bits, bytes;
+};
+
+LeafLayout layout_for(int key_len, std::uint32_t max_recno) {
+  LeafLayout l;
+  l.dup_bits = l.trail_bits = bits_for(std::uint64_t(key_len));
+  int needed = std::max(bits_for(max_recno), 16) + 2 * l.dup_bits;
+  l.bytes = (needed + 7) / 8;
+  l.record_bits = l.bytes * 8 - 2 * l.dup_bits;
+  return l;
+}
+
+}  // namespace
+
+struct CdxFile::Node {
+  std::uint32_t offset = 0;
+  bool leaf = true;
+  bool root = false;
+  std::uint32_t left = kNone, right = kNone;
+  std::vector<KeyEntry> entries;
+  std::vector<std::uint32_t> children;  // interior nodes only, one per entry
+};
+
+namespace {
+
+// Encodes a leaf; false when it does not fit a page.
+bool encode_leaf(const std::vector<KeyEntry>& entries, bool root, std::uint32_t left,
+                 std::uint32_t right, int key_len, char pad, std::uint8_t* out) {
+  std::uint32_t max_recno = 0;
+  for (const KeyEntry& e : entries) max_recno = std::max(max_recno, e.recno);
+  LeafLayout l = layout_for(key_len, max_recno);
+  if (l.bytes > 8) return false;
+  std::memset(out, 0, kPage);
+  put16(out, kLeafFlag | (root ? kRootFlag : 0));
+  put16(out + 2, unsigned(entries.size()));
+  put32(out + 4, left);
+  put32(out + 8, right);
+  put32(out + 14, l.record_bits >= 32 ? 0xFFFFFFFFu : ((1u << l.record_bits) - 1));
+  out[18] = std::uint8_t((1u << l.dup_bits) - 1);
+  out[19] = std::uint8_t((1u << l.trail_bits) - 1);
+  out[20] = std::uint8_t(l.record_bits);
+  out[21] = std::uint8_t(l.dup_bits);
+  out[22] = std::uint8_t(l.trail_bits);
+  out[23] = std::uint8_t(l.bytes);
+  int info = kLeafHead;
+  int keys_at = int(kPage);
+  const std::string* previous = nullptr;
+  for (const KeyEntry& e : entries) {
+    int trail = 0;
+    while (trail < key_len && e.key[std::size_t(key_len - 1 - trail)] == pad) ++trail;
+    int dup = 0;
+    if (previous) {
+      while (dup < key_len - trail && (*previous)[std::size_t(dup)] == e.key[std::size_t(dup)]) ++dup;
+    }
+    int fresh = key_len - dup - trail;
+    if (info + l.bytes > keys_at - fresh) return false;
+    keys_at -= fresh;
+    std::memcpy(out + keys_at, e.key.data() + dup, std::size_t(fresh));
+    std::uint64_t packed = std::uint64_t(e.recno) | (std::uint64_t(dup) << l.record_bits) |
+                           (std::uint64_t(trail) << (l.record_bits + l.dup_bits));
+    for (int i = 0; i < l.bytes; ++i) out[info + i] = std::uint8_t(packed >> (8 * i));
+    info += l.bytes;
+    previous = &e.key;
+  }
+  put16(out + 12, unsigned(keys_at - info));
+  return true;
+}
+
+int interior_capacity(int key_len) { return (int(kPage) - kInteriorHead) / (key_len + 8); }
+
+void encode_interior(const std::vector<KeyEntry>& entries, const std::vector<std::uint32_t>& children,
+                     bool root, std::uint32_t left, std::uint32_t right, int key_len,
+                     std::uint8_t* out) {
+  std::memset(out, 0, kPage);
+  put16(out, root ? kRootFlag : 0);
+  put16(out + 2, unsigned(entries.size()));
+  put32(out + 4, left);
+  put32(out + 8, right);
+  std::uint8_t* p = out + kInteriorHead;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    std::memcpy(p, entries[i].key.data(), std::size_t(key_len));
+    put32be(p + key_len, entries[i].recno);
+    put32be(p + key_len + 4, children[i]);
+    p += key_len + 8;
+  }
+}
+
+bool encode_node(const std::vector<KeyEntry>& entries,
+                 const std::vector<std::uint32_t>& children, bool leaf, bool root,
+                 std::uint32_t left, std::uint32_t right, const TagInfo& tag, std::uint8_t* out) {
+  if (leaf) return encode_leaf(entries, root, left, right, tag.key_len, tag.pad, out);
+  if (int(entries.size()) > interior_capacity(tag.key_len)) return false;
+  encode_interior(entries, children, root, left, right, tag.key_len, out);
+  return true;
+}
+
+}  // namespace
+
+void CdxFile::open(const std::string& path, bool writable, bool exclusive) {
+  close();
+  path_ = path;
+  if (int err = file_.open(path, writable, exclusive))
+    fail(xb::EG_OPEN, "DBUSEAREA", path, "Cannot open index file (" + os::error_text(err) + ")", err);
+  exclusive_ = exclusive;
+  writable_ = writable;
+  std::uint64_t size = file_.size();
+  std::uint8_t head[16];
+  if (size < 2 * kPage || size % kPage != 0 || file_.read_at(0, head, 16) != 16) {
+    file_.close();
+    corrupt(path, "index header");
+  }
+  if (get16(head + 12) != 10) {
+    file_.close();
+    corrupt(path, "not a compound index");
+  }
+  end_ = size;
+}
+
+void CdxFile::create(const std::string& path) {
+  std::vector<std::uint8_t> data(3 * kPage, 0);
+  put32(data.data(), 2 * kPage);  // directory root right after the header
+  put16(data.data() + 12, 10);
+  data[14] = 0xE0;
+  data[15] = 1;
+  put16(data.data() + 504, 1);
+  put16(data.data() + 506, 1);
+  put16(data.data() + 510, 1);
+  encode_leaf({}, true, kNone, kNone, 10, ' ', data.data() + 2 * kPage);
+  os::File out;
+  if (int err = out.create(path))
+    fail(xb::EG_CREATE, "ORDCREATE", path, "Cannot create index file (" + os::error_text(err) + ")", err);
+  if (!out.write_at(0, data.data(), data.size())) fail(xb::EG_WRITE, "ORDCREATE", path, "Write error");
+}
+
+void CdxFile::close() {
+  file_.close();
+  cache_.clear();
+  nodes_.clear();
+  seen_version_ = 0;
+  changed_ = false;
+  depth_ = 0;
+}
+
+bool CdxFile::begin(bool write) {
+  if (depth_++ > 0) {
+    if (write && !locked_write_ && !exclusive_) {
+      // A write inside a read scope: trade the shared lock for the exclusive one.
+      file_.unlock(kLockBase, 1);
+      for (int i = 0; !file_.lock(kLockBase, 1, true); ++i) {
+        if (i > 5000) {
+          --depth_;
+          return false;
+        }
+        os::sleep_ms(1);
+      }
+      locked_write_ = true;
+      refresh_if_changed();
+    }
+    return true;
+  }
+  if (!exclusive_) {
+    for (int i = 0; !file_.lock(kLockBase, 1, write); ++i) {
+      if (i > 5000) {
+        depth_ = 0;
+        return false;
+      }
+      os::sleep_ms(1);
+    }
+    locked_write_ = write;
+    refresh_if_changed();
+  }
+  return true;
+}
+
+void CdxFile::refresh_if_changed() {
+  // Writers count their changes in the file header, so that a reader keeps its cached pages
+  // for as long as nobody wrote.
+  std::uint8_t counter[4] = {};
+  file_.read_at(8, counter, 4);
+  if (get32(counter) != seen_version_ || cache_.empty()) {
+    cache_.clear();
+    nodes_.clear();
+    seen_version_ = get32(counter);
+    end_ = file_.size();
+  }
+}
+
+void CdxFile::end() {
+  if (depth_ == 0 || --depth_ > 0) return;
+  if (changed_) {
+    std::uint8_t counter[4];
+    put32(counter, ++seen_version_);
+    file_.write_at(8, counter, 4);
+    cache_.erase(0);
+    changed_ = false;
+  }
+  if (!exclusive_) file_.unlock(kLockBase, 1);
+  locked_write_ = false;
+}
+
+std::uint32_t CdxFile::max_pages() const { return std::uint32_t(end_ / kPage) + 1; }
+
+const std::uint8_t* CdxFile::page(std::uint32_t offset) {
+  auto it = cache_.find(offset);
+  if (it != cache_.end()) return it->second.data();
+  if (offset % kPage != 0 || std::uint64_t(offset) + kPage > end_)
+    corrupt(path_, "index page " + std::to_string(offset) + " out of range");
+  std::vector<std::uint8_t> data(kPage);
+  if (file_.read_at(offset, data.data(), kPage) != kPage)
+    corrupt(path_, "index page " + std::to_string(offset) + " truncated");
+  // Bounded caches: a few megabytes of pages, the decoded ones for the hot part of the trees.
+  if (cache_.size() > 16384) cache_.clear();
+  if (nodes_.size() > 8192) nodes_.clear();
+  return cache_.emplace(offset, std::move(data)).first->second.data();
+}
+
+void CdxFile::write_page(std::uint32_t offset, const std::uint8_t* data) {
+  if (!writable_) fail(xb::EG_READONLY, "ORDWRITE", path_, "Index opened read-only");
+  if (!file_.write_at(offset, data, kPage)) fail(xb::EG_WRITE, "ORDWRITE", path_, "Write error");
+  cache_[offset].assign(data, data + kPage);
+  nodes_.erase(offset);
+  changed_ = true;
+  if (offset + kPage > end_) end_ = offset + kPage;
+}
+
+std::uint32_t CdxFile::allocate(std::uint32_t bytes) {
+  std::uint64_t at = (end_ + kPage - 1) / kPage * kPage;
+  if (at + bytes > 0x7FFFFFFFULL) fail(xb::EG_LIMIT, "ORDWRITE", path_, "Index file too large");
+  std::vector<std::uint8_t> zero(bytes, 0);
+  if (!file_.write_at(at, zero.data(), bytes)) fail(xb::EG_WRITE, "ORDWRITE", path_, "Write error");
+  end_ = at + bytes;
+  changed_ = true;
+  return std::uint32_t(at);
+}
+
+std::shared_ptr<const CdxFile::Node> CdxFile::read_node(std::uint32_t offset, const TagInfo& tag) {
+  auto cached = nodes_.find(offset);
+  if (cached != nodes_.end()) return cached->second;
+  const std::uint8_t* p = page(offset);
+  auto made = std::make_shared<Node>();
+  Node& n = *made;
+  n.offset = offset;
+  std::uint16_t attr = get16(p);
+  int count = get16(p + 2);
+  n.leaf = (attr & kLeafFlag) != 0;
+  n.root = (attr & kRootFlag) != 0;
+  n.left = get32(p + 4);
+  n.right = get32(p + 8);
+  if (attr > 3) corrupt(path_, "index page " + std::to_string(offset) + " of unknown kind");
+  int key_len = tag.key_len;
+  if (!n.leaf) {
+    if (count > interior_capacity(key_len))
+      corrupt(path_, "index page " + std::to_string(offset) + " holds too many keys");
+    const std::uint8_t* e = p + kInteriorHead;
+    for (int i = 0; i < count; ++i, e += key_len + 8) {
+      n.entries.push_back({std::string(reinterpret_cast<const char*>(e), std::size_t(key_len)),
+                           get32be(e + key_len)});
+      n.children.push_back(get32be(e + key_len + 4));
+    }
+    nodes_[offset] = made;
+    return made;
+  }
+  std::uint32_t mask = get32(p + 14);
+  int record_bits = p[20], dup_bits = p[21], trail_bits = p[22], bytes = p[23];
+  if (bytes < 1 || bytes > 8 || record_bits + dup_bits + trail_bits > bytes * 8 || dup_bits > 8 ||
+      trail_bits > 8 || kLeafHead + count * bytes > int(kPage))
+    corrupt(path_, "index page " + std::to_string(offset) + " has a bad key layout");
+  int keys_at = int(kPage);
+  std::string previous(std::size_t(key_len), tag.pad);
+  n.entries.reserve(std::size_t(count));
+  for (int i = 0; i < count; ++i) {
+    std::uint64_t packed = 0;
+    for (int b = 0; b < bytes; ++b) packed |= std::uint64_t(p[kLeafHead + i * bytes + b]) << (8 * b);
+    std::uint32_t recno = std::uint32_t(packed) & mask;
+    int dup = int((packed >> record_bits) & ((1u << dup_bits) - 1));
+    int trail = int((packed >> (record_bits + dup_bits)) & ((1u << trail_bits) - 1));
+    int fresh = key_len - dup - trail;
+    if (fresh < 0 || keys_at - fresh < kLeafHead + count * bytes)
+      corrupt(path_, "index page " + std::to_string(offset) + " has damaged keys");
+    keys_at -= fresh;
+    std::string key = previous.substr(0, std::size_t(dup));
+    key.append(reinterpret_cast<const char*>(p + keys_at), std::size_t(fresh));
+    key.append(std::size_t(trail), tag.pad);
+    n.entries.push_back({key, recno});
+    previous = std::move(key);
+  }
+  nodes_[offset] = made;
+  return made;
+}
+
+TagInfo CdxFile::directory() const {
+  TagInfo dir;
+  dir.name = "";
+  dir.header = 0;
+  dir.key_len = 10;
+  dir.pad = ' ';
+  return dir;
+}
+
+std::uint32_t CdxFile::root_of(const TagInfo& tag) { return get32(page(tag.header)); }
+
+void CdxFile::set_root(const TagInfo& tag, std::uint32_t root) {
+  std::uint8_t head[kPage];
+  std::memcpy(head, page(tag.header), kPage);
+  put32(head, root);
+  write_page(tag.header, head);
+}
+
+std::vector<TagInfo> CdxFile::tags() {
+  std::vector<TagInfo> out;
+  TagInfo dir = directory();
+  KeyEntry e;
+  bool more = first(dir, e);
+  std::uint64_t size = end_;
+  while (more) {
+    TagInfo t;
+    t.name = e.key;
+    while (!t.name.empty() && (t.name.back() == ' ' || t.name.back() == 0)) t.name.pop_back();
+    t.header = e.recno;
+    if (t.header % kPage != 0 || std::uint64_t(t.header) + 2 * kPage > size || t.header == 0)
+      corrupt(path_, "tag " + t.name + " points past the end");
+    const std::uint8_t* h = page(t.header);
+    t.key_len = get16(h + 12);
+    std::uint8_t options = h[14];
+    t.unique = (options & 0x01) != 0;
+    t.descending = get16(h + 502) != 0;
+    if (t.key_len < 1 || t.key_len > 240) corrupt(path_, "tag " + t.name + " has a bad key length");
+    const std::uint8_t* x = page(t.header + kPage);
+    std::string pool(reinterpret_cast<const char*>(x), kPage);
+    std::size_t z = pool.find('\0');
+    if (z == std::string::npos) corrupt(path_, "tag " + t.name + " key expression");
+    t.key_expr = pool.substr(0, z);
+    if (options & 0x08) {
+      std::size_t z2 = pool.find('\0', z + 1);
+      if (z2 == std::string::npos) corrupt(path_, "tag " + t.name + " condition");
+      t.for_expr = pool.substr(z + 1, z2 - z - 1);
+    }
+    out.push_back(t);
+    if (out.size() > 512) corrupt(path_, "tag directory loops");
+    more = lower_bound(dir, e, true, e);
+  }
+  return out;
+}
+
+std::vector<CdxFile::Step> CdxFile::descend(const TagInfo& tag, const KeyEntry& target,
+                                            std::shared_ptr<const Node>& leaf) {
+  std::vector<Step> path;
+  std::uint32_t at = root_of(tag);
+  for (int depth = 0;; ++depth) {
+    if (depth > kMaxDepth) corrupt(path_, "index tree too deep");
+    std::shared_ptr<const Node> node = read_node(at, tag);
+    const Node& n = *node;
+    if (n.leaf) {
+      path.push_back({at, -1});
+      leaf = std::move(node);
+      return path;
+    }
+    if (n.entries.empty()) corrupt(path_, "empty index page " + std::to_string(at));
+    // First child whose greatest key is not below the target (binary search).
+    int lo = 0, hi = int(n.entries.size()) - 1;
+    while (lo < hi) {
+      int mid = (lo + hi) / 2;
+      if (compare(target, n.entries[std::size_t(mid)]) > 0) lo = mid + 1;
+      else hi = mid;
+    }
+    int i = lo;
+    path.push_back({at, i});
+    at = n.children[std::size_t(i)];
+  }
+}
+
+bool CdxFile::lower_bound(const TagInfo& tag, const KeyEntry& target, bool strict, KeyEntry& out) {
+  std::shared_ptr<const Node> leaf;
+  descend(tag, target, leaf);
+  for (std::uint32_t hops = 0;; ++hops) {
+    auto it = strict ? std::upper_bound(leaf->entries.begin(), leaf->entries.end(), target,
+                                        [](const KeyEntry& a, const KeyEntry& b) { return compare(a, b) < 0; })
+                     : std::lower_bound(leaf->entries.begin(), leaf->entries.end(), target,
+                                        [](const KeyEntry& a, const KeyEntry& b) { return compare(a, b) < 0; });
+    if (it != leaf->entries.end()) {
+      out = *it;
+      return true;
+    }
+    if (leaf->right == kNone || leaf->right == 0) return false;
+    if (hops > max_pages()) corrupt(path_, "index sibling chain loops");
+    leaf = read_node(leaf->right, tag);
+    if (!leaf->leaf) corrupt(path_, "index sibling is not a leaf");
+  }
+}
+
+bool CdxFile::floor(const TagInfo& tag, const KeyEntry& target, bool strict, KeyEntry& out) {
+  std::shared_ptr<const Node> leaf;
+  descend(tag, target, leaf);
+  for (std::uint32_t hops = 0;; ++hops) {
+    // Entries before the target (strict) or not after it.
+    auto it = strict ? std::lower_bound(leaf->entries.begin(), leaf->entries.end(), target,
+                                        [](const KeyEntry& a, const KeyEntry& b) { return compare(a, b) < 0; })
+                     : std::upper_bound(leaf->entries.begin(), leaf->entries.end(), target,
+                                        [](const KeyEntry& a, const KeyEntry& b) { return compare(a, b) < 0; });
+    if (it != leaf->entries.begin()) {
+      out = *(it - 1);
+      return true;
+    }
+    if (leaf->left == kNone || leaf->left == 0) return false;
+    if (hops > max_pages()) corrupt(path_, "index sibling chain loops");
+    leaf = read_node(leaf->left, tag);
+    if (!leaf->leaf) corrupt(path_, "index sibling is not a leaf");
+  }
+}
+
+bool CdxFile::first(const TagInfo& tag, KeyEntry& out) {
+  return lower_bound(tag, {std::string(std::size_t(tag.key_len), '\0'), 0}, false, out);
+}
+
+bool CdxFile::last(const TagInfo& tag, KeyEntry& out) {
+  return floor(tag, {std::string(std::size_t(tag.key_len), '\xFF'), 0xFFFFFFFF}, false, out);
+}
+
+std::uint32_t CdxFile::count(const TagInfo& tag) {
+  std::uint32_t at = root_of(tag);
+  for (int depth = 0;; ++depth) {
+    if (depth > kMaxDepth) corrupt(path_, "index tree too deep");
+    std::shared_ptr<const Node> n = read_node(at, tag);
+    if (n->leaf) break;
+    if (n->children.empty()) return 0;
+    at = n->children[0];
+  }
+  std::uint32_t total = 0;
+  for (std::uint32_t hops = 0; at != kNone && at != 0; ++hops) {
+    if (hops > max_pages()) corrupt(path_, "index sibling chain loops");
+    const std::uint8_t* p = page(at);
+    total += get16(p + 2);
+    at = get32(p + 8);
+  }
+  return total;
+}
+
+void CdxFile::set_sibling(std::uint32_t at, bool right, std::uint32_t value) {
+  if (at == kNone || at == 0) return;
+  std::uint8_t data[kPage];
+  std::memcpy(data, page(at), kPage);
+  put32(data + (right ? 8 : 4), value);
+  auto cached = nodes_.find(at);
+  std::shared_ptr<const Node> decoded = cached == nodes_.end() ? nullptr : cached->second;
+  write_page(at, data);
+  if (decoded) {
+    Node patched = *decoded;
+    (right ? patched.right : patched.left) = value;
+    remember(std::move(patched));
+  }
+}
+
+void CdxFile::remember(Node node) {
+  std::uint32_t at = node.offset;
+  nodes_[at] = std::make_shared<const Node>(std::move(node));
+}
+
+void CdxFile::update_parent_max(const TagInfo& tag, std::vector<Step>& path, std::size_t level,
+                                const KeyEntry& max) {
+  while (level > 0) {
+    Step& up = path[level - 1];
+    Node parent = *read_node(up.page, tag);
+    std::size_t i = std::size_t(up.index);
+    parent.entries[i] = max;
+    std::uint8_t data[kPage];
+    encode_interior(parent.entries, parent.children, parent.root, parent.left, parent.right,
+                    tag.key_len, data);
+    write_page(up.page, data);
+    bool last = i + 1 == parent.entries.size();
+    remember(std::move(parent));
+    if (!last) return;
+    --level;
+  }
+}
+
+void CdxFile::store(const TagInfo& tag, std::vector<Step>& path, std::size_t level, Node& node,
+                    bool max_changed) {
+  std::uint8_t data[kPage];
+  if (encode_node(node.entries, node.children, node.leaf, node.root, node.left, node.right,
+                  tag, data)) {
+    write_page(node.offset, data);
+    if (max_changed && level > 0 && !node.entries.empty())
+      update_parent_max(tag, path, level, node.entries.back());
+    remember(std::move(node));
+    return;
+  }
+  // Split: a new page takes the lower half, the old page keeps the upper half, so the parent's
+  // pointer to the old page stays right.
+  std::size_t n = node.entries.size();
+  std::size_t mid = n / 2;
+  std::uint8_t left_data[kPage], right_data[kPage];
+  std::uint32_t fresh = allocate(kPage);
+  for (int attempt = 0;; ++attempt) {
+    if (attempt > int(n) || mid == 0 || mid >= n) corrupt(path_, "index key too long for a page");
+    std::vector<KeyEntry> lower(node.entries.begin(), node.entries.begin() + long(mid));
+    std::vector<KeyEntry> upper(node.entries.begin() + long(mid), node.entries.end());
+    std::vector<std::uint32_t> lower_children, upper_children;
+    if (!node.leaf) {
+      lower_children.assign(node.children.begin(), node.children.begin() + long(mid));
+      upper_children.assign(node.children.begin() + long(mid), node.children.end());
+    }
+    bool lower_fits = encode_node(lower, lower_children, node.leaf, false, node.left,
+                                  node.offset, tag, left_data);
+    bool upper_fits = encode_node(upper, upper_children, node.leaf, false, fresh,
+                                  node.right, tag, right_data);
+    if (lower_fits && upper_fits) {
+      write_page(fresh, left_data);
+      write_page(node.offset, right_data);
+      set_sibling(node.left, true, fresh);
+      KeyEntry lower_max = lower.back(), upper_max = upper.back();
+      if (level == 0) {
+        std::uint32_t root = allocate(kPage);
+        encode_interior({lower_max, upper_max}, {fresh, node.offset}, true, kNone, kNone,
+                        tag.key_len, data);
+        write_page(root, data);
+        set_root(tag, root);
+        return;
+      }
+      Step& up = path[level - 1];
+      Node parent = *read_node(up.page, tag);
+      std::size_t i = std::size_t(up.index);
+      parent.entries[i] = upper_max;
+      parent.entries.insert(parent.entries.begin() + long(i), lower_max);
+      parent.children.insert(parent.children.begin() + long(i), fresh);
+      bool parent_max_changed = max_changed && i + 2 == parent.entries.size();
+      store(tag, path, level - 1, parent, parent_max_changed);
+      return;
+    }
+    if (!lower_fits) --mid;
+    else ++mid;
+  }
+}
+
+void CdxFile::insert(const TagInfo& tag, const KeyEntry& entry) {
+  std::shared_ptr<const Node> found;
+  std::vector<Step> path = descend(tag, entry, found);
+  Node leaf = *found;
+  auto pos = std::lower_bound(leaf.entries.begin(), leaf.entries.end(), entry,
+                              [](const KeyEntry& a, const KeyEntry& b) { return compare(a, b) < 0; });
+  bool at_end = pos == leaf.entries.end();
+  leaf.entries.insert(pos, entry);
+  store(tag, path, path.size() - 1, leaf, at_end);
+}
+
+void CdxFile::remove_from_parent(const TagInfo& tag, std::vector<Step>& path, std::size_t level) {
+  // The node at path[level] is empty: unlink it and drop its entry from the parent.
+  Step& up = path[level - 1];
+  Node parent = *read_node(up.page, tag);
+  std::size_t i = std::size_t(up.index);
+  parent.entries.erase(parent.entries.begin() + long(i));
+  parent.children.erase(parent.children.begin() + long(i));
+  std::uint8_t data[kPage];
+  if (parent.entries.empty()) {
+    if (parent.root) {
+      encode_leaf({}, true, kNone, kNone, tag.key_len, tag.pad, data);
+      write_page(parent.offset, data);
+      return;
+    }
+    set_sibling(parent.left, true, parent.right);
+    set_sibling(parent.right, false, parent.left);
+    remove_from_parent(tag, path, level - 1);
+    return;
+  }
+  encode_interior(parent.entries, parent.children, parent.root, parent.left, parent.right,
+                  tag.key_len, data);
+  write_page(parent.offset, data);
+  if (i == parent.entries.size() && level - 1 > 0)
+    update_parent_max(tag, path, level - 1, parent.entries.back());
+}
+
+bool CdxFile::remove(const TagInfo& tag, const KeyEntry& entry) {
+  std::shared_ptr<const Node> found;
+  std::vector<Step> path = descend(tag, entry, found);
+  Node leaf = *found;
+  auto pos = std::find_if(leaf.entries.begin(), leaf.entries.end(),
+                          [&](const KeyEntry& e) { return compare(e, entry) == 0; });
+  if (pos == leaf.entries.end()) return false;
+  bool was_last = pos + 1 == leaf.entries.end();
+  leaf.entries.erase(pos);
+  std::size_t level = path.size() - 1;
+  if (leaf.entries.empty() && level > 0) {
+    set_sibling(leaf.left, true, leaf.right);
+    set_sibling(leaf.right, false, leaf.left);
+    remove_from_parent(tag, path, level);
+  } else {
+    store(tag, path, level, leaf, was_last);
+  }
+  return true;
+}
+
+std::uint32_t CdxFile::build_tree(const TagInfo& tag, const std::vector<KeyEntry>& sorted) {
+  std::uint8_t data[kPage];
+  std::vector<KeyEntry> level_max;
+  std::vector<std::uint32_t> level_pages;
+  if (sorted.empty()) {
+    std::uint32_t root = allocate(kPage);
+    encode_leaf({}, true, kNone, kNone, tag.key_len, tag.pad, data);
+    write_page(root, data);
+    return root;
+  }
+  // Leaves: as many keys per page as fit.
+  std::vector<std::vector<KeyEntry>> groups;
+  std::vector<KeyEntry> current;
+  for (const KeyEntry& e : sorted) {
+    current.push_back(e);
+    if (!encode_leaf(current, false, kNone, kNone, tag.key_len, tag.pad, data)) {
+      current.pop_back();
+      if (current.empty()) corrupt(path_, "index key too long for a page");
+      groups.push_back(std::move(current));
+      current = {e};
+    }
+  }
+  groups.push_back(std::move(current));
+  std::vector<std::uint32_t> pages;
+  for (std::size_t i = 0; i < groups.size(); ++i) pages.push_back(allocate(kPage));
+  bool single = groups.size() == 1;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    encode_leaf(groups[i], single, i ? pages[i - 1] : kNone,
+                i + 1 < groups.size() ? pages[i + 1] : kNone, tag.key_len, tag.pad, data);
+    write_page(pages[i], data);
+    level_max.push_back(groups[i].back());
+  }
+  level_pages = pages;
+  int capacity = interior_capacity(tag.key_len);
+  while (level_pages.size() > 1) {
+    std::size_t parents = (level_pages.size() + std::size_t(capacity) - 1) / std::size_t(capacity);
+    std::vector<std::uint32_t> up_pages;
+    for (std::size_t i = 0; i < parents; ++i) up_pages.push_back(allocate(kPage));
+    std::vector<KeyEntry> up_max;
+    for (std::size_t i = 0; i < parents; ++i) {
+      std::size_t from = i * level_pages.size() / parents;
+      std::size_t to = (i + 1) * level_pages.size() / parents;
+      std::vector<KeyEntry> entries(level_max.begin() + long(from), level_max.begin() + long(to));
+      std::vector<std::uint32_t> children(level_pages.begin() + long(from),
+                                          level_pages.begin() + long(to));
+      encode_interior(entries, children, parents == 1, i ? up_pages[i - 1] : kNone,
+                      i + 1 < parents ? up_pages[i + 1] : kNone, tag.key_len, data);
+      write_page(up_pages[i], data);
+      up_max.push_back(entries.back());
+    }
+    level_pages = std::move(up_pages);
+    level_max = std::move(up_max);
+  }
+  return level_pages[0];
+}
+
+TagInfo CdxFile::add_tag(TagInfo tag, const std::vector<KeyEntry>& sorted) {
+  if (tag.key_len < 1 || tag.key_len > 240)
+    fail(xb::EG_LIMIT, "ORDCREATE", path_, "Invalid key length for tag " + tag.name);
+  if (tag.key_expr.size() + tag.for_expr.size() + 2 > kPage)
+    fail(xb::EG_LIMIT, "ORDCREATE", path_, "Expression too long for tag " + tag.name);
+  TagInfo dir = directory();
+  std::string dir_key = tag.name;
+  dir_key.resize(10, ' ');
+  for (const TagInfo& old : tags())
+    if (old.name == tag.name) remove(dir, {dir_key, old.header});
+  tag.header = allocate(2 * kPage);
+  std::uint8_t head[kPage] = {};
+  put16(head + 12, unsigned(tag.key_len));
+  head[14] = std::uint8_t(0x60 | (tag.unique ? 0x01 : 0) | (tag.for_expr.empty() ? 0 : 0x08));
+  head[15] = 1;
+  put16(head + 502, tag.descending ? 1 : 0);
+  put16(head + 504, unsigned(tag.key_expr.size() + 1));
+  put16(head + 506, unsigned(tag.for_expr.size() + 1));
+  put16(head + 510, unsigned(tag.key_expr.size() + 1));
+  write_page(tag.header, head);
+  std::uint8_t pool[kPage] = {};
+  std::memcpy(pool, tag.key_expr.data(), tag.key_expr.size());
+  std::memcpy(pool + tag.key_expr.size() + 1, tag.for_expr.data(), tag.for_expr.size());
+  write_page(tag.header + kPage, pool);
+  set_root(tag, build_tree(tag, sorted));
+  insert(dir, {dir_key, tag.header});
+  return tag;
+}
+
+}  // namespace dbf

@@ -1,0 +1,106 @@
+#pragma once
+// The compound index (CDX): a directory of tags, each a B+ tree of 512-byte pages over
+// fixed-length byte keys with record numbers; leaf pages hold compressed keys.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/dbf/os.h"
+
+namespace dbf {
+
+// One key of a tag: exactly key_len bytes (padded), and its record.
+struct KeyEntry {
+  std::string key;
+  std::uint32_t recno = 0;
+};
+
+// A tag as its header describes it.
+struct TagInfo {
+  std::string name;          // upper case, up to 10 characters
+  std::uint32_t header = 0;  // offset of the tag's header in the file
+  int key_len = 0;
+  bool unique = false;
+  bool descending = false;
+  std::string key_expr;
+  std::string for_expr;
+  char pad = ' ';  // the byte trailing blanks compress to: ' ' for text keys, 0 otherwise
+};
+
+class CdxFile {
+ public:
+  // Opens and checks the file header; throws EG_OPEN or EG_CORRUPTION.
+  void open(const std::string& path, bool writable, bool exclusive);
+  // Writes a new compound index without tags; throws EG_CREATE.
+  static void create(const std::string& path);
+  void close();
+  bool is_open() const { return file_.is_open(); }
+  const std::string& path() const { return path_; }
+
+  // Protects a sequence of reads (shared) or changes (exclusive) against other processes; the
+  // pages read are trusted only within it. Nested calls count.
+  bool begin(bool write);
+  void end();
+
+  // The tags in the directory's order; their pad is ' ' until the caller knows the key type.
+  std::vector<TagInfo> tags();
+  // Adds a tag built from entries sorted by key and record (a tag of the same name goes).
+  TagInfo add_tag(TagInfo tag, const std::vector<KeyEntry>& sorted);
+
+  // Smallest entry after target (strict) or at/after it; false when none.
+  bool lower_bound(const TagInfo& tag, const KeyEntry& target, bool strict, KeyEntry& out);
+  // Greatest entry before target (strict) or at/before it; false when none.
+  bool floor(const TagInfo& tag, const KeyEntry& target, bool strict, KeyEntry& out);
+  bool first(const TagInfo& tag, KeyEntry& out);
+  bool last(const TagInfo& tag, KeyEntry& out);
+  // Number of keys of the tag.
+  std::uint32_t count(const TagInfo& tag);
+  void insert(const TagInfo& tag, const KeyEntry& entry);
+  // False when the entry is not in the tag.
+  bool remove(const TagInfo& tag, const KeyEntry& entry);
+
+ private:
+  struct Node;
+  struct Step {
+    std::uint32_t page;
+    int index;
+  };
+  const std::uint8_t* page(std::uint32_t offset);
+  void write_page(std::uint32_t offset, const std::uint8_t* data);
+  std::uint32_t allocate(std::uint32_t bytes);
+  // The decoded page, shared with the cache.
+  std::shared_ptr<const Node> read_node(std::uint32_t offset, const TagInfo& tag);
+  std::uint32_t root_of(const TagInfo& tag);
+  void set_root(const TagInfo& tag, std::uint32_t root);
+  std::vector<Step> descend(const TagInfo& tag, const KeyEntry& target,
+                            std::shared_ptr<const Node>& leaf);
+  void store(const TagInfo& tag, std::vector<Step>& path, std::size_t level, Node& node,
+             bool max_changed);
+  void update_parent_max(const TagInfo& tag, std::vector<Step>& path, std::size_t level,
+                         const KeyEntry& max);
+  void remove_from_parent(const TagInfo& tag, std::vector<Step>& path, std::size_t level);
+  void set_sibling(std::uint32_t page, bool right, std::uint32_t value);
+  // Keeps the decoded form of a page just written.
+  void remember(Node node);
+  std::uint32_t build_tree(const TagInfo& tag, const std::vector<KeyEntry>& sorted);
+  std::uint32_t max_pages() const;
+  void refresh_if_changed();
+  TagInfo directory() const;
+
+  os::File file_;
+  std::string path_;
+  bool exclusive_ = false;
+  bool writable_ = false;
+  int depth_ = 0;
+  bool locked_write_ = false;
+  std::uint64_t end_ = 0;
+  bool changed_ = false;              // pages written in the current scope
+  std::uint32_t seen_version_ = 0;    // change counter of the file when the cache was filled
+  std::unordered_map<std::uint32_t, std::vector<std::uint8_t>> cache_;
+  std::unordered_map<std::uint32_t, std::shared_ptr<const Node>> nodes_;
+};
+
+}  // namespace dbf

@@ -1,0 +1,480 @@
+#include "platform/dbf/dbf_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "platform/dbf/failure.h"
+#include "platform/xbase/dates.h"
+
+namespace dbf {
+
+namespace {
+
+constexpr int kDescriptorSize = 32;
+constexpr std::uint8_t kLanguage1252 = 0x03;
+
+std::uint16_t get16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+std::uint32_t get32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+         (std::uint32_t(p[3]) << 24);
+}
+void put16(std::uint8_t* p, unsigned v) {
+  p[0] = std::uint8_t(v);
+  p[1] = std::uint8_t(v >> 8);
+}
+void put32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = std::uint8_t(v >> (8 * i));
+}
+
+bool valid_name(const std::string& name) {
+  if (name.empty() || name.size() > 10) return false;
+  if (!(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) return false;
+  for (char c : name)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+  return true;
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Rounds half away from zero at the given decimals, tolerant of binary representation.
+double round_at(double v, int decimals) {
+  double p = std::pow(10.0, decimals);
+  double scaled = v * p;
+  double r = std::floor(std::fabs(scaled) + 0.5 + std::fabs(scaled) * 1e-13);
+  return std::copysign(r / p, v);
+}
+
+}  // namespace
+
+Structure normalized_structure(const Structure& input, const std::string& file) {
+  Structure out;
+  int offset = 1;
+  for (const FieldDef& f0 : input) {
+    FieldDef f = f0;
+    f.name = upper(f.name);
+    f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(f.type)));
+    if (!valid_name(f.name)) fail(xb::EG_ARG, "DBCREATE", file, "Invalid field name " + f.name);
+    for (const FieldDef& g : out)
+      if (g.name == f.name) fail(xb::EG_ARG, "DBCREATE", file, "Duplicate field name " + f.name);
+    switch (f.type) {
+      case 'C':
+        if (f.len < 1 || f.len > 254) fail(xb::EG_ARG, "DBCREATE", file, "Invalid width of " + f.name);
+        f.dec = 0;
+        break;
+      case 'N':
+      case 'F':
+        if (f.len < 1 || f.len > 20 || f.dec < 0 || (f.dec > 0 && f.dec > f.len - 2))
+          fail(xb::EG_ARG, "DBCREATE", file, "Invalid width of " + f.name);
+        break;
+      case 'D': f.len = 8; f.dec = 0; break;
+      case 'L': f.len = 1; f.dec = 0; break;
+      case 'M': f.len = 10; f.dec = 0; break;
+      case 'I': f.len = 4; f.dec = 0; break;
+      case 'B': f.len = 8; break;
+      case 'Y': f.len = 8; f.dec = 4; break;
+      case 'T': f.len = 8; f.dec = 0; break;
+      default: fail(xb::EG_ARG, "DBCREATE", file, std::string("Invalid field type ") + f.type);
+    }
+    f.offset = offset;
+    offset += f.len;
+    out.push_back(f);
+  }
+  if (out.empty() || out.size() > 255) fail(xb::EG_ARG, "DBCREATE", file, "Invalid field count");
+  if (offset > 65535) fail(xb::EG_ARG, "DBCREATE", file, "Record too long");
+  return out;
+}
+
+std::uint64_t file_lock_start(int header_size, int record_size) {
+  std::uint64_t max_records = (0x80000000ULL - std::uint64_t(header_size) - 2) /
+                              (std::uint64_t(record_size) + 1);
+  return 0x7FFFFFFFULL - max_records;
+}
+
+void DbfFile::open(const std::string& path, bool writable, bool exclusive) {
+  close();
+  path_ = path;
+  if (int err = file_.open(path, writable, exclusive))
+    fail(xb::EG_OPEN, "DBUSEAREA", path, "Cannot open file (" + os::error_text(err) + ")", err);
+  writable_ = writable;
+  std::uint8_t head[32];
+  std::uint64_t size = file_.size();
+  if (size < 32 || file_.read_at(0, head, 32) != 32) {
+    file_.close();
+    corrupt(path, "header too short");
+  }
+  version_ = head[0];
+  header_size_ = get16(head + 8);
+  record_size_ = get16(head + 10);
+  flags_ = head[28];
+  code_page_ = head[29];
+  count_ = get32(head + 4);
+  static constexpr std::uint8_t kKnownVersions[] = {0x02, 0x03, 0x30, 0x31, 0x32, 0x43, 0x63,
+                                                     0x83, 0x8B, 0xCB, 0xF5, 0xFB};
+  if (std::find(std::begin(kKnownVersions), std::end(kKnownVersions), version_) ==
+          std::end(kKnownVersions) ||
+      header_size_ < 32 + kDescriptorSize + 1 || record_size_ < 2 || std::uint64_t(header_size_) > size) {
+    file_.close();
+    corrupt(path, "invalid header");
+  }
+  std::vector<std::uint8_t> descriptors(static_cast<std::size_t>(header_size_) - 32);
+  if (file_.read_at(32, descriptors.data(), descriptors.size()) != descriptors.size()) {
+    file_.close();
+    corrupt(path, "header truncated");
+  }
+  fields_.clear();
+  int offset = 1;
+  std::size_t pos = 0;
+  for (;;) {
+    if (pos >= descriptors.size()) {
+      file_.close();
+      corrupt(path, "field list not terminated");
+    }
+    if (descriptors[pos] == 0x0D) break;
+    if (pos + kDescriptorSize > descriptors.size()) {
+      file_.close();
+      corrupt(path, "field list truncated");
+    }
+    const std::uint8_t* d = descriptors.data() + pos;
+    FieldDef f;
+    f.name.assign(reinterpret_cast<const char*>(d), strnlen(reinterpret_cast<const char*>(d), 11));
+    f.name = upper(f.name);
+    f.type = static_cast<char>(std::toupper(d[11]));
+    f.len = d[16];
+    f.dec = d[17];
+    if (f.type == 'C') {  // wide character fields keep the high byte of the width in decimals
+      f.len |= f.dec << 8;
+      f.dec = 0;
+    }
+    f.offset = offset;
+    offset += f.len;
+    bool known = std::strchr("CNFDLMIBYTGQVW0", f.type) != nullptr && f.type != 0;
+    if (!known || f.len == 0 || f.name.empty()) {
+      file_.close();
+      corrupt(path, "invalid field descriptor " + f.name);
+    }
+    if ((f.type == 'D' && f.len != 8) || (f.type == 'L' && f.len != 1) ||
+        (f.type == 'I' && f.len != 4) || ((f.type == 'B' || f.type == 'Y' || f.type == 'T') && f.len != 8) ||
+        (f.type == 'M' && f.len != 10 && f.len != 4) || ((f.type == 'N' || f.type == 'F') && f.len > 20)) {
+      file_.close();
+      corrupt(path, "invalid width of field " + f.name);
+    }
+    fields_.push_back(f);
+    pos += kDescriptorSize;
+  }
+  if (fields_.empty() || offset > record_size_) {
+    file_.close();
+    corrupt(path, "record size does not match the fields");
+  }
+  std::uint64_t room = (size - std::uint64_t(header_size_)) / std::uint64_t(record_size_);
+  if (count_ > room) {
+    file_.close();
+    corrupt(path, "record count beyond the end of the file");
+  }
+}
+
+void DbfFile::create(const std::string& path, const Structure& input, bool structural_cdx) {
+  Structure fields = normalized_structure(input, path);
+  bool memo = false;
+  int record_size = 1;
+  for (const FieldDef& f : fields) {
+    memo = memo || f.type == 'M';
+    record_size += f.len;
+  }
+  int header_size = 32 + int(fields.size()) * kDescriptorSize + 2;
+  std::vector<std::uint8_t> head(static_cast<std::size_t>(header_size) + 1, 0);
+  head[0] = memo ? 0xF5 : 0x03;
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  head[1] = std::uint8_t(local.tm_year % 100);
+  head[2] = std::uint8_t(local.tm_mon + 1);
+  head[3] = std::uint8_t(local.tm_mday);
+  put16(&head[8], unsigned(header_size));
+  put16(&head[10], unsigned(record_size));
+  head[28] = structural_cdx ? 0x01 : 0x00;
+  head[29] = kLanguage1252;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    std::uint8_t* d = &head[32 + i * kDescriptorSize];
+    std::memcpy(d, fields[i].name.data(), fields[i].name.size());
+    d[11] = std::uint8_t(fields[i].type);
+    put32(d + 12, std::uint32_t(fields[i].offset));
+    d[16] = std::uint8_t(fields[i].len);
+    d[17] = std::uint8_t(fields[i].dec);
+  }
+  head[32 + fields.size() * kDescriptorSize] = 0x0D;
+  head[header_size] = 0x1A;  // end-of-file marker after the (empty) records
+  os::File out;
+  if (int err = out.create(path))
+    fail(xb::EG_CREATE, "DBCREATE", path, "Cannot create file (" + os::error_text(err) + ")", err);
+  if (!out.write_at(0, head.data(), head.size()))
+    fail(xb::EG_WRITE, "DBCREATE", path, "Write error");
+}
+
+void DbfFile::close() {
+  file_.close();
+  fields_.clear();
+  count_ = 0;
+}
+
+bool DbfFile::has_memo_fields() const {
+  for (const FieldDef& f : fields_)
+    if (f.type == 'M') return true;
+  return false;
+}
+
+std::uint32_t DbfFile::refresh_count() {
+  std::uint8_t buf[4];
+  if (file_.read_at(4, buf, 4) != 4) corrupt(path_, "header truncated");
+  std::uint32_t count = get32(buf);
+  std::uint64_t room = (file_.size() - std::uint64_t(header_size_)) / std::uint64_t(record_size_);
+  if (count > room) corrupt(path_, "record count beyond the end of the file");
+  count_ = count;
+  return count_;
+}
+
+void DbfFile::read_record(std::uint32_t recno, std::uint8_t* buffer) const {
+  std::uint64_t at = std::uint64_t(header_size_) + std::uint64_t(recno - 1) * record_size_;
+  if (recno == 0 || file_.read_at(at, buffer, std::size_t(record_size_)) != std::size_t(record_size_))
+    fail(xb::EG_READ, "DBGOTO", path_, "Read error at record " + std::to_string(recno));
+}
+
+void DbfFile::write_record(std::uint32_t recno, const std::uint8_t* buffer) {
+  std::uint64_t at = std::uint64_t(header_size_) + std::uint64_t(recno - 1) * record_size_;
+  if (!file_.write_at(at, buffer, std::size_t(record_size_)))
+    fail(xb::EG_WRITE, "DBWRITE", path_, "Write error at record " + std::to_string(recno));
+}
+
+std::uint32_t DbfFile::append_record(const std::uint8_t* buffer) {
+  refresh_count();
+  std::uint32_t recno = count_ + 1;
+  std::vector<std::uint8_t> data(buffer, buffer + record_size_);
+  data.push_back(0x1A);
+  std::uint64_t at = std::uint64_t(header_size_) + std::uint64_t(count_) * record_size_;
+  if (!file_.write_at(at, data.data(), data.size()))
+    fail(xb::EG_WRITE, "DBAPPEND", path_, "Write error");
+  count_ = recno;
+  write_header_counts();
+  return recno;
+}
+
+void DbfFile::set_count(std::uint32_t count) {
+  count_ = count;
+  std::uint64_t end = std::uint64_t(header_size_) + std::uint64_t(count) * record_size_;
+  std::uint8_t eof = 0x1A;
+  if (!file_.write_at(end, &eof, 1) || !file_.truncate(end + 1))
+    fail(xb::EG_WRITE, "DBPACK", path_, "Write error");
+  write_header_counts();
+}
+
+void DbfFile::set_structural_cdx(bool on) {
+  std::uint8_t flags = on ? std::uint8_t(flags_ | 0x01) : std::uint8_t(flags_ & ~0x01);
+  if (flags == flags_) return;
+  flags_ = flags;
+  if (!file_.write_at(28, &flags_, 1)) fail(xb::EG_WRITE, "ORDCREATE", path_, "Write error");
+}
+
+void DbfFile::write_header_counts() {
+  std::uint8_t head[8];
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  head[0] = version_;
+  head[1] = std::uint8_t(local.tm_year % 100);
+  head[2] = std::uint8_t(local.tm_mon + 1);
+  head[3] = std::uint8_t(local.tm_mday);
+  put32(head + 4, count_);
+  if (!file_.write_at(0, head, 8)) fail(xb::EG_WRITE, "DBWRITE", path_, "Write error in header");
+}
+
+bool DbfFile::flush() { return file_.flush(); }
+
+bool DbfFile::lock_record(std::uint32_t recno) { return file_.lock(record_lock_offset(recno), 1); }
+void DbfFile::unlock_record(std::uint32_t recno) { file_.unlock(record_lock_offset(recno), 1); }
+bool DbfFile::lock_header() { return file_.lock(kLockBase, 1); }
+void DbfFile::unlock_header() { file_.unlock(kLockBase, 1); }
+bool DbfFile::lock_file() {
+  std::uint64_t start = file_lock_start(header_size_, record_size_);
+  return file_.lock(start, kLockBase + 1 - start);
+}
+void DbfFile::unlock_file() {
+  std::uint64_t start = file_lock_start(header_size_, record_size_);
+  file_.unlock(start, kLockBase + 1 - start);
+}
+
+xb::Value decode_field(const FieldDef& f, const std::uint8_t* record) {
+  const std::uint8_t* p = record + f.offset;
+  const char* s = reinterpret_cast<const char*>(p);
+  switch (f.type) {
+    case 'N':
+    case 'F': {
+      char buf[32];
+      std::size_t n = 0;
+      for (int i = 0; i < f.len && n < sizeof buf - 1; ++i)
+        if (s[i] != ' ') buf[n++] = s[i];
+      buf[n] = 0;
+      char* end = nullptr;
+      double v = n ? std::strtod(buf, &end) : 0.0;
+      if (n && (end == buf || !std::isfinite(v))) v = 0.0;
+      return xb::Value::make_number(v, f.len, f.dec);
+    }
+    case 'D': {
+      bool blank = true;
+      for (int i = 0; i < 8; ++i) blank = blank && (s[i] == ' ' || s[i] == 0);
+      if (blank) return xb::Value(xb::Date());
+      return xb::Value(xb::stod(std::string_view(s, 8)));
+    }
+    case 'L': return xb::Value(s[0] == 'T' || s[0] == 't' || s[0] == 'Y' || s[0] == 'y');
+    case 'I': return xb::Value::make_number(double(std::int32_t(get32(p))), 11, 0);
+    case 'B': {
+      double v;
+      std::memcpy(&v, p, 8);
+      if (!std::isfinite(v)) v = 0;
+      return xb::Value::make_number(v, 20, f.dec);
+    }
+    case 'Y': {
+      std::int64_t v = std::int64_t(get32(p)) | (std::int64_t(get32(p + 4)) << 32);
+      return xb::Value::make_number(double(v) / 10000.0, 20, 4);
+    }
+    case 'T': {
+      std::int32_t day = std::int32_t(get32(p));
+      return xb::Value(day > 0 ? xb::Date(day) : xb::Date());
+    }
+    case 'M': return xb::Value(double(memo_block(f, record)));
+    default: return xb::Value(std::string(s, std::size_t(f.len)));
+  }
+}
+
+std::uint32_t memo_block(const FieldDef& f, const std::uint8_t* record) {
+  const std::uint8_t* p = record + f.offset;
+  if (f.len == 4) return get32(p);
+  std::uint32_t n = 0;
+  for (int i = 0; i < f.len; ++i) {
+    if (p[i] >= '0' && p[i] <= '9') n = n * 10 + (p[i] - '0');
+    else if (p[i] != ' ' && p[i] != 0) return 0;
+  }
+  return n;
+}
+
+void set_memo_block(const FieldDef& f, std::uint8_t* record, std::uint32_t block) {
+  std::uint8_t* p = record + f.offset;
+  if (f.len == 4) {
+    put32(p, block);
+    return;
+  }
+  if (block == 0) {
+    std::memset(p, ' ', std::size_t(f.len));
+    return;
+  }
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%*u", f.len, block);
+  std::memcpy(p, buf, std::size_t(f.len));
+}
+
+void blank_field(const FieldDef& f, std::uint8_t* record) {
+  std::uint8_t* p = record + f.offset;
+  switch (f.type) {
+    case 'I':
+    case 'B':
+    case 'Y':
+    case 'T': std::memset(p, 0, std::size_t(f.len)); break;
+    case 'M':
+      if (f.len == 4) std::memset(p, 0, 4);
+      else std::memset(p, ' ', std::size_t(f.len));
+      break;
+    default: std::memset(p, ' ', std::size_t(f.len));
+  }
+}
+
+void encode_field(const FieldDef& f, std::uint8_t* record, const xb::Value& value,
+                  const std::string& file) {
+  std::uint8_t* p = record + f.offset;
+  auto wrong_type = [&]() {
+    fail(xb::EG_DATATYPE, "FIELDPUT", file, "Data type error in field " + f.name);
+  };
+  switch (f.type) {
+    case 'C': {
+      if (!value.is_text()) wrong_type();
+      const std::string& t = value.text();
+      std::size_t n = std::min(t.size(), std::size_t(f.len));
+      std::memcpy(p, t.data(), n);
+      std::memset(p + n, ' ', std::size_t(f.len) - n);
+      break;
+    }
+    case 'N':
+    case 'F': {
+      if (!value.is_number()) wrong_type();
+      double v = value.number();
+      if (!std::isfinite(v))
+        fail(xb::EG_DATAWIDTH, "FIELDPUT", file, "Numeric overflow in field " + f.name);
+      double r = round_at(v, f.dec);
+      if (r == 0) r = 0;  // no "-0.00"
+      char buf[64];
+      int n = std::snprintf(buf, sizeof buf, "%*.*f", f.len, f.dec, r);
+      if (n < 0 || n > f.len)
+        fail(xb::EG_DATAWIDTH, "FIELDPUT", file,
+             "Numeric overflow in field " + f.name + " (" + std::to_string(f.len) + "," +
+                 std::to_string(f.dec) + ")");
+      std::memcpy(p, buf, std::size_t(f.len));
+      break;
+    }
+    case 'D': {
+      if (!value.is_date()) wrong_type();
+      std::string s = xb::dtos(value.date());
+      if (s.size() != 8) s = "        ";
+      std::memcpy(p, s.data(), 8);
+      break;
+    }
+    case 'L':
+      if (!value.is_logical()) wrong_type();
+      p[0] = value.logical() ? 'T' : 'F';
+      break;
+    case 'I': {
+      if (!value.is_number()) wrong_type();
+      double r = round_at(value.number(), 0);
+      if (!(r >= -2147483648.0 && r <= 2147483647.0))
+        fail(xb::EG_DATAWIDTH, "FIELDPUT", file, "Numeric overflow in field " + f.name);
+      put32(p, std::uint32_t(std::int32_t(r)));
+      break;
+    }
+    case 'B': {
+      if (!value.is_number()) wrong_type();
+      double v = value.number();
+      std::memcpy(p, &v, 8);
+      break;
+    }
+    case 'Y': {
+      if (!value.is_number()) wrong_type();
+      double r = round_at(value.number() * 10000.0, 0);
+      if (!(std::fabs(r) < 9.2e18))
+        fail(xb::EG_DATAWIDTH, "FIELDPUT", file, "Numeric overflow in field " + f.name);
+      std::int64_t v = std::int64_t(r);
+      put32(p, std::uint32_t(v));
+      put32(p + 4, std::uint32_t(std::uint64_t(v) >> 32));
+      break;
+    }
+    case 'T': {
+      if (!value.is_date()) wrong_type();
+      put32(p, std::uint32_t(value.date().day));
+      put32(p + 4, 0);
+      break;
+    }
+    default: fail(xb::EG_UNSUPPORTED, "FIELDPUT", file, "Field type not writable: " + f.name);
+  }
+}
+
+}  // namespace dbf

@@ -1,0 +1,103 @@
+#pragma once
+// The DBF table file: header, field descriptors, fixed-size records, the lock scheme's offsets.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/dbf/os.h"
+#include "platform/xbase/value.h"
+
+namespace dbf {
+
+// One field of a table.
+struct FieldDef {
+  std::string name;  // upper case, up to 10 characters
+  char type = 'C';   // C N F D L M I B Y T
+  int len = 0;
+  int dec = 0;
+  int offset = 0;  // position in the record (the deleted flag is byte 0)
+};
+using Structure = std::vector<FieldDef>;
+
+// Checks a structure before a table is made of it and fills in offsets and the fixed widths;
+// throws EG_ARG naming the file for a bad name, type or width.
+Structure normalized_structure(const Structure& fields, const std::string& file);
+
+// Byte offsets of the Visual FoxPro lock scheme: the header counts as record 0.
+constexpr std::uint64_t kLockBase = 0x7FFFFFFE;
+inline std::uint64_t record_lock_offset(std::uint32_t recno) { return kLockBase - recno; }
+// The file lock covers every record a table of this layout can hold, and the header.
+std::uint64_t file_lock_start(int header_size, int record_size);
+
+class DbfFile {
+ public:
+  // Opens and checks the header; throws EG_OPEN (with the system's code) or EG_CORRUPTION.
+  void open(const std::string& path, bool writable, bool exclusive);
+  // Writes a new empty table (code page 1252); throws EG_CREATE.
+  static void create(const std::string& path, const Structure& fields, bool structural_cdx);
+  void close();
+
+  const std::string& path() const { return path_; }
+  const Structure& fields() const { return fields_; }
+  int record_size() const { return record_size_; }
+  int header_size() const { return header_size_; }
+  bool has_memo_fields() const;
+  bool structural_cdx() const { return (flags_ & 0x01) != 0; }
+  std::uint8_t code_page() const { return code_page_; }
+  bool writable() const { return writable_; }
+
+  // Record count as last read or written.
+  std::uint32_t record_count() const { return count_; }
+  // Reads the count from the header again (other processes may have appended); also checks it
+  // against the file's size.
+  std::uint32_t refresh_count();
+
+  // Reads record recno (1-based) into buffer; throws EG_READ past the end of the file.
+  void read_record(std::uint32_t recno, std::uint8_t* buffer) const;
+  void write_record(std::uint32_t recno, const std::uint8_t* buffer);
+  // Appends a record after the last one, with the end-of-file marker, and updates the header.
+  // The caller holds the header lock in shared use.
+  std::uint32_t append_record(const std::uint8_t* buffer);
+  // Sets the count (pack, zap) and cuts the file after the last record.
+  void set_count(std::uint32_t count);
+  // Marks the table as having (or not) a structural index.
+  void set_structural_cdx(bool on);
+  bool flush();
+
+  // Locks of the scheme; each tries once.
+  bool lock_record(std::uint32_t recno);
+  void unlock_record(std::uint32_t recno);
+  bool lock_header();
+  void unlock_header();
+  bool lock_file();
+  void unlock_file();
+
+ private:
+  void write_header_counts();
+
+  os::File file_;
+  std::string path_;
+  Structure fields_;
+  std::uint8_t version_ = 0x03;
+  std::uint8_t flags_ = 0;
+  std::uint8_t code_page_ = 0x03;
+  int header_size_ = 0;
+  int record_size_ = 0;
+  std::uint32_t count_ = 0;
+  bool writable_ = false;
+};
+
+// Value of a field of a record buffer (memos give their block number as a number).
+xb::Value decode_field(const FieldDef& field, const std::uint8_t* record);
+// Block number a memo field refers to (0 for none).
+std::uint32_t memo_block(const FieldDef& field, const std::uint8_t* record);
+void set_memo_block(const FieldDef& field, std::uint8_t* record, std::uint32_t block);
+// Writes a value into a field of a record buffer: texts are cut to the field, numbers that do
+// not fit the width throw EG_DATAWIDTH, a value of the wrong kind throws EG_DATATYPE.
+void encode_field(const FieldDef& field, std::uint8_t* record, const xb::Value& value,
+                  const std::string& file);
+// The field blank, as a blank record holds it.
+void blank_field(const FieldDef& field, std::uint8_t* record);
+
+}  // namespace dbf

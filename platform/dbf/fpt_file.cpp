@@ -1,0 +1,134 @@
+#include "platform/dbf/fpt_file.h"
+
+#include <vector>
+
+#include "platform/dbf/dbf_file.h"
+#include "platform/dbf/failure.h"
+
+namespace dbf {
+
+namespace {
+
+constexpr std::uint32_t kHeaderSize = 512;
+
+std::uint32_t get32be(const std::uint8_t* p) {
+  return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
+         std::uint32_t(p[3]);
+}
+void put32be(std::uint8_t* p, std::uint32_t v) {
+  p[0] = std::uint8_t(v >> 24);
+  p[1] = std::uint8_t(v >> 16);
+  p[2] = std::uint8_t(v >> 8);
+  p[3] = std::uint8_t(v);
+}
+
+// Serialises allocations between processes: the header byte of the lock scheme, never a data
+// byte (Windows locks forbid reading what they cover).
+class AllocationLock {
+ public:
+  explicit AllocationLock(os::File& f) : f_(f) {
+    for (int i = 0; !f_.lock(kLockBase, 1); ++i) {
+      if (i > 3000) fail(xb::EG_LOCK, "MEMOWRITE", "", "Memo file stays locked");
+      os::sleep_ms(2);
+    }
+  }
+  ~AllocationLock() { f_.unlock(kLockBase, 1); }
+
+ private:
+  os::File& f_;
+};
+
+}  // namespace
+
+void FptFile::open(const std::string& path, bool writable, bool exclusive) {
+  path_ = path;
+  if (int err = file_.open(path, writable, exclusive))
+    fail(xb::EG_OPEN, "DBUSEAREA", path, "Cannot open memo file (" + os::error_text(err) + ")", err);
+  std::uint8_t head[8];
+  if (file_.read_at(0, head, 8) != 8) {
+    file_.close();
+    corrupt(path, "memo header too short");
+  }
+  block_size_ = (std::uint32_t(head[6]) << 8) | head[7];
+  if (block_size_ == 0 || block_size_ > 16384) {
+    file_.close();
+    corrupt(path, "invalid memo block size");
+  }
+}
+
+void FptFile::create(const std::string& path, std::uint32_t block_size) {
+  std::vector<std::uint8_t> head(kHeaderSize, 0);
+  std::uint32_t first = (kHeaderSize + block_size - 1) / block_size;
+  put32be(head.data(), first);
+  head[6] = std::uint8_t(block_size >> 8);
+  head[7] = std::uint8_t(block_size);
+  os::File out;
+  if (int err = out.create(path))
+    fail(xb::EG_CREATE, "DBCREATE", path, "Cannot create memo file (" + os::error_text(err) + ")", err);
+  if (!out.write_at(0, head.data(), head.size())) fail(xb::EG_WRITE, "DBCREATE", path, "Write error");
+}
+
+void FptFile::close() { file_.close(); }
+
+std::uint32_t FptFile::blocks_for(std::size_t length) const {
+  return std::uint32_t((length + 8 + block_size_ - 1) / block_size_);
+}
+
+std::string FptFile::read(std::uint32_t block) const {
+  if (block == 0) return {};
+  std::uint64_t at = std::uint64_t(block) * block_size_;
+  std::uint64_t size = file_.size();
+  std::uint8_t head[8];
+  if (at < kHeaderSize || at + 8 > size || file_.read_at(at, head, 8) != 8)
+    corrupt(path_, "memo block " + std::to_string(block) + " out of range");
+  std::uint32_t length = get32be(head + 4);
+  if (length > size - at - 8) corrupt(path_, "memo block " + std::to_string(block) + " too long");
+  std::string text(length, '\0');
+  if (length && file_.read_at(at + 8, text.data(), length) != length)
+    corrupt(path_, "memo block " + std::to_string(block) + " truncated");
+  return text;
+}
+
+std::uint32_t FptFile::write(std::uint32_t old_block, const std::string& text) {
+  if (text.empty()) return 0;
+  std::vector<std::uint8_t> data(8 + text.size());
+  put32be(data.data(), 1);  // text memo
+  put32be(data.data() + 4, std::uint32_t(text.size()));
+  std::copy(text.begin(), text.end(), data.begin() + 8);
+  if (old_block) {
+    std::uint64_t at = std::uint64_t(old_block) * block_size_;
+    std::uint8_t head[8];
+    if (at >= kHeaderSize && file_.read_at(at, head, 8) == 8) {
+      std::uint32_t old_length = get32be(head + 4);
+      if (at + 8 + std::uint64_t(old_length) <= file_.size() &&
+          blocks_for(text.size()) <= blocks_for(old_length)) {
+        if (!file_.write_at(at, data.data(), data.size()))
+          fail(xb::EG_WRITE, "MEMOWRITE", path_, "Write error");
+        return old_block;
+      }
+    }
+  }
+  AllocationLock lock(file_);
+  std::uint8_t head[4];
+  if (file_.read_at(0, head, 4) != 4) corrupt(path_, "memo header too short");
+  std::uint32_t next = get32be(head);
+  std::uint64_t end_blocks = (file_.size() + block_size_ - 1) / block_size_;
+  if (next < kHeaderSize / block_size_ || next < end_blocks) next = std::uint32_t(end_blocks);
+  std::uint32_t used = blocks_for(text.size());
+  data.resize(std::size_t(used) * block_size_, 0);
+  if (!file_.write_at(std::uint64_t(next) * block_size_, data.data(), data.size()))
+    fail(xb::EG_WRITE, "MEMOWRITE", path_, "Write error");
+  put32be(head, next + used);
+  if (!file_.write_at(0, head, 4)) fail(xb::EG_WRITE, "MEMOWRITE", path_, "Write error");
+  return next;
+}
+
+void FptFile::reset() {
+  std::uint8_t head[4];
+  std::uint32_t first = (kHeaderSize + block_size_ - 1) / block_size_;
+  put32be(head, first);
+  if (!file_.write_at(0, head, 4) || !file_.truncate(kHeaderSize))
+    fail(xb::EG_WRITE, "DBZAP", path_, "Write error");
+}
+
+}  // namespace dbf

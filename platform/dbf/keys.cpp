@@ -1,0 +1,30 @@
+#include "platform/dbf/keys.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace dbf {
+
+std::string numeric_key(double v) {
+  if (v == 0) v = 0;  // -0 sorts as 0
+  std::uint64_t bits;
+  std::memcpy(&bits, &v, 8);
+  bits = (bits >> 63) ? ~bits : (bits | 0x8000000000000000ULL);
+  std::string key(8, '\0');
+  for (int i = 0; i < 8; ++i) key[std::size_t(i)] = char(std::uint8_t(bits >> (56 - 8 * i)));
+  return key;
+}
+
+std::string date_key(xb::Date d) { return numeric_key(double(d.day)); }
+
+double numeric_from_key(const std::string& key) {
+  std::uint64_t bits = 0;
+  for (std::size_t i = 0; i < 8 && i < key.size(); ++i)
+    bits = (bits << 8) | std::uint8_t(key[i]);
+  bits = (bits >> 63) ? (bits & 0x7FFFFFFFFFFFFFFFULL) : ~bits;
+  double v;
+  std::memcpy(&v, &bits, 8);
+  return v;
+}
+
+}  // namespace dbf

@@ -1,0 +1,63 @@
+#pragma once
+// The engine's only contact with the operating system: files with byte-range locks, file names,
+// the clock. One side for Win32, one for POSIX.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace dbf::os {
+
+// An open file. Locks are per handle: two handles of one process conflict like two processes,
+// and closing a handle drops only its own locks.
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Opens an existing file; exclusive refuses every other open of it while this one lasts.
+  // Returns 0 on success, else the system's error code.
+  int open(const std::string& path, bool writable, bool exclusive);
+  // Creates (or empties) a file for reading and writing, exclusively.
+  int create(const std::string& path);
+  void close();
+  bool is_open() const;
+
+  // Reads up to n bytes at offset; the count read (short at the end of the file).
+  std::size_t read_at(std::uint64_t offset, void* buffer, std::size_t n) const;
+  // Writes n bytes at offset; false when not all were written.
+  bool write_at(std::uint64_t offset, const void* data, std::size_t n);
+  std::uint64_t size() const;
+  bool truncate(std::uint64_t size);
+  // Pushes written data to the disk.
+  bool flush();
+  // Tries once to lock the range; never waits.
+  bool lock(std::uint64_t offset, std::uint64_t length, bool exclusive = true);
+  bool unlock(std::uint64_t offset, std::uint64_t length);
+
+ private:
+#ifdef _WIN32
+  void* handle_ = reinterpret_cast<void*>(static_cast<std::intptr_t>(-1));
+#else
+  int fd_ = -1;
+#endif
+};
+
+// The path of the existing file that matches path without regard to case (POSIX); the path
+// unchanged when none does or on Windows, where names never depend on case.
+std::string resolve(const std::string& path);
+bool exists(const std::string& path);
+bool remove_file(const std::string& path);
+// Replaces target by source.
+bool rename_file(const std::string& source, const std::string& target);
+// Milliseconds from a fixed point; only differences mean something.
+std::uint64_t tick_ms();
+void sleep_ms(int ms);
+// The system's text for an error code.
+std::string error_text(int code);
+
+}  // namespace dbf::os

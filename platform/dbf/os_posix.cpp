@@ -1,0 +1,192 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/dbf/os.h"
+
+namespace dbf::os {
+
+namespace {
+
+// Byte that stands for the open itself: shared opens hold it shared, an exclusive open holds it
+// exclusively, so that an exclusive open refuses others as the Windows share modes do. It lies
+// outside every range of the lock scheme.
+constexpr off_t kOpenByte = 0x7FFFFFFF;
+
+bool set_lock(int fd, short type, std::uint64_t offset, std::uint64_t length) {
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(offset);
+  fl.l_len = static_cast<off_t>(length);
+  fl.l_pid = 0;  // required for open-file-description locks
+  while (fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+File::~File() { close(); }
+
+File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+int File::open(const std::string& path, bool writable, bool exclusive) {
+  close();
+  // Exclusive locks need a descriptor open for writing (Windows locks need no write access), so
+  // a read-only use asks for it too and falls back when the file itself is read-only; the
+  // engine never writes through a read-only use.
+  std::string name = resolve(path);
+  int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0 && !writable && (errno == EACCES || errno == EROFS || errno == EPERM))
+    fd = exclusive ? -1 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  if (!set_lock(fd, exclusive ? F_WRLCK : F_RDLCK, kOpenByte, 1)) {
+    ::close(fd);
+    return EACCES;
+  }
+  fd_ = fd;
+  return 0;
+}
+
+int File::create(const std::string& path) {
+  close();
+  int fd = ::open(resolve(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  if (!set_lock(fd, F_WRLCK, kOpenByte, 1)) {
+    ::close(fd);
+    return EACCES;
+  }
+  if (ftruncate(fd, 0) != 0) {
+    int e = errno;
+    ::close(fd);
+    return e;
+  }
+  fd_ = fd;
+  return 0;
+}
+
+void File::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool File::is_open() const { return fd_ >= 0; }
+
+std::size_t File::read_at(std::uint64_t offset, void* buffer, std::size_t n) const {
+  std::size_t done = 0;
+  auto* out = static_cast<char*>(buffer);
+  while (done < n) {
+    ssize_t got = pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+bool File::write_at(std::uint64_t offset, const void* data, std::size_t n) {
+  std::size_t done = 0;
+  const auto* in = static_cast<const char*>(data);
+  while (done < n) {
+    ssize_t put = pwrite(fd_, in + done, n - done, static_cast<off_t>(offset + done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+std::uint64_t File::size() const {
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return 0;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+bool File::truncate(std::uint64_t size) { return ftruncate(fd_, static_cast<off_t>(size)) == 0; }
+
+bool File::flush() { return fdatasync(fd_) == 0; }
+
+bool File::lock(std::uint64_t offset, std::uint64_t length, bool exclusive) {
+  return set_lock(fd_, exclusive ? F_WRLCK : F_RDLCK, offset, length);
+}
+
+bool File::unlock(std::uint64_t offset, std::uint64_t length) {
+  return set_lock(fd_, F_UNLCK, offset, length);
+}
+
+std::string resolve(const std::string& path) {
+  struct stat st;
+  if (path.empty() || stat(path.c_str(), &st) == 0) return path;
+  // Match every component without regard to case, as Windows does.
+  std::string done = path[0] == '/' ? "/" : "";
+  std::size_t pos = path[0] == '/' ? 1 : 0;
+  while (pos <= path.size()) {
+    std::size_t slash = path.find('/', pos);
+    if (slash == std::string::npos) slash = path.size();
+    std::string part = path.substr(pos, slash - pos);
+    pos = slash + 1;
+    if (part.empty()) continue;
+    std::string base = done.empty() ? "." : done;
+    std::string candidate = done + part;
+    if (stat(candidate.c_str(), &st) != 0) {
+      if (DIR* dir = opendir(base.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+          if (strcasecmp(entry->d_name, part.c_str()) == 0) {
+            candidate = done + entry->d_name;
+            break;
+          }
+        }
+        closedir(dir);
+      }
+    }
+    done = candidate;
+    if (slash < path.size()) done += '/';
+  }
+  return done;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(resolve(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool remove_file(const std::string& path) { return ::unlink(resolve(path).c_str()) == 0; }
+
+bool rename_file(const std::string& source, const std::string& target) {
+  std::string to = resolve(target);
+  return ::rename(resolve(source).c_str(), to.c_str()) == 0;
+}
+
+std::uint64_t tick_ms() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1000 + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000;
+}
+
+void sleep_ms(int ms) {
+  timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+std::string error_text(int code) { return std::strerror(code); }
+
+}  // namespace dbf::os

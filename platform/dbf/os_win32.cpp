@@ -1,0 +1,151 @@
+#include <windows.h>
+
+#include "platform/dbf/os.h"
+
+namespace dbf::os {
+
+namespace {
+
+HANDLE as_handle(void* h) { return static_cast<HANDLE>(h); }
+
+// Positioned reads and writes move the file pointer first: an OVERLAPPED offset costs a
+// round trip to the server under Wine, the pointer does not. Handles are not shared between
+// threads, so the pointer is ours.
+bool seek_to(HANDLE h, std::uint64_t offset) {
+  LARGE_INTEGER li;
+  li.QuadPart = static_cast<LONGLONG>(offset);
+  return SetFilePointerEx(h, li, nullptr, FILE_BEGIN) != 0;
+}
+
+OVERLAPPED at(std::uint64_t offset) {
+  OVERLAPPED ov{};
+  ov.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  ov.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return ov;
+}
+
+}  // namespace
+
+File::~File() { close(); }
+
+File::File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = INVALID_HANDLE_VALUE; }
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    close();
+    handle_ = other.handle_;
+    other.handle_ = INVALID_HANDLE_VALUE;
+  }
+  return *this;
+}
+
+int File::open(const std::string& path, bool writable, bool exclusive) {
+  close();
+  DWORD access = GENERIC_READ | (writable ? GENERIC_WRITE : 0);
+  DWORD share = exclusive ? 0 : (FILE_SHARE_READ | FILE_SHARE_WRITE);
+  HANDLE h = CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+  handle_ = h;
+  return 0;
+}
+
+int File::create(const std::string& path) {
+  close();
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+  handle_ = h;
+  return 0;
+}
+
+void File::close() {
+  if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(as_handle(handle_));
+  handle_ = INVALID_HANDLE_VALUE;
+}
+
+bool File::is_open() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+
+std::size_t File::read_at(std::uint64_t offset, void* buffer, std::size_t n) const {
+  std::size_t done = 0;
+  auto* out = static_cast<char*>(buffer);
+  if (!seek_to(as_handle(handle_), offset)) return 0;
+  while (done < n) {
+    DWORD got = 0;
+    if (!ReadFile(as_handle(handle_), out + done, static_cast<DWORD>(n - done), &got, nullptr) ||
+        got == 0)
+      break;
+    done += got;
+  }
+  return done;
+}
+
+bool File::write_at(std::uint64_t offset, const void* data, std::size_t n) {
+  std::size_t done = 0;
+  const auto* in = static_cast<const char*>(data);
+  if (!seek_to(as_handle(handle_), offset)) return false;
+  while (done < n) {
+    DWORD put = 0;
+    if (!WriteFile(as_handle(handle_), in + done, static_cast<DWORD>(n - done), &put, nullptr) ||
+        put == 0)
+      return false;
+    done += put;
+  }
+  return true;
+}
+
+std::uint64_t File::size() const {
+  LARGE_INTEGER li;
+  if (!GetFileSizeEx(as_handle(handle_), &li)) return 0;
+  return static_cast<std::uint64_t>(li.QuadPart);
+}
+
+bool File::truncate(std::uint64_t size) {
+  LARGE_INTEGER li;
+  li.QuadPart = static_cast<LONGLONG>(size);
+  return SetFilePointerEx(as_handle(handle_), li, nullptr, FILE_BEGIN) &&
+         SetEndOfFile(as_handle(handle_));
+}
+
+bool File::flush() { return FlushFileBuffers(as_handle(handle_)) != 0; }
+
+bool File::lock(std::uint64_t offset, std::uint64_t length, bool exclusive) {
+  OVERLAPPED ov = at(offset);
+  DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+  return LockFileEx(as_handle(handle_), flags, 0, static_cast<DWORD>(length & 0xFFFFFFFFu),
+                    static_cast<DWORD>(length >> 32), &ov) != 0;
+}
+
+bool File::unlock(std::uint64_t offset, std::uint64_t length) {
+  OVERLAPPED ov = at(offset);
+  return UnlockFileEx(as_handle(handle_), 0, static_cast<DWORD>(length & 0xFFFFFFFFu),
+                      static_cast<DWORD>(length >> 32), &ov) != 0;
+}
+
+std::string resolve(const std::string& path) { return path; }
+
+bool exists(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool remove_file(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+
+bool rename_file(const std::string& source, const std::string& target) {
+  return MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+std::uint64_t tick_ms() { return GetTickCount64(); }
+
+void sleep_ms(int ms) { Sleep(static_cast<DWORD>(ms)); }
+
+std::string error_text(int code) {
+  char buffer[512];
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           static_cast<DWORD>(code), 0, buffer, sizeof buffer, nullptr);
+  while (n > 0 && (buffer[n - 1] == '\r' || buffer[n - 1] == '\n' || buffer[n - 1] == ' ')) --n;
+  return n ? std::string(buffer, n) : "error " + std::to_string(code);
+}
+
+}  // namespace dbf::os

@@ -1,0 +1,279 @@
+#pragma once
+// The xBase work-area model over DBF/FPT/CDX files: numbered areas with aliases, a current
+// area, orders with scopes, seeks and skips, locks, relations and a transaction journal.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/dbf/cdx_file.h"
+#include "platform/dbf/dbf_file.h"
+#include "platform/dbf/fpt_file.h"
+#include "platform/xbase/error.h"
+#include "platform/xbase/expr.h"
+#include "platform/xbase/value.h"
+
+namespace dbf {
+
+class Workspace;
+
+// How a table is opened.
+struct OpenOptions {
+  bool shared = true;
+  bool read_only = false;
+  std::string alias;  // empty: the file's base name
+  int area = 0;       // 0: the lowest free area
+};
+
+// An order of a table: one tag of its compound index with compiled key and condition.
+struct Order {
+  TagInfo tag;
+  xb::Expression key;
+  xb::Expression condition;  // invalid when the tag has none
+  char key_type = 'C';       // C N D L
+};
+
+// One open table in a work area. Every call works on this table whichever area is current.
+class Table {
+ public:
+  Table(Workspace& ws, int area, std::string alias);
+  ~Table();
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+
+  void open(const std::string& path, const OpenOptions& options);
+  // Writes what is pending and closes the files (locks go with them).
+  void close();
+
+  int area() const { return area_; }
+  const std::string& alias() const { return alias_; }
+  const std::string& path() const { return dbf_.path(); }
+  bool shared() const { return shared_; }
+  bool read_only() const { return read_only_; }
+
+  // Structure.
+  const Structure& structure() const { return dbf_.fields(); }
+  int field_count() const { return int(dbf_.fields().size()); }
+  // 1-based position of a field (any case), 0 when there is none.
+  int field_pos(std::string_view name) const;
+  // Name of field n (1-based), "" out of range.
+  std::string field_name(int n) const;
+  // Field n (1-based); throws EG_BOUND out of range.
+  const FieldDef& field(int n) const;
+
+  // Field values of the current record; out-of-range or unknown names throw.
+  xb::Value get(int n) const;
+  xb::Value get(std::string_view name) const;
+  // Changes a field of the current record (shared use needs its lock or the file lock).
+  void put(int n, const xb::Value& value);
+  void put(std::string_view name, const xb::Value& value);
+
+  // Navigation; every move respects the active order, its scope and the deleted switch.
+  void go_top();
+  void go_bottom();
+  void go_to(std::uint32_t recno);
+  void skip(long n = 1);
+  bool bof() const { return bof_; }
+  bool eof() const { return eof_; }
+  bool found() const { return found_; }
+  std::uint32_t recno() const { return recno_; }
+  // Records in the file (LASTREC/RECCOUNT), as the header says now.
+  std::uint32_t record_count();
+  bool deleted() const;
+
+  // Orders: 0 means natural order.
+  int order_count() const { return int(orders_.size()); }
+  // Makes the named order active; false (natural order) when there is none of that name.
+  bool set_order(std::string_view name);
+  bool set_order(int number);
+  int order_number() const { return active_; }
+  std::string order_name() const;
+  // Key expression of the active order ("" in natural order).
+  std::string order_key() const;
+  // Key of the current record in the active order (NIL in natural order).
+  xb::Value key_value() const;
+  // Keys of the active order within its scope, not counting hidden deleted records.
+  std::uint32_t key_count();
+  // Seeks a key in the active order (soft: stop at the next greater key; last: the last of
+  // equal keys); the result is FOUND().
+  bool seek(const xb::Value& key, bool soft = false, bool last = false);
+  // Scope of the active order; NIL clears that end.
+  void set_scope_top(const xb::Value& key);
+  void set_scope_bottom(const xb::Value& key);
+  void clear_scope();
+  // Adds (or replaces) a tag of the structural index; key or condition that does not compile
+  // throws naming the file.
+  void create_tag(const std::string& name, const std::string& key, const std::string& condition = "",
+                  bool descending = false, bool unique = false);
+  // Rebuilds every tag from the records.
+  void reindex();
+
+  // Changes.
+  // Appends a blank record, makes it current and locks it; false when the table's header
+  // stays locked by another process.
+  bool append_blank();
+  void delete_record();
+  void recall();
+  // Writes pending changes and pushes the files to the disk.
+  void commit();
+  // Removes deleted records and rebuilds every tag (needs exclusive use).
+  void pack();
+  // Removes every record (needs exclusive use).
+  void zap();
+  // Appends every record of another table, fields matched by name.
+  void append_from(Table& source);
+
+  // Locks; each tries once.
+  bool rlock(std::uint32_t recno);
+  bool rlock() { return rlock(recno_); }
+  bool flock();
+  void unlock(std::uint32_t recno);
+  void unlock_all();
+  bool is_locked(std::uint32_t recno) const;
+  std::vector<std::uint32_t> locked_records() const;
+  bool file_locked() const { return file_locked_; }
+
+  // Record-cache size (kept and answered; local files need none).
+  void set_record_cache(int records) { record_cache_ = records; }
+  int record_cache() const { return record_cache_; }
+
+  // Relations: after every move of this table, the child seeks the expression's value in its
+  // active order (or goes to it as a record number without one).
+  void set_relation(Table& child, const std::string& expression);
+  void clear_relations();
+
+  // For expressions: the record they read and its number.
+  const std::uint8_t* eval_record() const { return eval_record_; }
+  std::uint32_t eval_recno() const { return eval_recno_; }
+  std::string memo_text(const FieldDef& f, const std::uint8_t* record) const;
+
+ private:
+  friend class Workspace;
+  struct Relation {
+    Table* child;
+    xb::Expression expression;
+  };
+  struct Scope {
+    bool set = false;
+    std::string key;  // key bytes (prefix)
+  };
+
+  void check_open() const;
+  void load(std::uint32_t recno);
+  void load_eof();
+  void flush();
+  void check_writable(const char* operation);
+  xb::Expression compile(const std::string& text, const char* operation);
+  Order make_order(const TagInfo& tag);
+  // Key of record in order o, or false when its condition excludes it.
+  bool key_of(const Order& o, const std::uint8_t* record, std::uint32_t recno, std::string& key);
+  std::string key_bytes(const Order& o, const xb::Value& v, bool for_seek) const;
+  void update_keys(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after,
+                   std::uint32_t recno, bool is_new);
+  bool in_scope(const Order& o, const std::string& key) const;
+  bool hidden(std::uint32_t recno);
+  bool step(const Order& o, KeyEntry& at, bool forward);
+  bool seek_entry(const Order& o, const std::string& prefix, bool want_last, KeyEntry& out);
+  void position_on(const KeyEntry& e);
+  void settle(bool forward);
+  void after_move();
+  void journal_before(std::uint32_t recno, bool appended);
+  void restore(std::uint32_t recno, const std::vector<std::uint8_t>& image,
+               const std::vector<std::string>& memos, bool appended);
+  void rebuild_index(bool keep_tags);
+  std::vector<KeyEntry> collect_keys(const Order& o);
+  std::string cdx_path() const;
+  std::string fpt_path() const;
+
+  Workspace& ws_;
+  int area_;
+  std::string alias_;
+  DbfFile dbf_;
+  FptFile fpt_;
+  CdxFile cdx_;
+  bool shared_ = true;
+  bool read_only_ = false;
+  std::vector<Order> orders_;
+  int active_ = 0;
+  Scope top_, bottom_;
+  std::vector<std::uint8_t> record_, original_;
+  const std::uint8_t* eval_record_ = nullptr;
+  std::uint32_t eval_recno_ = 0;
+  std::map<int, std::string> pending_memos_;  // field index -> new text
+  bool dirty_ = false;
+  bool appended_ = false;
+  std::uint32_t recno_ = 0;
+  bool bof_ = false, eof_ = true, found_ = false;
+  // The entry of the active order the last move landed on: skips go on from it, so that they
+  // advance even where a record's key no longer matches its entry.
+  KeyEntry at_;
+  int at_order_ = 0;
+  std::set<std::uint32_t> locks_;
+  bool file_locked_ = false;
+  int record_cache_ = 0;
+  std::vector<Relation> relations_;
+};
+
+// The work areas of a session.
+class Workspace {
+ public:
+  Workspace();
+  ~Workspace();
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+
+  // Opens a table in a work area (the next free one by default), makes it current and returns
+  // the area; throws EG_OPEN, EG_CORRUPTION or EG_DUPALIAS.
+  int use(const std::string& path, const OpenOptions& options = {});
+  // Closes the table of an area (the current one with 0).
+  void close(int area = 0);
+  void close_all();
+  // Makes an area current (it may be empty); false for an invalid number.
+  bool select(int area);
+  // Makes the area of an alias current; its number, or 0 when no area has that alias.
+  int select(std::string_view alias);
+  // Area of an alias, 0 when none.
+  int area_of(std::string_view alias) const;
+  int current_area() const { return current_; }
+  // The lowest free area.
+  int next_free_area() const;
+  // Table of an area, null when the area is empty.
+  Table* table(int area) const;
+  Table* table(std::string_view alias) const;
+  // Table of the current area; throws EG_NOTABLE when it is empty.
+  Table& current() const;
+
+  // Creates an empty table (and its memo file when it has memo fields); throws on failure.
+  static void create(const std::string& path, const Structure& fields);
+  // Creates an empty table with the structure of an open one.
+  void copy_structure(int area, const std::string& path);
+
+  // The transaction journal over every area: changes after begin can be rolled back.
+  void begin_transaction();
+  void commit_transaction();
+  void rollback_transaction();
+  bool in_transaction() const { return journaling_; }
+
+  // The process's session, which the registered expression functions (RECNO(), ...) use.
+  static Workspace& session();
+
+ private:
+  friend class Table;
+  struct BeforeImage {
+    Table* table;
+    std::uint32_t recno;
+    std::vector<std::uint8_t> image;
+    std::vector<std::string> memos;  // texts of the memo fields, in field order
+    bool appended;
+  };
+  std::map<int, std::unique_ptr<Table>> areas_;
+  int current_ = 1;
+  bool journaling_ = false;
+  std::vector<BeforeImage> journal_;
+  std::set<std::pair<int, std::uint32_t>> journaled_;
+};
+
+}  // namespace dbf

@@ -1,0 +1,476 @@
+// Tables made here: structure, fields, navigation, orders, scopes, seeks, changes, journal.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "platform/dbf/keys.h"
+#include "platform/xbase/dates.h"
+#include "platform/xbase/settings.h"
+#include "tests/platform/dbf/dbf_test_util.h"
+
+namespace {
+
+using dbftest::opening;
+
+class TableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xb::reset_settings();
+    path_ = (dir_ / "LIBRO.DBF").string();
+    dbf::Workspace::create(path_, dbftest::book_structure());
+  }
+  void TearDown() override {
+    ws_.close_all();
+    xb::reset_settings();
+  }
+  // Appends one record in the (locked or exclusive) current table.
+  void add(dbf::Table& t, const std::string& cuenta, int y, int m, int d, double monto, int tipo,
+           const std::string& nota = "") {
+    ASSERT_TRUE(t.append_blank());
+    t.put("NEGOCIO", xb::Value("01"));
+    t.put("CUENTA", xb::Value(cuenta));
+    t.put("FECHA", xb::Value(xb::make_date(y, m, d)));
+    t.put("MONTO", xb::Value(monto));
+    t.put("TIPO", xb::Value(tipo));
+    if (!nota.empty()) t.put("NOTA", xb::Value(nota));
+  }
+  testsupport::TempDir dir_;
+  std::string path_;
+  dbf::Workspace ws_;
+};
+
+// Record numbers of the active order from top to bottom (deleted ones shown).
+std::vector<std::uint32_t> walk(dbf::Table& t) {
+  bool saved = xb::settings().deleted;
+  xb::settings().deleted = false;
+  std::vector<std::uint32_t> out;
+  for (t.go_top(); !t.eof(); t.skip()) out.push_back(t.recno());
+  xb::settings().deleted = saved;
+  return out;
+}
+
+TEST_F(TableTest, FieldsKeepTheirKindsAndWidths) {
+  ws_.use(path_, opening(false));
+  dbf::Table& t = ws_.current();
+  EXPECT_EQ(t.field_count(), 7);
+  EXPECT_EQ(t.field_pos("cuenta"), 2);
+  EXPECT_EQ(t.field_name(4), "MONTO");
+  EXPECT_EQ(t.field(4).len, 12);
+  EXPECT_EQ(t.field(4).dec, 2);
+  ASSERT_TRUE(t.append_blank());
+  EXPECT_EQ(t.get("CUENTA").text(), "      ");
+  EXPECT_TRUE(t.get("FECHA").date().empty());
+  EXPECT_EQ(t.get("MONTO").number(), 0);
+  EXPECT_FALSE(t.get("ACTIVO").logical());
+
+  t.put("CUENTA", xb::Value("123456789"));  // cut to the field
+  EXPECT_EQ(t.get("CUENTA").text(), "123456");
+  t.put("MONTO", xb::Value(2.005));  // half away from zero
+  EXPECT_DOUBLE_EQ(t.get("MONTO").number(), 2.01);
+  t.put("MONTO", xb::Value(-2.005));
+  EXPECT_DOUBLE_EQ(t.get("MONTO").number(), -2.01);
+  t.put("MONTO", xb::Value(999999999.99));
+  EXPECT_THROW(t.put("MONTO", xb::Value(1000000000.0)), xb::Error);  // 13 characters
+  EXPECT_DOUBLE_EQ(t.get("MONTO").number(), 999999999.99);  // left as it was
+  try {
+    t.put("TIPO", xb::Value(10));
+    ADD_FAILURE() << "a number wider than its field was stored";
+  } catch (const xb::Error& e) {
+    EXPECT_EQ(e.gen_code, xb::EG_DATAWIDTH);
+  }
+  EXPECT_THROW(t.put("FECHA", xb::Value("x")), xb::Error);
+  t.put("ACTIVO", xb::Value(true));
+  t.put("NOTA", xb::Value(std::string(300, 'n')));
+  t.commit();
+  ws_.close();
+
+  ws_.use(path_, opening(true));
+  dbf::Table& again = ws_.current();
+  again.go_top();
+  EXPECT_EQ(again.get(2).text(), "123456");
+  EXPECT_DOUBLE_EQ(again.get("MONTO").number(), 999999999.99);
+  EXPECT_TRUE(again.get("ACTIVO").logical());
+  EXPECT_EQ(again.get("NOTA").text(), std::string(300, 'n'));
+  // Shared use writes only under a lock.
+  EXPECT_THROW(again.put("CUENTA", xb::Value("A")), xb::Error);
+  ASSERT_TRUE(again.rlock());
+  again.put("CUENTA", xb::Value("A"));
+  again.unlock_all();
+  EXPECT_THROW(again.put("CUENTA", xb::Value("B")), xb::Error);
+}
+
+TEST_F(TableTest, MemoReusesItsBlocksWhenTheTextFits) {
+  ws_.use(path_, opening(false));
+  dbf::Table& t = ws_.current();
+  add(t, "A", 2024, 1, 1, 1, 1, std::string(100, 'a'));
+  add(t, "B", 2024, 1, 1, 1, 1, "second");
+  auto fpt_size = [&]() { return std::filesystem::file_size(dir_ / "LIBRO.FPT"); };
+  t.go_to(1);
+  auto before = fpt_size();
+  t.put("NOTA", xb::Value(std::string(90, 'b')));  // fits the two old blocks
+  t.commit();
+  EXPECT_EQ(fpt_size(), before);
+  t.put("NOTA", xb::Value(std::string(500, 'c')));  // does not: appended
+  t.commit();
+  EXPECT_GT(fpt_size(), before);
+  t.go_to(2);
+  EXPECT_EQ(t.get("NOTA").text(), "second");
+  t.go_to(1);
+  EXPECT_EQ(t.get("NOTA").text(), std::string(500, 'c'));
+}
+
+TEST_F(TableTest, AreasAliasesAndSelection) {
+  int a = ws_.use(path_, opening(true, false, "LIBRO_01"));
+  int b = ws_.use(path_, opening(true, true, "OTRO"));
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 2);
+  EXPECT_EQ(ws_.current_area(), 2);
+  EXPECT_EQ(ws_.select("libro_01"), 1);
+  EXPECT_EQ(ws_.current().alias(), "LIBRO_01");
+  EXPECT_THROW(ws_.use(path_, opening(true, false, "OTRO")), xb::Error);
+  EXPECT_TRUE(ws_.table(2)->read_only());
+  ws_.close(1);
+  EXPECT_EQ(ws_.next_free_area(), 1);
+  EXPECT_TRUE(ws_.select(1));
+  EXPECT_THROW(ws_.current(), xb::Error);
+  EXPECT_EQ(ws_.use(path_, [] { auto o = opening(true); o.area = 7; return o; }()), 7);
+  std::string copy = (dir_ / "COPIA.DBF").string();
+  ws_.copy_structure(7, copy);
+  ws_.use(copy);
+  EXPECT_EQ(ws_.current().field_count(), 7);
+  EXPECT_EQ(ws_.current().record_count(), 0u);
+  ws_.current().set_record_cache(50);
+  EXPECT_EQ(ws_.current().record_cache(), 50);
+}
+
+TEST_F(TableTest, FileNamesMatchWithoutRegardToCase) {
+  std::string other_case = (dir_ / "libro.dbf").string();
+  ws_.use(other_case, opening(false));
+  add(ws_.current(), "A", 2024, 1, 1, 1, 1, "memo");
+  ws_.current().create_tag("CTA", "CUENTA");
+  ws_.close();
+  ws_.use((dir_ / "Libro.Dbf").string());
+  EXPECT_EQ(ws_.current().order_count(), 1);
+  EXPECT_EQ(ws_.current().get("NOTA").text(), "memo");
+}
+
+// Checks every tag against a sort of keys computed here from the fields.
+void expect_tags_consistent(dbf::Table& t) {
+  struct Spec {
+    const char* tag;
+    bool descending;
+    bool only_tipo1;
+  };
+  for (Spec s : {Spec{"CTA", false, false}, Spec{"MONTO", false, false}, Spec{"FECHAD", true, false},
+                 Spec{"TIPO1", false, true}}) {
+    std::vector<std::pair<std::string, std::uint32_t>> keys;
+    bool saved = xb::settings().deleted;
+    xb::settings().deleted = false;
+    t.set_order(0);
+    for (t.go_top(); !t.eof(); t.skip()) {
+      std::string k;
+      std::string name = s.tag;
+      if (name == "CTA") k = t.get("NEGOCIO").text() + t.get("CUENTA").text() + xb::dtos(t.get("FECHA").date());
+      if (name == "MONTO") k = dbf::numeric_key(t.get("MONTO").number());
+      if (name == "FECHAD") k = xb::dtos(t.get("FECHA").date());
+      if (name == "TIPO1") k = t.get("CUENTA").text();
+      if (s.only_tipo1 && t.get("TIPO").number() != 1) continue;
+      keys.emplace_back(k, t.recno());
+    }
+    xb::settings().deleted = saved;
+    std::sort(keys.begin(), keys.end());
+    if (s.descending) std::reverse(keys.begin(), keys.end());
+    std::vector<std::uint32_t> expected;
+    for (auto& [k, r] : keys) expected.push_back(r);
+    ASSERT_TRUE(t.set_order(s.tag));
+    EXPECT_EQ(walk(t), expected) << s.tag;
+  }
+}
+
+TEST_F(TableTest, TagsStayConsistentThroughMixedChanges) {
+  ws_.use(path_, opening(false));
+  dbf::Table& t = ws_.current();
+  t.create_tag("CTA", "NEGOCIO + CUENTA + DTOS(FECHA)");
+  t.create_tag("MONTO", "MONTO");
+  t.create_tag("FECHAD", "DTOS(FECHA)", "", true);
+  t.create_tag("TIPO1", "CUENTA", "TIPO == 1");
+  std::mt19937 rng(20240607);
+  auto cuenta = [&]() { return "C" + std::to_string(rng() % 97); };
+  auto monto = [&]() { return double(int(rng() % 200001) - 100000) / 100.0; };
+  for (int i = 0; i < 1500; ++i)
+    add(t, cuenta(), 2000 + int(rng() % 30), 1 + int(rng() % 12), 1 + int(rng() % 28), monto(),
+        int(rng() % 3));
+  expect_tags_consistent(t);
+  for (int i = 0; i < 600; ++i) {
+    t.go_to(1 + rng() % 1500);
+    switch (rng() % 5) {
+      case 0: t.put("CUENTA", xb::Value(cuenta())); break;
+      case 1: t.put("MONTO", xb::Value(monto())); break;
+      case 2: t.put("TIPO", xb::Value(int(rng() % 3))); break;
+      case 3: t.delete_record(); break;
+      default: t.recall();
+    }
+  }
+  t.commit();
+  expect_tags_consistent(t);
+  t.pack();
+  EXPECT_LT(t.record_count(), 1500u);
+  expect_tags_consistent(t);
+  ws_.close();
+  // The tags persist and a rebuild gives the same orders.
+  ws_.use(path_, opening(false));
+  dbf::Table& again = ws_.current();
+  EXPECT_EQ(again.order_count(), 4);
+  expect_tags_consistent(again);
+  again.reindex();
+  expect_tags_consistent(again);
+  again.zap();
+  EXPECT_EQ(again.record_count(), 0u);
+  again.set_order("CTA");
+  again.go_top();
+  EXPECT_TRUE(again.eof());
+  EXPECT_TRUE(again.bof());
+}
+
+TEST_F(TableTest, ScopesAndSoftSeeksAtTheEnds) {
+  ws_.use(path_, opening(false));
+  dbf::Table& t = ws_.current();
+  for (const char* c : {"B1", "B2", "B2", "C1", "D1", "D2"}) add(t, c, 2024, 1, 1, 1, 1);
+  t.create_tag("CTA", "CUENTA");
+  t.create_tag("CTAD", "CUENTA", "", true);
+  t.set_order("CTA");
+  EXPECT_EQ(t.key_count(), 6u);
+
+  struct Case {
+    const char* key;
+    bool soft, last;
+    bool found;
+    std::uint32_t recno;  // 0: end of file
+  };
+  for (Case c : {Case{"B2", false, false, true, 2}, Case{"B2", false, true, true, 3},
+                 Case{"B", false, false, true, 1}, Case{"A", false, false, false, 0},
+                 Case{"A", true, false, false, 1}, Case{"C0", true, false, false, 4},
+                 Case{"Z", true, false, false, 0}, Case{"Z", true, true, false, 0},
+                 Case{"C", true, true, true, 4}}) {
+    EXPECT_EQ(t.seek(xb::Value(c.key), c.soft, c.last), c.found) << c.key;
+    EXPECT_EQ(t.found(), c.found) << c.key;
+    if (c.recno) EXPECT_EQ(t.recno(), c.recno) << c.key;
+    else EXPECT_TRUE(t.eof()) << c.key;
+  }
+
+  t.set_scope_top(xb::Value("B2"));
+  t.set_scope_bottom(xb::Value("C"));
+  EXPECT_EQ(walk(t), (std::vector<std::uint32_t>{2, 3, 4}));
+  EXPECT_EQ(t.key_count(), 3u);
+  t.go_bottom();
+  EXPECT_EQ(t.recno(), 4u);
+  t.skip();
+  EXPECT_TRUE(t.eof());
+  t.skip(-1);
+  EXPECT_EQ(t.recno(), 4u);
+  t.go_top();
+  t.skip(-1);
+  EXPECT_TRUE(t.bof());
+  EXPECT_EQ(t.recno(), 2u);
+  EXPECT_FALSE(t.seek(xb::Value("D1")));  // outside the scope
+  EXPECT_TRUE(t.eof());
+  EXPECT_FALSE(t.seek(xb::Value("A"), true));  // soft seek before the scope: its first record
+  EXPECT_EQ(t.recno(), 2u);
+  EXPECT_FALSE(t.seek(xb::Value("C5"), true));  // after it: end of file
+  EXPECT_TRUE(t.eof());
+  t.clear_scope();
+  EXPECT_EQ(t.key_count(), 6u);
+
+  // A descending order reads the other way, and its scope from the greater key down.
+  t.set_order("CTAD");
+  EXPECT_EQ(walk(t), (std::vector<std::uint32_t>{6, 5, 4, 3, 2, 1}));
+  EXPECT_TRUE(t.seek(xb::Value("B2")));
+  EXPECT_EQ(t.recno(), 3u);
+  t.set_scope_top(xb::Value("C"));
+  t.set_scope_bottom(xb::Value("B2"));
+  EXPECT_EQ(walk(t), (std::vector<std::uint32_t>{4, 3, 2}));
+}
+
+TEST_F(TableTest, DeletedSwitchHidesRecordsFromEveryRead) {
+  ws_.use(path_, opening(false));
+  dbf::Table& t = ws_.current();
+  for (const char* c : {"A", "B", "C", "D"}) add(t, c, 2024, 1, 1, 1, 1);
+  t.create_tag("CTA", "CUENTA");
+  t.go_to(1);
+  t.delete_record();
+  t.go_to(4);
+  t.delete_record();
+  EXPECT_TRUE(t.deleted());
+  for (int order : {0, 1}) {
+    t.set_order(order);
+    xb::settings().deleted = true;
+    t.go_top();
+    EXPECT_EQ(t.recno(), 2u);
+    t.go_bottom();
+    EXPECT_EQ(t.recno(), 3u);
+    t.skip();
+    EXPECT_TRUE(t.eof());
+    EXPECT_EQ(t.key_count(), 2u);
+    xb::settings().deleted = false;
+    t.go_top();
+    EXPECT_EQ(t.recno(), 1u);
+    EXPECT_EQ(t.key_count(), 4u);
+  }
+  xb::settings().deleted = true;
+  EXPECT_FALSE(t.seek(xb::Value("A")));
+  t.go_to(1);
+  t.recall();
+  EXPECT_TRUE(t.seek(xb::Value("A")));
+}
+
+TEST_F(TableTest, KeyValueAndOrdersByNameAndNumber) {
+  ws_.use(path_, opening(false));
+  dbf::Table& t = ws_.current();
+  add(t, "X1", 2024, 3, 5, -7.5, 1);
+  t.create_tag("CTA", "CUENTA + DTOS(FECHA)");
+  t.create_tag("MONTO", "MONTO");
+  EXPECT_TRUE(t.set_order(2));
+  EXPECT_EQ(t.order_name(), "MONTO");
+  t.go_top();
+  EXPECT_DOUBLE_EQ(t.key_value().number(), -7.5);
+  EXPECT_TRUE(t.set_order("cta"));
+  EXPECT_EQ(t.order_number(), 1);
+  EXPECT_EQ(t.key_value().text(), "X1    20240305");
+  EXPECT_FALSE(t.set_order("NOPE"));
+  EXPECT_EQ(t.order_number(), 0);
+  EXPECT_TRUE(t.key_value().is_nil());
+  try {
+    t.create_tag("BAD", "CUENTA +* 1");
+    ADD_FAILURE() << "a key that does not compile made a tag";
+  } catch (const xb::Error& e) {
+    EXPECT_NE(e.filename.find("LIBRO"), std::string::npos);
+  }
+  EXPECT_THROW(t.create_tag("BAD", "NOSUCHFIELD"), xb::Error);
+  EXPECT_EQ(t.order_count(), 2);
+}
+
+TEST_F(TableTest, RelationsMoveTheChild) {
+  std::string cuentas = (dir_ / "CUENTAS.DBF").string();
+  dbf::Workspace::create(cuentas, {{"CUENTA", 'C', 6, 0}, {"NOMBRE", 'C', 20, 0}});
+  int child = ws_.use(cuentas, opening(false));
+  dbf::Table& c = ws_.current();
+  for (auto [k, n] : {std::pair{"A", "Caja"}, std::pair{"B", "Banco"}}) {
+    ASSERT_TRUE(c.append_blank());
+    c.put("CUENTA", xb::Value(k));
+    c.put("NOMBRE", xb::Value(n));
+  }
+  c.create_tag("CUENTA", "CUENTA");
+  c.set_order("CUENTA");
+  ws_.use(path_, opening(false));
+  dbf::Table& t = ws_.current();
+  add(t, "B", 2024, 1, 1, 1, 1);
+  add(t, "A", 2024, 1, 1, 1, 1);
+  add(t, "Z", 2024, 1, 1, 1, 1);
+  t.set_relation(*ws_.table(child), "CUENTA");
+  t.go_top();
+  EXPECT_EQ(c.get("NOMBRE").text().substr(0, 5), "Banco");
+  t.skip();
+  EXPECT_EQ(c.get("NOMBRE").text().substr(0, 4), "Caja");
+  t.skip();
+  EXPECT_TRUE(c.eof());
+  t.clear_relations();
+  t.go_top();
+  EXPECT_TRUE(c.eof());
+}
+
+TEST_F(TableTest, RollBackRestoresRowsMemosAndKeys) {
+  ws_.use(path_, opening(true));
+  dbf::Table& t = ws_.current();
+  add(t, "A", 2024, 1, 1, 10, 1, "nota original");
+  add(t, "B", 2024, 1, 2, 20, 1);
+  t.unlock_all();
+  t.create_tag("CTA", "CUENTA");
+  t.set_order("CTA");
+  ws_.begin_transaction();
+  ASSERT_TRUE(t.seek(xb::Value("A")));
+  ASSERT_TRUE(t.rlock());
+  t.put("CUENTA", xb::Value("Q"));
+  t.put("NOTA", xb::Value("cambiada"));
+  t.put("MONTO", xb::Value(99.0));
+  t.commit();
+  add(t, "C", 2024, 1, 3, 30, 1, "nueva");
+  EXPECT_TRUE(t.seek(xb::Value("Q")));
+  ws_.rollback_transaction();
+  t.unlock_all();
+
+  EXPECT_FALSE(t.seek(xb::Value("Q")));
+  EXPECT_FALSE(t.seek(xb::Value("C")));
+  ASSERT_TRUE(t.seek(xb::Value("A")));
+  EXPECT_EQ(t.get("NOTA").text(), "nota original");
+  EXPECT_DOUBLE_EQ(t.get("MONTO").number(), 10);
+  EXPECT_EQ(t.record_count(), 3u);  // the appended record stays, blank and deleted
+  t.go_to(3);
+  EXPECT_TRUE(t.deleted());
+  EXPECT_EQ(t.get("CUENTA").text(), "      ");
+  EXPECT_EQ(walk(t), (std::vector<std::uint32_t>{3, 1, 2}));
+
+  // A committed transaction keeps its changes.
+  ws_.begin_transaction();
+  t.go_to(2);
+  ASSERT_TRUE(t.rlock());
+  t.put("CUENTA", xb::Value("K"));
+  ws_.commit_transaction();
+  ws_.rollback_transaction();  // nothing open: harmless
+  t.unlock_all();
+  EXPECT_TRUE(t.seek(xb::Value("K")));
+}
+
+TEST_F(TableTest, AppendFromCopiesMatchingFields) {
+  ws_.use(path_, opening(false));
+  dbf::Table& t = ws_.current();
+  add(t, "A", 2024, 1, 1, 10, 1, "memo a");
+  add(t, "B", 2024, 1, 2, 20, 2);
+  t.delete_record();
+  std::string other = (dir_ / "OTRA.DBF").string();
+  dbf::Workspace::create(other, {{"CUENTA", 'C', 3, 0}, {"MONTO", 'N', 10, 2}, {"NOTA", 'M', 10, 0}});
+  ws_.use(other, opening(false));
+  dbf::Table& o = ws_.current();
+  o.append_from(t);  // the deleted record stays hidden
+  EXPECT_EQ(o.record_count(), 1u);
+  o.go_top();
+  EXPECT_EQ(o.get("CUENTA").text(), "A  ");
+  EXPECT_DOUBLE_EQ(o.get("MONTO").number(), 10);
+  EXPECT_EQ(o.get("NOTA").text(), "memo a");
+}
+
+TEST_F(TableTest, LocksOfTwoHandlesConflict) {
+  ws_.use(path_, opening(false));
+  add(ws_.current(), "A", 2024, 1, 1, 1, 1);
+  add(ws_.current(), "B", 2024, 1, 1, 1, 1);
+  ws_.close();
+  dbf::Workspace other;
+  ws_.use(path_, opening(true));
+  other.use(path_, opening(true));
+  dbf::Table& mine = ws_.current();
+  dbf::Table& theirs = other.current();
+  EXPECT_TRUE(mine.rlock(1));
+  EXPECT_TRUE(mine.rlock(2));  // several at once
+  EXPECT_EQ(mine.locked_records(), (std::vector<std::uint32_t>{1, 2}));
+  EXPECT_FALSE(theirs.rlock(1));
+  EXPECT_FALSE(theirs.flock());
+  mine.unlock(1);
+  EXPECT_TRUE(theirs.rlock(1));
+  EXPECT_FALSE(mine.rlock(1));
+  theirs.unlock_all();
+  mine.unlock_all();
+  EXPECT_TRUE(mine.flock());
+  EXPECT_FALSE(theirs.rlock(2));
+  EXPECT_FALSE(theirs.append_blank());  // the header is under the file lock
+  mine.unlock_all();
+  EXPECT_TRUE(theirs.append_blank());
+  EXPECT_EQ(mine.record_count(), 3u);
+  // Exclusive use keeps every other open out.
+  other.close_all();
+  ws_.close_all();
+  ws_.use(path_, opening(false));
+  EXPECT_THROW(other.use(path_, opening(true)), xb::Error);
+}
+
+}  // namespace
