@@ -1142,7 +1142,16 @@ bool Table::rlock(std::uint32_t recno) {
   }
   if (!dbf_.lock_record(recno)) return false;
   locks_.insert(recno);
+  // What was read before the lock may be stale: another workstation could have changed the
+  // record meanwhile, and a change must start from what is on disk now.
+  if (recno == recno_ && !eof_ && !dirty_) refresh_current();
   return true;
+}
+
+void Table::refresh_current() {
+  const int at_order = at_order_;
+  load(recno_);
+  at_order_ = at_order;  // the record is the same one: skips go on from its index entry
 }
 
 bool Table::flock() {
@@ -1155,6 +1164,7 @@ bool Table::flock() {
   held.swap(locks_);
   if (dbf_.lock_file()) {
     file_locked_ = true;
+    if (!eof_ && !dirty_ && recno_ >= 1 && recno_ <= dbf_.record_count()) refresh_current();
     return true;
   }
   for (std::uint32_t r : held)

@@ -163,6 +163,8 @@ class Table {
 
   void check_open() const;
   void load(std::uint32_t recno);
+  // Reads the current record again from the file, keeping its place in the active order.
+  void refresh_current();
   void load_eof();
   void flush();
   void check_writable(const char* operation);

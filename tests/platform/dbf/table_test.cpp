@@ -474,3 +474,43 @@ TEST_F(TableTest, LocksOfTwoHandlesConflict) {
 }
 
 }  // namespace
+
+namespace {
+
+// A change starts from the record as it is on disk once the lock is held, not from what was
+// read before: otherwise two workstations raising one balance lose one of the raises.
+TEST_F(TableTest, LockReadsTheRecordAgain) {
+  ws_.use(path_, opening(false));
+  add(ws_.current(), "A", 2024, 1, 1, 100, 1);
+  ws_.close();
+  dbf::Workspace other;
+  ws_.use(path_, opening(true));
+  other.use(path_, opening(true));
+  dbf::Table& mine = ws_.current();
+  dbf::Table& theirs = other.current();
+  mine.go_to(1);
+  theirs.go_to(1);
+  ASSERT_TRUE(theirs.rlock(1));
+  theirs.put("MONTO", xb::Value(150.0));
+  theirs.commit();
+  theirs.unlock_all();
+
+  for (bool file_lock : {false, true}) {
+    SCOPED_TRACE(file_lock ? "file lock" : "record lock");
+    mine.go_to(1);
+    theirs.go_to(1);
+    ASSERT_TRUE(theirs.rlock(1));
+    theirs.put("MONTO", xb::Value(theirs.get("MONTO").number() + 50));
+    theirs.commit();
+    theirs.unlock_all();
+    ASSERT_TRUE(file_lock ? mine.flock() : mine.rlock(1));
+    EXPECT_DOUBLE_EQ(mine.get("MONTO").number(), file_lock ? 260.0 : 200.0);
+    mine.put("MONTO", xb::Value(mine.get("MONTO").number() + 10));
+    mine.commit();
+    mine.unlock_all();
+    theirs.go_to(1);
+    EXPECT_DOUBLE_EQ(theirs.get("MONTO").number(), file_lock ? 270.0 : 210.0);
+  }
+}
+
+}  // namespace
