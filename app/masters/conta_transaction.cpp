@@ -1,0 +1,329 @@
+#include "app/masters/conta_transaction.h"
+
+#include <cmath>
+
+#include "core/data/date_time.h"
+#include "core/data/locks.h"
+#include "core/data/lookups.h"
+#include "core/data/messages.h"
+#include "core/data/serials.h"
+#include "core/data/session.h"
+#include "core/winbridge/windows.h"
+#include "platform/xbase/dates.h"
+#include "platform/xbase/error.h"
+#include "platform/xbase/numbers.h"
+#include "platform/xbase/text.h"
+
+namespace {
+
+// Keeps the caller's current work area across a step that selects others.
+class KeepArea {
+ public:
+  KeepArea() : area_(data::workspace().current_area()) {}
+  ~KeepArea() { data::workspace().select(area_); }
+  KeepArea(const KeepArea&) = delete;
+  KeepArea& operator=(const KeepArea&) = delete;
+
+ private:
+  int area_;
+};
+
+void select(const TableRef& t) { data::workspace().select(t->Area); }
+
+std::string text_of(const TableRef& t, std::string_view field) {
+  return t->FieldGet(field).text_or("");
+}
+double number_of(const TableRef& t, std::string_view field) {
+  return t->FieldGet(field).number_or(0);
+}
+
+// The sign rule of lines and splits: a negative side moves to the other one; then both are
+// rounded to cents.
+void apply_sign_rule(double& debito, double& credito) {
+  if (debito < 0) {
+    credito -= debito;
+    debito = 0;
+  }
+  if (credito < 0) {
+    debito -= credito;
+    credito = 0;
+  }
+  debito = xb::round(debito, 2);
+  credito = xb::round(credito, 2);
+}
+
+// Who wrote the header: Windows user " / " computer, then the session's date and time.
+std::string header_stamp() {
+  char user[256] = "", computer[256] = "";
+  DWORD n = sizeof user;
+  if (!GetUserNameA(user, &n)) user[0] = 0;
+  n = sizeof computer;
+  if (!GetComputerNameA(computer, &n)) computer[0] = 0;
+  return std::string(user) + " / " + computer + " " + xb::dtoc(XDATE()) + " " + XTIME();
+}
+
+// The text after a missing series: counts as no number at all.
+bool is_no_number(const std::string& number) {
+  const std::string n = xb::alltrim(number);
+  return n.empty() || n == "NO_SERIAL!";
+}
+
+}  // namespace
+
+CONTA_TRANSACTION::CONTA_TRANSACTION(TableRef enc_as, TableRef det_as, TableRef det_as2,
+                                     TableRef negocios, std::string_view tipo, xb::Date fecha,
+                                     std::string_view documento,
+                                     std::optional<std::string> override_tipo)
+    : ENC_AS(std::move(enc_as)),
+      DET_AS(std::move(det_as)),
+      DET_AS2(std::move(det_as2)),
+      NEGOCIOS(std::move(negocios)),
+      Tipo(override_tipo ? *override_tipo : std::string(tipo)),
+      Fecha(fecha),
+      doc(documento) {
+  INIT();
+}
+
+std::string CONTA_TRANSACTION::take_entry_number() {
+  const bool numbered_type = Tipo.size() == 2 && Tipo[0] == '0' && Tipo[1] >= '1' && Tipo[1] <= '9';
+  if (numbered_type) {
+    const std::string series = text_of(NEGOCIOS, std::string("DIARIO") + Tipo[1]);
+    return GET_NXSERIAL(nullptr, Negocio, series);
+  }
+  TableRef clas_con = USE(nullptr, "CLAS_CON", "CLAS_CON");
+  std::string number(15, ' ');
+  if (clas_con->Seek(xb::Value(xb::padr(Negocio, 15) + Tipo))) {
+    number = GET_NXSERIAL(nullptr, Negocio, text_of(clas_con, "SERIAL"));
+  }
+  KILLTABLA(clas_con);
+  return number;
+}
+
+void CONTA_TRANSACTION::INIT() {
+  KeepArea keep;
+  Negocio = text_of(NEGOCIOS, "CODIGO");
+  Centros = int(number_of(NEGOCIOS, "LEE_C_ANA"));
+  mayoriza = int(number_of(NEGOCIOS, "MAYORIZA"));
+  doble_mon = int(number_of(NEGOCIOS, "DOBLE_MON"));
+  moneda_d = text_of(NEGOCIOS, "MONEDA_D");
+
+  dbf::Table& enc = ENC_AS->table();
+  enc.set_order("ENC_AS4");
+  const std::string day_key = xb::padr(Negocio, 15) + xb::padr(Tipo, 2) + xb::dtos(Fecha);
+  bool found_open = false;
+  if (enc.seek(xb::Value(day_key))) {
+    while (!enc.eof() && enc.key_value().text_or("").compare(0, day_key.size(), day_key) == 0) {
+      if (enc.get("CERRADO").number_or(0) == 0) {
+        found_open = true;
+        break;
+      }
+      enc.skip(1);
+    }
+  }
+
+  if (!found_open || mayoriza == 1) {
+    Movimiento = take_entry_number();
+    // An entry without a real number would either be lost or share a fake number with others:
+    // the document must not be saved without it.
+    if (is_no_number(Movimiento)) {
+      data::show_message({"Error de Transacción Contable: No Movimiento.", "Error",
+                          data::MessageIcon::Stop});
+      throw xb::Break();
+    }
+    select(ENC_AS);
+    ADD_NEW_REC(ENC_AS);
+    enc.put("NEGOCIO", xb::Value(Negocio));
+    enc.put("MOVIMIENTO", xb::Value(Movimiento));
+    enc.put("FECHA", xb::Value(Fecha));
+    enc.put("HORA", xb::Value(XTIME()));
+    enc.put("CIERRA", xb::Value(1));
+    enc.put("TIPO", xb::Value(Tipo));
+    enc.put("CERRADO", xb::Value(0));
+    enc.put("USUARIO_C", xb::Value(XUSER_ABREVIA));
+    enc.put("INFO_USERC", xb::Value(header_stamp()));
+    enc.put("AUTORIZADO", xb::Value(1));
+    UNLOCK_NEW_REC(ENC_AS);
+    enc.commit();
+  } else {
+    Movimiento = enc.get("MOVIMIENTO").text_or("");
+    select(ENC_AS);
+    LOCK_FOR_MODIFY(ENC_AS);
+    enc.put("FECHA_MOD", xb::Value(XDATE()));
+    enc.put("HORA_MOD", xb::Value(XTIME()));
+    UNLOCK_FOR_MODIFY(ENC_AS);
+  }
+
+  Cierra = int(enc.get("CIERRA").number_or(1));
+  Tot_D2.clear();
+  LIGAS = USE(nullptr, "LIGAS", "LIGA4");
+  DET_LIGA = USE(nullptr, "DET_LIGA", "DET_LIGA");
+  T_CAMBIO = USE(nullptr, "T_CAMBIO", "T_CAMBIO");
+}
+
+int CONTA_TRANSACTION::fresh_index() {
+  if (Centros != 1) return 1;
+  dbf::Table& det = DET_AS->table();
+  const std::uint32_t at = det.recno();
+  det.set_order("DET_AS5");
+  const std::string entry = xb::padr(Negocio, 15) + xb::padr(Movimiento, 15);
+  int n = 1;
+  while (det.seek(xb::Value(entry + xb::str(double(n), 10, 0)))) ++n;
+  det.go_to(at);
+  return n;
+}
+
+double CONTA_TRANSACTION::second_currency_rate(std::string_view moneda) {
+  if (doble_mon != 1) return 0;
+  if (xb::alltrim(moneda) == xb::alltrim(moneda_d)) return 1;
+  return CAMBIO_SPEC(Negocio, T_CAMBIO, moneda_d, moneda, Fecha);
+}
+
+std::optional<int> CONTA_TRANSACTION::PROC_DET1(std::string_view cuenta, double debito,
+                                                double credito, std::string_view moneda,
+                                                double rate, std::string_view descrip,
+                                                int index_request,
+                                                std::optional<std::string> documento,
+                                                std::string_view partida,
+                                                std::string_view c_costo,
+                                                std::string_view descrip2,
+                                                std::optional<double> rate2,
+                                                std::string_view eje) {
+  apply_sign_rule(debito, credito);
+  if (debito + credito == 0) return std::nullopt;
+  KeepArea keep;
+  const int index_n = index_request == 0 ? 0 : fresh_index();
+  const double t_cambio2 = rate2 ? *rate2 : second_currency_rate(moneda);
+
+  select(DET_AS);
+  dbf::Table& det = DET_AS->table();
+  ADD_NEW_REC(DET_AS);
+  det.put("NEGOCIO", xb::Value(Negocio));
+  det.put("FECHA", xb::Value(Fecha));
+  det.put("MOVIMIENTO", xb::Value(Movimiento));
+  det.put("CUENTA", xb::Value(cuenta));
+  det.put("DEBITO", xb::Value(debito));
+  det.put("CREDITO", xb::Value(credito));
+  det.put("MONEDA", xb::Value(moneda));
+  det.put("T_CAMBIO", xb::Value(rate));
+  det.put("T_CAMBIO2", xb::Value(t_cambio2));
+  det.put("DESCRIP", xb::Value(descrip));
+  det.put("DESCRIP2", xb::Value(descrip2));
+  det.put("PROCESADO", xb::Value("N"));
+  det.put("INDEX_N", xb::Value(index_n));
+  det.put("PARTIDA", xb::Value(partida));
+  det.put("EJE", xb::Value(eje));
+  det.put("C_COSTO", xb::Value(c_costo));
+  det.put("DOCUMENTO", xb::Value(documento ? *documento : doc));
+  const std::uint32_t line = det.recno();
+  UNLOCK_NEW_REC(DET_AS);
+
+  CurrencyTotal* total = nullptr;
+  for (auto& t : Tot_D2) {
+    if (t.moneda == moneda) total = &t;
+  }
+  if (!total) total = &Tot_D2.emplace_back(CurrencyTotal{std::string(moneda)});
+  total->debito += debito;
+  total->credito += credito;
+  total->last_line = line;
+  return index_n;
+}
+
+void CONTA_TRANSACTION::PROC_DET2(std::string_view c_analiza, std::string_view codigo,
+                                  double debito, double credito, int index_n) {
+  apply_sign_rule(debito, credito);
+  if (debito + credito == 0 || !DET_AS2) return;
+  KeepArea keep;
+  select(DET_AS2);
+  dbf::Table& split = DET_AS2->table();
+  ADD_NEW_REC(DET_AS2);
+  split.put("NEGOCIO", xb::Value(Negocio));
+  split.put("MOVIMIENTO", xb::Value(Movimiento));
+  split.put("C_ANALIZA", xb::Value(c_analiza));
+  split.put("CODIGO", xb::Value(codigo));
+  split.put("DEBITO", xb::Value(debito));
+  split.put("CREDITO", xb::Value(credito));
+  split.put("INDEX_N", xb::Value(index_n));
+  UNLOCK_NEW_REC(DET_AS2);
+}
+
+void CONTA_TRANSACTION::PROC_LIGA(std::string_view liga, double monto, std::string_view moneda,
+                                  double rate, std::string_view descrip, bool invert,
+                                  std::optional<std::string> documento,
+                                  std::string_view c_costo, std::string_view descrip2,
+                                  std::optional<double> rate2) {
+  monto = xb::round(monto, 2);
+  if (monto == 0) return;
+  const std::string link_key = xb::padr(Negocio, 15) + xb::padr(liga, 15);
+  if (!LIGAS->Seek(xb::Value(link_key))) {
+    PROC_DET1("????", monto, 0, moneda, rate, descrip, -1, documento, "", c_costo, descrip2,
+              rate2);
+    return;
+  }
+  std::string cuenta = xb::alltrim(text_of(LIGAS, "CUENTA"));
+  if (cuenta.empty()) cuenta = std::string(liga);
+  const int tipo = int(number_of(LIGAS, "TIPO"));
+  const bool debit_side = (tipo == 1 && !invert) || (tipo == 0 && invert);
+  const auto index_n = PROC_DET1(cuenta, debit_side ? monto : 0, debit_side ? 0 : monto, moneda,
+                                 rate, descrip, -1, documento, "", c_costo, descrip2, rate2);
+  if (!index_n) return;
+
+  dbf::Table& shares = DET_LIGA->table();
+  if (!shares.seek(xb::Value(link_key))) return;
+  // Read the shares first: the splits are written in another area.
+  std::vector<std::pair<std::string, std::string>> codes;
+  std::vector<double> percents;
+  for (; !shares.eof() && shares.key_value().text_or("").compare(0, link_key.size(), link_key) == 0;
+       shares.skip(1)) {
+    const double percent = shares.get("PORCENT").number_or(0);
+    if (percent == 0) continue;
+    codes.emplace_back(shares.get("C_ANALIZA").text_or(""), shares.get("CODIGO").text_or(""));
+    percents.push_back(percent);
+  }
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    const double part = monto * percents[i] / 100;
+    PROC_DET2(codes[i].first, codes[i].second, debit_side ? part : 0, debit_side ? 0 : part,
+              *index_n);
+  }
+}
+
+void CONTA_TRANSACTION::CLOSE_TRANSACTION() {
+  KeepArea keep;
+  bool unbalanced = false;
+  dbf::Table& det = DET_AS->table();
+  for (const auto& total : Tot_D2) {
+    const double difference = xb::round(xb::round(total.debito, 2) - xb::round(total.credito, 2), 2);
+    if (difference == 0) continue;
+    if (std::fabs(difference) >= 0.2) {
+      unbalanced = true;
+      continue;
+    }
+    select(DET_AS);
+    det.go_to(total.last_line);
+    LOCK_FOR_MODIFY(DET_AS);
+    const double debito = det.get("DEBITO").number_or(0);
+    const double credito = det.get("CREDITO").number_or(0);
+    if (debito != 0) {
+      det.put("DEBITO", xb::Value(xb::round(debito - difference, 2)));
+    } else if (credito != 0) {
+      det.put("CREDITO", xb::Value(xb::round(credito + difference, 2)));
+    }
+    UNLOCK_FOR_MODIFY(DET_AS);
+  }
+  if (unbalanced) {
+    dbf::Table& enc = ENC_AS->table();
+    enc.set_order("ENC_AS1");
+    if (enc.seek(xb::Value(xb::padr(Negocio, 15) + xb::padr(Movimiento, 15)))) {
+      select(ENC_AS);
+      LOCK_FOR_MODIFY(ENC_AS);
+      enc.put("CIERRA", xb::Value(0));
+      UNLOCK_FOR_MODIFY(ENC_AS);
+    }
+    Cierra = 0;
+  }
+  KILLTABLA(LIGAS);
+  KILLTABLA(DET_LIGA);
+  KILLTABLA(T_CAMBIO);
+  ENC_AS->Commit();
+  DET_AS->Commit();
+  if (DET_AS2) DET_AS2->Commit();
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The journal-entry builder: every posting writes its ledger entry (ENC_AS header, DET_AS lines,
+// DET_AS2 analysis splits) through one CONTA_TRANSACTION per document. Calling order: construct,
+// any number of PROC_LIGA / PROC_DET1 / PROC_DET2, then CLOSE_TRANSACTION once, all inside the
+// caller's guarded sequence and server transaction.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/data/tables.h"
+#include "platform/xbase/value.h"
+
+class CONTA_TRANSACTION : public xb::Object {
+ public:
+  // Running totals of one currency, in the order the currencies were first met.
+  struct CurrencyTotal {
+    std::string moneda;
+    double debito = 0;
+    double credito = 0;
+    std::uint32_t last_line = 0;  // record of the last DET_AS line written in this currency
+  };
+
+  // Finds the open entry of the company (current record of `negocios`), journal type and date,
+  // or opens a new one. `override_tipo`, when given, replaces `tipo`. An entry that gets no
+  // number stops the posting: after the message it throws xb::Break.
+  CONTA_TRANSACTION(TableRef enc_as, TableRef det_as, TableRef det_as2, TableRef negocios,
+                    std::string_view tipo, xb::Date fecha, std::string_view doc = "",
+                    std::optional<std::string> override_tipo = std::nullopt);
+  std::string class_name() const override { return "CONTA_TRANSACTION"; }
+
+  // Writes one line; its INDEX_N, or nothing when both amounts round to zero. `index_request` 0
+  // gives index 0, any other value a fresh index. `rate2` is computed when not given.
+  std::optional<int> PROC_DET1(std::string_view cuenta, double debito, double credito,
+                               std::string_view moneda, double rate, std::string_view descrip,
+                               int index_request = -1,
+                               std::optional<std::string> documento = std::nullopt,
+                               std::string_view partida = "", std::string_view c_costo = "",
+                               std::string_view descrip2 = "",
+                               std::optional<double> rate2 = std::nullopt,
+                               std::string_view eje = "");
+  // Writes one analysis split of the line with that index (nothing without a split table).
+  void PROC_DET2(std::string_view c_analiza, std::string_view codigo, double debito,
+                 double credito, int index_n);
+  // Posts an amount to the ledger account of an accounting link and splits it over the link's
+  // analysis codes by their percentages.
+  void PROC_LIGA(std::string_view liga, double monto, std::string_view moneda, double rate,
+                 std::string_view descrip, bool invert = false,
+                 std::optional<std::string> documento = std::nullopt,
+                 std::string_view c_costo = "", std::string_view descrip2 = "",
+                 std::optional<double> rate2 = std::nullopt);
+  // Absorbs rounding differences below 0.2 per currency, marks the entry unbalanced otherwise,
+  // closes the builder's own tables and commits the entry tables.
+  void CLOSE_TRANSACTION();
+
+  const std::string& GET_TIPO() const { return Tipo; }
+  const std::string& GET_ASIENTO() const { return Movimiento; }
+  void SET_DOCUMENTO(std::string_view documento) { doc = std::string(documento); }
+
+  // The per-currency totals so far.
+  const std::vector<CurrencyTotal>& totals() const { return Tot_D2; }
+  // The entry's balance flag as read or set by this object.
+  int cierra() const { return Cierra; }
+
+ private:
+  void INIT();
+  std::string take_entry_number();
+  int fresh_index();
+  double second_currency_rate(std::string_view moneda);
+
+  TableRef ENC_AS, DET_AS, DET_AS2, NEGOCIOS;
+  TableRef LIGAS, DET_LIGA, T_CAMBIO;
+  std::string Negocio;
+  std::string Tipo;
+  xb::Date Fecha;
+  std::string doc;
+  std::string Movimiento;
+  int Centros = 0;
+  int Cierra = 1;
+  int mayoriza = 0;
+  int doble_mon = 0;
+  std::string moneda_d;
+  std::vector<CurrencyTotal> Tot_D2;
+};

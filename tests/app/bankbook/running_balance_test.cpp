@@ -1,0 +1,260 @@
+// Running balances, account balances and monthly totals on the demo company's bank book.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/bankbook/running_balance.h"
+#include "core/data/locks.h"
+#include "core/data/messages.h"
+#include "core/data/session.h"
+#include "platform/xbase/dates.h"
+#include "platform/xbase/text.h"
+#include "tests/support/temp_dir.h"
+#include "tests/tools/mkbases/data_files.h"
+#include "tools/mkbases/dbf_store.h"
+
+namespace {
+
+xb::Date dec(int day) { return xb::make_date(2026, 12, day); }
+
+// Demo accounts: BNCR/CC-200-001 stands at 1 942 000 after five movements (01/12 to 10/12),
+// BCR/CD-300-045 at 13 800 after two (02/12 and 09/12).
+struct Posting {
+  const char* bank;
+  const char* account;
+  const char* number;
+  xb::Date date;
+  const char* time;
+  const char* concept_code;
+  double amount;
+};
+
+class RunningBalanceTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    data::reset_session_globals();
+    folder_ = std::make_unique<testsupport::TempDir>();
+    mkbases::BuildOptions options;
+    options.program_folder = folder_->path().string();
+    options.demo = true;
+    options.tables = {"ENC_LIB", "CONCEPT5", "CUEN_LIB", "MES_LIB4", "LOG_ROLL"};
+    options.password_for = [](const std::string&, int) { return std::string("CLAVE1"); };
+    mkbases::DbfStore store;
+    mkbases::build(mkbases_test::project_schema(), &mkbases_test::project_demo(), options, store);
+    std::filesystem::create_directories(folder_->path() / "TEMP");
+    PATH = folder_->str();
+    DEF_RDD = "DBFCDX";
+    EXT_MODULO = "CHK";
+    XU_COMP = "DEMO";
+    messages_ = std::make_unique<data::MessageRecorder>();
+    concepts_ = USE(nullptr, "CONCEPT5", "CONCEPT5");
+    movements_ = USE(nullptr, "ENC_LIB", "ENC_LIB");
+    accounts_ = USE(nullptr, "CUEN_LIB", "CUEN_LIB");
+  }
+  void TearDown() override {
+    data::workspace().close_all();
+    messages_.reset();
+    data::reset_session_globals();
+    folder_.reset();
+  }
+
+  bool seek_account(const char* bank, const char* account) {
+    return accounts_->Seek(
+        xb::Value(xb::padr("DEMO", 15) + xb::padr(bank, 15) + xb::padr(account, 15)));
+  }
+  double account_saldo(const char* bank, const char* account) {
+    EXPECT_TRUE(seek_account(bank, account));
+    return accounts_->FieldGet("SALDO").number();
+  }
+
+  // What the posting windows do: the header row, the account's balance, the balance copied into
+  // the row, then the recalculation from the row's date.
+  void post(const Posting& p) {
+    data::workspace().select(movements_->Area);
+    ADD_NEW_REC(movements_);
+    movements_->FieldPut("NEGOCIO", xb::Value("DEMO"));
+    movements_->FieldPut("BANCO", xb::Value(p.bank));
+    movements_->FieldPut("CUENTA", xb::Value(p.account));
+    movements_->FieldPut("MOVIMIENTO", xb::Value(p.number));
+    movements_->FieldPut("FECHA", xb::Value(p.date));
+    movements_->FieldPut("HORA", xb::Value(p.time));
+    movements_->FieldPut("CONCEPTO", xb::Value(p.concept_code));
+    movements_->FieldPut("MONTO", xb::Value(p.amount));
+    movements_->FieldPut("CONSOLIDA", xb::Value("0"));
+    UNLOCK_NEW_REC(movements_);
+    ASSERT_TRUE(seek_account(p.bank, p.account));
+    const double saldo = bankbook::post_to_account_balance(
+        accounts_, bankbook::concept_type(concepts_, p.concept_code), p.amount);
+    data::workspace().select(movements_->Area);
+    LOCK_FOR_MODIFY(movements_);
+    movements_->FieldPut("SALDO", xb::Value(saldo));
+    UNLOCK_FOR_MODIFY(movements_);
+    RECALC_L_B(concepts_, movements_, p.date, p.bank, p.account);
+  }
+
+  // Running balances of an account in date order.
+  std::vector<double> balances(const char* bank, const char* account) {
+    std::vector<double> out;
+    dbf::Table& t = movements_->table();
+    const int order = t.order_number();
+    t.set_order("ENC_LIB2");
+    const std::string key = xb::padr("DEMO", 15) + xb::padr(bank, 15) + xb::padr(account, 15);
+    for (t.seek(xb::Value(key)); !t.eof() && t.key_value().text().compare(0, key.size(), key) == 0;
+         t.skip(1)) {
+      out.push_back(t.get("SALDO").number());
+    }
+    t.set_order(order);
+    return out;
+  }
+
+  void add_account(const char* bank, const char* account) {
+    data::workspace().select(accounts_->Area);
+    ADD_NEW_REC(accounts_);
+    accounts_->FieldPut("NEGOCIO", xb::Value("DEMO"));
+    accounts_->FieldPut("BANCO", xb::Value(bank));
+    accounts_->FieldPut("CUENTA", xb::Value(account));
+    accounts_->FieldPut("SALDO", xb::Value(0));
+    UNLOCK_NEW_REC(accounts_);
+  }
+
+  std::unique_ptr<testsupport::TempDir> folder_;
+  std::unique_ptr<data::MessageRecorder> messages_;
+  TableRef concepts_, movements_, accounts_;
+};
+
+struct BalanceCase {
+  const char* name;
+  std::vector<Posting> postings;
+  std::vector<double> bn_balances;   // BNCR/CC-200-001 afterwards
+  std::vector<double> bcr_balances;  // BCR/CD-300-045 afterwards
+};
+
+const char* BN = "BNCR";
+const char* BN_ACC = "CC-200-001";
+const char* BCR = "BCR";
+const char* BCR_ACC = "CD-300-045";
+
+TEST_F(RunningBalanceTest, RunningBalancesEndAtTheAccountBalance) {
+  const std::vector<double> bn_demo = {2500000, 2150000, 2024500, 2022000, 1942000};
+  const std::vector<double> bcr_demo = {15000, 13800};
+  const BalanceCase cases[] = {
+      {"appended in date order",
+       {{BN, BN_ACC, "LB000006", dec(15), "09:00:00", "DP", 100000},
+        {BN, BN_ACC, "LB000007", dec(20), "09:00:00", "CH", 50000}},
+       {2500000, 2150000, 2024500, 2022000, 1942000, 2042000, 1992000},
+       bcr_demo},
+      {"back-dated between two movements",
+       {{BN, BN_ACC, "LB000006", dec(4), "09:00:00", "DP", 10000}},
+       {2500000, 2150000, 2160000, 2034500, 2032000, 1952000},
+       bcr_demo},
+      {"on the date of another, earlier in the day",
+       {{BN, BN_ACC, "LB000006", dec(5), "08:00:00", "CH", 1000}},
+       {2500000, 2150000, 2149000, 2023500, 2021000, 1941000},
+       bcr_demo},
+      {"before the first movement",
+       {{BN, BN_ACC, "LB000006", xb::make_date(2026, 11, 30), "09:00:00", "DP", 10}},
+       {10, 2500010, 2150010, 2024510, 2022010, 1942010},
+       bcr_demo},
+      {"a withdrawal before the first movement",
+       {{BCR, BCR_ACC, "LB000003", dec(1), "09:00:00", "TR", 300}},
+       bn_demo,
+       {-300, 14700, 13500}},
+      {"two accounts interleaved",
+       {{BCR, BCR_ACC, "LB000003", dec(3), "09:00:00", "ND", 100},
+        {BN, BN_ACC, "LB000006", dec(2), "09:00:00", "NC", 500},
+        {BCR, BCR_ACC, "LB000004", dec(1), "09:00:00", "DP", 1000},
+        {BN, BN_ACC, "LB000007", dec(11), "09:00:00", "TR", 2000},
+        {BCR, BCR_ACC, "LB000005", dec(9), "08:00:00", "AN", 50}},
+       {2500000, 2500500, 2150500, 2025000, 2022500, 1942500, 1940500},
+       {1000, 16000, 15900, 15950, 14750}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    for (const auto& p : c.postings) post(p);
+    const auto bn = balances(BN, BN_ACC);
+    const auto bcr = balances(BCR, BCR_ACC);
+    EXPECT_EQ(bn, c.bn_balances);
+    EXPECT_EQ(bcr, c.bcr_balances);
+    EXPECT_DOUBLE_EQ(bn.back(), account_saldo(BN, BN_ACC));
+    EXPECT_DOUBLE_EQ(bcr.back(), account_saldo(BCR, BCR_ACC));
+  }
+}
+
+TEST_F(RunningBalanceTest, FirstMovementsOfANewAccount) {
+  add_account(BCR, "CA-999");
+  post({BCR, "CA-999", "M1", dec(10), "09:00:00", "DP", 100});
+  EXPECT_EQ(balances(BCR, "CA-999"), (std::vector<double>{100}));
+  post({BCR, "CA-999", "M2", dec(11), "09:00:00", "DP", 50});
+  post({BCR, "CA-999", "M3", dec(1), "09:00:00", "DP", 10});
+  EXPECT_EQ(balances(BCR, "CA-999"), (std::vector<double>{10, 110, 160}));
+  EXPECT_DOUBLE_EQ(account_saldo(BCR, "CA-999"), 160);
+}
+
+TEST_F(RunningBalanceTest, AMovementWithoutConceptKeepsItsBalanceAndTheCarry) {
+  // A row of an unknown concept between the demo's second and third movements.
+  data::workspace().select(movements_->Area);
+  ADD_NEW_REC(movements_);
+  movements_->FieldPut("NEGOCIO", xb::Value("DEMO"));
+  movements_->FieldPut("BANCO", xb::Value(BN));
+  movements_->FieldPut("CUENTA", xb::Value(BN_ACC));
+  movements_->FieldPut("MOVIMIENTO", xb::Value("LB000099"));
+  movements_->FieldPut("FECHA", xb::Value(dec(4)));
+  movements_->FieldPut("CONCEPTO", xb::Value("ZZ"));
+  movements_->FieldPut("MONTO", xb::Value(999));
+  movements_->FieldPut("SALDO", xb::Value(123));
+  UNLOCK_NEW_REC(movements_);
+
+  post({BN, BN_ACC, "LB000006", dec(2), "09:00:00", "DP", 1000});
+  EXPECT_EQ(balances(BN, BN_ACC),
+            (std::vector<double>{2500000, 2501000, 2151000, 123, 2025500, 2023000, 1943000}));
+  EXPECT_DOUBLE_EQ(account_saldo(BN, BN_ACC), 1943000);
+}
+
+TEST_F(RunningBalanceTest, RecalculationKeepsTheTablesOrderAndPosition) {
+  dbf::Table& t = movements_->table();
+  t.set_order("ENC_LIB23");
+  t.go_top();
+  t.skip(2);
+  const auto record = t.recno();
+  RECALC_L_B(concepts_, movements_, dec(3), BN, BN_ACC);
+  EXPECT_EQ(t.order_name(), "ENC_LIB23");
+  EXPECT_EQ(t.recno(), record);
+}
+
+TEST_F(RunningBalanceTest, MonthlyTotalsKeyedByMonthWithALeadingBlank) {
+  TableRef months = USE(nullptr, "MES_LIB4", "MES_LIB4");
+  for (int m = 1; m <= 12; ++m) {
+    bankbook::add_to_month_total(months, "DEMO", "60101", xb::make_date(2025, m, 15), m, 0, 1);
+  }
+  EXPECT_EQ(bankbook::month_total_key("DEMO", "60101", xb::make_date(2025, 1, 1)).substr(30),
+            "2025 1");
+  for (int m = 1; m <= 12; ++m) {
+    SCOPED_TRACE(m);
+    const std::string month = m < 10 ? " " + std::to_string(m) : std::to_string(m);
+    ASSERT_TRUE(months->Seek(xb::Value(xb::padr("DEMO", 15) + xb::padr("60101", 15) + "2025" + month)));
+    EXPECT_DOUBLE_EQ(months->FieldGet("DEBITO").number(), m);
+    EXPECT_DOUBLE_EQ(months->FieldGet("CREDITO").number(), 0);
+  }
+  EXPECT_FALSE(months->Seek(xb::Value(xb::padr("DEMO", 15) + xb::padr("60101", 15) + "202501")));
+}
+
+TEST_F(RunningBalanceTest, MonthlyTotalsInTheAccountingCurrency) {
+  TableRef months = USE(nullptr, "MES_LIB4", "MES_LIB4");
+  const std::string december = bankbook::month_total_key("DEMO", "50101", dec(1));
+  ASSERT_TRUE(months->Seek(xb::Value(december)));
+  EXPECT_DOUBLE_EQ(months->FieldGet("DEBITO").number(), 737500);
+  // A dollar line at 510, and one whose rate is stored reversed (-505: 1/505).
+  bankbook::add_to_month_total(months, "DEMO", "50101", dec(20), 10, 0, 510);
+  bankbook::add_to_month_total(months, "DEMO", "50101", dec(21), 0, 5050, -505);
+  ASSERT_TRUE(months->Seek(xb::Value(december)));
+  EXPECT_DOUBLE_EQ(months->FieldGet("DEBITO").number(), 742600);
+  EXPECT_DOUBLE_EQ(months->FieldGet("CREDITO").number(), 10);
+}
+
+}  // namespace

@@ -1,0 +1,305 @@
+// The journal-entry builder on the demo company's ledger tables.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/masters/conta_transaction.h"
+#include "core/data/locks.h"
+#include "platform/xbase/dates.h"
+#include "platform/xbase/error.h"
+#include "platform/xbase/text.h"
+#include "tests/app/masters/journal_fixture.h"
+
+namespace {
+
+using journal_test::JournalTest;
+
+const xb::Date kDay = xb::make_date(2026, 12, 5);
+
+struct Line {
+  std::string movimiento, cuenta, moneda, documento;
+  double debito = 0, credito = 0, t_cambio2 = 0;
+  int index_n = 0;
+};
+
+struct Header {
+  std::string movimiento;
+  int cierra = 0;
+  xb::Date fecha_mod;
+};
+
+std::vector<Line> lines_of(const TableRef& det) {
+  std::vector<Line> out;
+  dbf::Table& t = det->table();
+  t.set_order(0);
+  for (t.go_top(); !t.eof(); t.skip(1)) {
+    out.push_back({xb::alltrim(t.get("MOVIMIENTO").text()), xb::alltrim(t.get("CUENTA").text()),
+                   xb::alltrim(t.get("MONEDA").text()), xb::alltrim(t.get("DOCUMENTO").text()),
+                   t.get("DEBITO").number(), t.get("CREDITO").number(),
+                   t.get("T_CAMBIO2").number(), int(t.get("INDEX_N").number())});
+  }
+  return out;
+}
+
+std::vector<Header> headers_of(const TableRef& enc) {
+  std::vector<Header> out;
+  dbf::Table& t = enc->table();
+  t.set_order(0);
+  for (t.go_top(); !t.eof(); t.skip(1)) {
+    out.push_back({xb::alltrim(t.get("MOVIMIENTO").text()), int(t.get("CIERRA").number()),
+                   t.get("FECHA_MOD").date()});
+  }
+  return out;
+}
+
+class ContaTransactionTest : public JournalTest {
+ protected:
+  CONTA_TRANSACTION builder(const char* tipo = "07") {
+    return CONTA_TRANSACTION(enc_as_, det_as_, det_as2_, negocios_, tipo, kDay, "DOC-1");
+  }
+};
+
+struct SignCase {
+  double debit, credit;
+  bool written;
+  double debit_after, credit_after;
+};
+
+TEST_F(ContaTransactionTest, SignRuleAndRounding) {
+  const SignCase cases[] = {
+      {-5, 0, true, 0, 5},
+      {10, -5, true, 15, 0},
+      {0.004, 0, false, 0, 0},
+      {12.345, 0, true, 12.35, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.debit << " / " << c.credit);
+    auto entry = builder();
+    const auto before = lines_of(det_as_).size();
+    const auto index = entry.PROC_DET1("50101", c.debit, c.credit, "01", 1, "linea");
+    const auto lines = lines_of(det_as_);
+    ASSERT_EQ(lines.size(), before + (c.written ? 1 : 0));
+    EXPECT_EQ(index.has_value(), c.written);
+    if (c.written) {
+      EXPECT_DOUBLE_EQ(lines.back().debito, c.debit_after);
+      EXPECT_DOUBLE_EQ(lines.back().credito, c.credit_after);
+      EXPECT_EQ(lines.back().documento, "DOC-1");
+    }
+    entry.CLOSE_TRANSACTION();
+  }
+}
+
+struct ClosingCase {
+  const char* name;
+  std::vector<std::pair<double, double>> lines;  // debit, credit, in the order written
+  double last_debit, last_credit;                // the last line after closing
+  int cierra;
+};
+
+TEST_F(ContaTransactionTest, ClosingAbsorbsSmallDifferencesInTheLastLine) {
+  const ClosingCase cases[] = {
+      {"credit line absorbs 0.15", {{100.15, 0}, {0, 100.00}}, 0, 100.15, 1},
+      {"debit line absorbs 0.15", {{0, 100.00}, {60, 0}, {40.15, 0}}, 40.00, 0, 1},
+      {"credits higher by 0.19", {{100, 0}, {0, 100.19}}, 0, 100.00, 1},
+      {"0.20 is unbalanced", {{100.20, 0}, {0, 100.00}}, 0, 100.00, 0},
+      {"balanced", {{55.5, 0}, {0, 55.5}}, 0, 55.5, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    auto entry = builder();
+    for (const auto& [debit, credit] : c.lines) entry.PROC_DET1("50101", debit, credit, "01", 1, "x");
+    entry.CLOSE_TRANSACTION();
+    const auto lines = lines_of(det_as_);
+    ASSERT_EQ(lines.size(), c.lines.size());
+    EXPECT_DOUBLE_EQ(lines.back().debito, c.last_debit);
+    EXPECT_DOUBLE_EQ(lines.back().credito, c.last_credit);
+    EXPECT_EQ(entry.cierra(), c.cierra);
+    ASSERT_EQ(headers_of(enc_as_).size(), 1u);
+    EXPECT_EQ(headers_of(enc_as_)[0].cierra, c.cierra);
+  }
+}
+
+TEST_F(ContaTransactionTest, TwoCurrenciesBalanceEachOnItsOwn) {
+  auto entry = builder();
+  entry.PROC_DET1("10102", 1000.10, 0, "01", 1, "colones");
+  entry.PROC_DET1("10103", 20.00, 0, "02", 510, "dolares");
+  entry.PROC_DET1("20101", 0, 1000.00, "01", 1, "colones");
+  entry.PROC_DET1("20102", 0, 19.50, "02", 510, "dolares");
+  ASSERT_EQ(entry.totals().size(), 2u);
+  EXPECT_EQ(entry.totals()[0].moneda, "01");
+  entry.CLOSE_TRANSACTION();
+  const auto lines = lines_of(det_as_);
+  EXPECT_DOUBLE_EQ(lines[2].credito, 1000.10);  // colones absorbed
+  EXPECT_DOUBLE_EQ(lines[3].credito, 19.50);    // dollars left as written
+  EXPECT_EQ(headers_of(enc_as_)[0].cierra, 0);
+  // A later balanced document of the day does not set the shared header back to balanced.
+  auto next = builder();
+  next.PROC_DET1("10102", 5, 0, "01", 1, "x");
+  next.PROC_DET1("20101", 0, 5, "01", 1, "x");
+  next.CLOSE_TRANSACTION();
+  ASSERT_EQ(headers_of(enc_as_).size(), 1u);
+  EXPECT_EQ(headers_of(enc_as_)[0].cierra, 0);
+}
+
+TEST_F(ContaTransactionTest, OneOpenEntryPerDayUnlessEveryDocumentGetsItsOwn) {
+  auto first = builder();
+  first.PROC_DET1("10102", 1, 0, "01", 1, "x");
+  first.CLOSE_TRANSACTION();
+  auto second = builder();
+  EXPECT_EQ(second.GET_ASIENTO(), first.GET_ASIENTO());
+  second.CLOSE_TRANSACTION();
+  auto headers = headers_of(enc_as_);
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_FALSE(headers[0].fecha_mod.empty());
+
+  // Another journal type or date opens its own entry.
+  auto cheques = builder("04");
+  EXPECT_NE(cheques.GET_ASIENTO(), first.GET_ASIENTO());
+  EXPECT_EQ(cheques.GET_TIPO(), "04");
+  cheques.CLOSE_TRANSACTION();
+
+  // A header that the ledger closed is skipped.
+  dbf::Table& enc = enc_as_->table();
+  enc.set_order(0);
+  enc.go_top();
+  data::workspace().select(enc_as_->Area);
+  LOCK_FOR_MODIFY(enc_as_);
+  enc.put("CERRADO", xb::Value(1));
+  UNLOCK_FOR_MODIFY(enc_as_);
+  auto after_close = builder();
+  EXPECT_NE(after_close.GET_ASIENTO(), first.GET_ASIENTO());
+  after_close.CLOSE_TRANSACTION();
+  EXPECT_EQ(headers_of(enc_as_).size(), 3u);
+
+  set_company("MAYORIZA", xb::Value(1));
+  auto own1 = builder();
+  own1.CLOSE_TRANSACTION();
+  auto own2 = builder();
+  own2.CLOSE_TRANSACTION();
+  EXPECT_NE(own1.GET_ASIENTO(), after_close.GET_ASIENTO());
+  EXPECT_NE(own1.GET_ASIENTO(), own2.GET_ASIENTO());
+  EXPECT_EQ(headers_of(enc_as_).size(), 5u);
+}
+
+TEST_F(ContaTransactionTest, OverrideTypeAndTypesOfTheJournalTable) {
+  add_row("CLAS_CON", {{"NEGOCIO", xb::Value("DEMO")}, {"TIPO", xb::Value("12")},
+                       {"SERIAL", xb::Value("AS01")}});
+  CONTA_TRANSACTION entry(enc_as_, det_as_, det_as2_, negocios_, "09", kDay, "", "12");
+  EXPECT_EQ(entry.GET_TIPO(), "12");
+  EXPECT_FALSE(xb::alltrim(entry.GET_ASIENTO()).empty());
+  entry.CLOSE_TRANSACTION();
+  EXPECT_TRUE(messages_->messages().empty());
+}
+
+TEST_F(ContaTransactionTest, AnEntryWithoutNumberStopsThePosting) {
+  const auto no_number = [&](const char* tipo) {
+    SCOPED_TRACE(tipo);
+    EXPECT_THROW(builder(tipo), xb::Break);
+    ASSERT_EQ(messages_->messages().size(), 1u);
+    EXPECT_EQ(messages_->messages()[0].text, "Error de Transacción Contable: No Movimiento.");
+    EXPECT_EQ(messages_->messages()[0].title, "Error");
+    EXPECT_TRUE(headers_of(enc_as_).empty());
+  };
+  no_number("55");  // not defined in CLAS_CON
+  TearDown();
+  SetUp();
+  set_company("DIARIO7", xb::Value("NOSUCH"));  // a missing series
+  no_number("07");
+}
+
+struct LinkCase {
+  int tipo;
+  bool invert;
+  bool debit_side;
+};
+
+TEST_F(ContaTransactionTest, LinksPostToTheirSideAndSplitByPercentage) {
+  const LinkCase cases[] = {{1, false, true}, {1, true, false}, {0, false, false}, {0, true, true}};
+  add_row("LIGAS", {{"NEGOCIO", xb::Value("DEMO")}, {"CODIGO", xb::Value("GASTO-MANT")},
+                    {"CUENTA", xb::Value("50101")}, {"TIPO", xb::Value(1)}});
+  add_row("DET_LIGA", {{"NEGOCIO", xb::Value("DEMO")}, {"LIGA", xb::Value("GASTO-MANT")},
+                       {"C_ANALIZA", xb::Value("CC")}, {"CODIGO", xb::Value("COCINA")},
+                       {"PORCENT", xb::Value(60)}});
+  add_row("DET_LIGA", {{"NEGOCIO", xb::Value("DEMO")}, {"LIGA", xb::Value("GASTO-MANT")},
+                       {"C_ANALIZA", xb::Value("CC")}, {"CODIGO", xb::Value("LAVANDERIA")},
+                       {"PORCENT", xb::Value(40)}});
+  add_row("DET_LIGA", {{"NEGOCIO", xb::Value("DEMO")}, {"LIGA", xb::Value("GASTO-MANT")},
+                       {"C_ANALIZA", xb::Value("CC")}, {"CODIGO", xb::Value("NADA")},
+                       {"PORCENT", xb::Value(0)}});
+  // The demo's links: BN-DEB is TIPO 1, BN-CRED TIPO 0.
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "TIPO " << c.tipo << " invert " << c.invert);
+    auto entry = builder();
+    entry.PROC_LIGA(c.tipo == 1 ? "BN-DEB" : "BN-CRED", 250, "01", 1, "x", c.invert);
+    entry.CLOSE_TRANSACTION();
+    const auto line = lines_of(det_as_).back();
+    EXPECT_EQ(line.cuenta, "10102");
+    EXPECT_DOUBLE_EQ(line.debito, c.debit_side ? 250 : 0);
+    EXPECT_DOUBLE_EQ(line.credito, c.debit_side ? 0 : 250);
+  }
+
+  set_company("LEE_C_ANA", xb::Value(1));
+  auto entry = builder();
+  entry.PROC_LIGA("GASTO-MANT", 100, "01", 1, "mantenimiento", true);
+  entry.PROC_LIGA("NO-EXISTE", 7.5, "01", 1, "sin liga", true);
+  entry.CLOSE_TRANSACTION();
+  const auto lines = lines_of(det_as_);
+  const Line& linked = lines[lines.size() - 2];
+  EXPECT_EQ(linked.cuenta, "50101");
+  EXPECT_DOUBLE_EQ(linked.credito, 100);
+  EXPECT_EQ(lines.back().cuenta, "????");
+  EXPECT_DOUBLE_EQ(lines.back().debito, 7.5);
+
+  dbf::Table& splits = det_as2_->table();
+  std::vector<std::pair<std::string, double>> seen;
+  for (splits.go_top(); !splits.eof(); splits.skip(1)) {
+    EXPECT_EQ(int(splits.get("INDEX_N").number()), linked.index_n);
+    EXPECT_EQ(xb::alltrim(splits.get("MOVIMIENTO").text()), linked.movimiento);
+    EXPECT_DOUBLE_EQ(splits.get("DEBITO").number(), 0);
+    seen.emplace_back(xb::alltrim(splits.get("CODIGO").text()), splits.get("CREDITO").number());
+  }
+  const std::vector<std::pair<std::string, double>> expected = {{"COCINA", 60}, {"LAVANDERIA", 40}};
+  EXPECT_EQ(seen, expected);
+}
+
+TEST_F(ContaTransactionTest, LineIndexesWithAndWithoutAnalysis) {
+  set_company("LEE_C_ANA", xb::Value(1));
+  auto first = builder();
+  EXPECT_EQ(first.PROC_DET1("1", 1, 0, "01", 1, "x"), 1);
+  EXPECT_EQ(first.PROC_DET1("2", 1, 0, "01", 1, "x", 0), 0);
+  EXPECT_EQ(first.PROC_DET1("3", 0, 2, "01", 1, "x", 7), 2);
+  first.CLOSE_TRANSACTION();
+  auto second = builder();  // same header: counting goes on
+  EXPECT_EQ(second.PROC_DET1("4", 1, 0, "01", 1, "x"), 3);
+  second.CLOSE_TRANSACTION();
+
+  set_company("LEE_C_ANA", xb::Value(0));
+  auto plain = builder();
+  EXPECT_EQ(plain.PROC_DET1("5", 1, 0, "01", 1, "x"), 1);
+  EXPECT_EQ(plain.PROC_DET1("6", 0, 1, "01", 1, "x"), 1);
+  EXPECT_EQ(plain.PROC_DET1("7", 0, 1, "01", 1, "x", 0), 0);
+  plain.CLOSE_TRANSACTION();
+}
+
+TEST_F(ContaTransactionTest, SecondCurrencyRate) {
+  auto entry = builder();
+  entry.PROC_DET1("1", 1, 0, "02", 510, "dolares");
+  entry.PROC_DET1("2", 510, 0, "01", 1, "colones");  // 02->01 is 510: the reciprocal
+  entry.PROC_DET1("3", 1, 0, "01", 1, "dado", -1, std::nullopt, "", "", "", 0.5);
+  entry.CLOSE_TRANSACTION();
+  set_company("DOBLE_MON", xb::Value(0));
+  auto single = builder();
+  single.PROC_DET1("4", 1, 0, "02", 510, "dolares");
+  single.CLOSE_TRANSACTION();
+  const auto lines = lines_of(det_as_);
+  EXPECT_DOUBLE_EQ(lines[0].t_cambio2, 1);
+  EXPECT_DOUBLE_EQ(lines[1].t_cambio2, 0.002);
+  EXPECT_DOUBLE_EQ(lines[2].t_cambio2, 0.5);
+  EXPECT_DOUBLE_EQ(lines[3].t_cambio2, 0);
+}
+
+}  // namespace

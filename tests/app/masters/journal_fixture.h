@@ -1,0 +1,32 @@
+// A fresh program folder with the demo company's ledger tables for each test, the session of the
+// demo company, and the entry tables open as a posting window holds them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/data/messages.h"
+#include "core/data/tables.h"
+#include "tests/support/temp_dir.h"
+
+namespace journal_test {
+
+class JournalTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Changes a numeric or text field of the demo company's NEGOCIOS row.
+  void set_company(const char* field, const xb::Value& value);
+  // Appends a row to a shared table.
+  static void add_row(const char* table,
+                      std::initializer_list<std::pair<const char*, xb::Value>> fields);
+
+  std::unique_ptr<testsupport::TempDir> folder_;
+  std::unique_ptr<data::MessageRecorder> messages_;
+  TableRef enc_as_, det_as_, det_as2_, negocios_;
+};
+
+}  // namespace journal_test
