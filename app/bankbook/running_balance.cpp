@@ -11,17 +11,6 @@
 
 namespace {
 
-class KeepArea {
- public:
-  KeepArea() : area_(data::workspace().current_area()) {}
-  ~KeepArea() { data::workspace().select(area_); }
-  KeepArea(const KeepArea&) = delete;
-  KeepArea& operator=(const KeepArea&) = delete;
-
- private:
-  int area_;
-};
-
 bool key_starts_with(const dbf::Table& t, const std::string& prefix) {
   return !t.eof() && t.key_value().text_or("").compare(0, prefix.size(), prefix) == 0;
 }
@@ -44,7 +33,7 @@ double balance_effect(std::optional<int> type, double amount) {
 }
 
 double post_to_account_balance(const TableRef& accounts, std::optional<int> type, double amount) {
-  KeepArea keep;
+  data::KeepArea keep;
   data::workspace().select(accounts->Area);
   dbf::Table& t = accounts->table();
   LOCK_FOR_MODIFY(accounts);
@@ -63,7 +52,7 @@ std::string month_total_key(std::string_view company, std::string_view ledger_ac
 void add_to_month_total(const TableRef& months, std::string_view company,
                         std::string_view ledger_account, xb::Date date, double debito,
                         double credito, double rate) {
-  KeepArea keep;
+  data::KeepArea keep;
   data::workspace().select(months->Area);
   dbf::Table& t = months->table();
   t.set_order("MES_LIB4");
@@ -90,7 +79,7 @@ namespace {
 
 // The account's current balance from CUEN_LIB (0 when the account has no row).
 double account_balance(std::string_view bank, std::string_view account) {
-  KeepArea keep;
+  data::KeepArea keep;
   TableRef accounts = USE(nullptr, "CUEN_LIB", "CUEN_LIB");
   double balance = 0;
   if (accounts->Seek(xb::Value(xb::padr(XU_COMP, 15) + xb::padr(bank, 15) + xb::padr(account, 15)))) {
@@ -104,7 +93,7 @@ double account_balance(std::string_view bank, std::string_view account) {
 
 void RECALC_L_B(const TableRef& concepts, const TableRef& movements, xb::Date date,
                 std::string_view bank, std::string_view account) {
-  KeepArea keep;
+  data::KeepArea keep;
   dbf::Table& t = movements->table();
   const int saved_order = t.order_number();
   const std::uint32_t saved_record = t.recno();

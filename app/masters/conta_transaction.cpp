@@ -16,18 +16,6 @@
 
 namespace {
 
-// Keeps the caller's current work area across a step that selects others.
-class KeepArea {
- public:
-  KeepArea() : area_(data::workspace().current_area()) {}
-  ~KeepArea() { data::workspace().select(area_); }
-  KeepArea(const KeepArea&) = delete;
-  KeepArea& operator=(const KeepArea&) = delete;
-
- private:
-  int area_;
-};
-
 void select(const TableRef& t) { data::workspace().select(t->Area); }
 
 std::string text_of(const TableRef& t, std::string_view field) {
@@ -100,7 +88,7 @@ std::string CONTA_TRANSACTION::take_entry_number() {
 }
 
 void CONTA_TRANSACTION::INIT() {
-  KeepArea keep;
+  data::KeepArea keep;
   Negocio = text_of(NEGOCIOS, "CODIGO");
   Centros = int(number_of(NEGOCIOS, "LEE_C_ANA"));
   mayoriza = int(number_of(NEGOCIOS, "MAYORIZA"));
@@ -190,7 +178,7 @@ std::optional<int> CONTA_TRANSACTION::PROC_DET1(std::string_view cuenta, double 
                                                 std::string_view eje) {
   apply_sign_rule(debito, credito);
   if (debito + credito == 0) return std::nullopt;
-  KeepArea keep;
+  data::KeepArea keep;
   const int index_n = index_request == 0 ? 0 : fresh_index();
   const double t_cambio2 = rate2 ? *rate2 : second_currency_rate(moneda);
 
@@ -232,7 +220,7 @@ void CONTA_TRANSACTION::PROC_DET2(std::string_view c_analiza, std::string_view c
                                   double debito, double credito, int index_n) {
   apply_sign_rule(debito, credito);
   if (debito + credito == 0 || !DET_AS2) return;
-  KeepArea keep;
+  data::KeepArea keep;
   select(DET_AS2);
   dbf::Table& split = DET_AS2->table();
   ADD_NEW_REC(DET_AS2);
@@ -287,7 +275,7 @@ void CONTA_TRANSACTION::PROC_LIGA(std::string_view liga, double monto, std::stri
 }
 
 void CONTA_TRANSACTION::CLOSE_TRANSACTION() {
-  KeepArea keep;
+  data::KeepArea keep;
   bool unbalanced = false;
   dbf::Table& det = DET_AS->table();
   for (const auto& total : Tot_D2) {

@@ -18,6 +18,18 @@ namespace data {
 // The session's work areas (both drivers share them).
 dbf::Workspace& workspace();
 
+// Keeps the caller's current work area across a step that selects others.
+class KeepArea {
+ public:
+  KeepArea() : area_(workspace().current_area()) {}
+  ~KeepArea() { workspace().select(area_); }
+  KeepArea(const KeepArea&) = delete;
+  KeepArea& operator=(const KeepArea&) = delete;
+
+ private:
+  int area_;
+};
+
 }  // namespace data
 
 // An open table bound to one work area.
