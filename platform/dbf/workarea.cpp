@@ -533,60 +533,20 @@ void Table::position_on(const KeyEntry& e) {
   at_order_ = active_;
 }
 
-void Table::go_top() {
-  check_open();
-  flush();
-  found_ = false;
-  bof_ = false;
-  dbf_.refresh_count();
-  if (active_ == 0) {
-    for (std::uint32_t r = 1; r <= dbf_.record_count(); ++r) {
-      if (!hidden(r)) {
-        after_move();
-        return;
-      }
-    }
-    load_eof();
-    bof_ = true;
-    after_move();
-    return;
-  }
-  const Order& o = orders_[std::size_t(active_ - 1)];
-  if (!cdx_.begin(false)) fail(xb::EG_LOCK, "DBGOTOP", cdx_.path(), "Index stays locked");
-  bool ok = false;
-  try {
-    KeyEntry e;
-    ok = top_.set ? seek_entry(o, top_.key, false, e) : (o.tag.descending ? cdx_.last(o.tag, e) : cdx_.first(o.tag, e));
-    while (ok) {
-      if (!in_scope(o, e.key)) {
-        ok = false;
-        break;
-      }
-      position_on(e);
-      if (!hidden(e.recno)) break;
-      ok = step(o, e, true);
-    }
-  } catch (...) {
-    cdx_.end();
-    throw;
-  }
-  cdx_.end();
-  if (!ok) {
-    load_eof();
-    bof_ = true;
-  }
-  after_move();
-}
+void Table::go_top() { go_end(true); }
 
-void Table::go_bottom() {
+void Table::go_bottom() { go_end(false); }
+
+void Table::go_end(bool top) {
   check_open();
   flush();
   found_ = false;
   bof_ = false;
   dbf_.refresh_count();
   if (active_ == 0) {
-    for (std::uint32_t r = dbf_.record_count(); r >= 1; --r) {
-      if (!hidden(r)) {
+    const std::uint32_t count = dbf_.record_count();
+    for (std::uint32_t i = 1; i <= count; ++i) {
+      if (!hidden(top ? i : count + 1 - i)) {
         after_move();
         return;
       }
@@ -597,12 +557,18 @@ void Table::go_bottom() {
     return;
   }
   const Order& o = orders_[std::size_t(active_ - 1)];
-  if (!cdx_.begin(false)) fail(xb::EG_LOCK, "DBGOBOTTOM", cdx_.path(), "Index stays locked");
+  if (!cdx_.begin(false))
+    fail(xb::EG_LOCK, top ? "DBGOTOP" : "DBGOBOTTOM", cdx_.path(), "Index stays locked");
   bool ok = false;
   try {
     KeyEntry e;
-    ok = bottom_.set ? seek_entry(o, bottom_.key, true, e)
-                     : (o.tag.descending ? cdx_.first(o.tag, e) : cdx_.last(o.tag, e));
+    const Scope& scope = top ? top_ : bottom_;
+    // The first key in the walking direction: the top of an ascending tag is its first key,
+    // of a descending one its last.
+    if (scope.set)
+      ok = seek_entry(o, scope.key, !top, e);
+    else
+      ok = (o.tag.descending == top) ? cdx_.last(o.tag, e) : cdx_.first(o.tag, e);
     while (ok) {
       if (!in_scope(o, e.key)) {
         ok = false;
@@ -610,7 +576,7 @@ void Table::go_bottom() {
       }
       position_on(e);
       if (!hidden(e.recno)) break;
-      ok = step(o, e, false);
+      ok = step(o, e, top);
     }
   } catch (...) {
     cdx_.end();

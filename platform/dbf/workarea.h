@@ -165,6 +165,8 @@ class Table {
   void load(std::uint32_t recno);
   // Reads the current record again from the file, keeping its place in the active order.
   void refresh_current();
+  // Top (true) or bottom of the active order within its scope, skipping hidden records.
+  void go_end(bool top);
   void load_eof();
   void flush();
   void check_writable(const char* operation);
