@@ -8,7 +8,7 @@
 #include "core/data/messages.h"
 #include "core/data/serials.h"
 #include "core/data/session.h"
-#include "core/winbridge/windows.h"
+#include "core/data/transactions.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/numbers.h"
@@ -42,12 +42,7 @@ void apply_sign_rule(double& debito, double& credito) {
 
 // Who wrote the header: Windows user " / " computer, then the session's date and time.
 std::string header_stamp() {
-  char user[256] = "", computer[256] = "";
-  DWORD n = sizeof user;
-  if (!GetUserNameA(user, &n)) user[0] = 0;
-  n = sizeof computer;
-  if (!GetComputerNameA(computer, &n)) computer[0] = 0;
-  return std::string(user) + " / " + computer + " " + xb::dtoc(XDATE()) + " " + XTIME();
+  return data::user_and_computer() + " " + xb::dtoc(XDATE()) + " " + XTIME();
 }
 
 // The text after a missing series: counts as no number at all.

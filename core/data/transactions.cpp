@@ -5,20 +5,20 @@
 #include "core/data/locks.h"
 #include "core/data/messages.h"
 #include "core/data/session.h"
-#include "core/winbridge/windows.h"
+#include "core/winbridge/system.h"
 #include "platform/tableserver/client.h"
 #include "platform/xbase/dates.h"
 
 namespace data {
 
+std::string user_and_computer() {
+  std::string user = wb::GETUSERNAME_EX();
+  if (!user.empty() && user.back() == '\0') user.pop_back();
+  return user + " / " + wb::GETCOMPUTERNAME();
+}
+
 std::string info_user() {
-  char user[256] = "", computer[256] = "";
-  DWORD n = sizeof user;
-  if (!GetUserNameA(user, &n)) user[0] = 0;
-  n = sizeof computer;
-  if (!GetComputerNameA(computer, &n)) computer[0] = 0;
-  return std::string(user) + " / " + computer + " " + xb::dtoc(xb::today()) + " " +
-         xb::time_of_day();
+  return user_and_computer() + " " + xb::dtoc(xb::today()) + " " + xb::time_of_day();
 }
 
 namespace {

@@ -23,5 +23,7 @@ namespace data {
 // The user-information stamp of log rows: Windows user " / " computer, workstation date and
 // time.
 std::string info_user();
+// Its first half: the Windows user name, " / " and the computer name.
+std::string user_and_computer();
 
 }  // namespace data
