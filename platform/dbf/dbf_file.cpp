@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "platform/dbf/failure.h"
 #include "platform/xbase/dates.h"
@@ -13,6 +12,14 @@
 namespace dbf {
 
 namespace {
+
+// The header's date of last update: year within the century, month, day.
+void stamp_update_date(std::uint8_t* yymmdd) {
+  const xb::Date now = xb::today();
+  yymmdd[0] = std::uint8_t(xb::year(now) % 100);
+  yymmdd[1] = std::uint8_t(xb::month(now));
+  yymmdd[2] = std::uint8_t(xb::day(now));
+}
 
 constexpr int kDescriptorSize = 32;
 constexpr std::uint8_t kLanguage1252 = 0x03;
@@ -190,16 +197,7 @@ void DbfFile::create(const std::string& path, const Structure& input, bool struc
   int header_size = 32 + int(fields.size()) * kDescriptorSize + 2;
   std::vector<std::uint8_t> head(static_cast<std::size_t>(header_size) + 1, 0);
   head[0] = memo ? 0xF5 : 0x03;
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
-  head[1] = std::uint8_t(local.tm_year % 100);
-  head[2] = std::uint8_t(local.tm_mon + 1);
-  head[3] = std::uint8_t(local.tm_mday);
+  stamp_update_date(&head[1]);
   put16(&head[8], unsigned(header_size));
   put16(&head[10], unsigned(record_size));
   head[28] = structural_cdx ? 0x01 : 0x00;
@@ -286,17 +284,8 @@ void DbfFile::set_structural_cdx(bool on) {
 
 void DbfFile::write_header_counts() {
   std::uint8_t head[8];
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
   head[0] = version_;
-  head[1] = std::uint8_t(local.tm_year % 100);
-  head[2] = std::uint8_t(local.tm_mon + 1);
-  head[3] = std::uint8_t(local.tm_mday);
+  stamp_update_date(&head[1]);
   put32(head + 4, count_);
   if (!file_.write_at(0, head, 8)) fail(xb::EG_WRITE, "DBWRITE", path_, "Write error in header");
 }
