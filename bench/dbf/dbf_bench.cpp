@@ -34,6 +34,76 @@ std::string account(int i) {
   return buf;
 }
 
+long g_flushes = 0;
+void count_flush() { ++g_flushes; }
+
+// Postings as the bank module makes them: a transaction of 20 writes over four tables (a
+// number taken from a series, a header, 17 lines, an account balance), committed.
+void bench_postings(const std::string& folder, const std::string& sep, int postings) {
+  const char* names[] = {"BSERIES", "BENC", "BDET", "BCUENTA"};
+  for (const char* n : names)
+    for (const char* ext : {".DBF", ".CDX", ".FPT"}) dbf::os::remove_file(folder + sep + n + ext);
+  auto path = [&](int i) { return folder + sep + names[i] + ".DBF"; };
+  dbf::Workspace::create(path(0), {{"SERIE", 'C', 4, 0}, {"NEXT", 'N', 8, 0}});
+  dbf::Workspace::create(path(1), {{"NUMERO", 'N', 8, 0}, {"FECHA", 'D', 8, 0}, {"NOTA", 'M', 10, 0}});
+  dbf::Workspace::create(path(2), {{"NUMERO", 'N', 8, 0}, {"LINEA", 'N', 3, 0}, {"CUENTA", 'C', 15, 0},
+                                   {"MONTO", 'N', 14, 2}});
+  dbf::Workspace::create(path(3), {{"CUENTA", 'C', 15, 0}, {"SALDO", 'N', 14, 2}});
+  dbf::Workspace ws;
+  dbf::OpenOptions exclusive;
+  exclusive.shared = false;
+  const char* tags[][2] = {{"SERIE", "SERIE"}, {"NUMERO", "NUMERO"}, {"NUMLIN", "STR(NUMERO,8)+STR(LINEA,3)"},
+                           {"CUENTA", "CUENTA"}};
+  for (int i = 0; i < 4; ++i) {
+    ws.use(path(i), exclusive);
+    ws.current().create_tag(tags[i][0], tags[i][1]);
+    ws.close_all();
+  }
+  for (int i = 0; i < 4; ++i) ws.use(path(i));
+  dbf::Table& series = *ws.table(1);
+  dbf::Table& enc = *ws.table(2);
+  dbf::Table& det = *ws.table(3);
+  dbf::Table& cuenta = *ws.table(4);
+  series.append_blank();
+  series.put("SERIE", xb::Value("CHEQ"));
+  cuenta.append_blank();
+  cuenta.put("CUENTA", xb::Value(account(1)));
+  series.unlock_all();
+  cuenta.unlock_all();
+  series.set_order("SERIE");
+  cuenta.set_order("CUENTA");
+  dbf::os::set_flush_observer(count_flush);
+  g_flushes = 0;
+  auto start = std::chrono::steady_clock::now();
+  for (int p = 0; p < postings; ++p) {
+    ws.begin_transaction();
+    series.seek(xb::Value("CHEQ"));
+    series.rlock();
+    int n = int(series.get("NEXT").number()) + 1;
+    series.put("NEXT", xb::Value(n));
+    enc.append_blank();
+    enc.put("NUMERO", xb::Value(n));
+    enc.put("NOTA", xb::Value("asiento " + std::to_string(n)));
+    for (int line = 1; line <= 17; ++line) {
+      det.append_blank();
+      det.put("NUMERO", xb::Value(n));
+      det.put("LINEA", xb::Value(line));
+      det.put("CUENTA", xb::Value(account(line)));
+      det.put("MONTO", xb::Value(line * 1.25));
+    }
+    cuenta.seek(xb::Value(account(1)));
+    cuenta.rlock();
+    cuenta.put("SALDO", xb::Value(cuenta.get("SALDO").number() + 10));
+    ws.commit_transaction();
+    for (dbf::Table* t : {&series, &enc, &det, &cuenta}) t->unlock_all();
+  }
+  double seconds = seconds_since(start);
+  dbf::os::set_flush_observer(nullptr);
+  report("postings (20 writes each)", postings, seconds);
+  std::printf("  disk flushes per posting: %.1f\n", double(g_flushes) / postings);
+  ws.close_all();
+}
+
 std::string number(int i) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%010d", i);
@@ -127,6 +197,8 @@ int main(int argc, char** argv) {
     ws.current().reindex();
     report("reindex (records)", records, seconds_since(start));
     ws.close_all();
+
+    bench_postings(folder, sep, 500);
   } catch (const std::exception& e) {
     std::printf("failed: %s\n", e.what());
     return 1;

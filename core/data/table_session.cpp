@@ -6,6 +6,7 @@
 #include "core/data/server_login.h"
 #include "core/data/session.h"
 #include "core/data/tables.h"
+#include "core/data/transactions.h"
 #include "core/winbridge/windows.h"
 #include "platform/tableserver/client.h"
 
@@ -24,6 +25,7 @@ TableSessionStart start_table_session(const std::string& login_ini) {
   const auto def = load_ads_def(PATH);
   if (!def) {
     DEF_RDD = "DBFCDX";
+    recover_interrupted_commits(PATH + "BASES");
     hold_dummy_table();
     return TableSessionStart::Local;
   }
@@ -59,6 +61,7 @@ TableSessionStart start_table_session(const std::string& login_ini) {
   tableserver::set_rights_checking(rights_checking_on(*def));
   tableserver::set_closed_table_cache(200);
   XADSDIRECTORY = def->data_path;
+  recover_interrupted_commits(def->data_path);
   hold_dummy_table();
   return TableSessionStart::Server;
 }

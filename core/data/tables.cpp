@@ -1,5 +1,7 @@
 #include "core/data/tables.h"
 
+#include "core/data/transactions.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -384,6 +386,8 @@ TableRef USE(xb::ObjectRef owner, std::string_view file, std::string_view order,
                                        std::string(driver), own_base);
   data::workspace().select(t->Area);
   data::activate_order(*t, order);
+  data::log_recoveries();
+  data::workspace().select(t->Area);
   return t;
 }
 

@@ -81,7 +81,8 @@ void finish() {
   CLEAR_FILEBAG();
 }
 
-void log_roll_back() {
+// One LOG_ROLL row with the reason, and the transaction's id when there is one.
+void write_log_roll(const std::string& reason, std::optional<int> transaction_id) {
   dbf::Workspace& ws = workspace();
   const int previous = ws.current_area();
   TableRef log = USE(nullptr, "LOG_ROLL", "LOG_ROLL");
@@ -92,14 +93,29 @@ void log_roll_back() {
   t.put("HORA", xb::Value(XTIME()));
   t.put("USUARIO", xb::Value(XUSER_ABREVIA));
   t.put("INFO_USER", xb::Value(info_user()));
-  t.put("MOTIVO", xb::Value(XADS_T_ERR));
-  if (XTRANS_ID) t.put("TRANS_ID", xb::Value(*XTRANS_ID));
+  t.put("MOTIVO", xb::Value(reason));
+  if (transaction_id) t.put("TRANS_ID", xb::Value(*transaction_id));
   UNLOCK_NEW_REC(log);
   KILLTABLA(log);
   ws.select(previous);
 }
 
+void log_roll_back() { write_log_roll(XADS_T_ERR, XTRANS_ID); }
+
 }  // namespace
+
+void log_recoveries() {
+  for (const dbf::RecoveryReport& r : dbf::take_recovery_reports())
+    if (r.complete)  // else it was cut off before any table changed
+      write_log_roll("Transacción interrumpida deshecha: " + r.owner, std::nullopt);
+}
+
+void recover_interrupted_commits(const std::string& data_folder) {
+  dbf::set_journal_folder(data_folder);
+  dbf::set_journal_owner(user_and_computer());
+  dbf::recover_journals(data_folder);
+  log_recoveries();
+}
 
 }  // namespace data
 

@@ -26,4 +26,11 @@ std::string info_user();
 // Its first half: the Windows user name, " / " and the computer name.
 std::string user_and_computer();
 
+// Writes a LOG_ROLL row for every commit the engine found cut off (its program died on the way)
+// and undid since the last call.
+void log_recoveries();
+// Makes the engine write its commit journals in the data folder and undo those that dead
+// programs left there, before anything reads the tables.
+void recover_interrupted_commits(const std::string& data_folder);
+
 }  // namespace data

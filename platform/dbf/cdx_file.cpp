@@ -190,6 +190,8 @@ void CdxFile::create(const std::string& path) {
 }
 
 void CdxFile::close() {
+  dirty_.clear();
+  hold_ = held_lock_ = locked_write_ = false;
   file_.close();
   cache_.clear();
   nodes_.clear();
@@ -199,6 +201,10 @@ void CdxFile::close() {
 }
 
 bool CdxFile::begin(bool write) {
+  if (held_lock_) {  // a transaction keeps the exclusive lock: nothing to take or to refresh
+    ++depth_;
+    return true;
+  }
   if (depth_++ > 0) {
     if (write && !locked_write_ && !exclusive_) {
       // A write inside a read scope: trade the shared lock for the exclusive one.
@@ -211,6 +217,7 @@ bool CdxFile::begin(bool write) {
         os::sleep_ms(1);
       }
       locked_write_ = true;
+      held_lock_ = hold_;
       refresh_if_changed();
     }
     return true;
@@ -224,6 +231,7 @@ bool CdxFile::begin(bool write) {
       os::sleep_ms(1);
     }
     locked_write_ = write;
+    held_lock_ = hold_ && write;
     refresh_if_changed();
   }
   return true;
@@ -244,6 +252,7 @@ void CdxFile::refresh_if_changed() {
 
 void CdxFile::end() {
   if (depth_ == 0 || --depth_ > 0) return;
+  if (held_lock_) return;  // a transaction's writes: counted and written by write_held
   if (changed_) {
     std::uint8_t counter[4];
     put32(counter, ++seen_version_);
@@ -255,9 +264,64 @@ void CdxFile::end() {
   locked_write_ = false;
 }
 
+void CdxFile::hold_writes(bool on) { hold_ = on; }
+
+CdxFile::HeldBefore CdxFile::held_before_images() const {
+  HeldBefore b;
+  b.size = file_.size();
+  b.counter = seen_version_;
+  for (const auto& [offset, bytes] : dirty_) {
+    if (std::uint64_t(offset) + kPage > b.size) continue;
+    PageImage image{offset, std::vector<std::uint8_t>(kPage)};
+    if (file_.read_at(offset, image.bytes.data(), kPage) != kPage)
+      corrupt(path_, "index page " + std::to_string(offset) + " truncated");
+    b.pages.push_back(std::move(image));
+  }
+  return b;
+}
+
+void CdxFile::write_held() {
+  if (!dirty_.empty()) {
+    std::uint8_t counter[4];
+    put32(counter, ++seen_version_);
+    if (!file_.write_at(8, counter, 4)) fail(xb::EG_WRITE, "ORDWRITE", path_, "Write error");
+    std::vector<std::uint32_t> offsets;
+    for (const auto& entry : dirty_) offsets.push_back(entry.first);
+    std::sort(offsets.begin(), offsets.end());
+    for (std::uint32_t offset : offsets) {
+      std::vector<std::uint8_t>& bytes = dirty_[offset];
+      if (offset == 0) std::copy(counter, counter + 4, bytes.begin() + 8);
+      if (!file_.write_at(offset, bytes.data(), kPage)) fail(xb::EG_WRITE, "ORDWRITE", path_, "Write error");
+    }
+    dirty_.clear();
+    cache_.erase(0);
+  }
+  changed_ = false;
+  if (held_lock_ && !exclusive_) file_.unlock(kLockBase, 1);
+  held_lock_ = false;
+  locked_write_ = false;
+}
+
+void CdxFile::discard_held() {
+  dirty_.clear();
+  drop_cache();
+  changed_ = false;
+  if (held_lock_ && !exclusive_) file_.unlock(kLockBase, 1);
+  held_lock_ = false;
+  locked_write_ = false;
+}
+
+void CdxFile::drop_cache() {
+  cache_.clear();
+  nodes_.clear();
+  end_ = file_.size();
+}
+
 std::uint32_t CdxFile::max_pages() const { return std::uint32_t(end_ / kPage) + 1; }
 
 const std::uint8_t* CdxFile::page(std::uint32_t offset) {
+  auto held = dirty_.find(offset);
+  if (held != dirty_.end()) return held->second.data();
   auto it = cache_.find(offset);
   if (it != cache_.end()) return it->second.data();
   if (offset % kPage != 0 || std::uint64_t(offset) + kPage > end_)
@@ -273,8 +337,13 @@ const std::uint8_t* CdxFile::page(std::uint32_t offset) {
 
 void CdxFile::write_page(std::uint32_t offset, const std::uint8_t* data) {
   if (!writable_) fail(xb::EG_READONLY, "ORDWRITE", path_, "Index opened read-only");
-  if (!file_.write_at(offset, data, kPage)) fail(xb::EG_WRITE, "ORDWRITE", path_, "Write error");
-  cache_[offset].assign(data, data + kPage);
+  if (hold_) {
+    dirty_[offset].assign(data, data + kPage);
+    cache_.erase(offset);
+  } else {
+    if (!file_.write_at(offset, data, kPage)) fail(xb::EG_WRITE, "ORDWRITE", path_, "Write error");
+    cache_[offset].assign(data, data + kPage);
+  }
   nodes_.erase(offset);
   changed_ = true;
   if (offset + kPage > end_) end_ = offset + kPage;
@@ -284,7 +353,11 @@ std::uint32_t CdxFile::allocate(std::uint32_t bytes) {
   std::uint64_t at = (end_ + kPage - 1) / kPage * kPage;
   if (at + bytes > 0x7FFFFFFFULL) fail(xb::EG_LIMIT, "ORDWRITE", path_, "Index file too large");
   std::vector<std::uint8_t> zero(bytes, 0);
-  if (!file_.write_at(at, zero.data(), bytes)) fail(xb::EG_WRITE, "ORDWRITE", path_, "Write error");
+  if (hold_) {
+    for (std::uint32_t p = 0; p < bytes; p += kPage) dirty_[std::uint32_t(at) + p].assign(kPage, 0);
+  } else if (!file_.write_at(at, zero.data(), bytes)) {
+    fail(xb::EG_WRITE, "ORDWRITE", path_, "Write error");
+  }
   end_ = at + bytes;
   changed_ = true;
   return std::uint32_t(at);

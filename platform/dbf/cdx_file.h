@@ -56,6 +56,32 @@ class CdxFile {
   bool floor(const TagInfo& tag, const KeyEntry& target, bool strict, KeyEntry& out);
   bool first(const TagInfo& tag, KeyEntry& out);
   bool last(const TagInfo& tag, KeyEntry& out);
+  // Inside a transaction the pages written stay in memory (and serve this program's reads) until
+  // write_held(); the exclusive lock taken for the first write is kept until then, so that the
+  // pages' before-images stay valid for the journal.
+  void hold_writes(bool on);
+  bool holds_writes() const { return hold_; }
+  bool has_held_pages() const { return !dirty_.empty(); }
+  struct PageImage {
+    std::uint32_t offset;
+    std::vector<std::uint8_t> bytes;
+  };
+  struct HeldBefore {
+    std::uint64_t size = 0;       // of the file before the held pages
+    std::uint32_t counter = 0;    // change counter on disk before them
+    std::vector<PageImage> pages;  // before-images of the held pages inside that size
+  };
+  HeldBefore held_before_images() const;
+  // Writes the held pages: first the change counter, one up (other engines' readers and recovery
+  // see a change under way), then the pages. Releases the kept lock.
+  void write_held();
+  // Drops the held pages and releases the kept lock.
+  void discard_held();
+  // Raw access for recovery, under the caller's lock.
+  os::File& raw() { return file_; }
+  // Forgets every cached page (the file was changed behind the cache).
+  void drop_cache();
+
   // Number of keys of the tag.
   std::uint32_t count(const TagInfo& tag);
   void insert(const TagInfo& tag, const KeyEntry& entry);
@@ -101,6 +127,9 @@ class CdxFile {
   std::uint32_t seen_version_ = 0;    // change counter of the file when the cache was filled
   std::unordered_map<std::uint32_t, std::vector<std::uint8_t>> cache_;
   std::unordered_map<std::uint32_t, std::shared_ptr<const Node>> nodes_;
+  bool hold_ = false;       // transaction: keep writes in dirty_
+  bool held_lock_ = false;  // the exclusive lock is kept until write_held or discard_held
+  std::unordered_map<std::uint32_t, std::vector<std::uint8_t>> dirty_;
 };
 
 }  // namespace dbf

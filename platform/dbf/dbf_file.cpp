@@ -275,6 +275,11 @@ void DbfFile::set_count(std::uint32_t count) {
   write_header_counts();
 }
 
+void DbfFile::write_count(std::uint32_t count) {
+  count_ = count;
+  write_header_counts();
+}
+
 void DbfFile::set_structural_cdx(bool on) {
   std::uint8_t flags = on ? std::uint8_t(flags_ | 0x01) : std::uint8_t(flags_ & ~0x01);
   if (flags == flags_) return;

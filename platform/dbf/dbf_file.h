@@ -61,6 +61,9 @@ class DbfFile {
   std::uint32_t append_record(const std::uint8_t* buffer);
   // Sets the count (pack, zap) and cuts the file after the last record.
   void set_count(std::uint32_t count);
+  // Writes only the header's count, leaving the file's tail alone (the first step of a cut that
+  // must survive being cut off).
+  void write_count(std::uint32_t count);
   // Marks the table as having (or not) a structural index.
   void set_structural_cdx(bool on);
   bool flush();

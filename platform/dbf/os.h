@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace dbf::os {
 
@@ -51,6 +52,8 @@ class File {
 // unchanged when none does or on Windows, where names never depend on case.
 std::string resolve(const std::string& path);
 bool exists(const std::string& path);
+// A name that is the same for every spelling of one file's path (absolute, one case on Windows).
+std::string identity(const std::string& path);
 bool remove_file(const std::string& path);
 // Replaces target by source.
 bool rename_file(const std::string& source, const std::string& target);
@@ -59,5 +62,20 @@ std::uint64_t tick_ms();
 void sleep_ms(int ms);
 // The system's text for an error code.
 std::string error_text(int code);
+
+// Names (without folder) of the files in folder whose names end in suffix, any case.
+std::vector<std::string> list_files(const std::string& folder, const std::string& suffix);
+// The process's id and a value that differs between processes and runs (journal names).
+std::uint32_t process_id();
+std::uint64_t unique_value();
+
+// Called after every write and truncation that reached a file. The tests of crash recovery end
+// the process from it after the k-th write; nothing else sets it.
+using WriteObserver = void (*)();
+void set_write_observer(WriteObserver observer);
+// Called after every push of a file to the disk (the benchmark counts them).
+void set_flush_observer(WriteObserver observer);
+// Ends the process at once, as a crash would: no destructor, no flush of the program's buffers.
+[[noreturn]] void terminate_now(int code);
 
 }  // namespace dbf::os

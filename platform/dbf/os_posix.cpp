@@ -5,6 +5,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
 #include <cerrno>
 #include <cstring>
 
@@ -18,6 +20,13 @@ namespace {
 // exclusively, so that an exclusive open refuses others as the Windows share modes do. It lies
 // outside every range of the lock scheme.
 constexpr off_t kOpenByte = 0x7FFFFFFF;
+
+WriteObserver g_write_observer = nullptr;
+WriteObserver g_flush_observer = nullptr;
+
+void wrote() {
+  if (g_write_observer) g_write_observer();
+}
 
 bool set_lock(int fd, short type, std::uint64_t offset, std::uint64_t length) {
   struct flock fl;
@@ -111,6 +120,7 @@ bool File::write_at(std::uint64_t offset, const void* data, std::size_t n) {
     if (put <= 0) return false;
     done += static_cast<std::size_t>(put);
   }
+  wrote();
   return true;
 }
 
@@ -120,9 +130,16 @@ std::uint64_t File::size() const {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-bool File::truncate(std::uint64_t size) { return ftruncate(fd_, static_cast<off_t>(size)) == 0; }
+bool File::truncate(std::uint64_t size) {
+  bool ok = ftruncate(fd_, static_cast<off_t>(size)) == 0;
+  wrote();
+  return ok;
+}
 
-bool File::flush() { return fdatasync(fd_) == 0; }
+bool File::flush() {
+  if (g_flush_observer) g_flush_observer();
+  return fdatasync(fd_) == 0;
+}
 
 bool File::lock(std::uint64_t offset, std::uint64_t length, bool exclusive) {
   return set_lock(fd_, exclusive ? F_WRLCK : F_RDLCK, offset, length);
@@ -188,5 +205,39 @@ void sleep_ms(int ms) {
 }
 
 std::string error_text(int code) { return std::strerror(code); }
+
+std::string identity(const std::string& path) {
+  std::string resolved = resolve(path);
+  char buffer[PATH_MAX];
+  if (realpath(resolved.c_str(), buffer)) return buffer;
+  return resolved;
+}
+
+std::vector<std::string> list_files(const std::string& folder, const std::string& suffix) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(resolve(folder.empty() ? "." : folder).c_str());
+  if (!dir) return names;
+  while (dirent* entry = readdir(dir)) {
+    std::size_t n = std::strlen(entry->d_name);
+    if (n >= suffix.size() && strcasecmp(entry->d_name + n - suffix.size(), suffix.c_str()) == 0)
+      names.emplace_back(entry->d_name);
+  }
+  closedir(dir);
+  return names;
+}
+
+std::uint32_t process_id() { return static_cast<std::uint32_t>(getpid()); }
+
+std::uint64_t unique_value() {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return (static_cast<std::uint64_t>(ts.tv_sec) << 30) ^ static_cast<std::uint64_t>(ts.tv_nsec) ^
+         (static_cast<std::uint64_t>(getpid()) << 44);
+}
+
+void set_write_observer(WriteObserver observer) { g_write_observer = observer; }
+void set_flush_observer(WriteObserver observer) { g_flush_observer = observer; }
+
+void terminate_now(int code) { _exit(code); }
 
 }  // namespace dbf::os

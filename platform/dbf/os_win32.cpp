@@ -6,6 +6,13 @@ namespace dbf::os {
 
 namespace {
 
+WriteObserver g_write_observer = nullptr;
+WriteObserver g_flush_observer = nullptr;
+
+void wrote() {
+  if (g_write_observer) g_write_observer();
+}
+
 HANDLE as_handle(void* h) { return static_cast<HANDLE>(h); }
 
 // Positioned reads and writes move the file pointer first: an OVERLAPPED offset costs a
@@ -92,6 +99,7 @@ bool File::write_at(std::uint64_t offset, const void* data, std::size_t n) {
       return false;
     done += put;
   }
+  wrote();
   return true;
 }
 
@@ -104,11 +112,16 @@ std::uint64_t File::size() const {
 bool File::truncate(std::uint64_t size) {
   LARGE_INTEGER li;
   li.QuadPart = static_cast<LONGLONG>(size);
-  return SetFilePointerEx(as_handle(handle_), li, nullptr, FILE_BEGIN) &&
-         SetEndOfFile(as_handle(handle_));
+  bool ok = SetFilePointerEx(as_handle(handle_), li, nullptr, FILE_BEGIN) &&
+            SetEndOfFile(as_handle(handle_));
+  wrote();
+  return ok;
 }
 
-bool File::flush() { return FlushFileBuffers(as_handle(handle_)) != 0; }
+bool File::flush() {
+  if (g_flush_observer) g_flush_observer();
+  return FlushFileBuffers(as_handle(handle_)) != 0;
+}
 
 bool File::lock(std::uint64_t offset, std::uint64_t length, bool exclusive) {
   OVERLAPPED ov = at(offset);
@@ -124,6 +137,50 @@ bool File::unlock(std::uint64_t offset, std::uint64_t length) {
 }
 
 std::string resolve(const std::string& path) { return path; }
+
+std::string identity(const std::string& path) {
+  char buffer[MAX_PATH * 2];
+  DWORD n = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
+  std::string full = (n > 0 && n < sizeof buffer) ? std::string(buffer, n) : path;
+  for (char& c : full)
+    if (c == '/') c = '\\';
+  if (!full.empty()) CharUpperBuffA(full.data(), static_cast<DWORD>(full.size()));
+  return full;
+}
+
+std::vector<std::string> list_files(const std::string& folder, const std::string& suffix) {
+  std::vector<std::string> names;
+  std::string pattern = folder;
+  if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
+  pattern += "*" + suffix;
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA(pattern.c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(found.cFileName);
+  } while (FindNextFileA(h, &found));
+  FindClose(h);
+  return names;
+}
+
+std::uint32_t process_id() { return GetCurrentProcessId(); }
+
+std::uint64_t unique_value() {
+  LARGE_INTEGER counter;
+  QueryPerformanceCounter(&counter);
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  std::uint64_t v = (std::uint64_t(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  return v ^ (std::uint64_t(counter.QuadPart) << 17) ^ (std::uint64_t(GetCurrentProcessId()) << 40);
+}
+
+void set_write_observer(WriteObserver observer) { g_write_observer = observer; }
+void set_flush_observer(WriteObserver observer) { g_flush_observer = observer; }
+
+void terminate_now(int code) {
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+  ExitProcess(static_cast<UINT>(code));
+}
 
 bool exists(const std::string& path) {
   DWORD attributes = GetFileAttributesA(path.c_str());

@@ -6,6 +6,7 @@
 
 #include "platform/dbf/failure.h"
 #include "platform/dbf/keys.h"
+#include "platform/dbf/table_files.h"
 #include "platform/xbase/settings.h"
 
 namespace dbf {
@@ -43,28 +44,6 @@ std::string base_of(const std::string& path) {
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   std::size_t dot = name.find_last_of('.');
   return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
-// The memo or index file beside a table: same base name, the extension in the case of the
-// table's own (readers on case-sensitive systems look for it so).
-std::string companion(const std::string& table, const char* lower_ext);
-
-std::string without_extension(const std::string& path) {
-  std::size_t slash = path.find_last_of("/\\:");
-  std::size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
-  return path.substr(0, dot);
-}
-
-std::string companion(const std::string& table, const char* lower_ext) {
-  std::string base = without_extension(table);
-  std::string ext = table.size() > base.size() ? table.substr(base.size() + 1) : std::string();
-  bool upper_case = !ext.empty() && std::none_of(ext.begin(), ext.end(), [](char c) {
-    return std::islower(static_cast<unsigned char>(c));
-  });
-  std::string wanted = lower_ext;
-  if (upper_case || ext.empty()) wanted = upper(wanted);
-  return os::resolve(base + "." + wanted);
 }
 
 // Reads a field of the record a table's expressions see.
@@ -182,44 +161,53 @@ Table::~Table() {
   }
 }
 
-std::string Table::cdx_path() const { return companion(dbf_.path(), "cdx"); }
-std::string Table::fpt_path() const { return companion(dbf_.path(), "fpt"); }
+std::string Table::cdx_path() const { return companion_path(files_->dbf.path(), "cdx"); }
+std::string Table::fpt_path() const { return companion_path(files_->dbf.path(), "fpt"); }
+
+const std::string& Table::path() const {
+  static const std::string none;
+  return files_ ? files_->dbf.path() : none;
+}
+
+const Structure& Table::structure() const {
+  static const Structure none;
+  return files_ ? files_->dbf.fields() : none;
+}
 
 void Table::open(const std::string& path0, const OpenOptions& options) {
   std::string path = os::resolve(path0);
-  shared_ = options.shared;
-  read_only_ = options.read_only;
-  dbf_.open(path, !read_only_, !shared_);
-  record_.assign(std::size_t(dbf_.record_size()), ' ');
-  original_ = record_;
-  eval_record_ = record_.data();
-  if (dbf_.has_memo_fields()) {
-    std::string memo = fpt_path();
-    if (!os::exists(memo)) {
-      dbf_.close();
-      fail(xb::EG_OPEN, "DBUSEAREA", memo, "Memo file missing");
+  // A commit cut off in this folder is undone before its tables are used.
+  std::size_t slash = path.find_last_of("/\\");
+  recover_journals(slash == std::string::npos ? std::string(".") : path.substr(0, slash));
+  std::shared_ptr<TableFiles> files = TableFiles::acquire(path, !options.shared);
+  shared_ = files->shared();
+  read_only_ = options.read_only || !files->writable();
+  std::vector<Order> orders;
+  if (files->cdx.is_open()) {
+    files_ = files;  // make_order compiles against this table's fields
+    if (!files->cdx.begin(false)) {
+      files_.reset();
+      fail(xb::EG_LOCK, "DBUSEAREA", files->cdx.path(), "Index stays locked");
     }
-    fpt_.open(memo, !read_only_, !shared_);
-  }
-  std::string index = cdx_path();
-  if (os::exists(index)) {
-    cdx_.open(index, !read_only_, !shared_);
-    if (!cdx_.begin(false)) fail(xb::EG_LOCK, "DBUSEAREA", index, "Index stays locked");
     try {
-      for (const TagInfo& tag : cdx_.tags()) orders_.push_back(make_order(tag));
+      for (const TagInfo& tag : files->cdx.tags()) orders.push_back(make_order(tag));
     } catch (...) {
-      cdx_.end();
+      files->cdx.end();
+      files_.reset();
       throw;
     }
-    cdx_.end();
-  } else if (dbf_.structural_cdx()) {
-    fail(xb::EG_OPEN, "DBUSEAREA", index, "Structural index missing");
+    files->cdx.end();
   }
+  files_ = std::move(files);
+  files_->attach(this);
+  orders_ = std::move(orders);
+  record_.assign(std::size_t(files_->dbf.record_size()), ' ');
+  original_ = record_;
+  eval_record_ = record_.data();
   go_top();
 }
-
 void Table::close() {
-  if (!dbf_.path().empty() && record_.size()) {
+  if (files_ && record_.size()) {
     flush();
     unlock_all();
   }
@@ -227,20 +215,19 @@ void Table::close() {
   for (auto& [area, t] : ws_.areas_)
     if (t.get() != this)
       std::erase_if(t->relations_, [this](const Relation& r) { return r.child == this; });
-  cdx_.close();
-  fpt_.close();
-  dbf_.close();
+  if (files_) files_->detach(this);
+  // The files close with their last area (a running transaction keeps them until it ends).
+  files_.reset();
   orders_.clear();
   record_.clear();
 }
-
 void Table::check_open() const {
   if (record_.empty()) fail(xb::EG_NOTABLE, "", "", "Work area not in use");
 }
 
 int Table::field_pos(std::string_view name) const {
   std::string n = upper(trim(name));
-  const Structure& s = dbf_.fields();
+  const Structure& s = files_->dbf.fields();
   for (std::size_t i = 0; i < s.size(); ++i)
     if (s[i].name == n) return int(i) + 1;
   return 0;
@@ -248,23 +235,23 @@ int Table::field_pos(std::string_view name) const {
 
 std::string Table::field_name(int n) const {
   if (n < 1 || n > field_count()) return "";
-  return dbf_.fields()[std::size_t(n - 1)].name;
+  return files_->dbf.fields()[std::size_t(n - 1)].name;
 }
 
 const FieldDef& Table::field(int n) const {
   if (n < 1 || n > field_count())
-    fail(xb::EG_BOUND, "FIELDGET", dbf_.path(), "Field number out of range " + std::to_string(n));
-  return dbf_.fields()[std::size_t(n - 1)];
+    fail(xb::EG_BOUND, "FIELDGET", files_->dbf.path(), "Field number out of range " + std::to_string(n));
+  return files_->dbf.fields()[std::size_t(n - 1)];
 }
 
 std::string Table::memo_text(const FieldDef& f, const std::uint8_t* record) const {
   if (record == record_.data()) {
-    int index = int(&f - dbf_.fields().data());
+    int index = int(&f - files_->dbf.fields().data());
     auto it = pending_memos_.find(index);
     if (it != pending_memos_.end()) return it->second;
   }
-  if (!fpt_.is_open()) return {};
-  return fpt_.read(memo_block(f, record));
+  if (!files_->fpt.is_open()) return {};
+  return files_->fpt.read(memo_block(f, record));
 }
 
 xb::Value Table::get(int n) const {
@@ -276,40 +263,49 @@ xb::Value Table::get(int n) const {
 
 xb::Value Table::get(std::string_view name) const {
   int n = field_pos(name);
-  if (!n) fail(xb::EG_NOVAR, "FIELDGET", dbf_.path(), "Unknown field " + std::string(name));
+  if (!n) fail(xb::EG_NOVAR, "FIELDGET", files_->dbf.path(), "Unknown field " + std::string(name));
   return get(n);
 }
 
 void Table::check_writable(const char* operation) {
   check_open();
-  if (read_only_) fail(xb::EG_READONLY, operation, dbf_.path(), "Table opened read-only");
+  if (read_only_) fail(xb::EG_READONLY, operation, files_->dbf.path(), "Table opened read-only");
 }
 
 void Table::put(int n, const xb::Value& value) {
   check_writable("FIELDPUT");
   const FieldDef& f = field(n);
-  if (eof_) fail(xb::EG_ARG, "FIELDPUT", dbf_.path(), "No current record (end of file)");
-  if (shared_ && !file_locked_ && !locks_.count(recno_))
-    fail(xb::EG_UNLOCKED, "FIELDPUT", dbf_.path(), "Record not locked " + std::to_string(recno_));
+  if (eof_) fail(xb::EG_ARG, "FIELDPUT", files_->dbf.path(), "No current record (end of file)");
+  if (!is_locked(recno_))
+    fail(xb::EG_UNLOCKED, "FIELDPUT", files_->dbf.path(), "Record not locked " + std::to_string(recno_));
   if (f.type == 'M') {
     if (!value.is_text() && !value.is_nil())
-      fail(xb::EG_DATATYPE, "FIELDPUT", dbf_.path(), "Data type error in field " + f.name);
-    journal_before(recno_, false);
+      fail(xb::EG_DATATYPE, "FIELDPUT", files_->dbf.path(), "Data type error in field " + f.name);
     pending_memos_[n - 1] = value.is_text() ? value.text() : std::string();
     dirty_ = true;
+    share_change();
     return;
   }
   std::vector<std::uint8_t> probe = record_;
-  encode_field(f, probe.data(), value, dbf_.path());  // throws before anything changes
-  journal_before(recno_, false);
+  encode_field(f, probe.data(), value, files_->dbf.path());  // throws before anything changes
   record_ = std::move(probe);
   eval_record_ = record_.data();
   dirty_ = true;
+  share_change();
+}
+
+void Table::share_change() {
+  // Another area of the program on this record reads the change at once.
+  for (Table* t : files_->tables())
+    if (t != this && t->recno_ == recno_ && !t->eof_) {
+      flush();
+      return;
+    }
 }
 
 void Table::put(std::string_view name, const xb::Value& value) {
   int n = field_pos(name);
-  if (!n) fail(xb::EG_NOVAR, "FIELDPUT", dbf_.path(), "Unknown field " + std::string(name));
+  if (!n) fail(xb::EG_NOVAR, "FIELDPUT", files_->dbf.path(), "Unknown field " + std::string(name));
   put(n, value);
 }
 
@@ -317,12 +313,25 @@ bool Table::deleted() const { return !record_.empty() && !eof_ && record_[0] == 
 
 std::uint32_t Table::record_count() {
   check_open();
-  return dbf_.refresh_count();
+  settle_others();
+  return files_->refresh_count();
 }
 
+void Table::settle_others() {
+  for (Table* t : files_->tables())
+    if (t != this && t->dirty_) t->flush();
+}
+
+void Table::enlist() {
+  if (!ws_.journaling_ || files_->transaction) return;
+  files_->transaction = &ws_;
+  files_->cdx.hold_writes(true);
+  ws_.enlisted_.push_back(files_);
+}
 void Table::load(std::uint32_t recno) {
+  settle_others();
   at_order_ = 0;
-  dbf_.read_record(recno, record_.data());
+  files_->read(recno, record_.data());
   original_ = record_;
   eval_record_ = record_.data();
   recno_ = recno;
@@ -331,13 +340,12 @@ void Table::load(std::uint32_t recno) {
   pending_memos_.clear();
   dirty_ = false;
 }
-
 void Table::load_eof() {
   record_[0] = ' ';
-  for (const FieldDef& f : dbf_.fields()) blank_field(f, record_.data());
+  for (const FieldDef& f : files_->dbf.fields()) blank_field(f, record_.data());
   original_ = record_;
   eval_record_ = record_.data();
-  recno_ = dbf_.record_count() + 1;
+  recno_ = files_->count() + 1;
   eval_recno_ = recno_;
   eof_ = true;
   pending_memos_.clear();
@@ -346,13 +354,17 @@ void Table::load_eof() {
 
 void Table::flush() {
   if (!dirty_) return;
+  enlist();
   for (auto& [index, text] : pending_memos_) {
-    const FieldDef& f = dbf_.fields()[std::size_t(index)];
-    std::uint32_t block = fpt_.write(memo_block(f, original_.data()), text);
+    const FieldDef& f = files_->dbf.fields()[std::size_t(index)];
+    // Inside a transaction a memo never overwrites the old one: rolled back, the record's old
+    // block number finds the old text again.
+    std::uint32_t old_block = files_->transaction ? 0 : memo_block(f, original_.data());
+    std::uint32_t block = files_->fpt.write(old_block, text);
     set_memo_block(f, record_.data(), block);
   }
   pending_memos_.clear();
-  dbf_.write_record(recno_, record_.data());
+  files_->write(recno_, record_.data());
   dirty_ = false;
   at_order_ = 0;  // its key may have changed: the next skip starts from the record
   std::vector<std::uint8_t> before = std::move(original_);
@@ -361,16 +373,18 @@ void Table::flush() {
   appended_ = false;
   update_keys(before, record_, recno_, is_new);
   eval_record_ = record_.data();
+  // The other areas on this record read it again; their own changes stay theirs.
+  for (Table* t : files_->tables())
+    if (t != this && t->recno_ == recno_ && !t->eof_ && !t->dirty_) t->refresh_current();
 }
-
 xb::Expression Table::compile(const std::string& text, const char* operation) {
   TableResolver resolver(*this, ws_);
   try {
     return xb::compile(text, resolver);
   } catch (xb::Error& e) {
-    e.filename = dbf_.path();
+    e.filename = files_->dbf.path();
     e.operation = operation;
-    e.description = "Invalid expression \"" + text + "\" (" + e.description + "): " + dbf_.path();
+    e.description = "Invalid expression \"" + text + "\" (" + e.description + "): " + files_->dbf.path();
     throw;
   }
 }
@@ -384,7 +398,7 @@ Order Table::make_order(const TagInfo& tag) {
   if (type == xb::Type::Nil) {
     EvaluatingGuard guard(this);
     std::vector<std::uint8_t> blank(record_.size(), ' ');
-    for (const FieldDef& f : dbf_.fields()) blank_field(f, blank.data());
+    for (const FieldDef& f : files_->dbf.fields()) blank_field(f, blank.data());
     const std::uint8_t* saved = eval_record_;
     eval_record_ = blank.data();
     try {
@@ -401,7 +415,7 @@ Order Table::make_order(const TagInfo& tag) {
     case xb::Type::Date: o.key_type = 'D'; break;
     case xb::Type::Logical: o.key_type = 'L'; break;
     default:
-      fail(xb::EG_DATATYPE, "ORDLISTADD", dbf_.path(), "Key of tag " + tag.name + " has no key type");
+      fail(xb::EG_DATATYPE, "ORDLISTADD", files_->dbf.path(), "Key of tag " + tag.name + " has no key type");
   }
   o.tag.pad = o.key_type == 'C' ? ' ' : '\0';
   return o;
@@ -411,21 +425,21 @@ std::string Table::key_bytes(const Order& o, const xb::Value& v, bool for_seek) 
   std::string key;
   switch (o.key_type) {
     case 'C':
-      if (!v.is_text()) fail(xb::EG_DATATYPE, "DBSEEK", dbf_.path(), "Key of the wrong type");
+      if (!v.is_text()) fail(xb::EG_DATATYPE, "DBSEEK", files_->dbf.path(), "Key of the wrong type");
       key = v.text();
       if (key.size() > std::size_t(o.tag.key_len)) key.resize(std::size_t(o.tag.key_len));
       if (!for_seek) key.resize(std::size_t(o.tag.key_len), ' ');
       return key;
     case 'N':
-      if (!v.is_number()) fail(xb::EG_DATATYPE, "DBSEEK", dbf_.path(), "Key of the wrong type");
+      if (!v.is_number()) fail(xb::EG_DATATYPE, "DBSEEK", files_->dbf.path(), "Key of the wrong type");
       key = numeric_key(v.number());
       break;
     case 'D':
-      if (!v.is_date()) fail(xb::EG_DATATYPE, "DBSEEK", dbf_.path(), "Key of the wrong type");
+      if (!v.is_date()) fail(xb::EG_DATATYPE, "DBSEEK", files_->dbf.path(), "Key of the wrong type");
       key = date_key(v.date());
       break;
     default:
-      if (!v.is_logical()) fail(xb::EG_DATATYPE, "DBSEEK", dbf_.path(), "Key of the wrong type");
+      if (!v.is_logical()) fail(xb::EG_DATATYPE, "DBSEEK", files_->dbf.path(), "Key of the wrong type");
       key = v.logical() ? "T" : "F";
   }
   key.resize(std::size_t(o.tag.key_len), '\0');
@@ -464,27 +478,38 @@ bool Table::key_of(const Order& o, const std::uint8_t* record, std::uint32_t rec
 void Table::update_keys(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after,
                         std::uint32_t recno, bool is_new) {
   if (orders_.empty()) return;
-  if (!cdx_.begin(true)) fail(xb::EG_LOCK, "DBWRITE", cdx_.path(), "Index stays locked");
+  struct Change {
+    Order* order;
+    bool had, has;
+    std::string old_key, new_key;
+  };
+  std::vector<Change> changes;
+  for (Order& o : orders_) {
+    Change c{&o, false, false, {}, {}};
+    c.had = !is_new && key_of(o, before.data(), recno, c.old_key);
+    c.has = key_of(o, after.data(), recno, c.new_key);
+    if (c.had && c.has && c.old_key == c.new_key) continue;
+    if (c.had || c.has) changes.push_back(std::move(c));
+  }
+  // No key moved: the index is not touched (nor locked, which a transaction would keep).
+  if (changes.empty()) return;
+  if (!files_->cdx.begin(true)) fail(xb::EG_LOCK, "DBWRITE", files_->cdx.path(), "Index stays locked");
   try {
-    for (Order& o : orders_) {
-      std::string old_key, new_key;
-      bool had = !is_new && key_of(o, before.data(), recno, old_key);
-      bool has = key_of(o, after.data(), recno, new_key);
-      if (had && has && old_key == new_key) continue;
-      if (had) cdx_.remove(o.tag, {old_key, recno});
-      if (has) {
-        if (o.tag.unique) {
+    for (Change& c : changes) {
+      if (c.had) files_->cdx.remove(c.order->tag, {c.old_key, recno});
+      if (c.has) {
+        if (c.order->tag.unique) {
           KeyEntry e;
-          if (cdx_.lower_bound(o.tag, {new_key, 0}, false, e) && e.key == new_key) continue;
+          if (files_->cdx.lower_bound(c.order->tag, {c.new_key, 0}, false, e) && e.key == c.new_key) continue;
         }
-        cdx_.insert(o.tag, {new_key, recno});
+        files_->cdx.insert(c.order->tag, {c.new_key, recno});
       }
     }
   } catch (...) {
-    cdx_.end();
+    files_->cdx.end();
     throw;
   }
-  cdx_.end();
+  files_->cdx.end();
 }
 
 bool Table::in_scope(const Order& o, const std::string& key) const {
@@ -508,8 +533,8 @@ bool Table::hidden(std::uint32_t recno) {
 
 bool Table::step(const Order& o, KeyEntry& at, bool forward) {
   KeyEntry next;
-  bool ok = (forward != o.tag.descending) ? cdx_.lower_bound(o.tag, at, true, next)
-                                          : cdx_.floor(o.tag, at, true, next);
+  bool ok = (forward != o.tag.descending) ? files_->cdx.lower_bound(o.tag, at, true, next)
+                                          : files_->cdx.floor(o.tag, at, true, next);
   if (ok) at = next;
   return ok;
 }
@@ -519,15 +544,15 @@ bool Table::seek_entry(const Order& o, const std::string& prefix, bool want_last
   low.resize(std::size_t(o.tag.key_len), '\0');
   high.resize(std::size_t(o.tag.key_len), '\xFF');
   bool from_low = want_last == o.tag.descending;
-  if (from_low) return cdx_.lower_bound(o.tag, {low, 0}, false, out);
-  return cdx_.floor(o.tag, {high, 0xFFFFFFFF}, false, out);
+  if (from_low) return files_->cdx.lower_bound(o.tag, {low, 0}, false, out);
+  return files_->cdx.floor(o.tag, {high, 0xFFFFFFFF}, false, out);
 }
 
 void Table::position_on(const KeyEntry& e) {
-  std::uint32_t count = dbf_.record_count();
-  if (e.recno == 0 || e.recno > count) count = dbf_.refresh_count();
+  std::uint32_t count = files_->count();
+  if (e.recno == 0 || e.recno > count) count = files_->refresh_count();
   if (e.recno == 0 || e.recno > count)
-    corrupt(cdx_.path(), "tag points past the end of the table (record " + std::to_string(e.recno) + ")");
+    corrupt(files_->cdx.path(), "tag points past the end of the table (record " + std::to_string(e.recno) + ")");
   load(e.recno);
   at_ = e;
   at_order_ = active_;
@@ -540,11 +565,12 @@ void Table::go_bottom() { go_end(false); }
 void Table::go_end(bool top) {
   check_open();
   flush();
+  settle_others();
   found_ = false;
   bof_ = false;
-  dbf_.refresh_count();
+  files_->refresh_count();
   if (active_ == 0) {
-    const std::uint32_t count = dbf_.record_count();
+    const std::uint32_t count = files_->count();
     for (std::uint32_t i = 1; i <= count; ++i) {
       if (!hidden(top ? i : count + 1 - i)) {
         after_move();
@@ -557,8 +583,8 @@ void Table::go_end(bool top) {
     return;
   }
   const Order& o = orders_[std::size_t(active_ - 1)];
-  if (!cdx_.begin(false))
-    fail(xb::EG_LOCK, top ? "DBGOTOP" : "DBGOBOTTOM", cdx_.path(), "Index stays locked");
+  if (!files_->cdx.begin(false))
+    fail(xb::EG_LOCK, top ? "DBGOTOP" : "DBGOBOTTOM", files_->cdx.path(), "Index stays locked");
   bool ok = false;
   try {
     KeyEntry e;
@@ -568,7 +594,7 @@ void Table::go_end(bool top) {
     if (scope.set)
       ok = seek_entry(o, scope.key, !top, e);
     else
-      ok = (o.tag.descending == top) ? cdx_.last(o.tag, e) : cdx_.first(o.tag, e);
+      ok = (o.tag.descending == top) ? files_->cdx.last(o.tag, e) : files_->cdx.first(o.tag, e);
     while (ok) {
       if (!in_scope(o, e.key)) {
         ok = false;
@@ -579,10 +605,10 @@ void Table::go_end(bool top) {
       ok = step(o, e, top);
     }
   } catch (...) {
-    cdx_.end();
+    files_->cdx.end();
     throw;
   }
-  cdx_.end();
+  files_->cdx.end();
   if (!ok) {
     load_eof();
     bof_ = true;
@@ -593,10 +619,11 @@ void Table::go_end(bool top) {
 void Table::go_to(std::uint32_t recno) {
   check_open();
   flush();
+  settle_others();
   found_ = false;
   bof_ = false;
-  if (recno == 0 || recno > dbf_.record_count()) dbf_.refresh_count();
-  if (recno >= 1 && recno <= dbf_.record_count()) load(recno);
+  if (recno == 0 || recno > files_->count()) files_->refresh_count();
+  if (recno >= 1 && recno <= files_->count()) load(recno);
   else load_eof();
   after_move();
 }
@@ -604,6 +631,7 @@ void Table::go_to(std::uint32_t recno) {
 void Table::skip(long n) {
   check_open();
   flush();
+  settle_others();
   if (n == 0) {
     if (!eof_) load(recno_);
     after_move();
@@ -625,7 +653,7 @@ void Table::skip(long n) {
       std::uint32_t r = recno_;
       bool moved = false;
       if (forward) {
-        std::uint32_t count = dbf_.refresh_count();
+        std::uint32_t count = files_->refresh_count();
         while (++r <= count) {
           if (!hidden(r)) {
             moved = true;
@@ -674,7 +702,7 @@ void Table::skip(long n) {
     at = {key, recno_};
   }
   bool hit_bof = false;
-  if (!cdx_.begin(false)) fail(xb::EG_LOCK, "DBSKIP", cdx_.path(), "Index stays locked");
+  if (!files_->cdx.begin(false)) fail(xb::EG_LOCK, "DBSKIP", files_->cdx.path(), "Index stays locked");
   try {
     while (steps > 0) {
       bool ok = step(o, at, forward);
@@ -695,10 +723,10 @@ void Table::skip(long n) {
       --steps;
     }
   } catch (...) {
-    cdx_.end();
+    files_->cdx.end();
     throw;
   }
-  cdx_.end();
+  files_->cdx.end();
   if (hit_bof) {
     go_top();
     bof_ = true;
@@ -753,24 +781,25 @@ xb::Value Table::key_value() const {
 std::uint32_t Table::key_count() {
   check_open();
   flush();
+  settle_others();
   std::uint32_t saved = recno_;
   bool saved_eof = eof_;
   std::uint32_t n = 0;
   if (active_ == 0) {
-    std::uint32_t count = dbf_.refresh_count();
+    std::uint32_t count = files_->refresh_count();
     if (!xb::settings().deleted) return count;
     for (std::uint32_t r = 1; r <= count; ++r)
       if (!hidden(r)) ++n;
   } else {
     const Order& o = orders_[std::size_t(active_ - 1)];
-    if (!cdx_.begin(false)) fail(xb::EG_LOCK, "ORDKEYCOUNT", cdx_.path(), "Index stays locked");
+    if (!files_->cdx.begin(false)) fail(xb::EG_LOCK, "ORDKEYCOUNT", files_->cdx.path(), "Index stays locked");
     try {
       if (!top_.set && !bottom_.set && !xb::settings().deleted) {
-        n = cdx_.count(o.tag);
+        n = files_->cdx.count(o.tag);
       } else {
         KeyEntry e;
         bool ok = top_.set ? seek_entry(o, top_.key, false, e)
-                           : (o.tag.descending ? cdx_.last(o.tag, e) : cdx_.first(o.tag, e));
+                           : (o.tag.descending ? files_->cdx.last(o.tag, e) : files_->cdx.first(o.tag, e));
         while (ok && in_scope(o, e.key)) {
           if (!xb::settings().deleted) ++n;
           else {
@@ -781,10 +810,10 @@ std::uint32_t Table::key_count() {
         }
       }
     } catch (...) {
-      cdx_.end();
+      files_->cdx.end();
       throw;
     }
-    cdx_.end();
+    files_->cdx.end();
   }
   if (saved_eof) load_eof();
   else load(saved);
@@ -794,13 +823,14 @@ std::uint32_t Table::key_count() {
 bool Table::seek(const xb::Value& value, bool soft, bool last) {
   check_open();
   flush();
+  settle_others();
   found_ = false;
   bof_ = false;
-  if (active_ == 0) fail(xb::EG_NOORDER, "DBSEEK", dbf_.path(), "No order active");
+  if (active_ == 0) fail(xb::EG_NOORDER, "DBSEEK", files_->dbf.path(), "No order active");
   const Order& o = orders_[std::size_t(active_ - 1)];
   std::string prefix = key_bytes(o, value, true);
   bool placed = false;
-  if (!cdx_.begin(false)) fail(xb::EG_LOCK, "DBSEEK", cdx_.path(), "Index stays locked");
+  if (!files_->cdx.begin(false)) fail(xb::EG_LOCK, "DBSEEK", files_->cdx.path(), "Index stays locked");
   try {
     auto matches = [&](const KeyEntry& e) { return e.key.compare(0, prefix.size(), prefix) == 0; };
     auto before_top = [&](const KeyEntry& e) {
@@ -822,20 +852,20 @@ bool Table::seek(const xb::Value& value, bool soft, bool last) {
       placed = true;
     } else if (last) {
       // No visible record with that key: what the forward seek gives.
-      cdx_.end();
+      files_->cdx.end();
       return seek(value, soft, false);
     } else if (soft && ok && before_top(e)) {
-      cdx_.end();
+      files_->cdx.end();
       go_top();
       return false;
     } else if (soft && ok && in_scope(o, e.key)) {
       placed = true;
     }
   } catch (...) {
-    cdx_.end();
+    files_->cdx.end();
     throw;
   }
-  cdx_.end();
+  files_->cdx.end();
   if (!placed) load_eof();
   after_move();
   return found_;
@@ -864,12 +894,12 @@ void Table::clear_scope() {
 
 std::vector<KeyEntry> Table::collect_keys(const Order& o) {
   std::vector<KeyEntry> entries;
-  std::uint32_t count = dbf_.refresh_count();
+  std::uint32_t count = files_->refresh_count();
   std::vector<std::uint8_t> buffer(record_.size());
   entries.reserve(count);
   std::string key;
   for (std::uint32_t r = 1; r <= count; ++r) {
-    dbf_.read_record(r, buffer.data());
+    files_->read(r, buffer.data());
     if (key_of(o, buffer.data(), r, key)) entries.push_back({key, r});
   }
   std::sort(entries.begin(), entries.end(), [](const KeyEntry& a, const KeyEntry& b) {
@@ -887,10 +917,11 @@ std::vector<KeyEntry> Table::collect_keys(const Order& o) {
 void Table::create_tag(const std::string& name0, const std::string& key, const std::string& condition,
                        bool descending, bool unique) {
   check_writable("ORDCREATE");
+  refuse_in_transaction("ORDCREATE");
   flush();
   std::string name = upper(trim(name0));
   if (name.empty() || name.size() > 10)
-    fail(xb::EG_ARG, "ORDCREATE", dbf_.path(), "Invalid tag name " + name);
+    fail(xb::EG_ARG, "ORDCREATE", files_->dbf.path(), "Invalid tag name " + name);
   TagInfo tag;
   tag.name = name;
   tag.key_expr = key;
@@ -902,7 +933,7 @@ void Table::create_tag(const std::string& name0, const std::string& key, const s
   if (o.key_type == 'C') {
     std::vector<std::uint8_t> blank(record_.size());
     blank[0] = ' ';
-    for (const FieldDef& f : dbf_.fields()) blank_field(f, blank.data());
+    for (const FieldDef& f : files_->dbf.fields()) blank_field(f, blank.data());
     EvaluatingGuard guard(this);
     const std::uint8_t* saved = eval_record_;
     eval_record_ = blank.data();
@@ -919,74 +950,91 @@ void Table::create_tag(const std::string& name0, const std::string& key, const s
     o.tag.key_len = o.key_type == 'L' ? 1 : 8;
   }
   if (o.tag.key_len < 1 || o.tag.key_len > 240)
-    fail(xb::EG_LIMIT, "ORDCREATE", dbf_.path(), "Invalid key length for tag " + name);
-  if (!cdx_.is_open()) {
+    fail(xb::EG_LIMIT, "ORDCREATE", files_->dbf.path(), "Invalid key length for tag " + name);
+  if (!files_->cdx.is_open()) {
     std::string index = cdx_path();
     CdxFile::create(index);
-    cdx_.open(index, true, !shared_);
-    dbf_.set_structural_cdx(true);
+    files_->cdx.open(index, true, !shared_);
+    files_->dbf.set_structural_cdx(true);
   }
-  if (!cdx_.begin(true)) fail(xb::EG_LOCK, "ORDCREATE", cdx_.path(), "Index stays locked");
+  if (!files_->cdx.begin(true)) fail(xb::EG_LOCK, "ORDCREATE", files_->cdx.path(), "Index stays locked");
   try {
-    cdx_.add_tag(o.tag, collect_keys(o));
+    files_->cdx.add_tag(o.tag, collect_keys(o));
     std::string active = order_name();
     orders_.clear();
-    for (const TagInfo& t : cdx_.tags()) orders_.push_back(make_order(t));
+    for (const TagInfo& t : files_->cdx.tags()) orders_.push_back(make_order(t));
     active_ = 0;
     for (std::size_t i = 0; i < orders_.size(); ++i)
       if (orders_[i].tag.name == active) active_ = int(i) + 1;
+    // The program's other areas of the table keep the new tag up too.
+    for (Table* t : files_->tables()) {
+      if (t == this) continue;
+      std::string theirs = t->order_name();
+      t->orders_.clear();
+      for (const TagInfo& info : files_->cdx.tags()) t->orders_.push_back(t->make_order(info));
+      t->active_ = 0;
+      for (std::size_t i = 0; i < t->orders_.size(); ++i)
+        if (t->orders_[i].tag.name == theirs) t->active_ = int(i) + 1;
+    }
   } catch (...) {
-    cdx_.end();
+    files_->cdx.end();
     throw;
   }
-  cdx_.end();
+  files_->cdx.end();
 }
 
 void Table::rebuild_index(bool keep_tags) {
-  if (!cdx_.is_open()) return;
+  if (!files_->cdx.is_open()) return;
   std::vector<Order> old = orders_;
-  std::string index = cdx_.path();
-  cdx_.close();
+  std::string index = files_->cdx.path();
+  files_->cdx.close();
   CdxFile::create(index);
-  cdx_.open(index, true, !shared_);
+  files_->cdx.open(index, true, !shared_);
   if (keep_tags) {
-    for (const Order& o : old) cdx_.add_tag(o.tag, collect_keys(o));
+    for (const Order& o : old) files_->cdx.add_tag(o.tag, collect_keys(o));
   }
   orders_.clear();
-  for (const TagInfo& t : cdx_.tags()) orders_.push_back(make_order(t));
+  for (const TagInfo& t : files_->cdx.tags()) orders_.push_back(make_order(t));
   if (active_ > int(orders_.size())) active_ = 0;
+}
+
+void Table::refuse_in_transaction(const char* operation) {
+  if (ws_.journaling_ || files_->transaction)
+    fail(xb::EG_UNSUPPORTED, operation, files_->dbf.path(), "Not allowed inside a transaction");
 }
 
 void Table::reindex() {
   check_writable("ORDLISTREBUILD");
-  if (shared_) fail(xb::EG_SHARED, "ORDLISTREBUILD", dbf_.path(), "Exclusive use required");
+  refuse_in_transaction("ORDLISTREBUILD");
+  if (shared_) fail(xb::EG_SHARED, "ORDLISTREBUILD", files_->dbf.path(), "Exclusive use required");
   flush();
   rebuild_index(true);
   go_top();
 }
-
 bool Table::append_blank() {
   check_writable("DBAPPEND");
   flush();
-  bool header_locked = false;
-  if (shared_ && !file_locked_) {
-    for (int i = 0; !(header_locked = dbf_.lock_header()); ++i) {
+  settle_others();
+  enlist();
+  if (shared_) {
+    for (int i = 0; !files_->lock_header(); ++i) {
       if (i >= 100) return false;
       os::sleep_ms(2);
     }
   }
+  // Released on every path; inside a transaction the files keep it until the end.
+  struct HeaderLock {
+    TableFiles* files;
+    ~HeaderLock() {
+      if (files) files->unlock_header();
+    }
+  } header{shared_ ? files_.get() : nullptr};
   std::vector<std::uint8_t> blank(record_.size());
   blank[0] = ' ';
-  for (const FieldDef& f : dbf_.fields()) blank_field(f, blank.data());
-  std::uint32_t recno;
-  try {
-    recno = dbf_.append_record(blank.data());
-    if (shared_ && !file_locked_ && dbf_.lock_record(recno)) locks_.insert(recno);
-  } catch (...) {
-    if (header_locked) dbf_.unlock_header();
-    throw;
-  }
-  if (header_locked) dbf_.unlock_header();
+  for (const FieldDef& f : files_->dbf.fields()) blank_field(f, blank.data());
+  std::uint32_t recno = files_->append(blank.data());
+  // A number that a rolled-back append had is this area's lock already.
+  if (shared_ && !locks_.count(recno) && files_->lock_record(recno)) locks_.insert(recno);
   record_ = blank;
   original_ = blank;
   eval_record_ = record_.data();
@@ -997,7 +1045,6 @@ bool Table::append_blank() {
   // The keys go in when the record is written, with the values the caller puts.
   dirty_ = true;
   appended_ = true;
-  journal_before(recno, true);
   after_move();
   return true;
 }
@@ -1005,9 +1052,8 @@ bool Table::append_blank() {
 void Table::delete_record() {
   check_writable("DBDELETE");
   if (eof_) return;
-  if (shared_ && !file_locked_ && !locks_.count(recno_))
-    fail(xb::EG_UNLOCKED, "DBDELETE", dbf_.path(), "Record not locked " + std::to_string(recno_));
-  journal_before(recno_, false);
+  if (!is_locked(recno_))
+    fail(xb::EG_UNLOCKED, "DBDELETE", files_->dbf.path(), "Record not locked " + std::to_string(recno_));
   record_[0] = '*';
   dirty_ = true;
   flush();
@@ -1016,9 +1062,8 @@ void Table::delete_record() {
 void Table::recall() {
   check_writable("DBRECALL");
   if (eof_) return;
-  if (shared_ && !file_locked_ && !locks_.count(recno_))
-    fail(xb::EG_UNLOCKED, "DBRECALL", dbf_.path(), "Record not locked " + std::to_string(recno_));
-  journal_before(recno_, false);
+  if (!is_locked(recno_))
+    fail(xb::EG_UNLOCKED, "DBRECALL", files_->dbf.path(), "Record not locked " + std::to_string(recno_));
   record_[0] = ' ';
   dirty_ = true;
   flush();
@@ -1027,37 +1072,39 @@ void Table::recall() {
 void Table::commit() {
   check_open();
   flush();
-  if (read_only_) return;
-  dbf_.flush();
-  if (fpt_.is_open()) fpt_.flush();
+  // Inside a transaction the changes wait for its commit.
+  if (read_only_ || files_->transaction) return;
+  files_->dbf.flush();
+  if (files_->fpt.is_open()) files_->fpt.flush();
 }
-
 void Table::pack() {
   check_writable("DBPACK");
-  if (shared_) fail(xb::EG_SHARED, "DBPACK", dbf_.path(), "Exclusive use required");
+  refuse_in_transaction("DBPACK");
+  if (shared_) fail(xb::EG_SHARED, "DBPACK", files_->dbf.path(), "Exclusive use required");
   flush();
-  std::uint32_t count = dbf_.refresh_count();
+  std::uint32_t count = files_->refresh_count();
   std::vector<std::uint8_t> buffer(record_.size());
   std::uint32_t kept = 0;
   for (std::uint32_t r = 1; r <= count; ++r) {
-    dbf_.read_record(r, buffer.data());
+    files_->dbf.read_record(r, buffer.data());
     if (buffer[0] == '*') continue;
     ++kept;
-    if (kept != r) dbf_.write_record(kept, buffer.data());
+    if (kept != r) files_->dbf.write_record(kept, buffer.data());
   }
-  dbf_.set_count(kept);
+  files_->dbf.set_count(kept);
   rebuild_index(true);
   go_top();
 }
 
 void Table::zap() {
   check_writable("DBZAP");
-  if (shared_) fail(xb::EG_SHARED, "DBZAP", dbf_.path(), "Exclusive use required");
+  refuse_in_transaction("DBZAP");
+  if (shared_) fail(xb::EG_SHARED, "DBZAP", files_->dbf.path(), "Exclusive use required");
   dirty_ = false;
   appended_ = false;
   pending_memos_.clear();
-  dbf_.set_count(0);
-  if (fpt_.is_open()) fpt_.reset();
+  files_->dbf.set_count(0);
+  if (files_->fpt.is_open()) files_->fpt.reset();
   rebuild_index(true);
   go_top();
 }
@@ -1082,7 +1129,7 @@ void Table::append_from(Table& source) {
     bool was_deleted = source.record_[0] == '*';
     if (was_deleted && xb::settings().deleted) continue;
     for (int tries = 0; !append_blank(); ++tries)
-      if (tries > 50) fail(xb::EG_APPENDLOCK, "APPEND FROM", dbf_.path(), "Append lock failed");
+      if (tries > 50) fail(xb::EG_APPENDLOCK, "APPEND FROM", files_->dbf.path(), "Append lock failed");
     for (auto [i, j] : pairs) {
       xb::Value v = source.get(i);
       if (field(j).type == 'C' && v.is_text()) v = xb::Value(v.text());
@@ -1103,17 +1150,17 @@ bool Table::rlock(std::uint32_t recno) {
   check_open();
   if (!shared_ || file_locked_) return true;
   if (locks_.count(recno)) return true;
-  if (recno == 0 || recno > dbf_.record_count()) {
-    if (recno == 0 || recno > dbf_.refresh_count()) return false;
+  if (recno == 0 || recno > files_->count()) {
+    if (recno == 0 || recno > files_->refresh_count()) return false;
   }
-  if (!dbf_.lock_record(recno)) return false;
+  const bool had = files_->holds_record(recno) || files_->file_locked();
+  if (!files_->lock_record(recno)) return false;
   locks_.insert(recno);
   // What was read before the lock may be stale: another workstation could have changed the
   // record meanwhile, and a change must start from what is on disk now.
-  if (recno == recno_ && !eof_ && !dirty_) refresh_current();
+  if (!had && recno == recno_ && !eof_ && !dirty_) refresh_current();
   return true;
 }
-
 void Table::refresh_current() {
   const int at_order = at_order_;
   load(recno_);
@@ -1124,44 +1171,35 @@ bool Table::flock() {
   check_open();
   if (!shared_ || file_locked_) return true;
   flush();
-  // Own record locks would overlap the range (refused on Windows); a file lock replaces them.
-  for (std::uint32_t r : locks_) dbf_.unlock_record(r);
-  std::set<std::uint32_t> held;
-  held.swap(locks_);
-  if (dbf_.lock_file()) {
-    file_locked_ = true;
-    if (!eof_ && !dirty_ && recno_ >= 1 && recno_ <= dbf_.record_count()) refresh_current();
-    return true;
-  }
-  for (std::uint32_t r : held)
-    if (dbf_.lock_record(r)) locks_.insert(r);
-  return false;
+  const bool had = files_->file_locked();
+  if (!files_->lock_file()) return false;
+  file_locked_ = true;
+  if (!had && !eof_ && !dirty_ && recno_ >= 1 && recno_ <= files_->count()) refresh_current();
+  return true;
 }
-
 void Table::unlock(std::uint32_t recno) {
   check_open();
   flush();
-  if (locks_.erase(recno)) dbf_.unlock_record(recno);
+  if (locks_.erase(recno)) files_->release_record(recno);
 }
-
 void Table::unlock_all() {
   check_open();
   flush();
-  for (std::uint32_t r : locks_) dbf_.unlock_record(r);
-  locks_.clear();
-  if (file_locked_) dbf_.unlock_file();
+  std::set<std::uint32_t> held;
+  held.swap(locks_);
+  for (std::uint32_t r : held) files_->release_record(r);
+  if (file_locked_) files_->release_file();
   file_locked_ = false;
 }
-
 bool Table::is_locked(std::uint32_t recno) const {
-  return !shared_ || file_locked_ || locks_.count(recno) != 0;
+  return !shared_ || file_locked_ || locks_.count(recno) != 0 ||
+         (files_ && (files_->file_locked() || files_->holds_record(recno)));
 }
-
 std::vector<std::uint32_t> Table::locked_records() const { return {locks_.begin(), locks_.end()}; }
 
 void Table::set_relation(Table& child, const std::string& expression) {
   check_open();
-  if (&child == this) fail(xb::EG_ARG, "DBSETRELATION", dbf_.path(), "A table cannot relate to itself");
+  if (&child == this) fail(xb::EG_ARG, "DBSETRELATION", files_->dbf.path(), "A table cannot relate to itself");
   relations_.push_back({&child, compile(expression, "DBSETRELATION")});
   after_move();
 }
@@ -1186,41 +1224,125 @@ void Table::after_move() {
   }
 }
 
-void Table::journal_before(std::uint32_t recno, bool appended) {
-  if (!ws_.journaling_) return;
-  if (!ws_.journaled_.insert({area_, recno}).second) return;
-  Workspace::BeforeImage b{this, recno, {}, {}, appended};
-  if (!appended) {
-    b.image = original_;
-    for (const FieldDef& f : dbf_.fields())
-      if (f.type == 'M') b.memos.push_back(fpt_.is_open() ? fpt_.read(memo_block(f, original_.data())) : "");
+namespace {
+
+// Waits a while for a lock the way appends do; false when it stays taken.
+template <typename TryLock>
+bool wait_for_lock(TryLock try_lock) {
+  for (int i = 0; i < 2500; ++i) {
+    if (try_lock()) return true;
+    os::sleep_ms(2);
   }
-  ws_.journal_.push_back(std::move(b));
+  return false;
 }
 
-void Table::restore(std::uint32_t recno, const std::vector<std::uint8_t>& image,
-                    const std::vector<std::string>& memos, bool appended) {
-  flush();
-  std::vector<std::uint8_t> now(record_.size());
-  dbf_.read_record(recno, now.data());
-  std::vector<std::uint8_t> back;
-  if (appended) {
-    back.assign(record_.size(), ' ');
-    for (const FieldDef& f : dbf_.fields()) blank_field(f, back.data());
-    back[0] = '*';
-  } else {
-    back = image;
-    std::size_t m = 0;
-    for (const FieldDef& f : dbf_.fields()) {
-      if (f.type != 'M') continue;
-      const std::string& text = m < memos.size() ? memos[m] : std::string();
-      ++m;
-      set_memo_block(f, back.data(), fpt_.is_open() ? fpt_.write(0, text) : 0);
+std::uint32_t read_counter(os::File& file) {
+  std::uint8_t b[4] = {};
+  file.read_at(8, b, 4);
+  return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
+}
+
+void write_counter(os::File& file, std::uint32_t v, const std::string& path) {
+  std::uint8_t b[4] = {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
+  if (!file.write_at(8, b, 4)) fail(xb::EG_WRITE, "ROLLBACK", path, "Write error");
+}
+
+}  // namespace
+
+void Table::undo_commit(const journal::TableEntry& entry) {
+  check_open();
+  TableFiles& f = *files_;
+  const std::string& path = f.dbf.path();
+  // Under the locks any writer of these records would need.
+  if (shared_ && !wait_for_lock([&] { return f.lock_header(); }))
+    fail(xb::EG_LOCK, "ROLLBACK", path, "Table stays locked: the interrupted commit cannot be undone yet");
+  struct Release {
+    TableFiles& f;
+    Table* t;
+    ~Release() {
+      for (std::uint32_t r : t->locks_) f.release_record(r);
+      t->locks_.clear();
+      f.unlock_header();
+    }
+  } release{f, this};
+  for (const journal::RecordImage& r : entry.records) {
+    if (!shared_ || locks_.count(r.recno)) continue;
+    if (!wait_for_lock([&] { return f.lock_record(r.recno); }))
+      fail(xb::EG_LOCK, "ROLLBACK", path, "Record stays locked: the interrupted commit cannot be undone yet");
+    locks_.insert(r.recno);
+  }
+  const bool indexed = f.cdx.is_open();
+  if (indexed && !f.cdx.begin(true)) fail(xb::EG_LOCK, "ROLLBACK", f.cdx.path(), "Index stays locked");
+  struct IndexScope {
+    CdxFile* cdx;
+    ~IndexScope() {
+      if (cdx) cdx->end();
+    }
+  } scope{indexed ? &f.cdx : nullptr};
+  // The index pages go back as they were when nobody has changed the index since the commit
+  // began (its counter is the one before the commit or the one the commit set first); else the
+  // keys of the journaled records are mended one by one.
+  bool pages_back = true;
+  if (indexed) {
+    std::uint32_t now = read_counter(f.cdx.raw());
+    pages_back = now == entry.index.counter || now == entry.index.counter + 1;
+    if (pages_back && entry.index_held) {
+      for (const CdxFile::PageImage& p : entry.index.pages)
+        if (!f.cdx.raw().write_at(p.offset, p.bytes.data(), p.bytes.size()))
+          fail(xb::EG_WRITE, "ROLLBACK", f.cdx.path(), "Write error");
+      if (f.cdx.raw().size() > entry.index.size) f.cdx.raw().truncate(entry.index.size);
+    }
+    f.cdx.drop_cache();
+  }
+  // The appended records go with the file's tail when nothing else came after them; else they
+  // stay as deleted blank records.
+  // Nobody else appended when the index is untouched; without an index the records tell: each
+  // is still the commit's own (or its first byte the end mark of a cut that was itself cut off).
+  const std::uint32_t now_count = f.dbf.refresh_count();
+  bool cut_tail = pages_back && now_count <= entry.base_count + entry.appended;
+  std::vector<std::uint8_t> disk(record_.size());
+  for (const journal::RecordImage& r : entry.records) {
+    if (indexed || !cut_tail || !r.appended || r.recno > now_count) continue;
+    f.dbf.read_record(r.recno, disk.data());
+    if (disk.size() == r.after.size() && (disk[0] == r.after[0] || disk[0] == 0x1A) &&
+        std::equal(disk.begin() + 1, disk.end(), r.after.begin() + 1))
+      continue;
+    cut_tail = false;
+  }
+  if (cut_tail && entry.appended) {
+    f.dbf.write_count(entry.base_count);  // the count first: a file longer than it is sound
+    f.dbf.set_count(entry.base_count);
+  }
+  std::vector<std::uint8_t> blank(record_.size());
+  blank[0] = '*';
+  for (const FieldDef& fd : f.dbf.fields()) blank_field(fd, blank.data());
+  for (const journal::RecordImage& r : entry.records) {
+    if (r.appended && (cut_tail || r.recno > f.dbf.record_count())) continue;
+    const std::vector<std::uint8_t>& back = r.appended ? blank : r.before;
+    if (back.size() != record_.size() || r.after.size() != record_.size())
+      corrupt(path, "journal record of another size");
+    f.dbf.write_record(r.recno, back.data());
+    if (!indexed) continue;
+    for (const Order& o : orders_) {
+      std::string key;
+      if (!pages_back && key_of(o, r.after.data(), r.recno, key)) f.cdx.remove(o.tag, {key, r.recno});
+      if (pages_back && !r.appended) continue;  // the pages hold its old keys already
+      if (!key_of(o, back.data(), r.recno, key)) continue;
+      KeyEntry e;
+      bool present = f.cdx.lower_bound(o.tag, {key, o.tag.unique ? 0u : r.recno}, false, e) &&
+                     e.key == key && (o.tag.unique || e.recno == r.recno);
+      if (!present) f.cdx.insert(o.tag, {key, r.recno});
     }
   }
-  dbf_.write_record(recno, back.data());
-  update_keys(now, back, recno, false);
-  if (recno_ == recno && !eof_) load(recno);
+  if (indexed) {
+    // Readers of every program drop what they cached of the index.
+    write_counter(f.cdx.raw(), read_counter(f.cdx.raw()) + 2, f.cdx.path());
+    f.cdx.drop_cache();
+    f.cdx.raw().flush();
+  }
+  f.dbf.flush();
+  if (recno_ <= f.dbf.record_count() && !eof_) load(recno_);
+  else load_eof();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1266,8 +1388,6 @@ void Workspace::close(int area) {
   if (area == 0) area = current_;
   auto it = areas_.find(area);
   if (it == areas_.end()) return;
-  std::erase_if(journal_, [&](const BeforeImage& b) { return b.table == it->second.get(); });
-  std::erase_if(journaled_, [&](const auto& k) { return k.first == area; });
   std::unique_ptr<Table> t = std::move(it->second);
   areas_.erase(it);
   t->close();
@@ -1313,7 +1433,7 @@ void Workspace::create(const std::string& path, const Structure& fields) {
   Structure s = normalized_structure(fields, path);
   DbfFile::create(path, s, false);
   bool memo = std::any_of(s.begin(), s.end(), [](const FieldDef& f) { return f.type == 'M'; });
-  if (memo) FptFile::create(companion(path, "fpt"));
+  if (memo) FptFile::create(companion_path(path, "fpt"));
 }
 
 void Workspace::copy_structure(int area, const std::string& path) {
@@ -1324,31 +1444,139 @@ void Workspace::copy_structure(int area, const std::string& path) {
 
 void Workspace::begin_transaction() {
   for (auto& [area, t] : areas_) t->flush();
-  journal_.clear();
-  journaled_.clear();
+  enlisted_.clear();
   journaling_ = true;
 }
-
 void Workspace::commit_transaction() {
+  if (!journaling_) return;
   for (auto& [area, t] : areas_) t->flush();
-  journal_.clear();
-  journaled_.clear();
-  journaling_ = false;
+  for (std::size_t i = 0; i < enlisted_.size(); ++i)  // flushing may enlist more
+    for (Table* t : std::vector<Table*>(enlisted_[i]->tables())) t->flush();
+  journal::Journal j;
+  j.owner = journal_owner_text() + " (" + std::to_string(os::process_id()) + ")";
+  std::string folder = journal_folder();
+  for (const std::shared_ptr<TableFiles>& f : enlisted_) {
+    journal::TableEntry e;
+    e.dbf_path = f->dbf.path();
+    e.base_count = f->appended ? f->base_count : f->dbf.record_count();
+    e.appended = f->appended;
+    for (const auto& [recno, after] : f->pending) {
+      journal::RecordImage r;
+      r.recno = recno;
+      r.appended = f->appended && recno > f->base_count;
+      r.after = after;
+      if (!r.appended) {
+        r.before.resize(after.size());
+        f->dbf.read_record(recno, r.before.data());
+      }
+      e.records.push_back(std::move(r));
+    }
+    e.index_held = f->cdx.has_held_pages();
+    if (e.index_held) e.index = f->cdx.held_before_images();
+    if (e.records.empty() && !e.index_held) continue;
+    if (folder.empty()) {
+      std::size_t slash = e.dbf_path.find_last_of("/\\");
+      folder = slash == std::string::npos ? std::string(".") : e.dbf_path.substr(0, slash);
+    }
+    j.tables.push_back(std::move(e));
+  }
+  if (j.tables.empty()) {
+    end_transaction(false);
+    return;
+  }
+  std::unique_ptr<journal::JournalFile> file;
+  try {
+    file = std::make_unique<journal::JournalFile>(folder, j);
+  } catch (...) {
+    end_transaction(true);  // nothing was written: as a rollback
+    throw;
+  }
+  try {
+    for (const std::shared_ptr<TableFiles>& f : enlisted_) {
+      for (const auto& [recno, after] : f->pending)
+        if (!(f->appended && recno > f->base_count)) f->dbf.write_record(recno, after.data());
+      if (f->appended) {
+        // The header lock was held since the first append: the records land where they were
+        // numbered.
+        if (f->dbf.refresh_count() != f->base_count)
+          corrupt(f->dbf.path(), "record count changed under the append lock");
+        for (std::uint32_t r = f->base_count + 1; r <= f->base_count + f->appended; ++r)
+          f->dbf.append_record(f->pending.at(r).data());
+      }
+      f->cdx.write_held();
+    }
+    for (const std::shared_ptr<TableFiles>& f : enlisted_) {
+      bool ok = f->dbf.flush();
+      if (f->cdx.is_open()) ok = f->cdx.raw().flush() && ok;
+      if (f->fpt.is_open()) ok = f->fpt.flush() && ok;
+      if (!ok) fail(xb::EG_WRITE, "COMMIT", f->dbf.path(), "The disk did not take the changes");
+    }
+  } catch (...) {
+    // Put back what reached the tables, then end as a rollback.
+    for (const std::shared_ptr<TableFiles>& f : enlisted_) {
+      f->cdx.discard_held();
+      f->cdx.hold_writes(false);
+    }
+    std::vector<journal::TableEntry> entries = j.tables;
+    std::vector<std::shared_ptr<TableFiles>> keep = enlisted_;
+    for (const std::shared_ptr<TableFiles>& f : keep) f->transaction = nullptr;
+    try {
+      Workspace undo;
+      for (const journal::TableEntry& e : entries) {
+        undo.use(e.dbf_path);
+        undo.current().undo_commit(e);
+        undo.close();
+      }
+    } catch (...) {
+      // The journal stays for the recovery of the next program that opens these tables.
+      file->abandon();
+      end_transaction(true);
+      throw;
+    }
+    end_transaction(true);
+    throw;
+  }
+  file->retire();
+  end_transaction(false);
 }
-
 void Workspace::rollback_transaction() {
   if (!journaling_) return;
-  journaling_ = false;
   for (auto& [area, t] : areas_) {
     t->dirty_ = false;  // unwritten changes are dropped with the rest
     t->appended_ = false;
     t->pending_memos_.clear();
-    if (!t->eof_ && t->recno_) t->record_ = t->original_;
+    if (!t->eof_ && t->recno_) {
+      t->record_ = t->original_;
+      t->eval_record_ = t->record_.data();
+    }
   }
-  for (auto it = journal_.rbegin(); it != journal_.rend(); ++it)
-    it->table->restore(it->recno, it->image, it->memos, it->appended);
-  journal_.clear();
-  journaled_.clear();
+  end_transaction(true);
 }
 
+void Workspace::end_transaction(bool reload) {
+  journaling_ = false;
+  std::vector<std::shared_ptr<TableFiles>> ended;
+  ended.swap(enlisted_);
+  for (const std::shared_ptr<TableFiles>& f : ended) {
+    if (reload) {
+      for (Table* t : f->tables()) {
+        t->dirty_ = false;
+        t->appended_ = false;
+        t->pending_memos_.clear();
+      }
+      f->cdx.discard_held();
+    }
+    f->end_transaction();
+  }
+  if (!reload) return;
+  // Every area reads its record again from the files as they are now.
+  for (const std::shared_ptr<TableFiles>& f : ended) {
+    f->dbf.refresh_count();
+    for (Table* t : f->tables()) {
+      if (t->eof_ || t->recno_ == 0) continue;
+      if (t->recno_ > f->count()) t->load_eof();
+      else t->load(t->recno_);
+    }
+  }
+}
 }  // namespace dbf

@@ -12,6 +12,7 @@
 #include "platform/dbf/cdx_file.h"
 #include "platform/dbf/dbf_file.h"
 #include "platform/dbf/fpt_file.h"
+#include "platform/dbf/journal.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/expr.h"
 #include "platform/xbase/value.h"
@@ -19,6 +20,7 @@
 namespace dbf {
 
 class Workspace;
+class TableFiles;
 
 // How a table is opened.
 struct OpenOptions {
@@ -50,13 +52,13 @@ class Table {
 
   int area() const { return area_; }
   const std::string& alias() const { return alias_; }
-  const std::string& path() const { return dbf_.path(); }
+  const std::string& path() const;
   bool shared() const { return shared_; }
   bool read_only() const { return read_only_; }
 
   // Structure.
-  const Structure& structure() const { return dbf_.fields(); }
-  int field_count() const { return int(dbf_.fields().size()); }
+  const Structure& structure() const;
+  int field_count() const { return int(structure().size()); }
   // 1-based position of a field (any case), 0 when there is none.
   int field_pos(std::string_view name) const;
   // Name of field n (1-based), "" out of range.
@@ -108,7 +110,7 @@ class Table {
   // throws naming the file.
   void create_tag(const std::string& name, const std::string& key, const std::string& condition = "",
                   bool descending = false, bool unique = false);
-  // Rebuilds every tag from the records.
+  // Rebuilds every tag from the records (needs exclusive use; refused inside a transaction).
   void reindex();
 
   // Changes.
@@ -119,20 +121,24 @@ class Table {
   void recall();
   // Writes pending changes and pushes the files to the disk.
   void commit();
-  // Removes deleted records and rebuilds every tag (needs exclusive use).
+  // Removes deleted records and rebuilds every tag (needs exclusive use; refused inside a
+  // transaction, which could not undo it).
   void pack();
-  // Removes every record (needs exclusive use).
+  // Removes every record (needs exclusive use; refused inside a transaction).
   void zap();
   // Appends every record of another table, fields matched by name.
   void append_from(Table& source);
 
-  // Locks; each tries once.
+  // Locks; each tries once. Locks belong to the program: a lock that another area of the
+  // program holds is granted at once; inside a transaction a released lock stays until its end.
   bool rlock(std::uint32_t recno);
   bool rlock() { return rlock(recno_); }
   bool flock();
   void unlock(std::uint32_t recno);
   void unlock_all();
+  // Whether the program holds the record (or the file).
   bool is_locked(std::uint32_t recno) const;
+  // The records this area locked.
   std::vector<std::uint32_t> locked_records() const;
   bool file_locked() const { return file_locked_; }
 
@@ -150,6 +156,9 @@ class Table {
   std::uint32_t eval_recno() const { return eval_recno_; }
   std::string memo_text(const FieldDef& f, const std::uint8_t* record) const;
 
+  // Puts back what a cut-off commit of this table had written (recovery of a journal).
+  void undo_commit(const journal::TableEntry& entry);
+
  private:
   friend class Workspace;
   struct Relation {
@@ -162,6 +171,12 @@ class Table {
   };
 
   void check_open() const;
+  // Writes what the other areas of the table still buffer, so that this one reads it.
+  void settle_others();
+  // Writes a change at once when another area of the program stands on the same record.
+  void share_change();
+  // Joins the table to the running transaction before its first change.
+  void enlist();
   void load(std::uint32_t recno);
   // Reads the current record again from the file, keeping its place in the active order.
   void refresh_current();
@@ -184,9 +199,7 @@ class Table {
   void position_on(const KeyEntry& e);
   void settle(bool forward);
   void after_move();
-  void journal_before(std::uint32_t recno, bool appended);
-  void restore(std::uint32_t recno, const std::vector<std::uint8_t>& image,
-               const std::vector<std::string>& memos, bool appended);
+  void refuse_in_transaction(const char* operation);
   void rebuild_index(bool keep_tags);
   std::vector<KeyEntry> collect_keys(const Order& o);
   std::string cdx_path() const;
@@ -195,9 +208,7 @@ class Table {
   Workspace& ws_;
   int area_;
   std::string alias_;
-  DbfFile dbf_;
-  FptFile fpt_;
-  CdxFile cdx_;
+  std::shared_ptr<TableFiles> files_;
   bool shared_ = true;
   bool read_only_ = false;
   std::vector<Order> orders_;
@@ -255,7 +266,10 @@ class Workspace {
   // Creates an empty table with the structure of an open one.
   void copy_structure(int area, const std::string& path);
 
-  // The transaction journal over every area: changes after begin can be rolled back.
+  // Transactions over every area: from begin, changes are kept back in the program (every area
+  // reads them) until commit writes them all, behind a journal that lets any program undo a
+  // commit that was cut off; rollback drops them. A commit that fails puts back what it wrote
+  // and throws; the transaction is over then.
   void begin_transaction();
   void commit_transaction();
   void rollback_transaction();
@@ -266,18 +280,12 @@ class Workspace {
 
  private:
   friend class Table;
-  struct BeforeImage {
-    Table* table;
-    std::uint32_t recno;
-    std::vector<std::uint8_t> image;
-    std::vector<std::string> memos;  // texts of the memo fields, in field order
-    bool appended;
-  };
+  // The tables the transaction changed, with every area that has them open.
+  void end_transaction(bool reload);
   std::map<int, std::unique_ptr<Table>> areas_;
   int current_ = 1;
   bool journaling_ = false;
-  std::vector<BeforeImage> journal_;
-  std::set<std::pair<int, std::uint32_t>> journaled_;
+  std::vector<std::shared_ptr<TableFiles>> enlisted_;
 };
 
 }  // namespace dbf

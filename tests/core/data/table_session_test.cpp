@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -70,10 +71,13 @@ TEST_F(TableSessionTest, AnsweringServerBecomesTheDriverWithItsSettings) {
 }
 
 TEST_F(DataSetTest, OpenRefusedInsideATransactionWarnsThenEndsTheSequence) {
-  dbf::Workspace other;  // another holder of the file, as a second workstation would be
-  dbf::OpenOptions exclusive;
-  exclusive.shared = false;
-  other.use(PATH + "BASES\\TEST.DBF", exclusive);
+  // Another workstation holds the table exclusively.
+  const std::string ready = PATH + "TEMP\\exclusive.ready", release = PATH + "TEMP\\exclusive.release";
+  std::remove(ready.c_str());
+  std::remove(release.c_str());
+  ASSERT_TRUE(data_test::start_helper("exclusive \"" + PATH + "BASES\\TEST.DBF\" \"" + ready + "\" \"" +
+                                      release + "\""));
+  ASSERT_TRUE(data_test::wait_for_file(ready));
   bool interrupted = false;
   ASSERT_TRUE(START_TRANSACTION());
   try {
@@ -82,6 +86,8 @@ TEST_F(DataSetTest, OpenRefusedInsideATransactionWarnsThenEndsTheSequence) {
     interrupted = true;
   }
   ROLLBACK_TRANSACTION();
+  std::ofstream(release) << "go";
+  EXPECT_EQ(data_test::wait_helper(), 0);
   EXPECT_TRUE(interrupted);
   ASSERT_EQ(messages_->messages().size(), 1u);
   EXPECT_EQ(messages_->messages()[0].text, "No se puede abrir archivo: " + PATH + "BASES\\TEST.DBF");

@@ -5,76 +5,11 @@
 #include <set>
 
 #include "tests/platform/dbf/dbf_test_util.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-extern char** environ;
-#endif
+#include "tests/platform/dbf/worker_process.h"
 
 namespace {
 
-// The worker program beside this test program.
-std::string worker_path() {
-#ifdef _WIN32
-  char buffer[MAX_PATH];
-  GetModuleFileNameA(nullptr, buffer, MAX_PATH);
-  return (std::filesystem::path(buffer).parent_path() / "dbf_worker.exe").string();
-#else
-  return (std::filesystem::canonical("/proc/self/exe").parent_path() / "dbf_worker").string();
-#endif
-}
-
-// A started worker; wait() gives its exit code.
-class Worker {
- public:
-  explicit Worker(const std::vector<std::string>& args) {
-#ifdef _WIN32
-    std::string line = "\"" + worker_path() + "\"";
-    for (const auto& a : args) line += " \"" + a + "\"";
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    started_ = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
-    if (started_) {
-      CloseHandle(pi.hThread);
-      process_ = pi.hProcess;
-    }
-#else
-    std::string exe = worker_path();
-    std::vector<char*> argv{exe.data()};
-    std::vector<std::string> copies = args;
-    for (auto& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    started_ = posix_spawn(&pid_, exe.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
-#endif
-  }
-  int wait() {
-    if (!started_) return -1;
-#ifdef _WIN32
-    WaitForSingleObject(process_, INFINITE);
-    DWORD code = 0;
-    GetExitCodeProcess(process_, &code);
-    CloseHandle(process_);
-    return int(code);
-#else
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-  }
-
- private:
-  bool started_ = false;
-#ifdef _WIN32
-  HANDLE process_ = nullptr;
-#else
-  pid_t pid_ = 0;
-#endif
-};
+using dbftest::Worker;
 
 TEST(Processes, TwoAppendersLoseNothingAndDuplicateNothing) {
   testsupport::TempDir dir;
@@ -137,6 +72,93 @@ TEST(Processes, AHeldLockIsRefusedToTheOtherProcess) {
   EXPECT_EQ(Worker({"trylock", path, "2"}).wait(), 0);
   t.unlock_all();
   EXPECT_EQ(Worker({"trylock", path, "1"}).wait(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Locks belong to the program: two areas of one table (here in two work-area sets of one
+// program) get the same record at once, and only the other process is refused.
+TEST(Processes, LocksBelongToTheProgram) {
+  testsupport::TempDir dir;
+  std::string path = (dir / "BLOQUEO.DBF").string();
+  dbf::Workspace::create(path, {{"ID", 'N', 2, 0}, {"SEQ", 'N', 6, 0}, {"NOMBRE", 'C', 12, 0}});
+  dbf::Workspace ws, other;
+  ws.use(path, dbftest::opening(true));
+  other.use(path, dbftest::opening(true));
+  dbf::Table& mine = ws.current();
+  dbf::Table& theirs = other.current();
+  ASSERT_TRUE(mine.append_blank());
+  ASSERT_TRUE(mine.append_blank());
+  mine.unlock_all();
+  EXPECT_TRUE(mine.rlock(1));
+  EXPECT_TRUE(theirs.rlock(1));  // at once
+  EXPECT_EQ(theirs.locked_records(), (std::vector<std::uint32_t>{1}));
+  mine.unlock(1);
+  EXPECT_EQ(Worker({"trylock", path, "1"}).wait(), 0);  // theirs still holds it
+  theirs.unlock_all();
+  EXPECT_EQ(Worker({"trylock", path, "1"}).wait(), 1);
+  EXPECT_TRUE(mine.flock());
+  EXPECT_TRUE(theirs.rlock(2));  // inside the program's file lock
+  EXPECT_EQ(Worker({"trylock", path, "2"}).wait(), 0);
+  EXPECT_EQ(Worker({"tryappend", path}).wait(), 0);  // the header is under the file lock
+  mine.unlock_all();
+  EXPECT_EQ(Worker({"trylock", path, "2"}).wait(), 0);  // theirs keeps record 2
+  theirs.unlock_all();
+  EXPECT_EQ(Worker({"tryappend", path}).wait(), 1);
+  EXPECT_EQ(mine.record_count(), 3u);
+  // Exclusive use keeps every other program out.
+  ws.close_all();
+  other.close_all();
+  ws.use(path, dbftest::opening(false));
+  EXPECT_EQ(Worker({"tryopen", path}).wait(), 0);
+  ws.close_all();
+  EXPECT_EQ(Worker({"tryopen", path}).wait(), 1);
+}
+
+// Two areas of one table inside one transaction: one lock for the program, one view of the
+// record; the other process is still refused until the transaction ends.
+TEST(Processes, TwoAreasOfATableShareOneViewInsideATransaction) {
+  testsupport::TempDir dir;
+  std::string path = (dir / "SALDOS.DBF").string();
+  dbf::Workspace::create(path, {{"CUENTA", 'C', 6, 0}, {"SALDO", 'N', 14, 2}});
+  dbf::Workspace ws;
+  ws.use(path, dbftest::opening(true, false, "A"));
+  ws.use(path, dbftest::opening(true, false, "B"));
+  dbf::Table& a = *ws.table("A");
+  dbf::Table& b = *ws.table("B");
+  a.create_tag("CUENTA", "CUENTA");
+  ASSERT_TRUE(a.append_blank());
+  a.put("CUENTA", xb::Value("110100"));
+  a.put("SALDO", xb::Value(100.0));
+  a.unlock_all();
+
+  ws.begin_transaction();
+  a.go_to(1);
+  b.go_to(1);
+  ASSERT_TRUE(a.rlock());
+  ASSERT_TRUE(b.rlock());
+  a.put("SALDO", xb::Value(a.get("SALDO").number() + 50));
+  EXPECT_DOUBLE_EQ(b.get("SALDO").number(), 150);  // no stale balance
+  b.put("SALDO", xb::Value(b.get("SALDO").number() + 25));
+  EXPECT_DOUBLE_EQ(a.get("SALDO").number(), 175);
+  a.unlock_all();
+  b.unlock_all();
+  EXPECT_EQ(Worker({"trylock", path, "1"}).wait(), 0);  // held until the transaction ends
+  ASSERT_TRUE(b.append_blank());  // seen through the other area, keys included
+  b.put("CUENTA", xb::Value("510200"));
+  a.set_order("CUENTA");
+  EXPECT_TRUE(a.seek(xb::Value("510200")));
+  EXPECT_EQ(a.recno(), 2u);
+  EXPECT_EQ(a.record_count(), 2u);
+  b.unlock_all();
+  ws.commit_transaction();
+  EXPECT_EQ(Worker({"trylock", path, "1"}).wait(), 1);
+  ws.close_all();
+  ws.use(path, dbftest::opening(true));
+  EXPECT_DOUBLE_EQ(ws.current().get("SALDO").number(), 175);
+  EXPECT_EQ(ws.current().record_count(), 2u);
 }
 
 }  // namespace

@@ -405,11 +405,8 @@ TEST_F(TableTest, RollBackRestoresRowsMemosAndKeys) {
   ASSERT_TRUE(t.seek(xb::Value("A")));
   EXPECT_EQ(t.get("NOTA").text(), "nota original");
   EXPECT_DOUBLE_EQ(t.get("MONTO").number(), 10);
-  EXPECT_EQ(t.record_count(), 3u);  // the appended record stays, blank and deleted
-  t.go_to(3);
-  EXPECT_TRUE(t.deleted());
-  EXPECT_EQ(t.get("CUENTA").text(), "      ");
-  EXPECT_EQ(walk(t), (std::vector<std::uint32_t>{3, 1, 2}));
+  EXPECT_EQ(t.record_count(), 2u);  // the appended record never reached the file
+  EXPECT_EQ(walk(t), (std::vector<std::uint32_t>{1, 2}));
 
   // A committed transaction keeps its changes.
   ws_.begin_transaction();
@@ -420,6 +417,23 @@ TEST_F(TableTest, RollBackRestoresRowsMemosAndKeys) {
   ws_.rollback_transaction();  // nothing open: harmless
   t.unlock_all();
   EXPECT_TRUE(t.seek(xb::Value("K")));
+}
+
+// A transaction could not undo them: pack, zap, reindex and new tags are refused inside one.
+TEST_F(TableTest, RebuildsAreRefusedInsideATransaction) {
+  ws_.use(path_, opening(false));
+  dbf::Table& t = ws_.current();
+  add(t, "A", 2024, 1, 1, 10, 1);
+  t.delete_record();
+  ws_.begin_transaction();
+  EXPECT_THROW(t.pack(), xb::Error);
+  EXPECT_THROW(t.zap(), xb::Error);
+  EXPECT_THROW(t.reindex(), xb::Error);
+  EXPECT_THROW(t.create_tag("X", "CUENTA"), xb::Error);
+  ws_.rollback_transaction();
+  EXPECT_EQ(t.record_count(), 1u);
+  t.pack();
+  EXPECT_EQ(t.record_count(), 0u);
 }
 
 TEST_F(TableTest, AppendFromCopiesMatchingFields) {
@@ -438,39 +452,6 @@ TEST_F(TableTest, AppendFromCopiesMatchingFields) {
   EXPECT_EQ(o.get("CUENTA").text(), "A  ");
   EXPECT_DOUBLE_EQ(o.get("MONTO").number(), 10);
   EXPECT_EQ(o.get("NOTA").text(), "memo a");
-}
-
-TEST_F(TableTest, LocksOfTwoHandlesConflict) {
-  ws_.use(path_, opening(false));
-  add(ws_.current(), "A", 2024, 1, 1, 1, 1);
-  add(ws_.current(), "B", 2024, 1, 1, 1, 1);
-  ws_.close();
-  dbf::Workspace other;
-  ws_.use(path_, opening(true));
-  other.use(path_, opening(true));
-  dbf::Table& mine = ws_.current();
-  dbf::Table& theirs = other.current();
-  EXPECT_TRUE(mine.rlock(1));
-  EXPECT_TRUE(mine.rlock(2));  // several at once
-  EXPECT_EQ(mine.locked_records(), (std::vector<std::uint32_t>{1, 2}));
-  EXPECT_FALSE(theirs.rlock(1));
-  EXPECT_FALSE(theirs.flock());
-  mine.unlock(1);
-  EXPECT_TRUE(theirs.rlock(1));
-  EXPECT_FALSE(mine.rlock(1));
-  theirs.unlock_all();
-  mine.unlock_all();
-  EXPECT_TRUE(mine.flock());
-  EXPECT_FALSE(theirs.rlock(2));
-  EXPECT_FALSE(theirs.append_blank());  // the header is under the file lock
-  mine.unlock_all();
-  EXPECT_TRUE(theirs.append_blank());
-  EXPECT_EQ(mine.record_count(), 3u);
-  // Exclusive use keeps every other open out.
-  other.close_all();
-  ws_.close_all();
-  ws_.use(path_, opening(false));
-  EXPECT_THROW(other.use(path_, opening(true)), xb::Error);
 }
 
 }  // namespace

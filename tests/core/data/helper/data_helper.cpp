@@ -1,5 +1,8 @@
 // data_helper hold <dbf> <recno> <milliseconds> <ready file>
 //   locks the record, creates the ready file, keeps the lock for the time and ends.
+// data_helper exclusive <dbf> <ready file> <release file>
+//   opens the table exclusively, creates the ready file and keeps the table until the release
+//   file appears (a minute at most).
 // data_helper serials <program folder> <company> <series> <count> <out file>
 //   takes that many numbers from the series and writes them, one a line, then the ready file
 //   "<out file>.done".
@@ -23,6 +26,15 @@ int main(int argc, char** argv) {
     std::ofstream(argv[5]) << "ready";
     Sleep(DWORD(std::atol(argv[4])));
     ws.current().unlock_all();
+    return 0;
+  }
+  if (mode == "exclusive" && argc == 5) {
+    dbf::Workspace ws;
+    dbf::OpenOptions exclusive;
+    exclusive.shared = false;
+    ws.use(argv[2], exclusive);
+    std::ofstream(argv[3]) << "ready";
+    for (int i = 0; i < 6000 && GetFileAttributesA(argv[4]) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(10);
     return 0;
   }
   if (mode == "serials" && argc == 7) {

@@ -2,17 +2,58 @@
 //   dbf_worker append <table> <worker id> <count>  appends count records (ID, SEQ), retrying
 //                                                    the append as the data layer does
 //   dbf_worker trylock <table> <recno>              exit code 0 when the lock is refused
+//   dbf_worker tryappend <table>                     exit code 0 when the append is refused
+//   dbf_worker tryopen <table>                       exit code 0 when the open is refused
+//   dbf_worker post <folder> <k>                     runs the fixture's posting and dies after
+//                                                    the k-th write (0: never; -1: right after
+//                                                    the commit); exit code 0, or 9 when it died
+//   dbf_worker count <folder>                        runs the posting; exit code: its writes
+//   dbf_worker recover <folder> <k>                  recovers the folder's journals, dying
+//                                                    after the k-th write
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/dbf/os.h"
 #include "platform/dbf/workarea.h"
+#include "tests/platform/dbf/posting_fixture.h"
+
+namespace {
+
+long g_writes = 0;
+long g_die_after = 0;
+
+void count_write() {
+  if (++g_writes == g_die_after) dbf::os::terminate_now(9);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) return 2;
+  if (argc < 3) return 2;
   std::string mode = argv[1];
   try {
+    if (mode == "post" || mode == "count" || mode == "recover") {
+      g_die_after = argc > 3 ? std::atol(argv[3]) : 0;
+      dbf::os::set_write_observer(count_write);
+      if (mode == "recover") {
+        dbf::recover_journals(argv[2]);
+        return 0;
+      }
+      dbf::Workspace ws;
+      postingfix::post(ws, argv[2]);
+      if (g_die_after < 0) dbf::os::terminate_now(9);
+      return mode == "count" ? int(g_writes) : 0;
+    }
+    if (mode == "tryopen") {
+      dbf::Workspace ws;
+      try {
+        ws.use(argv[2]);
+      } catch (const xb::Error&) {
+        return 0;
+      }
+      return 1;
+    }
     dbf::Workspace ws;
     dbf::OpenOptions shared;
     ws.use(argv[2], shared);
@@ -37,6 +78,7 @@ int main(int argc, char** argv) {
       }
       return 0;
     }
+    if (mode == "tryappend") return t.append_blank() ? 1 : 0;
     if (mode == "trylock") {
       std::uint32_t recno = std::uint32_t(std::atoi(argv[3]));
       return t.rlock(recno) ? 1 : 0;

@@ -1,0 +1,212 @@
+#include "platform/dbf/table_files.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/dbf/failure.h"
+
+namespace dbf {
+
+namespace {
+
+std::map<std::string, std::weak_ptr<TableFiles>>& registry() {
+  static std::map<std::string, std::weak_ptr<TableFiles>> open_tables;
+  return open_tables;
+}
+
+std::string without_extension(const std::string& path) {
+  std::size_t slash = path.find_last_of("/\\:");
+  std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
+  return path.substr(0, dot);
+}
+
+}  // namespace
+
+std::string companion_path(const std::string& table, const char* lower_ext) {
+  std::string base = without_extension(table);
+  std::string ext = table.size() > base.size() ? table.substr(base.size() + 1) : std::string();
+  bool upper_case = !ext.empty() && std::none_of(ext.begin(), ext.end(), [](char c) {
+    return std::islower(static_cast<unsigned char>(c));
+  });
+  std::string wanted = lower_ext;
+  if (upper_case || ext.empty())
+    for (char& c : wanted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return os::resolve(base + "." + wanted);
+}
+
+std::shared_ptr<TableFiles> TableFiles::acquire(const std::string& path, bool exclusive) {
+  std::string id = os::identity(path);
+  auto& open_tables = registry();
+  auto found = open_tables.find(id);
+  if (found != open_tables.end()) {
+    if (std::shared_ptr<TableFiles> files = found->second.lock()) {
+      if (exclusive && files->shared_)
+        fail(xb::EG_OPEN, "DBUSEAREA", path, "Table already in shared use by this program");
+      return files;
+    }
+  }
+  std::shared_ptr<TableFiles> files(new TableFiles(id));
+  files->shared_ = !exclusive;
+  // Writable where the file allows it: a later area of the program may want to write.
+  try {
+    files->dbf.open(path, true, exclusive);
+  } catch (const xb::Error&) {
+    files->dbf.open(path, false, exclusive);
+    files->writable_ = false;
+  }
+  if (files->dbf.has_memo_fields()) {
+    std::string memo = companion_path(path, "fpt");
+    if (!os::exists(memo)) fail(xb::EG_OPEN, "DBUSEAREA", memo, "Memo file missing");
+    files->fpt.open(memo, files->writable_, exclusive);
+  }
+  std::string index = companion_path(path, "cdx");
+  if (os::exists(index)) {
+    files->cdx.open(index, files->writable_, exclusive);
+  } else if (files->dbf.structural_cdx()) {
+    fail(xb::EG_OPEN, "DBUSEAREA", index, "Structural index missing");
+  }
+  open_tables[id] = files;
+  return files;
+}
+
+TableFiles::~TableFiles() {
+  auto& open_tables = registry();
+  auto found = open_tables.find(identity_);
+  if (found != open_tables.end() && found->second.expired()) open_tables.erase(found);
+  // Closing the handles drops every lock they hold.
+  cdx.close();
+  fpt.close();
+  dbf.close();
+}
+
+void TableFiles::detach(Table* t) { std::erase(tables_, t); }
+
+void TableFiles::read(std::uint32_t recno, std::uint8_t* buffer) const {
+  auto held = pending.find(recno);
+  if (held != pending.end()) {
+    std::copy(held->second.begin(), held->second.end(), buffer);
+    return;
+  }
+  dbf.read_record(recno, buffer);
+}
+
+void TableFiles::write(std::uint32_t recno, const std::uint8_t* buffer) {
+  if (transaction) {
+    pending[recno].assign(buffer, buffer + dbf.record_size());
+    return;
+  }
+  dbf.write_record(recno, buffer);
+}
+
+std::uint32_t TableFiles::append(const std::uint8_t* buffer) {
+  if (!transaction) return dbf.append_record(buffer);
+  if (appended == 0) base_count = dbf.refresh_count();
+  std::uint32_t recno = base_count + ++appended;
+  pending[recno].assign(buffer, buffer + dbf.record_size());
+  return recno;
+}
+
+std::uint32_t TableFiles::count() const {
+  return transaction && appended ? base_count + appended : dbf.record_count();
+}
+
+std::uint32_t TableFiles::refresh_count() {
+  return transaction && appended ? base_count + appended : dbf.refresh_count();
+}
+
+bool TableFiles::lock_record(std::uint32_t recno) {
+  if (!shared_) return true;
+  auto held = record_holders_.find(recno);
+  if (held != record_holders_.end()) {
+    ++held->second;
+    return true;
+  }
+  if (!file_os_locked_ && !os_record_locks_.count(recno)) {
+    if (!dbf.lock_record(recno)) return false;
+    os_record_locks_.insert(recno);
+  }
+  record_holders_[recno] = 1;
+  return true;
+}
+
+void TableFiles::release_record(std::uint32_t recno) {
+  auto held = record_holders_.find(recno);
+  if (held == record_holders_.end() || --held->second > 0) return;
+  record_holders_.erase(held);
+  // Inside a transaction the record stays locked until it ends: its change is not written yet.
+  if (transaction) return;
+  if (os_record_locks_.erase(recno)) dbf.unlock_record(recno);
+}
+
+bool TableFiles::lock_file() {
+  if (!shared_) return true;
+  if (file_holders_ > 0 || file_os_locked_) {
+    ++file_holders_;
+    return true;
+  }
+  // Own record locks would overlap the range (refused on Windows); the file lock replaces them.
+  for (std::uint32_t r : os_record_locks_) dbf.unlock_record(r);
+  if (dbf.lock_file()) {
+    os_record_locks_.clear();
+    file_os_locked_ = true;
+    file_holders_ = 1;
+    return true;
+  }
+  std::set<std::uint32_t> lost;
+  for (std::uint32_t r : os_record_locks_)
+    if (!dbf.lock_record(r)) lost.insert(r);
+  for (std::uint32_t r : lost) os_record_locks_.erase(r);
+  return false;
+}
+
+void TableFiles::release_file() {
+  if (file_holders_ == 0 || --file_holders_ > 0) return;
+  if (!transaction) drop_file_lock();
+}
+
+void TableFiles::drop_file_lock() {
+  if (!file_os_locked_) return;
+  dbf.unlock_file();
+  file_os_locked_ = false;
+  // The records the program still holds get their own lock bytes back.
+  for (const auto& [recno, holders] : record_holders_)
+    if (dbf.lock_record(recno)) os_record_locks_.insert(recno);
+}
+
+bool TableFiles::lock_header() {
+  if (!shared_ || header_os_locked_ || file_os_locked_) return true;
+  if (!dbf.lock_header()) return false;
+  header_os_locked_ = true;
+  return true;
+}
+
+void TableFiles::unlock_header() {
+  if (transaction) {  // kept: the transaction's appends are not written yet
+    header_held = header_os_locked_;
+    return;
+  }
+  if (header_os_locked_) dbf.unlock_header();
+  header_os_locked_ = false;
+}
+
+void TableFiles::end_transaction() {
+  transaction = nullptr;
+  pending.clear();
+  appended = 0;
+  base_count = 0;
+  header_held = false;
+  unlock_header();
+  for (auto it = os_record_locks_.begin(); it != os_record_locks_.end();) {
+    if (record_holders_.count(*it)) {
+      ++it;
+      continue;
+    }
+    dbf.unlock_record(*it);
+    it = os_record_locks_.erase(it);
+  }
+  if (file_holders_ == 0) drop_file_lock();
+  cdx.hold_writes(false);
+}
+
+}  // namespace dbf

@@ -1,0 +1,95 @@
+#pragma once
+// What one program holds of one table: its open files, the program's locks on it and the
+// changes a transaction keeps back until commit. Every work area of the program that has the
+// table open shares one TableFiles, so that a lock taken through any area belongs to the
+// program and a change written through one area is read through all of them at once.
+// Private to the engine.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/dbf/cdx_file.h"
+#include "platform/dbf/dbf_file.h"
+#include "platform/dbf/fpt_file.h"
+
+namespace dbf {
+
+// The memo or index file beside a table: same base name, the extension in the case of the
+// table's own (readers on case-sensitive systems look for it so).
+std::string companion_path(const std::string& table, const char* lower_ext);
+
+class Table;
+class Workspace;
+
+class TableFiles {
+ public:
+  // The files of the table at path, shared with the areas that already hold them, else opened
+  // (writable where the file allows it, exclusive when asked). Throws as DbfFile::open does, and
+  // EG_OPEN when an exclusive use meets the program's own shared one.
+  static std::shared_ptr<TableFiles> acquire(const std::string& path, bool exclusive);
+  ~TableFiles();
+  TableFiles(const TableFiles&) = delete;
+  TableFiles& operator=(const TableFiles&) = delete;
+
+  DbfFile dbf;
+  FptFile fpt;
+  CdxFile cdx;
+  bool shared() const { return shared_; }
+  bool writable() const { return writable_; }
+
+  // The areas that have the table open.
+  void attach(Table* t) { tables_.push_back(t); }
+  void detach(Table* t);
+  const std::vector<Table*>& tables() const { return tables_; }
+
+  // Records. Inside a transaction writes and appends stay here until commit; reads see them.
+  void read(std::uint32_t recno, std::uint8_t* buffer) const;
+  void write(std::uint32_t recno, const std::uint8_t* buffer);
+  // Appends a record (the caller holds the header lock); its number.
+  std::uint32_t append(const std::uint8_t* buffer);
+  std::uint32_t count() const;
+  // The count as the header says now, plus what the transaction appended.
+  std::uint32_t refresh_count();
+
+  // The program's locks; each tries once. A lock the program holds already is granted at once
+  // and counted; the lock goes when its last holder releases it, inside a transaction only at
+  // its end.
+  bool lock_record(std::uint32_t recno);
+  void release_record(std::uint32_t recno);
+  bool holds_record(std::uint32_t recno) const { return record_holders_.count(recno) != 0; }
+  bool lock_file();
+  void release_file();
+  bool file_locked() const { return file_holders_ > 0; }
+  // The header (append) lock, for one append outside a transaction or for all of a transaction.
+  bool lock_header();
+  void unlock_header();
+
+  // Transaction state, kept by the Workspace that runs it.
+  Workspace* transaction = nullptr;
+  bool header_held = false;       // the header lock stays until the transaction ends
+  std::uint32_t base_count = 0;   // the header's count when the transaction first appended
+  std::uint32_t appended = 0;     // records the transaction appended after base_count
+  std::map<std::uint32_t, std::vector<std::uint8_t>> pending;  // records not yet written
+  // Ends the transaction's hold: drops what was kept back and releases the deferred locks.
+  void end_transaction();
+
+ private:
+  explicit TableFiles(std::string identity) : identity_(std::move(identity)) {}
+  void drop_file_lock();
+
+  std::string identity_;
+  bool shared_ = true;
+  bool writable_ = true;
+  std::vector<Table*> tables_;
+  std::map<std::uint32_t, int> record_holders_;
+  std::set<std::uint32_t> os_record_locks_;  // records whose lock bytes the program holds
+  int file_holders_ = 0;
+  bool file_os_locked_ = false;
+  bool header_os_locked_ = false;
+};
+
+}  // namespace dbf

@@ -1,0 +1,179 @@
+#pragma once
+// A posting in miniature over four tables, for the crash tests of the transaction journal: a
+// number series, a journal header with a memo, its lines, and the account balances. Shared by
+// the test program and the worker that runs (and dies in) the posting.
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/dbf/workarea.h"
+#include "platform/xbase/dates.h"
+#include "platform/xbase/numbers.h"
+#include "platform/xbase/settings.h"
+
+namespace postingfix {
+
+inline std::string at(const std::string& dir, const char* name) { return dir + "/" + name; }
+
+// A tag of the fixture with the key the test recomputes on its own.
+struct TagSpec {
+  const char* name;
+  const char* key;
+  std::function<std::string(dbf::Table&)> independent;  // sorts as the tag must
+};
+
+inline std::string num(double v, int width) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%0*.*f", width, 2, v + 1e15);  // positive, fixed width
+  return b;
+}
+
+struct TableSpec {
+  const char* name;
+  dbf::Structure fields;
+  std::vector<TagSpec> tags;
+};
+
+inline std::vector<TableSpec> tables() {
+  auto text = [](const char* f) { return [f](dbf::Table& t) { return t.get(f).text(); }; };
+  auto number = [](const char* f) { return [f](dbf::Table& t) { return num(t.get(f).number(), 24); }; };
+  return {
+      {"SERIES", {{"SERIE", 'C', 4, 0}, {"NEXT", 'N', 8, 0}}, {{"SERIE", "SERIE", text("SERIE")}}},
+      {"ENC",
+       {{"NUMERO", 'N', 8, 0}, {"FECHA", 'D', 8, 0}, {"NOTA", 'M', 10, 0}},
+       {{"NUMERO", "NUMERO", number("NUMERO")},
+        {"FECHA", "FECHA", [](dbf::Table& t) { return xb::dtos(t.get("FECHA").date()); }}}},
+      {"DET",
+       {{"NUMERO", 'N', 8, 0}, {"LINEA", 'N', 3, 0}, {"CUENTA", 'C', 6, 0}, {"MONTO", 'N', 12, 2}},
+       {{"NUMLIN", "STR(NUMERO,8)+STR(LINEA,3)",
+         [](dbf::Table& t) {
+           char b[16];
+           std::snprintf(b, sizeof b, "%8d%3d", int(t.get("NUMERO").number()), int(t.get("LINEA").number()));
+           return std::string(b);
+         }},
+        {"CUENTA", "CUENTA", text("CUENTA")}}},
+      {"CUENTAS",
+       {{"CUENTA", 'C', 6, 0}, {"SALDO", 'N', 14, 2}, {"NOTA", 'M', 10, 0}},
+       {{"CUENTA", "CUENTA", text("CUENTA")}, {"SALDO", "SALDO", number("SALDO")}}},
+  };
+}
+
+// The tables before any posting.
+inline void build(const std::string& dir) {
+  dbf::Workspace ws;
+  for (const TableSpec& spec : tables()) {
+    std::string path = at(dir, spec.name) + ".DBF";
+    dbf::Workspace::create(path, spec.fields);
+    ws.use(path, {false, false, "", 0});
+    for (const TagSpec& tag : spec.tags) ws.current().create_tag(tag.name, tag.key);
+    ws.close();
+  }
+  auto add = [&](const char* table, std::vector<std::pair<const char*, xb::Value>> values) {
+    ws.use(at(dir, table) + ".DBF", {false, false, "", 0});
+    dbf::Table& t = ws.current();
+    t.append_blank();
+    for (auto& [field, v] : values) t.put(field, v);
+    ws.close();
+  };
+  add("SERIES", {{"SERIE", xb::Value("CHEQ")}, {"NEXT", xb::Value(5)}});
+  add("SERIES", {{"SERIE", xb::Value("MOVS")}, {"NEXT", xb::Value(40)}});
+  add("ENC", {{"NUMERO", xb::Value(3)}, {"FECHA", xb::Value(xb::make_date(2026, 12, 1))},
+              {"NOTA", xb::Value("asiento tres")}});
+  add("ENC", {{"NUMERO", xb::Value(4)}, {"FECHA", xb::Value(xb::make_date(2026, 12, 2))},
+              {"NOTA", xb::Value("asiento cuatro")}});
+  for (int line = 1; line <= 4; ++line)
+    add("DET", {{"NUMERO", xb::Value(line <= 2 ? 3 : 4)}, {"LINEA", xb::Value(line)},
+                {"CUENTA", xb::Value(line % 2 ? "110100" : "210300")}, {"MONTO", xb::Value(line * 10.5)}});
+  add("CUENTAS", {{"CUENTA", xb::Value("110100")}, {"SALDO", xb::Value(1000.0)}, {"NOTA", xb::Value("caja")}});
+  add("CUENTAS", {{"CUENTA", xb::Value("210300")}, {"SALDO", xb::Value(-250.25)}});
+  add("CUENTAS", {{"CUENTA", xb::Value("510200")}, {"SALDO", xb::Value(0.0)}});
+}
+
+// One posting inside a transaction: takes a number, writes its header and lines, moves an old
+// line to another account, and changes two balances.
+inline void post(dbf::Workspace& ws, const std::string& dir) {
+  dbf::OpenOptions shared{true, false, "", 0};
+  ws.use(at(dir, "SERIES") + ".DBF", shared);
+  ws.use(at(dir, "ENC") + ".DBF", shared);
+  ws.use(at(dir, "DET") + ".DBF", shared);
+  ws.use(at(dir, "CUENTAS") + ".DBF", shared);
+  ws.begin_transaction();
+  dbf::Table& series = *ws.table("SERIES");
+  series.set_order("SERIE");
+  if (!series.seek(xb::Value("CHEQ")) || !series.rlock()) throw std::runtime_error("series");
+  int number = int(series.get("NEXT").number());
+  series.put("NEXT", xb::Value(number + 1));
+  dbf::Table& enc = *ws.table("ENC");
+  if (!enc.append_blank()) throw std::runtime_error("enc");
+  enc.put("NUMERO", xb::Value(number));
+  enc.put("FECHA", xb::Value(xb::make_date(2026, 12, 18)));
+  enc.put("NOTA", xb::Value("asiento " + std::to_string(number) + ": pago de proveedores"));
+  dbf::Table& det = *ws.table("DET");
+  const char* accounts[] = {"510200", "110100", "110100"};
+  for (int line = 1; line <= 3; ++line) {
+    if (!det.append_blank()) throw std::runtime_error("det");
+    det.put("NUMERO", xb::Value(number));
+    det.put("LINEA", xb::Value(line));
+    det.put("CUENTA", xb::Value(accounts[line - 1]));
+    det.put("MONTO", xb::Value(line == 1 ? 75.0 : -37.5));
+  }
+  det.go_to(2);
+  if (!det.rlock()) throw std::runtime_error("det line");
+  det.put("CUENTA", xb::Value("510200"));  // a key change
+  dbf::Table& cuentas = *ws.table("CUENTAS");
+  cuentas.set_order("CUENTA");
+  for (auto [account, amount] : {std::pair{"510200", 75.0}, std::pair{"110100", -75.0}}) {
+    if (!cuentas.seek(xb::Value(account)) || !cuentas.rlock()) throw std::runtime_error("cuentas");
+    cuentas.put("SALDO", xb::Value(cuentas.get("SALDO").number() + amount));
+  }
+  cuentas.put("NOTA", xb::Value("caja tras el asiento " + std::to_string(number)));
+  ws.commit_transaction();
+  for (int area : {1, 2, 3, 4})
+    if (dbf::Table* t = ws.table(area)) t->unlock_all();
+}
+
+inline std::string as_text(const xb::Value& v) {
+  if (v.is_text()) return v.text();
+  if (v.is_date()) return xb::dtos(v.date());
+  if (v.is_logical()) return v.logical() ? "T" : "F";
+  return xb::str(v.number(), 20, 4);
+}
+
+// Every record of every table as text (deleted ones too), and for every tag whether its order
+// is the independent sort of its keys. Opening the tables recovers what a dead commit left.
+inline std::string snapshot(const std::string& dir) {
+  bool saved = xb::settings().deleted;
+  xb::settings().deleted = false;
+  std::string out;
+  dbf::Workspace ws;
+  for (const TableSpec& spec : tables()) {
+    ws.use(at(dir, spec.name) + ".DBF", {true, true, "", 0});
+    dbf::Table& t = ws.current();
+    out += std::string(spec.name) + " " + std::to_string(t.record_count()) + "\n";
+    std::vector<std::pair<std::string, std::uint32_t>> keys[4];
+    for (t.go_top(); !t.eof(); t.skip()) {
+      out += std::to_string(t.recno()) + (t.deleted() ? "*" : " ");
+      for (int i = 1; i <= t.field_count(); ++i) out += "|" + as_text(t.get(i));
+      out += "\n";
+      for (std::size_t k = 0; k < spec.tags.size(); ++k)
+        keys[k].push_back({spec.tags[k].independent(t), t.recno()});
+    }
+    for (std::size_t k = 0; k < spec.tags.size(); ++k) {
+      std::sort(keys[k].begin(), keys[k].end());
+      std::vector<std::uint32_t> expected, walked;
+      for (auto& e : keys[k]) expected.push_back(e.second);
+      t.set_order(spec.tags[k].name);
+      for (t.go_top(); !t.eof(); t.skip()) walked.push_back(t.recno());
+      if (walked != expected) out += std::string("TAG ") + spec.tags[k].name + " OUT OF ORDER\n";
+      t.set_order(0);
+    }
+    ws.close();
+  }
+  xb::settings().deleted = saved;
+  return out;
+}
+
+}  // namespace postingfix

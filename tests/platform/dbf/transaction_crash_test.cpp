@@ -1,0 +1,103 @@
+// A posting cut off at any point by the death of its program leaves the tables as they were
+// before it, or as the commit made them; every program that opens them afterwards finds them so.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/dbf/journal.h"
+#include "tests/platform/dbf/dbf_test_util.h"
+#include "tests/platform/dbf/posting_fixture.h"
+#include "tests/platform/dbf/worker_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using dbftest::Worker;
+
+class TransactionCrashTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    template_ = (dir_ / "plantilla").string();
+    fs::create_directory(template_);
+    postingfix::build(template_);
+    before_ = postingfix::snapshot(template_);
+    std::string done = fresh("completo");
+    writes_ = Worker({"count", done}).wait();
+    after_ = postingfix::snapshot(done);
+  }
+
+  // A copy of the tables before the posting.
+  std::string fresh(const std::string& name) {
+    fs::path folder = dir_ / name;
+    fs::create_directory(folder);
+    for (const auto& entry : fs::directory_iterator(template_)) fs::copy_file(entry.path(), folder / entry.path().filename());
+    return folder.string();
+  }
+
+  static bool journal_left(const std::string& folder) {
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.path().extension() == ".JNL") return true;
+    return false;
+  }
+
+  testsupport::TempDir dir_;
+  std::string template_, before_, after_;
+  int writes_ = 0;
+};
+
+TEST_F(TransactionCrashTest, APostingKilledAfterAnyWriteIsUndoneByTheNextProgram) {
+  ASSERT_GT(writes_, 10);
+  ASSERT_NE(before_, after_);
+  EXPECT_EQ(after_.find("OUT OF ORDER"), std::string::npos) << after_;
+  EXPECT_NE(after_.find("pago de proveedores"), std::string::npos) << after_;
+  // The last write empties the journal: from then on the commit stands.
+  for (int k = 1; k <= writes_; ++k) {
+    SCOPED_TRACE("killed after write " + std::to_string(k) + " of " + std::to_string(writes_));
+    std::string folder = fresh("k" + std::to_string(k));
+    ASSERT_EQ(Worker({"post", folder, std::to_string(k)}).wait(), 9);
+    EXPECT_EQ(postingfix::snapshot(folder), k < writes_ ? before_ : after_);
+    EXPECT_FALSE(journal_left(folder));
+  }
+  SCOPED_TRACE("killed right after the commit");
+  std::string folder = fresh("committed");
+  ASSERT_EQ(Worker({"post", folder, "-1"}).wait(), 9);
+  EXPECT_EQ(postingfix::snapshot(folder), after_);
+  // The number series moved on: the next posting takes the next number.
+  ASSERT_EQ(Worker({"post", folder, "0"}).wait(), 0);
+  EXPECT_NE(postingfix::snapshot(folder).find("asiento 6: pago"), std::string::npos);
+}
+
+TEST_F(TransactionCrashTest, ARecoveryKilledOnTheWayRunsAgain) {
+  // Killed after the last write of the commit: every table holds its new records, the journal
+  // is still there.
+  dbf::take_recovery_reports();
+  std::string folder = fresh("recovery");
+  ASSERT_EQ(Worker({"post", folder, std::to_string(writes_ - 1)}).wait(), 9);
+  ASSERT_TRUE(journal_left(folder));
+  for (int k = 1;; ++k) {
+    SCOPED_TRACE("recovery killed after write " + std::to_string(k));
+    int code = Worker({"recover", folder, std::to_string(k)}).wait();
+    if (code == 0) break;
+    ASSERT_EQ(code, 9);
+    ASSERT_LT(k, 200);
+  }
+  EXPECT_FALSE(journal_left(folder));
+  EXPECT_EQ(postingfix::snapshot(folder), before_);
+  std::vector<dbf::RecoveryReport> reports = dbf::take_recovery_reports();
+  EXPECT_TRUE(reports.empty());  // the workers recovered, not this program
+}
+
+TEST_F(TransactionCrashTest, TheProgramThatRecoversReportsIt) {
+  std::string folder = fresh("report");
+  ASSERT_EQ(Worker({"post", folder, std::to_string(writes_ - 2)}).wait(), 9);
+  dbf::take_recovery_reports();
+  dbf::recover_journals(folder);
+  std::vector<dbf::RecoveryReport> reports = dbf::take_recovery_reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_TRUE(reports[0].complete);
+  EXPECT_EQ(reports[0].tables.size(), 4u);
+  EXPECT_EQ(postingfix::snapshot(folder), before_);
+}
+
+}  // namespace
