@@ -203,8 +203,10 @@ Handle LOADLIBRARY(const std::string& cFile) {
   } else {
     return 0;  // a relative path would resolve against the current folder
   }
-  // The library's own dependencies are looked up beside it, not in the current folder.
-  HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  // The library's own dependencies come only from its folder and the system folder: the
+  // current folder and PATH could hold planted copies.
+  HMODULE module = LoadLibraryExA(path.c_str(), nullptr,
+                                  LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   return Handle(reinterpret_cast<std::uintptr_t>(module));
 }
 
