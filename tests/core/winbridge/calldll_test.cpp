@@ -52,6 +52,25 @@ TEST_F(CallDll, DoublesTextsLogicalsAndWords) {
   EXPECT_EQ(wb::CALLDLL(describe("word_then_int", true, 40, {10, 40}), 12, 34).number(), 12034);
 }
 
+// A function that returns a double, described with another return type, leaves its result on
+// the x87 stack; more such calls than the stack has registers would make every later sum NaN.
+TEST_F(CallDll, MisdescribedReturnLeavesTheFloatStackEmpty) {
+  struct Case {
+    const char* name;
+    int return_code;
+  };
+  const Case cases[] = {{"as a long", 40}, {"as a logical", 41}, {"as a word", 10}, {"as nothing", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Value d = describe("half_c", false, c.return_code, {40, 80});
+    for (int i = 0; i < 9; ++i) wb::CALLDLL(d, 1, 5.0);
+    volatile double a = 0.5, b = 0.25;
+    EXPECT_EQ(a + b, 0.75);
+    // A well-described call still gets its result.
+    EXPECT_EQ(wb::CALLDLL(describe("half_c", false, 80, {40, 80}), 1, 5.0).number(), 3.5);
+  }
+}
+
 TEST_F(CallDll, MissingFunctionsAndAddressZeroAreNotCalled) {
   EXPECT_TRUE(describe("no_such_function", true, 40, {}).is_nil());
   const std::string zero_address = std::string(4, '\0') + "\x01\x28\x00" + std::string(2, '\0');
