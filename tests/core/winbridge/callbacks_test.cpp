@@ -172,6 +172,39 @@ TEST_F(Chain, ReleasedOnceAtNcDestroy) {
   EXPECT_TRUE(watch.expired());
 }
 
+// The window's user-data slot is its maker's: whatever it holds, subclassing works and the
+// slot keeps its value.
+TEST_F(Chain, WindowsOwnUserDataIsLeftAlone) {
+  int someone_elses = 5;
+  struct Case {
+    const char* name;
+    LONG_PTR user_data;
+  };
+  const Case cases[] = {
+      {"a small number", 0x1234},
+      {"an address that is not mapped", LONG_PTR(0xDEADBEEF)},
+      {"another program's object", reinterpret_cast<LONG_PTR>(&someone_elses)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND w = wbtest::make_window();
+    ASSERT_NE(w, nullptr);
+    SetWindowLongPtrA(w, GWLP_USERDATA, c.user_data);
+    int seen = 0;
+    EXPECT_EQ(wb::SUBCLASSWINDOW(handle_of(w), block([&](wb::Handle, std::uint32_t, std::uint32_t, std::int32_t) -> xb::Value {
+                                   ++seen;
+                                   return 3;
+                                 }),
+                                 xb::Value::new_array({int(WM_USER)})),
+              1);
+    EXPECT_EQ(SendMessageA(w, WM_USER, 0, 0), 3);
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(GetWindowLongPtrA(w, GWLP_USERDATA), c.user_data);
+    DestroyWindow(w);
+  }
+  EXPECT_EQ(someone_elses, 5);
+}
+
 TEST_F(Chain, ErrorsInACallbackStopAtTheDispatchBoundary) {
   int reported = 0;
   wb::set_dispatch_error_handler([&](std::exception_ptr e) {
