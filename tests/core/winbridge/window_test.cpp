@@ -254,10 +254,12 @@ TEST(Rectangles, PointsAndInvalidation) {
 }
 
 TEST(Windows, CreateFindAndState) {
-  const wb::Handle w = wb::CREATEWINDOWEX(0, "STATIC", "Ventana de prueba única", WS_POPUP, 1, 2,
-                                          30, 40, 0, 0, wb::_GETINSTANCE(), 0);
+  // The process id keeps the title this program's own while other test programs run.
+  const std::string title = "Ventana de prueba única " + std::to_string(GetCurrentProcessId());
+  const wb::Handle w = wb::CREATEWINDOWEX(0, "STATIC", title, WS_POPUP, 1, 2, 30, 40, 0, 0,
+                                          wb::_GETINSTANCE(), 0);
   ASSERT_NE(w, 0u);
-  EXPECT_EQ(wb::FINDWINDOW(Value(), "Ventana de prueba única"), w);
+  EXPECT_EQ(wb::FINDWINDOW(Value(), title), w);
   EXPECT_EQ(wb::GETCLASSNAME(w), "Static");
   EXPECT_FALSE(wb::ISWINDOWVISIBLE(w));
   wb::SHOWWINDOW(w, SW_SHOWNA);
