@@ -1,7 +1,8 @@
 # Shared by scripts/test, scripts/run and scripts/screenshot (sourced, not run).
 # Builds the two trees and brings up what Windows programs need here: a Wine prefix, an X display,
 # a CUPS "PDF" printer and a persistent wineserver. Everything started is remembered by process id
-# in started_pids and stopped by stop_started.
+# in started_pids and stopped by stop_started, which the scripts that start anything run on every
+# way out (stop_on_exit).
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build
@@ -19,13 +20,31 @@ log() { printf '%s: %s\n' "$(basename "$0")" "$*" >&2; }
 
 stop_started() {
   local pid
-  for pid in "${started_pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
-  done
-  for pid in "${started_pids[@]}"; do
-    wait "$pid" 2>/dev/null || true
-  done
+  # The prefix's Wine programs and services (wineboot's, the tests' and their children).
+  [ -f "$WINEPREFIX/system.reg" ] && wineserver -k 2>/dev/null
+  # Each job runs in a process group of its own (set -m): the group takes its children along.
+  for pid in "${started_pids[@]}"; do kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null; done
+  for pid in "${started_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   started_pids=()
+}
+
+# Runs stop_started however the script ends: normally, on an error exit or on a signal. Jobs get
+# process groups of their own, so that stopping one stops all it started.
+stop_on_exit() {
+  set -m
+  trap stop_started EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  trap 'exit 129' HUP
+}
+
+# Runs a command as a job and waits for it: a signal is handled at once (the shell would wait
+# for a command in the foreground to end first), and the job is stopped with the rest.
+run_job() {
+  "$@" &
+  local pid=$!
+  started_pids+=($pid)
+  wait $pid
 }
 
 configure_and_build() {  # configure_and_build win|host [targets...]
