@@ -133,6 +133,7 @@ AccessLog $cups/log/access_log
 PageLog $cups/log/page_log
 ServerBin /usr/lib/cups
 DataDir /usr/share/cups
+FileDevice Yes
 CONF
   # cups-pdf reads /etc/cups/cups-pdf-<name>.conf, <name> taken from the device URI: one name
   # per checkout keeps each run's output in its own folder.
@@ -155,8 +156,12 @@ CONF
   if ! lpstat -v PDF 2>/dev/null | grep -q "cups-pdf:/$name"; then
     lpadmin -p PDF -v "cups-pdf:/$name" -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -E 2>/dev/null
   fi
+  # A second printer, so that a choice other than the default can be seen; it prints nowhere.
+  if ! lpstat -v Otra 2>/dev/null | grep -q 'file:///dev/null'; then
+    lpadmin -p Otra -v file:///dev/null -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -E 2>/dev/null
+  fi
   lpadmin -d PDF
-  cupsenable PDF 2>/dev/null || true
+  cupsenable PDF Otra 2>/dev/null || true
   export BANCOS_PRINTED_DIR="Z:$out"
 }
 

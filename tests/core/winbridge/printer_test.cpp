@@ -140,4 +140,48 @@ TEST(Printers, PrintDialogCancelledAndConfirmed) {
   DeleteDC(reinterpret_cast<HDC>(std::uintptr_t(again)));
 }
 
+// The printer the open print dialog shows, read before it is confirmed.
+std::string printer_shown;
+void CALLBACK read_printer_and_confirm(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND dlg = wbtest::own_dialog();
+  if (!dlg) return;
+  KillTimer(nullptr, id);
+  char name[256] = {};
+  GetDlgItemTextA(dlg, 0x473, name, sizeof name);  // the dialog's printer list (cmb4)
+  printer_shown = name;
+  PostMessageA(dlg, WM_COMMAND, IDOK, 0);
+}
+
+// The dialog opens on the printer that the lists name (the one chosen before), not always on
+// the default. The test set-up offers a second printer, "Otra", beside the default "PDF".
+TEST(Printers, PrintDialogReopensOnThePrinterChosenBefore) {
+  ASSERT_EQ(spooler_default(), "PDF");
+  struct Case {
+    const char* name;
+    std::string device;  // element 2 of the device names; "" for "NODEVICENAME"
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"the second printer", "Otra", "Otra"},
+      {"the default printer", "PDF", "PDF"},
+      {"no printer named", "", "PDF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Value print_dlg = Value::new_array({0, 0, 0, 0, 0, int(PD_RETURNDC), 1, 1, 1, 9, 1, 0, 0});
+    Value dev_mode = Value::new_array(18);
+    dev_mode[1] = c.device;
+    Value dev_names = c.device.empty() ? Value::new_array({"NODEVICENAME", "", ""})
+                                       : Value::new_array({"winspool", c.device, ""});
+    Value error = -1;
+    printer_shown = "(no dialog)";
+    SetTimer(nullptr, 0, 50, &read_printer_and_confirm);
+    const wb::Handle dc = wb::PRNDLG(print_dlg, dev_mode, dev_names, error);
+    EXPECT_EQ(printer_shown, c.shown);
+    ASSERT_NE(dc, 0u);
+    EXPECT_EQ(dev_names[2].text(), c.shown);
+    DeleteDC(reinterpret_cast<HDC>(std::uintptr_t(dc)));
+  }
+}
+
 }  // namespace
