@@ -163,6 +163,8 @@ CONF
   lpadmin -d PDF
   cupsenable PDF Otra 2>/dev/null || true
   export BANCOS_PRINTED_DIR="Z:$out"
+  # One line a finished job, with its name and copies (the tests read it from Wine).
+  export BANCOS_CUPS_PAGE_LOG="Z:$cups/log/page_log"
 }
 
 start_wineserver() {

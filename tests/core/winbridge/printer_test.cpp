@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
 
 #include "core/winbridge/callbacks.h"
 #include "tests/core/winbridge/test_helpers.h"
+#include "tests/support/win_test.h"
 
 #include <commdlg.h>
 #include <winspool.h>
@@ -76,6 +80,50 @@ TEST(Printers, ContextWithOrientationAndCopies) {
   EXPECT_GT(GetDeviceCaps(l, HORZRES), GetDeviceCaps(l, VERTRES));
   DeleteDC(p);
   DeleteDC(l);
+}
+
+// The copies CUPS logged for the finished job named `job` (its page-log line ends "total N"),
+// -1 when no such line came within the bound.
+int copies_logged(const std::string& job) {
+  const char* log = std::getenv("BANCOS_CUPS_PAGE_LOG");
+  if (!log) return -1;
+  int copies = -1;
+  testsupport::pump_until(
+      [&] {
+        std::ifstream in(log);
+        std::string line;
+        while (std::getline(in, line)) {
+          const auto at = line.find(" total ");
+          if (line.find(" " + job + " ") == std::string::npos || at == std::string::npos) continue;
+          copies = std::atoi(line.c_str() + at + 7);
+          return true;
+        }
+        return false;
+      },
+      std::chrono::seconds(60));
+  return copies;
+}
+
+// The copies asked for reach the print job that CUPS runs.
+TEST(Printers, CopiesReachThePrintJob) {
+  ASSERT_NE(std::getenv("BANCOS_CUPS_PAGE_LOG"), nullptr) << "BANCOS_CUPS_PAGE_LOG is not set";
+  for (const int copies : {1, 3}) {
+    SCOPED_TRACE(copies);
+    const wb::Handle context = wb::PSETPRINTER(0, "WINSPOOL", "PDF", Value(), 1, 0, Value(), copies);
+    ASSERT_NE(context, 0u);
+    HDC dc = reinterpret_cast<HDC>(std::uintptr_t(context));
+    const std::string job = "copias-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(copies);
+    DOCINFOA doc{};
+    doc.cbSize = sizeof doc;
+    doc.lpszDocName = job.c_str();
+    ASSERT_GT(StartDocA(dc, &doc), 0);
+    StartPage(dc);
+    TextOutA(dc, 100, 100, "Copia", 5);
+    EndPage(dc);
+    EndDoc(dc);
+    DeleteDC(dc);
+    EXPECT_EQ(copies_logged(job), copies);
+  }
 }
 
 int error_boxes = 0;
