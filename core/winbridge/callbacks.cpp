@@ -16,14 +16,14 @@ struct ChainEntry {
   xb::Value filter;
 };
 
-// What a window's user-data slot points at.
+// What a window of ours carries.
 struct WindowRecord {
   xb::Value dialog_callback;  // NIL unless the window is a dialog of ours
   bool has_chain = false;
   std::vector<std::shared_ptr<ChainEntry>> chain;  // entry 1 at index 0
 };
 
-// The slot holds a heap holder so that a walk can keep the record alive while a callback
+// The window holds a heap holder so that a walk can keep the record alive while a callback
 // destroys the window underneath it.
 struct RecordHolder {
   std::shared_ptr<WindowRecord> record;
@@ -38,23 +38,24 @@ using detail::resource_name;
 
 HWND to_hwnd(Handle h) { return detail::hwnd(h); }
 
+// The record hangs on a window property of ours: the window's GWLP_USERDATA belongs to whoever
+// made the window and may hold anything.
+const char kRecordProperty[] = "wb.WindowRecord";
+
 std::shared_ptr<WindowRecord> record_of(HWND hwnd) {
-  auto* holder = reinterpret_cast<RecordHolder*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  auto* holder = static_cast<RecordHolder*>(GetPropA(hwnd, kRecordProperty));
   return holder ? holder->record : nullptr;
 }
 
 std::shared_ptr<WindowRecord> attach_record(HWND hwnd) {
-  auto* holder = new RecordHolder{std::make_shared<WindowRecord>()};
-  SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(holder));
-  return holder->record;
+  auto holder = std::make_unique<RecordHolder>(RecordHolder{std::make_shared<WindowRecord>()});
+  if (!SetPropA(hwnd, kRecordProperty, holder.get())) return nullptr;
+  return holder.release()->record;
 }
 
-// Frees the record (chain and callbacks) once; the slot goes back to 0.
+// Frees the record (chain and callbacks) once; the property goes.
 void ReleaseWindowBlocks(HWND hwnd) {
-  auto* holder = reinterpret_cast<RecordHolder*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (!holder) return;
-  SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-  delete holder;
+  delete static_cast<RecordHolder*>(RemovePropA(hwnd, kRecordProperty));
 }
 
 bool filter_matches(const xb::Value& filter, std::uint32_t msg) {
@@ -111,7 +112,7 @@ INT_PTR CALLBACK BlockDialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   auto record = record_of(hwnd);
   if (!record && park_used) {
     record = attach_record(hwnd);
-    record->dialog_callback = parked_modal_callback;
+    if (record) record->dialog_callback = parked_modal_callback;
     parked_modal_callback = xb::Value();
     park_used = false;
   }
@@ -131,6 +132,10 @@ HINSTANCE instance_or_program(const xb::Value& hInst) {
 Handle adopt_modeless(HWND dlg, const xb::Value& bHandler) {
   if (!dlg) return 0;
   const auto record = attach_record(dlg);
+  if (!record) {
+    DestroyWindow(dlg);
+    return 0;
+  }
   record->dialog_callback = bHandler;
   BlockDialogProc(dlg, WM_INITDIALOG, 0, 0);
   return Handle(reinterpret_cast<std::uintptr_t>(dlg));
@@ -159,6 +164,7 @@ std::int32_t SUBCLASSWINDOW(Handle hwnd_number, const xb::Value& bHandler, const
   if (!IsWindow(hwnd)) return 0;
   auto record = record_of(hwnd);
   if (!record) record = attach_record(hwnd);
+  if (!record) return 0;
   if (!record->has_chain) {
     auto saved = std::make_shared<ChainEntry>();
     saved->saved_proc = reinterpret_cast<WNDPROC>(

@@ -8,6 +8,9 @@
 // Pushes `count` 32-bit words (first parameter first in memory), calls `fn` and puts the stack
 // pointer back where it was: that balances the stack for callee-cleans and caller-cleans
 // functions alike. Returns edx:eax; with `st0` given, also stores the x87 result there.
+// Whatever the callee left on the x87 stack is popped, so that a call described with the wrong
+// return type cannot fill the stack for every later floating-point sum (the caller's stack is
+// empty at a call, so anything there came from the callee).
 extern "C" std::uint64_t wb_call_thunk(const void* fn, const std::uint32_t* words,
                                        std::uint32_t count, double* st0);
 
@@ -32,11 +35,26 @@ _wb_call_thunk:
 2:  movl 8(%ebp), %eax
     call *%eax
     movl %ebx, %esp
+    movl %eax, %esi
+    movl %edx, %edi
     movl 20(%ebp), %ecx
+    movl $8, %edx
+3:  fxam
+    fnstsw %ax
+    andw $0x4500, %ax
+    cmpw $0x4100, %ax
+    je 6f
     testl %ecx, %ecx
-    jz 3f
+    jz 4f
     fstpl (%ecx)
-3:  popl %ebx
+    xorl %ecx, %ecx
+    jmp 5f
+4:  fstp %st(0)
+5:  decl %edx
+    jnz 3b
+6:  movl %esi, %eax
+    movl %edi, %edx
+    popl %ebx
     popl %edi
     popl %esi
     popl %ebp
@@ -203,8 +221,10 @@ Handle LOADLIBRARY(const std::string& cFile) {
   } else {
     return 0;  // a relative path would resolve against the current folder
   }
-  // The library's own dependencies are looked up beside it, not in the current folder.
-  HMODULE module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  // The library's own dependencies come only from its folder and the system folder: the
+  // current folder and PATH could hold planted copies.
+  HMODULE module = LoadLibraryExA(path.c_str(), nullptr,
+                                  LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   return Handle(reinterpret_cast<std::uintptr_t>(module));
 }
 

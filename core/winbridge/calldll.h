@@ -31,7 +31,8 @@ xb::Value CALLDLL(const xb::Value& cDescriptor, A&&... args) {
 }
 
 // Loads a library: by full path, or by bare name from the system folder (never from the
-// current folder); 0 when it cannot be loaded.
+// current folder); its dependencies come from its own folder and the system folder only.
+// 0 when it cannot be loaded.
 Handle LOADLIBRARY(const std::string& cFile);
 bool FREELIBRARY(Handle hModule);
 // Handle of a module already loaded, 0 when none.

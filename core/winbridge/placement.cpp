@@ -38,6 +38,18 @@ POINT monitor_rule(std::int32_t left, std::int32_t top, std::int32_t w, std::int
 
 constexpr UINT kMoveOnly = SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
 
+// A child window is placed in its parent's client coordinates, while the monitor rule and the
+// centring work on the screen.
+HWND parent_of_child(HWND w) { return (GetWindowLongA(w, GWL_STYLE) & WS_CHILD) ? GetParent(w) : nullptr; }
+POINT to_screen(HWND w, POINT p) {
+  if (HWND parent = parent_of_child(w)) MapWindowPoints(parent, nullptr, &p, 1);
+  return p;
+}
+POINT to_placement(HWND w, POINT p) {
+  if (HWND parent = parent_of_child(w)) MapWindowPoints(nullptr, parent, &p, 1);
+  return p;
+}
+
 }  // namespace
 
 void SETMULTIWINCLIPPOS(Handle h, Handle hwndInsertAfter, std::int32_t x, std::int32_t y,
@@ -52,7 +64,8 @@ void SETMULTIWINCLIPPOS(Handle h, Handle hwndInsertAfter, std::int32_t x, std::i
     nWidth = r.right - r.left;
     nHeight = r.bottom - r.top;
   }
-  const POINT at = monitor_rule(x, y, nWidth, nHeight, mode, is_dialog(w));
+  const POINT wanted = to_screen(w, POINT{x, y});
+  const POINT at = to_placement(w, monitor_rule(wanted.x, wanted.y, nWidth, nHeight, mode, is_dialog(w)));
   SetWindowPos(w, hwnd(hwndInsertAfter), at.x, at.y, nWidth, nHeight, nFlags);
 }
 
@@ -61,7 +74,8 @@ void CLIPORCENTERWINDOWTOMONITOR(Handle h, const xb::Value& nMode) {
   RECT r{};
   GetWindowRect(w, &r);
   const std::int32_t mode = nMode.is_number() ? to_int32(nMode) : 3;
-  const POINT at = monitor_rule(r.left, r.top, r.right - r.left, r.bottom - r.top, mode, is_dialog(w));
+  const POINT at = to_placement(
+      w, monitor_rule(r.left, r.top, r.right - r.left, r.bottom - r.top, mode, is_dialog(w)));
   SetWindowPos(w, nullptr, at.x, at.y, 0, 0, kMoveOnly);
 }
 
@@ -81,7 +95,8 @@ void CENTERWINDOW(const xb::Value& h) {
   if (left < 0) left = 0;
   if (top + height > screen_h) top = screen_h - height;
   if (top < 0) top = 0;
-  SetWindowPos(w, nullptr, left, top, 0, 0, kMoveOnly);
+  const POINT at = to_placement(w, POINT{left, top});
+  SetWindowPos(w, nullptr, at.x, at.y, 0, 0, kMoveOnly);
 }
 
 bool SETWINPOS(Handle h, Handle hwndInsertAfter, std::int32_t x, std::int32_t y,

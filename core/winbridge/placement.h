@@ -2,7 +2,7 @@
 //
 // Monitor mode: flag 1 centres on the area (else the window is only kept inside it), flag 2
 // takes the monitor's work area (else the whole monitor). Dialogs (class "#32770") are kept
-// one pixel inside.
+// one pixel inside. A child window's position is in its parent's client coordinates.
 // Members without a note are the Win32 call of the same name: handles and colours as numbers,
 // BOOL results as logicals.
 #pragma once

@@ -161,10 +161,15 @@ Handle PRNDLG(const xb::Value& aPrintDlg, const xb::Value& aDevMode, const xb::V
       dm->dmDriverExtra = 0;
       dm->dmFields = DWORD(element(aDevMode, 6));
       for (int i = 0; i < 12; ++i) set_devmode_field(*dm, i, element(aDevMode, std::size_t(7 + i)));
+      // The names the list holds, so that the dialog opens on the printer chosen before.
+      char* names_text = reinterpret_cast<char*>(dn);
       dn->wDriverOffset = 8;
       dn->wDeviceOffset = 108;
       dn->wOutputOffset = 208;
       dn->wDefault = 0;
+      for (std::size_t i = 0; i < 3; ++i) {
+        std::strncpy(names_text + 8 + 100 * i, text_element(aDevNames, i + 1).c_str(), 99);
+      }
     }
     if (dm) GlobalUnlock(mode.get());
     if (dn) GlobalUnlock(names.get());

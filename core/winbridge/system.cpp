@@ -196,12 +196,15 @@ std::uint32_t WINEXEC(const std::string& cCommandLine, const xb::Value& nShow) {
     program = locate_program(cCommandLine.substr(start + 1, close - start - 1));
     arguments = cCommandLine.substr(close + 1);
   } else {
-    // Unquoted: the shortest run of words that names a program (a path may hold blanks).
-    std::size_t end = start;
-    while (program.empty() && end != std::string::npos) {
+    // Unquoted: the longest run of words that names a program (a path may hold blanks). The
+    // shortest would let a planted "C:\Hot.exe" stand in for "C:\Hot Folder\target.exe".
+    for (std::size_t end = start; end != std::string::npos;) {
       end = cCommandLine.find(' ', end + 1);
-      program = locate_program(cCommandLine.substr(start, end == std::string::npos ? end : end - start));
-      if (!program.empty()) arguments = end == std::string::npos ? "" : cCommandLine.substr(end);
+      const std::string found =
+          locate_program(cCommandLine.substr(start, end == std::string::npos ? end : end - start));
+      if (found.empty()) continue;
+      program = found;
+      arguments = end == std::string::npos ? "" : cCommandLine.substr(end);
     }
   }
   if (program.empty()) return ERROR_FILE_NOT_FOUND;

@@ -1,5 +1,6 @@
 #include "core/winbridge/window.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -13,17 +14,36 @@ namespace {
 
 bool short_ids = false;
 
+// A message given no size for its answer may still write this much into a by-reference text
+// (the most a dialog item's text is read with).
+constexpr std::size_t kTextRoom = 64456;
+
+// Bytes a message may write into a text passed by reference to the window `target`.
+std::size_t text_room(HWND target, UINT msg, const Param& wparam) {
+  std::size_t room = kTextRoom;
+  const xb::Value& w = wparam.value();
+  if (msg == WM_GETTEXT && w.is_number()) {
+    room = std::max(room, std::size_t(std::uint32_t(to_int32(w))));
+  } else if ((msg == LB_GETTEXT || msg == CB_GETLBTEXT) && w.is_number()) {
+    const LRESULT n = SendMessageA(target, msg == LB_GETTEXT ? LB_GETTEXTLEN : CB_GETLBTEXTLEN,
+                                   WPARAM(std::uint32_t(to_int32(w))), 0);
+    if (n > 0) room = std::max(room, std::size_t(n) + 1);
+  }
+  return room;
+}
+
 // One message parameter turned into a machine word for the call, with what it takes to write
 // a by-reference value back afterwards.
 class MessageWord {
  public:
-  MessageWord(const Param& p, bool whole_text) : param_(p) {
+  // `room`: the bytes the message may write into a text passed by reference.
+  MessageWord(const Param& p, bool whole_text, std::size_t room) : param_(p) {
     const xb::Value& v = p.value();
     if (p.by_ref()) {
       if (v.is_text()) {
-        // One byte longer than the text, holding it up to its first zero byte.
+        // Holds the text up to its first zero byte, with room for whatever the answer writes.
         const std::string& t = v.text();
-        buffer_.assign(t.size() + 1, '\0');
+        buffer_.assign(std::max(t.size(), room) + 1, '\0');
         const auto end = t.find('\0');
         t.copy(buffer_.data(), end == std::string::npos ? t.size() : end);
         word_ = std::uintptr_t(buffer_.data());
@@ -89,8 +109,9 @@ void put_msg(xb::Value& var, const MSG& m) {
 }  // namespace
 
 std::int32_t SENDMESSAGE(Handle hwnd_, std::uint32_t nMsg, const Param& xWParam, const Param& xLParam) {
-  MessageWord w(xWParam, true), l(xLParam, true);
-  const LRESULT r = SendMessageA(hwnd(hwnd_), nMsg, WPARAM(w.word()), LPARAM(l.word()));
+  HWND target = hwnd(hwnd_);
+  MessageWord w(xWParam, true, kTextRoom), l(xLParam, true, text_room(target, nMsg, xWParam));
+  const LRESULT r = SendMessageA(target, nMsg, WPARAM(w.word()), LPARAM(l.word()));
   w.write_back();
   l.write_back();
   return std::int32_t(r);
@@ -98,7 +119,8 @@ std::int32_t SENDMESSAGE(Handle hwnd_, std::uint32_t nMsg, const Param& xWParam,
 
 std::int32_t SENDDLGITEMMESSAGE(Handle hDlg, std::int32_t nId, std::uint32_t nMsg,
                                 const Param& xWParam, const Param& xLParam) {
-  MessageWord w(xWParam, false), l(xLParam, false);
+  HWND item = GetDlgItem(hwnd(hDlg), nId);
+  MessageWord w(xWParam, false, kTextRoom), l(xLParam, false, text_room(item, nMsg, xWParam));
   const LRESULT r = SendDlgItemMessageA(hwnd(hDlg), nId, nMsg, WPARAM(w.word()), LPARAM(l.word()));
   w.write_back();
   l.write_back();
@@ -288,7 +310,7 @@ bool SETDLGITEMTEXT(Handle hDlg, std::int32_t nId, const xb::Value& cText) {
 }
 
 std::string GETDLGITMTEXT(Handle hDlg, std::int32_t nId) {
-  std::vector<char> buffer(64456);
+  std::vector<char> buffer(kTextRoom);
   const UINT n = GetDlgItemTextA(hwnd(hDlg), nId, buffer.data(), int(buffer.size()));
   return std::string(buffer.data(), n);
 }

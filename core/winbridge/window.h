@@ -16,9 +16,10 @@
 namespace wb {
 
 // Message passing. wParam and lParam: a number as it is, a text as the address of a private
-// zero-terminated copy, a logical as 1 or 0. Passed with wb::ref(), a text goes as a buffer one
-// byte longer than the text, a number or logical as the address of a 32-bit integer, and the
-// value comes back into the variable after the call.
+// zero-terminated copy, a logical as 1 or 0. Passed with wb::ref(), a text goes as a buffer
+// holding it that is large enough for what the message may write (WM_GETTEXT's count, a list
+// item's length, else 64456 bytes), a number or logical as the address of a 32-bit integer, and
+// the value comes back into the variable after the call, a text up to its first zero byte.
 std::int32_t SENDMESSAGE(Handle hwnd, std::uint32_t nMsg, const Param& xWParam, const Param& xLParam);
 // The same for a dialog item; a text passed by value goes only up to its first zero byte.
 std::int32_t SENDDLGITEMMESSAGE(Handle hDlg, std::int32_t nId, std::uint32_t nMsg,

@@ -19,4 +19,27 @@ TEST(Harness, TempDirIsRemovedWithItsFiles) {
   EXPECT_FALSE(std::filesystem::exists(kept));
 }
 
+// Where no folder can be made, TempDir stops after its tries with an error naming the place.
+TEST(Harness, TempDirGivesUpWhereNoFolderCanBeMade) {
+  testsupport::TempDir dir;
+  std::ofstream(dir / "a-file") << "x";
+  struct Case {
+    const char* name;
+    std::filesystem::path parent;
+  };
+  const Case cases[] = {
+      {"parent missing", dir / "missing" / "deeper"},
+      {"parent is a file", dir / "a-file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      testsupport::TempDir never(c.parent);
+      ADD_FAILURE() << "made " << never.path();
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.parent.string()), std::string::npos) << e.what();
+    }
+  }
+}
+
 }  // namespace

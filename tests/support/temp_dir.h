@@ -8,7 +8,10 @@ namespace testsupport {
 
 class TempDir {
  public:
+  // A new folder in the system's temporary folder, or in `parent`. Throws std::runtime_error,
+  // naming the parent and the last error, when a bounded number of new names all fail.
   TempDir();
+  explicit TempDir(const std::filesystem::path& parent);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

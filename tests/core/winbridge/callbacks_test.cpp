@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -172,6 +173,39 @@ TEST_F(Chain, ReleasedOnceAtNcDestroy) {
   EXPECT_TRUE(watch.expired());
 }
 
+// The window's user-data slot is its maker's: whatever it holds, subclassing works and the
+// slot keeps its value.
+TEST_F(Chain, WindowsOwnUserDataIsLeftAlone) {
+  int someone_elses = 5;
+  struct Case {
+    const char* name;
+    LONG_PTR user_data;
+  };
+  const Case cases[] = {
+      {"a small number", 0x1234},
+      {"an address that is not mapped", LONG_PTR(0xDEADBEEF)},
+      {"another program's object", reinterpret_cast<LONG_PTR>(&someone_elses)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND w = wbtest::make_window();
+    ASSERT_NE(w, nullptr);
+    SetWindowLongPtrA(w, GWLP_USERDATA, c.user_data);
+    int seen = 0;
+    EXPECT_EQ(wb::SUBCLASSWINDOW(handle_of(w), block([&](wb::Handle, std::uint32_t, std::uint32_t, std::int32_t) -> xb::Value {
+                                   ++seen;
+                                   return 3;
+                                 }),
+                                 xb::Value::new_array({int(WM_USER)})),
+              1);
+    EXPECT_EQ(SendMessageA(w, WM_USER, 0, 0), 3);
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(GetWindowLongPtrA(w, GWLP_USERDATA), c.user_data);
+    DestroyWindow(w);
+  }
+  EXPECT_EQ(someone_elses, 5);
+}
+
 TEST_F(Chain, ErrorsInACallbackStopAtTheDispatchBoundary) {
   int reported = 0;
   wb::set_dispatch_error_handler([&](std::exception_ptr e) {
@@ -234,6 +268,94 @@ TEST(Dialogs, ModalSeesTheSystemsInitDialog) {
   EXPECT_EQ(inits, 1);
   EXPECT_NE(init_w, 0u);
   EXPECT_EQ(init_w, focus_control);  // the system passes the control that gets the focus
+}
+
+// An extended dialog template in memory: caption "Plantilla", one edit (id 301) showing
+// "Importe".
+std::string template_in_memory() {
+  std::string t;
+  auto word = [&](std::uint16_t v) { t.append(reinterpret_cast<const char*>(&v), 2); };
+  auto dword = [&](std::uint32_t v) { t.append(reinterpret_cast<const char*>(&v), 4); };
+  auto wide = [&](const char* s) {
+    for (; *s; ++s) word(std::uint16_t(static_cast<unsigned char>(*s)));
+    word(0);
+  };
+  word(1);                    // version
+  word(0xFFFF);               // extended template
+  dword(0);                   // help id
+  dword(0);                   // extended style
+  dword(WS_POPUP | WS_CAPTION | DS_SETFONT);
+  word(1);                    // one control
+  for (std::uint16_t v : {10, 10, 160, 60}) word(v);
+  word(0);                    // no menu
+  word(0);                    // the dialog class
+  wide("Plantilla");
+  word(8);                    // font: points, weight, italic and character set, face
+  word(FW_NORMAL);
+  word(0);
+  wide("MS Sans Serif");
+  while (t.size() % 4) t.push_back('\0');
+  dword(0);                   // the edit control
+  dword(0);
+  dword(WS_CHILD | WS_VISIBLE | WS_TABSTOP);
+  for (std::uint16_t v : {5, 5, 150, 12}) word(v);
+  dword(301);
+  word(0xFFFF);
+  word(0x0081);               // the edit class
+  wide("Importe");
+  word(0);                    // no creation data
+  return t;
+}
+
+// Dialogs from a template in memory show its caption and controls, and their callback gets
+// WM_INITDIALOG.
+TEST(Dialogs, InMemoryTemplatesShowTheirControls) {
+  const std::string templ = template_in_memory();
+  struct Seen {
+    int inits = 0;
+    std::string caption, control;
+  };
+  auto handler = [](Seen& seen, bool end) {
+    return block([&seen, end](wb::Handle h, std::uint32_t m, std::uint32_t, std::int32_t) -> xb::Value {
+      if (m != WM_INITDIALOG) return 0;
+      ++seen.inits;
+      char text[64] = {};
+      GetWindowTextA(hwnd_of(h), text, sizeof text);
+      seen.caption = text;
+      GetDlgItemTextA(hwnd_of(h), 301, text, sizeof text);
+      seen.control = text;
+      if (end) wb::ENDDIALOG(h, 17);
+      return 1;
+    });
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Seen&)> open;
+  };
+  const Case cases[] = {
+      {"modeless from the text",
+       [&](Seen& seen) {
+         const wb::Handle dlg = wb::WDCREATEDIALOGINDIRECT(xb::Value(), templ, 0, handler(seen, false));
+         EXPECT_NE(dlg, 0u);
+         DestroyWindow(hwnd_of(dlg));
+       }},
+      {"modeless from an address",
+       [&](Seen& seen) {
+         const auto address = std::uint32_t(reinterpret_cast<std::uintptr_t>(templ.data()));
+         const wb::Handle dlg = wb::CREATEDIALOGINDIRECT(xb::Value(), address, 0, handler(seen, false));
+         EXPECT_NE(dlg, 0u);
+         DestroyWindow(hwnd_of(dlg));
+       }},
+      {"modal", [&](Seen& seen) { EXPECT_EQ(wb::DIALOGBOXINDIRECT(xb::Value(), templ, 0, handler(seen, true)), 17); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Seen seen;
+    c.open(seen);
+    EXPECT_EQ(seen.inits, 1);
+    EXPECT_EQ(seen.caption, "Plantilla");
+    EXPECT_EQ(seen.control, "Importe");
+  }
 }
 
 TEST(Dialogs, SubclassedDialogReleasedAfterItsProcedureSawNcDestroy) {

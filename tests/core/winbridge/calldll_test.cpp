@@ -1,8 +1,10 @@
 #include "core/winbridge/calldll.h"
+#include "core/winbridge/system.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/core/winbridge/test_helpers.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/win_test.h"
 
 namespace {
@@ -50,6 +52,25 @@ TEST_F(CallDll, DoublesTextsLogicalsAndWords) {
   EXPECT_EQ(wb::CALLDLL(describe("word_then_int", true, 40, {10, 40}), 12, 34).number(), 12034);
 }
 
+// A function that returns a double, described with another return type, leaves its result on
+// the x87 stack; more such calls than the stack has registers would make every later sum NaN.
+TEST_F(CallDll, MisdescribedReturnLeavesTheFloatStackEmpty) {
+  struct Case {
+    const char* name;
+    int return_code;
+  };
+  const Case cases[] = {{"as a long", 40}, {"as a logical", 41}, {"as a word", 10}, {"as nothing", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Value d = describe("half_c", false, c.return_code, {40, 80});
+    for (int i = 0; i < 9; ++i) wb::CALLDLL(d, 1, 5.0);
+    volatile double a = 0.5, b = 0.25;
+    EXPECT_EQ(a + b, 0.75);
+    // A well-described call still gets its result.
+    EXPECT_EQ(wb::CALLDLL(describe("half_c", false, 80, {40, 80}), 1, 5.0).number(), 3.5);
+  }
+}
+
 TEST_F(CallDll, MissingFunctionsAndAddressZeroAreNotCalled) {
   EXPECT_TRUE(describe("no_such_function", true, 40, {}).is_nil());
   const std::string zero_address = std::string(4, '\0') + "\x01\x28\x00" + std::string(2, '\0');
@@ -77,6 +98,48 @@ TEST(LibraryLoading, BareNamesComeFromTheSystemFolderOnly) {
   // its full path loads it.
   EXPECT_EQ(wb::LOADLIBRARY("wbtestfns.dll"), 0u);
   EXPECT_EQ(wb::LOADLIBRARY(".\\wbtestfns.dll"), 0u);
+}
+
+// A library loaded by its full path takes its own dependency only from its folder (or the
+// system folder): a copy planted in the current folder or on PATH is never loaded.
+TEST(LibraryLoading, DependenciesComeOnlyFromTheLibrarysFolder) {
+  struct Case {
+    const char* name;
+    const char* dependency_in;  // sub-folder of the case's folder that holds wbdep.dll
+    bool loads;
+  };
+  // The loading case last: a dependency once loaded would be found by name by the others.
+  const Case cases[] = {
+      {"dependency only in the current folder", "cwd", false},
+      {"dependency only on PATH", "path", false},
+      {"dependency beside the library", "lib", true},
+  };
+  const std::string deps = wbtest::program_dir() + "deps\\";
+  const std::string cwd_before = wb::CURRENTPATH();
+  char path_before[32767] = {};
+  GetEnvironmentVariableA("PATH", path_before, sizeof path_before);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(GetModuleHandleA("wbdep.dll"), nullptr);
+    testsupport::TempDir dir;
+    for (const char* sub : {"lib", "cwd", "path"}) CreateDirectoryA((dir / sub).string().c_str(), nullptr);
+    const std::string library = (dir / "lib" / "wbdepuser.dll").string();
+    ASSERT_TRUE(CopyFileA((deps + "wbdepuser.dll").c_str(), library.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileA((deps + "wbdep.dll").c_str(),
+                          (dir / c.dependency_in / "wbdep.dll").string().c_str(), FALSE));
+    wb::CHECKDIR((dir / "cwd").string());
+    SetEnvironmentVariableA("PATH", ((dir / "path").string() + ";" + path_before).c_str());
+
+    const wb::Handle module = wb::LOADLIBRARY(library);
+    wb::CHECKDIR(cwd_before);
+    SetEnvironmentVariableA("PATH", path_before);
+    EXPECT_EQ(module != 0, c.loads);
+    if (module) {
+      const Value d = wb::_GETPROCADDRESS(module, "wbdepuser_answer", false, 40, {});
+      EXPECT_EQ(wb::CALLDLL(d).number(), 42);
+      wb::FREELIBRARY(module);
+    }
+  }
 }
 
 }  // namespace

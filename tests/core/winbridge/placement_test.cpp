@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/winbridge/callbacks.h"
 #include "tests/core/winbridge/test_helpers.h"
 
@@ -104,6 +106,48 @@ TEST(Placement, PlacementListRoundTrips) {
   EXPECT_EQ(rect[1].number(), 30);
   EXPECT_EQ(rect[3].number(), 330);
   DestroyWindow(w);
+}
+
+// A child window is placed in its parent's client coordinates: the rule's screen position is
+// converted before the move.
+TEST(Placement, ChildWindowsLandWhereTheRuleSaysOnTheScreen) {
+  const RECT area = work_area();
+  const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  HWND parent = wbtest::make_window(100, 80, 600, 400);
+  ASSERT_NE(parent, nullptr);
+  HWND child = CreateWindowExA(0, "WbTestPlain", "", WS_CHILD, 0, 0, 100, 50, parent, nullptr,
+                               nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  POINT origin{0, 0};
+  ClientToScreen(parent, &origin);
+
+  struct Case {
+    const char* name;
+    std::function<void()> place;
+    POINT expected;  // the child's top left corner on the screen
+  };
+  const int inside_x = int(area.right) - int(origin.x) - 50;  // client x whose screen spot overhangs
+  const Case cases[] = {
+      {"kept inside the work area",
+       [&] {
+         wb::SETMULTIWINCLIPPOS(handle_of(child), 0, inside_x, 20, 100, 50, SWP_NOZORDER | SWP_NOACTIVATE);
+       },
+       POINT{area.right - 100, origin.y + 20}},
+      {"centred on the monitor", [&] { wb::CLIPORCENTERWINDOWTOMONITOR(handle_of(child)); },
+       POINT{area.left + (area.right - area.left - 100) / 2, area.top + (area.bottom - area.top - 50) / 2}},
+      {"centred on the desktop", [&] { wb::CENTERWINDOW(Value(handle_of(child))); },
+       POINT{(screen.right - 100) / 2, (screen.bottom - 50) / 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetWindowPos(child, nullptr, 5, 5, 100, 50, SWP_NOZORDER | SWP_NOACTIVATE);
+    c.place();
+    const RECT r = rect_of(child);
+    EXPECT_EQ(r.left, c.expected.x);
+    EXPECT_EQ(r.top, c.expected.y);
+    EXPECT_EQ(r.right - r.left, 100);
+  }
+  DestroyWindow(parent);
 }
 
 }  // namespace

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
 
 #include "core/winbridge/callbacks.h"
 #include "tests/core/winbridge/test_helpers.h"
+#include "tests/support/win_test.h"
 
 #include <commdlg.h>
 #include <winspool.h>
@@ -78,6 +82,50 @@ TEST(Printers, ContextWithOrientationAndCopies) {
   DeleteDC(l);
 }
 
+// The copies CUPS logged for the finished job named `job` (its page-log line ends "total N"),
+// -1 when no such line came within the bound.
+int copies_logged(const std::string& job) {
+  const char* log = std::getenv("BANCOS_CUPS_PAGE_LOG");
+  if (!log) return -1;
+  int copies = -1;
+  testsupport::pump_until(
+      [&] {
+        std::ifstream in(log);
+        std::string line;
+        while (std::getline(in, line)) {
+          const auto at = line.find(" total ");
+          if (line.find(" " + job + " ") == std::string::npos || at == std::string::npos) continue;
+          copies = std::atoi(line.c_str() + at + 7);
+          return true;
+        }
+        return false;
+      },
+      std::chrono::seconds(60));
+  return copies;
+}
+
+// The copies asked for reach the print job that CUPS runs.
+TEST(Printers, CopiesReachThePrintJob) {
+  ASSERT_NE(std::getenv("BANCOS_CUPS_PAGE_LOG"), nullptr) << "BANCOS_CUPS_PAGE_LOG is not set";
+  for (const int copies : {1, 3}) {
+    SCOPED_TRACE(copies);
+    const wb::Handle context = wb::PSETPRINTER(0, "WINSPOOL", "PDF", Value(), 1, 0, Value(), copies);
+    ASSERT_NE(context, 0u);
+    HDC dc = reinterpret_cast<HDC>(std::uintptr_t(context));
+    const std::string job = "copias-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(copies);
+    DOCINFOA doc{};
+    doc.cbSize = sizeof doc;
+    doc.lpszDocName = job.c_str();
+    ASSERT_GT(StartDocA(dc, &doc), 0);
+    StartPage(dc);
+    TextOutA(dc, 100, 100, "Copia", 5);
+    EndPage(dc);
+    EndDoc(dc);
+    DeleteDC(dc);
+    EXPECT_EQ(copies_logged(job), copies);
+  }
+}
+
 int error_boxes = 0;
 std::string error_text;
 void CALLBACK close_error_box(HWND, UINT, UINT_PTR, DWORD) {
@@ -138,6 +186,50 @@ TEST(Printers, PrintDialogCancelledAndConfirmed) {
   const wb::Handle again = wb::PRNDLG(print_dlg, dev_mode, dev_names, error);
   EXPECT_NE(again, 0u);
   DeleteDC(reinterpret_cast<HDC>(std::uintptr_t(again)));
+}
+
+// The printer the open print dialog shows, read before it is confirmed.
+std::string printer_shown;
+void CALLBACK read_printer_and_confirm(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND dlg = wbtest::own_dialog();
+  if (!dlg) return;
+  KillTimer(nullptr, id);
+  char name[256] = {};
+  GetDlgItemTextA(dlg, 0x473, name, sizeof name);  // the dialog's printer list (cmb4)
+  printer_shown = name;
+  PostMessageA(dlg, WM_COMMAND, IDOK, 0);
+}
+
+// The dialog opens on the printer that the lists name (the one chosen before), not always on
+// the default. The test set-up offers a second printer, "Otra", beside the default "PDF".
+TEST(Printers, PrintDialogReopensOnThePrinterChosenBefore) {
+  ASSERT_EQ(spooler_default(), "PDF");
+  struct Case {
+    const char* name;
+    std::string device;  // element 2 of the device names; "" for "NODEVICENAME"
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"the second printer", "Otra", "Otra"},
+      {"the default printer", "PDF", "PDF"},
+      {"no printer named", "", "PDF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Value print_dlg = Value::new_array({0, 0, 0, 0, 0, int(PD_RETURNDC), 1, 1, 1, 9, 1, 0, 0});
+    Value dev_mode = Value::new_array(18);
+    dev_mode[1] = c.device;
+    Value dev_names = c.device.empty() ? Value::new_array({"NODEVICENAME", "", ""})
+                                       : Value::new_array({"winspool", c.device, ""});
+    Value error = -1;
+    printer_shown = "(no dialog)";
+    SetTimer(nullptr, 0, 50, &read_printer_and_confirm);
+    const wb::Handle dc = wb::PRNDLG(print_dlg, dev_mode, dev_names, error);
+    EXPECT_EQ(printer_shown, c.shown);
+    ASSERT_NE(dc, 0u);
+    EXPECT_EQ(dev_names[2].text(), c.shown);
+    DeleteDC(reinterpret_cast<HDC>(std::uintptr_t(dc)));
+  }
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "tests/core/winbridge/test_helpers.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/win_test.h"
 
 namespace {
 
@@ -136,19 +139,54 @@ TEST(Memory, ShareableBlockForAListBox) {
   EXPECT_EQ(wb::GLOBALFREE(wb::to_uint32(handle)), 0u);
 }
 
-TEST(Programs, StartOnlyByAbsoluteOrKnownFolders) {
-  // A bare name that is in neither the program's nor the system folder is not looked for in
-  // the current folder.
+// Which program a command line started: the path the marker program wrote into `out`, ""
+// when none wrote within the bound.
+std::string program_that_ran(const std::filesystem::path& out) {
+  if (!testsupport::pump_until([&] { return std::filesystem::exists(out); })) return {};
+  std::ifstream in(out, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A program planted where a careless lookup would find it first never runs in place of the
+// one meant: not for an unquoted path with blanks, not from the current folder.
+TEST(Programs, PlantedProgramsNeverStandIn) {
   testsupport::TempDir dir;
-  const std::string before = wb::CURRENTPATH();
-  CopyFileA((wbtest::program_dir() + "wbtestfns.dll").c_str(), (dir / "solo_aqui.exe").string().c_str(), FALSE);
-  wb::CHECKDIR(dir.str());
-  EXPECT_LE(wb::WINEXEC("solo_aqui.exe", 0), 31u);
-  wb::CHECKDIR(before);
+  const std::string marker = wbtest::program_dir() + "wbmark.exe";
+  const std::string folder = (dir / "Hot Folder").string();
+  const std::string meant = folder + "\\target.exe";
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  ASSERT_TRUE(CopyFileA(marker.c_str(), meant.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(marker.c_str(), (dir / "Hot.exe").string().c_str(), FALSE));
+  ASSERT_TRUE(CreateDirectoryA((dir / "cwd").string().c_str(), nullptr));
+  ASSERT_TRUE(CopyFileA(marker.c_str(), (dir / "cwd" / "solo_aqui.exe").string().c_str(), FALSE));
+
+  struct Case {
+    const char* name;
+    std::string command;  // the output file's path follows as the last argument
+    std::string runs;     // "" when nothing may start
+  };
+  const Case cases[] = {
+      {"unquoted path with a blank", meant, meant},
+      {"quoted path with a blank", "\"" + meant + "\"", meant},
+      {"bare name found only in the current folder", "solo_aqui.exe", ""},
+      {"missing quoted program", "\"C:\\no\\existe.exe\"", ""},
+  };
+  const std::string cwd_before = wb::CURRENTPATH();
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto out = dir / ("ran" + std::to_string(n++) + ".txt");
+    wb::CHECKDIR((dir / "cwd").string());
+    const std::uint32_t started = wb::WINEXEC(c.command + " " + out.string(), 0);
+    wb::CHECKDIR(cwd_before);
+    if (c.runs.empty()) {
+      EXPECT_LE(started, 31u);
+      continue;
+    }
+    EXPECT_GT(started, 31u);
+    EXPECT_EQ(program_that_ran(out), c.runs);
+  }
   EXPECT_LE(wb::WINEXEC("", 0), 31u);
-  // By its full path, with arguments, the program starts (this test program, running nothing).
-  EXPECT_GT(wb::WINEXEC(wbtest::program_dir() + "test_winbridge.exe --gtest_filter=-*", 0), 31u);
-  EXPECT_LE(wb::WINEXEC("\"C:\\no\\existe.exe\" /x", 0), 31u);
 }
 
 }  // namespace

@@ -32,6 +32,92 @@ TEST(Messages, GetTextIntoABlankBufferPassedByReference) {
   DestroyWindow(edit);
 }
 
+// A by-reference text shorter than what the message writes: the answer comes back whole, up to
+// its first zero byte, and nothing past the variable's own bytes is overwritten.
+TEST(Messages, AnswerLongerThanTheVariableComesBackWhole) {
+  const auto noop = block([](wb::Handle, std::uint32_t, std::uint32_t, std::int32_t) { return Value(0); });
+  const wb::Handle dlg = wb::CREATEDIALOGEX(handle_of(GetModuleHandleA(nullptr)), Value(101), 0, noop);
+  ASSERT_NE(dlg, 0u);
+  HWND list = CreateWindowExA(0, "LISTBOX", "", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(list, nullptr);
+  const std::string long_text(300, 'Z');
+  SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(long_text.c_str()));
+
+  struct Case {
+    const char* name;
+    bool dialog_item;  // through SENDDLGITEMMESSAGE to the dialog's edit 201
+    UINT message;
+    std::string shown;  // the control's text before the call (edit cases)
+    int wparam;
+    std::string variable;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"text past a 10-byte variable", false, WM_GETTEXT, long_text, 256, std::string(10, ' '),
+       std::string(255, 'Z')},
+      {"dialog item past a 10-byte variable", true, WM_GETTEXT, long_text, 256,
+       std::string(10, ' '), std::string(255, 'Z')},
+      {"shorter answer ends at its zero", false, WM_GETTEXT, "Saldo", 256, std::string(10, ' '),
+       "Saldo"},
+      {"dialog item, shorter answer", true, WM_GETTEXT, "Saldo", 64, std::string(40, '-'), "Saldo"},
+      {"list item past a 5-byte variable", false, LB_GETTEXT, "", 0, "abcde", long_text},
+  };
+  HWND edit = CreateWindowExA(0, "EDIT", "", WS_POPUP | ES_AUTOHSCROLL, 0, 0, 200, 30, nullptr,
+                              nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(edit, nullptr);
+  SendMessageA(edit, EM_LIMITTEXT, 0, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Value variable = c.variable;
+    if (c.dialog_item) {
+      SendDlgItemMessageA(wbtest::hwnd_of(dlg), 201, EM_LIMITTEXT, 0, 0);
+      SetDlgItemTextA(wbtest::hwnd_of(dlg), 201, c.shown.c_str());
+      wb::SENDDLGITEMMESSAGE(dlg, 201, c.message, c.wparam, wb::ref(variable));
+    } else {
+      SetWindowTextA(edit, c.shown.c_str());
+      wb::SENDMESSAGE(handle_of(c.message == LB_GETTEXT ? list : edit), c.message, c.wparam,
+                      wb::ref(variable));
+    }
+    EXPECT_EQ(variable.text(), c.expected);
+  }
+  DestroyWindow(edit);
+  DestroyWindow(list);
+  DestroyWindow(wbtest::hwnd_of(dlg));
+}
+
+// A text passed by value to a dialog item goes up to its first zero byte (SENDMESSAGE passes
+// every byte): the item sees the zero, then the copy's own end.
+TEST(Messages, DialogItemGetsTheTextUpToItsZero) {
+  const auto noop = block([](wb::Handle, std::uint32_t, std::uint32_t, std::int32_t) { return Value(0); });
+  const wb::Handle dlg = wb::CREATEDIALOGEX(handle_of(GetModuleHandleA(nullptr)), Value(101), 0, noop);
+  ASSERT_NE(dlg, 0u);
+  std::size_t peek = 0;
+  std::string received;
+  wb::SUBCLASSWINDOW(wb::GETDLGITEM(dlg, 201), block([&](wb::Handle, std::uint32_t, std::uint32_t, std::int32_t l) -> Value {
+                       received = wb::GUX_PEEK(std::uint32_t(l), std::uint32_t(peek));
+                       return 4;
+                     }),
+                     Value::new_array({int(WM_USER)}));
+  struct Case {
+    const char* name;
+    std::string sent;
+    std::string received;  // the bytes read at the address the item got
+  };
+  const Case cases[] = {
+      {"plain text", "Cheque 12", std::string("Cheque 12\0", 10)},
+      {"text with a zero inside", std::string("Saldo\0basura", 12), std::string("Saldo\0\0", 7)},
+      {"empty text", "", std::string("\0", 1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    peek = c.received.size();
+    EXPECT_EQ(wb::SENDDLGITEMMESSAGE(dlg, 201, WM_USER, 0, Value(c.sent)), 4);
+    EXPECT_EQ(received, c.received);
+  }
+  DestroyWindow(wbtest::hwnd_of(dlg));
+}
+
 // A window whose callback records what arrives in wParam and lParam.
 class Receiver : public ::testing::Test {
  protected:
@@ -168,10 +254,12 @@ TEST(Rectangles, PointsAndInvalidation) {
 }
 
 TEST(Windows, CreateFindAndState) {
-  const wb::Handle w = wb::CREATEWINDOWEX(0, "STATIC", "Ventana de prueba única", WS_POPUP, 1, 2,
-                                          30, 40, 0, 0, wb::_GETINSTANCE(), 0);
+  // The process id keeps the title this program's own while other test programs run.
+  const std::string title = "Ventana de prueba única " + std::to_string(GetCurrentProcessId());
+  const wb::Handle w = wb::CREATEWINDOWEX(0, "STATIC", title, WS_POPUP, 1, 2, 30, 40, 0, 0,
+                                          wb::_GETINSTANCE(), 0);
   ASSERT_NE(w, 0u);
-  EXPECT_EQ(wb::FINDWINDOW(Value(), "Ventana de prueba única"), w);
+  EXPECT_EQ(wb::FINDWINDOW(Value(), title), w);
   EXPECT_EQ(wb::GETCLASSNAME(w), "Static");
   EXPECT_FALSE(wb::ISWINDOWVISIBLE(w));
   wb::SHOWWINDOW(w, SW_SHOWNA);
