@@ -8,6 +8,7 @@
 
 #include "platform/dbf/failure.h"
 #include "platform/xbase/dates.h"
+#include "platform/xbase/numbers.h"
 
 namespace dbf {
 
@@ -48,14 +49,6 @@ bool valid_name(const std::string& name) {
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
-}
-
-// Rounds half away from zero at the given decimals, tolerant of binary representation.
-double round_at(double v, int decimals) {
-  double p = std::pow(10.0, decimals);
-  double scaled = v * p;
-  double r = std::floor(std::fabs(scaled) + 0.5 + std::fabs(scaled) * 1e-13);
-  return std::copysign(r / p, v);
 }
 
 }  // namespace
@@ -336,8 +329,8 @@ xb::Value decode_field(const FieldDef& f, const std::uint8_t* record) {
       return xb::Value::make_number(v, 20, f.dec);
     }
     case 'Y': {
-      std::int64_t v = std::int64_t(get32(p)) | (std::int64_t(get32(p + 4)) << 32);
-      return xb::Value::make_number(double(v) / 10000.0, 20, 4);
+      std::int64_t v = std::int64_t(std::uint64_t(get32(p)) | (std::uint64_t(get32(p + 4)) << 32));
+      return xb::Value::make_number(double(v / 10000) + double(v % 10000) / 10000.0, 20, 4);
     }
     case 'T': {
       std::int32_t day = std::int32_t(get32(p));
@@ -410,7 +403,7 @@ void encode_field(const FieldDef& f, std::uint8_t* record, const xb::Value& valu
       double v = value.number();
       if (!std::isfinite(v))
         fail(xb::EG_DATAWIDTH, "FIELDPUT", file, "Numeric overflow in field " + f.name);
-      double r = round_at(v, f.dec);
+      double r = xb::round(v, f.dec);
       if (r == 0) r = 0;  // no "-0.00"
       char buf[64];
       int n = std::snprintf(buf, sizeof buf, "%*.*f", f.len, f.dec, r);
@@ -434,7 +427,7 @@ void encode_field(const FieldDef& f, std::uint8_t* record, const xb::Value& valu
       break;
     case 'I': {
       if (!value.is_number()) wrong_type();
-      double r = round_at(value.number(), 0);
+      double r = xb::round(value.number(), 0);
       if (!(r >= -2147483648.0 && r <= 2147483647.0))
         fail(xb::EG_DATAWIDTH, "FIELDPUT", file, "Numeric overflow in field " + f.name);
       put32(p, std::uint32_t(std::int32_t(r)));
@@ -448,10 +441,17 @@ void encode_field(const FieldDef& f, std::uint8_t* record, const xb::Value& valu
     }
     case 'Y': {
       if (!value.is_number()) wrong_type();
-      double r = round_at(value.number() * 10000.0, 0);
-      if (!(std::fabs(r) < 9.2e18))
+      // Ten-thousandths in 64 bits, from the whole and the fraction apart so that the
+      // largest amounts keep their last digits.
+      double r = xb::round(value.number(), 4);
+      double whole = std::trunc(r);
+      constexpr double kMaxWhole = 922337203685477.0;  // INT64_MAX / 10000
+      std::int64_t fraction = std::llround(std::fabs(r - whole) * 10000.0);
+      if (!(std::fabs(whole) <= kMaxWhole) ||
+          (std::fabs(whole) == kMaxWhole && fraction > 5807))
         fail(xb::EG_DATAWIDTH, "FIELDPUT", file, "Numeric overflow in field " + f.name);
-      std::int64_t v = std::int64_t(r);
+      std::int64_t magnitude = std::int64_t(std::fabs(whole)) * 10000 + fraction;
+      std::int64_t v = r < 0 ? -magnitude : magnitude;
       put32(p, std::uint32_t(v));
       put32(p + 4, std::uint32_t(std::uint64_t(v) >> 32));
       break;
