@@ -103,12 +103,14 @@ void DbfFile::open(const std::string& path, bool writable, bool exclusive) {
   if (int err = file_.open(path, writable, exclusive))
     fail(xb::EG_OPEN, "DBUSEAREA", path, "Cannot open file (" + os::error_text(err) + ")", err);
   writable_ = writable;
+  // The header before the size: an appender writes its record before the count, so a size
+  // taken after the count always holds the records it names.
   std::uint8_t head[32];
-  std::uint64_t size = file_.size();
-  if (size < 32 || file_.read_at(0, head, 32) != 32) {
+  if (file_.read_at(0, head, 32) != 32) {
     file_.close();
     corrupt(path, "header too short");
   }
+  std::uint64_t size = file_.size();
   version_ = head[0];
   header_size_ = get16(head + 8);
   record_size_ = get16(head + 10);

@@ -61,9 +61,18 @@ class Worker {
     CloseHandle(process_);
     return int(code);
 #else
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (!reaped_) waitpid(pid_, &status_, 0);
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+#endif
+  }
+  // True once the worker has ended (or never started); never waits.
+  bool finished() {
+    if (!started_) return true;
+#ifdef _WIN32
+    return WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
+#else
+    if (!reaped_) reaped_ = waitpid(pid_, &status_, WNOHANG) == pid_;
+    return reaped_;
 #endif
   }
 
@@ -73,6 +82,8 @@ class Worker {
   HANDLE process_ = nullptr;
 #else
   pid_t pid_ = 0;
+  bool reaped_ = false;
+  int status_ = 0;
 #endif
 };
 
@@ -117,6 +128,32 @@ TEST(Processes, TwoAppendersLoseNothingAndDuplicateNothing) {
   }
   EXPECT_TRUE(t.set_order("IDSEQ"));
   EXPECT_TRUE(t.seek(xb::Value(" 2   300")));
+}
+
+TEST(Processes, OpenersNeverSeeCorruptionWhileAnotherProcessAppends) {
+  testsupport::TempDir dir;
+  std::string path = (dir / "CRECE.DBF").string();
+  dbf::Workspace::create(path, {{"ID", 'N', 2, 0}, {"SEQ", 'N', 6, 0}, {"NOMBRE", 'C', 12, 0}});
+  // No index: the appends come as fast as they can, so the file grows under every open.
+  const int appends = 20000;
+  Worker appender({"append", path, "1", std::to_string(appends)});
+  std::uint32_t seen = 0;
+  while (!appender.finished()) {
+    dbf::Workspace ws;
+    try {
+      ws.use(path, dbftest::opening(true, true));
+      std::uint32_t count = ws.current().record_count();
+      EXPECT_GE(count, seen);
+      seen = count;
+    } catch (const xb::Error& e) {
+      ADD_FAILURE() << "open during an append: " << e.what();
+      break;
+    }
+  }
+  EXPECT_EQ(appender.wait(), 0);
+  dbf::Workspace ws;
+  ws.use(path, dbftest::opening(true, true));
+  EXPECT_EQ(ws.current().record_count(), std::uint32_t(appends));
 }
 
 TEST(Processes, AHeldLockIsRefusedToTheOtherProcess) {
