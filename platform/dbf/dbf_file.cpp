@@ -14,10 +14,10 @@ namespace dbf {
 
 namespace {
 
-// The header's date of last update: year within the century, month, day.
+// The header's date of last update: years since 1900, month, day.
 void stamp_update_date(std::uint8_t* yymmdd) {
   const xb::Date now = xb::today();
-  yymmdd[0] = std::uint8_t(xb::year(now) % 100);
+  yymmdd[0] = std::uint8_t(xb::year(now) - 1900);
   yymmdd[1] = std::uint8_t(xb::month(now));
   yymmdd[2] = std::uint8_t(xb::day(now));
 }
