@@ -179,6 +179,7 @@ void DbfFile::open(const std::string& path, bool writable, bool exclusive) {
     file_.close();
     corrupt(path, "record count beyond the end of the file");
   }
+  index_locks_ = structural_cdx();
 }
 
 void DbfFile::create(const std::string& path, const Structure& input, bool structural_cdx) {
@@ -287,17 +288,36 @@ void DbfFile::write_header_counts() {
 
 bool DbfFile::flush() { return file_.flush(); }
 
-bool DbfFile::lock_record(std::uint32_t recno) { return file_.lock(record_lock_offset(recno), 1); }
-void DbfFile::unlock_record(std::uint32_t recno) { file_.unlock(record_lock_offset(recno), 1); }
-bool DbfFile::lock_header() { return file_.lock(kLockBase, 1); }
-void DbfFile::unlock_header() { file_.unlock(kLockBase, 1); }
-bool DbfFile::lock_file() {
+std::uint64_t DbfFile::record_lock_at(std::uint32_t recno) const {
+  return index_locks_ ? record_lock_offset(recno)
+                      : plain_record_lock_offset(header_size_, record_size_, recno);
+}
+
+std::uint64_t DbfFile::header_lock_at() const { return index_locks_ ? kLockBase : kPlainLockBase; }
+
+std::pair<std::uint64_t, std::uint64_t> DbfFile::file_lock_range() const {
+  if (!index_locks_) return {kPlainFileLockStart, kPlainFileLockLength};
   std::uint64_t start = file_lock_start(header_size_, record_size_);
-  return file_.lock(start, kLockBase + 1 - start);
+  return {start, kLockBase + 1 - start};
+}
+
+bool DbfFile::lock_record(std::uint32_t recno) { return file_.lock(record_lock_at(recno), 1); }
+void DbfFile::unlock_record(std::uint32_t recno) { file_.unlock(record_lock_at(recno), 1); }
+bool DbfFile::lock_header() { return file_.lock(header_lock_at(), 1); }
+void DbfFile::unlock_header() { file_.unlock(header_lock_at(), 1); }
+bool DbfFile::lock_file() {
+  // The plain range leaves out the header byte; it is taken too, so that no append gets in
+  // under the file lock, as under the indexed range, which covers it.
+  if (!index_locks_ && !lock_header()) return false;
+  auto [start, length] = file_lock_range();
+  if (file_.lock(start, length)) return true;
+  if (!index_locks_) unlock_header();
+  return false;
 }
 void DbfFile::unlock_file() {
-  std::uint64_t start = file_lock_start(header_size_, record_size_);
-  file_.unlock(start, kLockBase + 1 - start);
+  auto [start, length] = file_lock_range();
+  file_.unlock(start, length);
+  if (!index_locks_) unlock_header();
 }
 
 xb::Value decode_field(const FieldDef& f, const std::uint8_t* record) {
