@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dbf/fpt_file.h"
 #include "tests/platform/dbf/dbf_test_util.h"
 
 #ifdef _WIN32
@@ -170,6 +171,43 @@ TEST(LockBytes, AppendWaitsForTheHeaderByte) {
     s.table().unlock_all();
     s.raw.unlock(c.held, 1);
     EXPECT_EQ(s.table().record_count(), c.appends ? 4u : 3u);
+  }
+}
+
+TEST(LockBytes, MemoAllocationTakesTheMemoFilesFirstByte) {
+  struct Case {
+    const char* what;
+    std::uint64_t held;
+    bool allocates;
+  } cases[] = {
+      {"first byte", 0, false},
+      {"the table's header byte", 0x7FFFFFFE, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDir dir;
+    std::string path = (dir / "NOTAS.FPT").string();
+    dbf::FptFile::create(path);
+    dbf::FptFile fpt;
+    fpt.open(path, true, false);
+    std::uint32_t first = fpt.write(0, "primera");
+    fpt.close();
+    RawHandle raw(path);
+    ASSERT_TRUE(raw.valid());
+    ASSERT_TRUE(raw.lock(c.held, 1, true));
+    // Opening and reading need no allocation, whoever allocates meanwhile.
+    fpt.open(path, true, false);
+    EXPECT_EQ(fpt.read(first), "primera");
+    try {
+      std::uint32_t block = fpt.write(0, "segunda");
+      EXPECT_TRUE(c.allocates);
+      EXPECT_EQ(fpt.read(block), "segunda");
+    } catch (const xb::Error& e) {
+      EXPECT_FALSE(c.allocates) << e.what();
+      EXPECT_EQ(e.gen_code, xb::EG_LOCK) << e.what();
+      EXPECT_EQ(e.filename, path);
+    }
+    raw.unlock(c.held, 1);
   }
 }
 
