@@ -111,18 +111,21 @@ std::uint32_t FptFile::write(std::uint32_t old_block, const std::string& text) {
     }
   }
   AllocationLock lock(file_, path_);
-  std::uint8_t head[4];
-  if (file_.read_at(0, head, 4) != 4) corrupt(path_, "memo header too short");
-  std::uint32_t next = get32be(head);
-  std::uint64_t end_blocks = (file_.size() + block_size_ - 1) / block_size_;
-  if (next < kHeaderSize / block_size_ || next < end_blocks) next = std::uint32_t(end_blocks);
-  std::uint32_t used = blocks_for(text.size());
-  data.resize(std::size_t(used) * block_size_, 0);
-  if (!file_.write_at(std::uint64_t(next) * block_size_, data.data(), data.size()))
+  // The new memo goes at the end of the file, after the header. The next free block of the
+  // header is written for the other engines but not followed: where it points elsewhere it is
+  // damage (followed, it once grew the file by gigabytes).
+  std::uint64_t first = (kHeaderSize + block_size_ - 1) / block_size_;
+  std::uint64_t next = std::max(first, (file_.size() + block_size_ - 1) / block_size_);
+  std::uint64_t used = blocks_for(text.size());
+  if (next + used > 0xFFFFFFFFULL)
+    fail(xb::EG_LIMIT, "MEMOWRITE", path_, "Memo file too large");
+  data.resize(std::size_t(used * block_size_), 0);
+  if (!file_.write_at(next * block_size_, data.data(), data.size()))
     fail(xb::EG_WRITE, "MEMOWRITE", path_, "Write error");
-  put32be(head, next + used);
+  std::uint8_t head[4];
+  put32be(head, std::uint32_t(next + used));
   if (!file_.write_at(0, head, 4)) fail(xb::EG_WRITE, "MEMOWRITE", path_, "Write error");
-  return next;
+  return std::uint32_t(next);
 }
 
 void FptFile::reset() {
