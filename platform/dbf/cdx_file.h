@@ -73,6 +73,8 @@ class CdxFile {
   std::uint32_t allocate(std::uint32_t bytes);
   // The decoded page, shared with the cache.
   std::shared_ptr<const Node> read_node(std::uint32_t offset, const TagInfo& tag);
+  // Throws EG_CORRUPTION for a page whose keys are out of order.
+  void check_order(const Node& n) const;
   std::uint32_t root_of(const TagInfo& tag);
   void set_root(const TagInfo& tag, std::uint32_t root);
   std::vector<Step> descend(const TagInfo& tag, const KeyEntry& target,

@@ -366,12 +366,13 @@ xb::Value decode_field(const FieldDef& f, const std::uint8_t* record) {
 std::uint32_t memo_block(const FieldDef& f, const std::uint8_t* record) {
   const std::uint8_t* p = record + f.offset;
   if (f.len == 4) return get32(p);
-  std::uint32_t n = 0;
+  std::uint64_t n = 0;
   for (int i = 0; i < f.len; ++i) {
-    if (p[i] >= '0' && p[i] <= '9') n = n * 10 + (p[i] - '0');
+    if (p[i] >= '0' && p[i] <= '9') n = n * 10 + std::uint64_t(p[i] - '0');
     else if (p[i] != ' ' && p[i] != 0) return 0;
   }
-  return n;
+  // Ten digits can exceed 32 bits; such a pointer must not wrap onto another record's memo.
+  return n > kDamagedMemoBlock ? kDamagedMemoBlock : std::uint32_t(n);
 }
 
 void set_memo_block(const FieldDef& f, std::uint8_t* record, std::uint32_t block) {

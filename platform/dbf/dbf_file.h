@@ -108,7 +108,9 @@ class DbfFile {
 
 // Value of a field of a record buffer (memos give their block number as a number).
 xb::Value decode_field(const FieldDef& field, const std::uint8_t* record);
-// Block number a memo field refers to (0 for none).
+// Block number a memo field refers to (0 for none); digits beyond 32 bits give
+// kDamagedMemoBlock, past the end of every memo file.
+constexpr std::uint32_t kDamagedMemoBlock = 0xFFFFFFFF;
 std::uint32_t memo_block(const FieldDef& field, const std::uint8_t* record);
 void set_memo_block(const FieldDef& field, std::uint8_t* record, std::uint32_t block);
 // Writes a value into a field of a record buffer: texts are cut to the field, numbers that do
