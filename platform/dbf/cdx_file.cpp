@@ -408,6 +408,10 @@ std::vector<TagInfo> CdxFile::tags() {
     if (out.size() > 512) corrupt(path_, "tag directory loops");
     more = lower_bound(dir, e, true, e);
   }
+  // The directory is sorted by name; the engines number the orders as the tags were made, and
+  // a tag's header lies after those of the tags made before it.
+  std::sort(out.begin(), out.end(),
+            [](const TagInfo& a, const TagInfo& b) { return a.header < b.header; });
   return out;
 }
 

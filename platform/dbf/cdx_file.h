@@ -45,7 +45,8 @@ class CdxFile {
   bool begin(bool write);
   void end();
 
-  // The tags in the directory's order; their pad is ' ' until the caller knows the key type.
+  // The tags in the order they were made (their headers' order in the file); their pad is ' '
+  // until the caller knows the key type.
   std::vector<TagInfo> tags();
   // Adds a tag built from entries sorted by key and record (a tag of the same name goes).
   TagInfo add_tag(TagInfo tag, const std::vector<KeyEntry>& sorted);
