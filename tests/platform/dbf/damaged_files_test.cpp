@@ -189,4 +189,37 @@ TEST(DamagedFiles, MemoNextFreeBlockIsNeitherFollowedNorInTheHeader) {
   }
 }
 
+TEST(DamagedFiles, MemoBlockNumbersPastThirtyTwoBitsAreRefused) {
+  // Blocks of one byte reach the last block number at 4 GiB, which a sparse file holds cheaply.
+  struct Case {
+    const char* what;
+    std::uint64_t size;
+    bool fits;
+  } cases[] = {
+      {"ends at the last block", 0xFFFFFFFFULL - 200, true},
+      {"would cross it", 0xFFFFFFFFULL - 64, false},
+      {"starts past it", 0x100000000ULL, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDir dir;
+    fs::path path = dir / "GRANDE.FPT";
+    dbf::FptFile::create(path.string(), 1);
+    fs::resize_file(path, c.size);
+    dbf::FptFile fpt;
+    fpt.open(path.string(), true, false);
+    const std::string text(100, 'x');
+    try {
+      std::uint32_t block = fpt.write(0, text);
+      EXPECT_TRUE(c.fits);
+      EXPECT_EQ(block, c.size);
+      EXPECT_EQ(fpt.read(block), text);
+    } catch (const xb::Error& e) {
+      EXPECT_FALSE(c.fits) << e.what();
+      EXPECT_EQ(e.gen_code, xb::EG_LIMIT) << e.what();
+      EXPECT_EQ(fs::file_size(path), c.size);
+    }
+  }
+}
+
 }  // namespace
