@@ -387,14 +387,18 @@ std::shared_ptr<const CdxFile::Node> CdxFile::read_node(std::uint32_t offset, co
                            get32be(e + key_len)});
       n.children.push_back(get32be(e + key_len + 4));
     }
+    check_order(n);
     nodes_[offset] = made;
     return made;
   }
   std::uint32_t mask = get32(p + 14);
   int record_bits = p[20], dup_bits = p[21], trail_bits = p[22], bytes = p[23];
-  if (bytes < 1 || bytes > 8 || record_bits + dup_bits + trail_bits > bytes * 8 || dup_bits > 8 ||
-      trail_bits > 8 || kLeafHead + count * bytes > int(kPage))
+  // Record numbers have 32 bits, so every shift below stays under 64.
+  if (bytes < 1 || bytes > 8 || record_bits < 1 || record_bits > 32 ||
+      record_bits + dup_bits + trail_bits > bytes * 8 || dup_bits > 8 || trail_bits > 8 ||
+      kLeafHead + count * bytes > int(kPage))
     corrupt(path_, "index page " + std::to_string(offset) + " has a bad key layout");
+  mask &= std::uint32_t((std::uint64_t(1) << record_bits) - 1);
   int keys_at = int(kPage);
   std::string previous(std::size_t(key_len), tag.pad);
   n.entries.reserve(std::size_t(count));
@@ -414,8 +418,16 @@ std::shared_ptr<const CdxFile::Node> CdxFile::read_node(std::uint32_t offset, co
     n.entries.push_back({key, recno});
     previous = std::move(key);
   }
+  check_order(n);
   nodes_[offset] = made;
   return made;
+}
+
+void CdxFile::check_order(const Node& n) const {
+  // The searches bisect the keys of a page, which gives nonsense on keys out of order.
+  for (std::size_t i = 1; i < n.entries.size(); ++i)
+    if (n.entries[i].key < n.entries[i - 1].key)
+      corrupt(path_, "index page " + std::to_string(n.offset) + " holds keys out of order");
 }
 
 TagInfo CdxFile::directory() const {
@@ -469,6 +481,10 @@ std::vector<TagInfo> CdxFile::tags() {
     if (out.size() > 512) corrupt(path_, "tag directory loops");
     more = lower_bound(dir, e, true, e);
   }
+  // The directory is sorted by name; the engines number the orders as the tags were made, and
+  // a tag's header lies after those of the tags made before it.
+  std::sort(out.begin(), out.end(),
+            [](const TagInfo& a, const TagInfo& b) { return a.header < b.header; });
   return out;
 }
 

@@ -45,7 +45,8 @@ class CdxFile {
   bool begin(bool write);
   void end();
 
-  // The tags in the directory's order; their pad is ' ' until the caller knows the key type.
+  // The tags in the order they were made (their headers' order in the file); their pad is ' '
+  // until the caller knows the key type.
   std::vector<TagInfo> tags();
   // Adds a tag built from entries sorted by key and record (a tag of the same name goes).
   TagInfo add_tag(TagInfo tag, const std::vector<KeyEntry>& sorted);
@@ -99,6 +100,8 @@ class CdxFile {
   std::uint32_t allocate(std::uint32_t bytes);
   // The decoded page, shared with the cache.
   std::shared_ptr<const Node> read_node(std::uint32_t offset, const TagInfo& tag);
+  // Throws EG_CORRUPTION for a page whose keys are out of order.
+  void check_order(const Node& n) const;
   std::uint32_t root_of(const TagInfo& tag);
   void set_root(const TagInfo& tag, std::uint32_t root);
   std::vector<Step> descend(const TagInfo& tag, const KeyEntry& target,

@@ -8,15 +8,16 @@
 
 #include "platform/dbf/failure.h"
 #include "platform/xbase/dates.h"
+#include "platform/xbase/numbers.h"
 
 namespace dbf {
 
 namespace {
 
-// The header's date of last update: year within the century, month, day.
+// The header's date of last update: years since 1900, month, day.
 void stamp_update_date(std::uint8_t* yymmdd) {
   const xb::Date now = xb::today();
-  yymmdd[0] = std::uint8_t(xb::year(now) % 100);
+  yymmdd[0] = std::uint8_t(xb::year(now) - 1900);
   yymmdd[1] = std::uint8_t(xb::month(now));
   yymmdd[2] = std::uint8_t(xb::day(now));
 }
@@ -48,14 +49,6 @@ bool valid_name(const std::string& name) {
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
-}
-
-// Rounds half away from zero at the given decimals, tolerant of binary representation.
-double round_at(double v, int decimals) {
-  double p = std::pow(10.0, decimals);
-  double scaled = v * p;
-  double r = std::floor(std::fabs(scaled) + 0.5 + std::fabs(scaled) * 1e-13);
-  return std::copysign(r / p, v);
 }
 
 }  // namespace
@@ -110,12 +103,14 @@ void DbfFile::open(const std::string& path, bool writable, bool exclusive) {
   if (int err = file_.open(path, writable, exclusive))
     fail(xb::EG_OPEN, "DBUSEAREA", path, "Cannot open file (" + os::error_text(err) + ")", err);
   writable_ = writable;
+  // The header before the size: an appender writes its record before the count, so a size
+  // taken after the count always holds the records it names.
   std::uint8_t head[32];
-  std::uint64_t size = file_.size();
-  if (size < 32 || file_.read_at(0, head, 32) != 32) {
+  if (file_.read_at(0, head, 32) != 32) {
     file_.close();
     corrupt(path, "header too short");
   }
+  std::uint64_t size = file_.size();
   version_ = head[0];
   header_size_ = get16(head + 8);
   record_size_ = get16(head + 10);
@@ -184,6 +179,7 @@ void DbfFile::open(const std::string& path, bool writable, bool exclusive) {
     file_.close();
     corrupt(path, "record count beyond the end of the file");
   }
+  index_locks_ = structural_cdx();
 }
 
 void DbfFile::create(const std::string& path, const Structure& input, bool structural_cdx) {
@@ -297,17 +293,36 @@ void DbfFile::write_header_counts() {
 
 bool DbfFile::flush() { return file_.flush(); }
 
-bool DbfFile::lock_record(std::uint32_t recno) { return file_.lock(record_lock_offset(recno), 1); }
-void DbfFile::unlock_record(std::uint32_t recno) { file_.unlock(record_lock_offset(recno), 1); }
-bool DbfFile::lock_header() { return file_.lock(kLockBase, 1); }
-void DbfFile::unlock_header() { file_.unlock(kLockBase, 1); }
-bool DbfFile::lock_file() {
+std::uint64_t DbfFile::record_lock_at(std::uint32_t recno) const {
+  return index_locks_ ? record_lock_offset(recno)
+                      : plain_record_lock_offset(header_size_, record_size_, recno);
+}
+
+std::uint64_t DbfFile::header_lock_at() const { return index_locks_ ? kLockBase : kPlainLockBase; }
+
+std::pair<std::uint64_t, std::uint64_t> DbfFile::file_lock_range() const {
+  if (!index_locks_) return {kPlainFileLockStart, kPlainFileLockLength};
   std::uint64_t start = file_lock_start(header_size_, record_size_);
-  return file_.lock(start, kLockBase + 1 - start);
+  return {start, kLockBase + 1 - start};
+}
+
+bool DbfFile::lock_record(std::uint32_t recno) { return file_.lock(record_lock_at(recno), 1); }
+void DbfFile::unlock_record(std::uint32_t recno) { file_.unlock(record_lock_at(recno), 1); }
+bool DbfFile::lock_header() { return file_.lock(header_lock_at(), 1); }
+void DbfFile::unlock_header() { file_.unlock(header_lock_at(), 1); }
+bool DbfFile::lock_file() {
+  // The plain range leaves out the header byte; it is taken too, so that no append gets in
+  // under the file lock, as under the indexed range, which covers it.
+  if (!index_locks_ && !lock_header()) return false;
+  auto [start, length] = file_lock_range();
+  if (file_.lock(start, length)) return true;
+  if (!index_locks_) unlock_header();
+  return false;
 }
 void DbfFile::unlock_file() {
-  std::uint64_t start = file_lock_start(header_size_, record_size_);
-  file_.unlock(start, kLockBase + 1 - start);
+  auto [start, length] = file_lock_range();
+  file_.unlock(start, length);
+  if (!index_locks_) unlock_header();
 }
 
 xb::Value decode_field(const FieldDef& f, const std::uint8_t* record) {
@@ -341,8 +356,8 @@ xb::Value decode_field(const FieldDef& f, const std::uint8_t* record) {
       return xb::Value::make_number(v, 20, f.dec);
     }
     case 'Y': {
-      std::int64_t v = std::int64_t(get32(p)) | (std::int64_t(get32(p + 4)) << 32);
-      return xb::Value::make_number(double(v) / 10000.0, 20, 4);
+      std::int64_t v = std::int64_t(std::uint64_t(get32(p)) | (std::uint64_t(get32(p + 4)) << 32));
+      return xb::Value::make_number(double(v / 10000) + double(v % 10000) / 10000.0, 20, 4);
     }
     case 'T': {
       std::int32_t day = std::int32_t(get32(p));
@@ -356,12 +371,13 @@ xb::Value decode_field(const FieldDef& f, const std::uint8_t* record) {
 std::uint32_t memo_block(const FieldDef& f, const std::uint8_t* record) {
   const std::uint8_t* p = record + f.offset;
   if (f.len == 4) return get32(p);
-  std::uint32_t n = 0;
+  std::uint64_t n = 0;
   for (int i = 0; i < f.len; ++i) {
-    if (p[i] >= '0' && p[i] <= '9') n = n * 10 + (p[i] - '0');
+    if (p[i] >= '0' && p[i] <= '9') n = n * 10 + std::uint64_t(p[i] - '0');
     else if (p[i] != ' ' && p[i] != 0) return 0;
   }
-  return n;
+  // Ten digits can exceed 32 bits; such a pointer must not wrap onto another record's memo.
+  return n > kDamagedMemoBlock ? kDamagedMemoBlock : std::uint32_t(n);
 }
 
 void set_memo_block(const FieldDef& f, std::uint8_t* record, std::uint32_t block) {
@@ -415,7 +431,7 @@ void encode_field(const FieldDef& f, std::uint8_t* record, const xb::Value& valu
       double v = value.number();
       if (!std::isfinite(v))
         fail(xb::EG_DATAWIDTH, "FIELDPUT", file, "Numeric overflow in field " + f.name);
-      double r = round_at(v, f.dec);
+      double r = xb::round(v, f.dec);
       if (r == 0) r = 0;  // no "-0.00"
       char buf[64];
       int n = std::snprintf(buf, sizeof buf, "%*.*f", f.len, f.dec, r);
@@ -439,7 +455,7 @@ void encode_field(const FieldDef& f, std::uint8_t* record, const xb::Value& valu
       break;
     case 'I': {
       if (!value.is_number()) wrong_type();
-      double r = round_at(value.number(), 0);
+      double r = xb::round(value.number(), 0);
       if (!(r >= -2147483648.0 && r <= 2147483647.0))
         fail(xb::EG_DATAWIDTH, "FIELDPUT", file, "Numeric overflow in field " + f.name);
       put32(p, std::uint32_t(std::int32_t(r)));
@@ -453,10 +469,17 @@ void encode_field(const FieldDef& f, std::uint8_t* record, const xb::Value& valu
     }
     case 'Y': {
       if (!value.is_number()) wrong_type();
-      double r = round_at(value.number() * 10000.0, 0);
-      if (!(std::fabs(r) < 9.2e18))
+      // Ten-thousandths in 64 bits, from the whole and the fraction apart so that the
+      // largest amounts keep their last digits.
+      double r = xb::round(value.number(), 4);
+      double whole = std::trunc(r);
+      constexpr double kMaxWhole = 922337203685477.0;  // INT64_MAX / 10000
+      std::int64_t fraction = std::llround(std::fabs(r - whole) * 10000.0);
+      if (!(std::fabs(whole) <= kMaxWhole) ||
+          (std::fabs(whole) == kMaxWhole && fraction > 5807))
         fail(xb::EG_DATAWIDTH, "FIELDPUT", file, "Numeric overflow in field " + f.name);
-      std::int64_t v = std::int64_t(r);
+      std::int64_t magnitude = std::int64_t(std::fabs(whole)) * 10000 + fraction;
+      std::int64_t v = r < 0 ? -magnitude : magnitude;
       put32(p, std::uint32_t(v));
       put32(p + 4, std::uint32_t(std::uint64_t(v) >> 32));
       break;

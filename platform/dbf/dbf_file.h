@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dbf/os.h"
@@ -24,11 +25,22 @@ using Structure = std::vector<FieldDef>;
 // throws EG_ARG naming the file for a bad name, type or width.
 Structure normalized_structure(const Structure& fields, const std::string& file);
 
-// Byte offsets of the Visual FoxPro lock scheme: the header counts as record 0.
+// Byte offsets of the Visual FoxPro lock scheme, used for tables with a structural index: the
+// header counts as record 0.
 constexpr std::uint64_t kLockBase = 0x7FFFFFFE;
 inline std::uint64_t record_lock_offset(std::uint32_t recno) { return kLockBase - recno; }
 // The file lock covers every record a table of this layout can hold, and the header.
 std::uint64_t file_lock_start(int header_size, int record_size);
+
+// The positions the other FoxPro-family engines lock in a table without a structural index:
+// the header byte, each record's first byte shifted by the base, and one range for the file.
+constexpr std::uint64_t kPlainLockBase = 0x40000000;
+constexpr std::uint64_t kPlainFileLockStart = 0x40000001;
+constexpr std::uint64_t kPlainFileLockLength = 0x3FFFFFFD;
+inline std::uint64_t plain_record_lock_offset(int header_size, int record_size,
+                                              std::uint32_t recno) {
+  return kPlainLockBase + std::uint64_t(header_size) + std::uint64_t(recno - 1) * std::uint64_t(record_size);
+}
 
 class DbfFile {
  public:
@@ -68,7 +80,8 @@ class DbfFile {
   void set_structural_cdx(bool on);
   bool flush();
 
-  // Locks of the scheme; each tries once.
+  // Locks of the scheme the table had when it was opened (with or without a structural index),
+  // so that an unlock always frees what its lock took; each tries once.
   bool lock_record(std::uint32_t recno);
   void unlock_record(std::uint32_t recno);
   bool lock_header();
@@ -78,6 +91,10 @@ class DbfFile {
 
  private:
   void write_header_counts();
+  std::uint64_t record_lock_at(std::uint32_t recno) const;
+  std::uint64_t header_lock_at() const;
+  // First byte and length of the file lock.
+  std::pair<std::uint64_t, std::uint64_t> file_lock_range() const;
 
   os::File file_;
   std::string path_;
@@ -89,11 +106,14 @@ class DbfFile {
   int record_size_ = 0;
   std::uint32_t count_ = 0;
   bool writable_ = false;
+  bool index_locks_ = false;  // the Visual FoxPro positions (structural index at open)
 };
 
 // Value of a field of a record buffer (memos give their block number as a number).
 xb::Value decode_field(const FieldDef& field, const std::uint8_t* record);
-// Block number a memo field refers to (0 for none).
+// Block number a memo field refers to (0 for none); digits beyond 32 bits give
+// kDamagedMemoBlock, past the end of every memo file.
+constexpr std::uint32_t kDamagedMemoBlock = 0xFFFFFFFF;
 std::uint32_t memo_block(const FieldDef& field, const std::uint8_t* record);
 void set_memo_block(const FieldDef& field, std::uint8_t* record, std::uint32_t block);
 // Writes a value into a field of a record buffer: texts are cut to the field, numbers that do

@@ -1,8 +1,8 @@
 #include "platform/dbf/fpt_file.h"
 
+#include <algorithm>
 #include <vector>
 
-#include "platform/dbf/dbf_file.h"
 #include "platform/dbf/failure.h"
 
 namespace dbf {
@@ -22,17 +22,18 @@ void put32be(std::uint8_t* p, std::uint32_t v) {
   p[3] = std::uint8_t(v);
 }
 
-// Serialises allocations between processes: the header byte of the lock scheme, never a data
-// byte (Windows locks forbid reading what they cover).
+// Serialises allocations between processes: the first byte of the file, one byte, as the other
+// FoxPro-family engines lock it. Windows locks forbid other handles to read what they cover, so
+// the engine never reads that byte.
 class AllocationLock {
  public:
-  explicit AllocationLock(os::File& f) : f_(f) {
-    for (int i = 0; !f_.lock(kLockBase, 1); ++i) {
-      if (i > 3000) fail(xb::EG_LOCK, "MEMOWRITE", "", "Memo file stays locked");
+  AllocationLock(os::File& f, const std::string& path) : f_(f) {
+    for (int i = 0; !f_.lock(0, 1); ++i) {
+      if (i > 3000) fail(xb::EG_LOCK, "MEMOWRITE", path, "Memo file stays locked");
       os::sleep_ms(2);
     }
   }
-  ~AllocationLock() { f_.unlock(kLockBase, 1); }
+  ~AllocationLock() { f_.unlock(0, 1); }
 
  private:
   os::File& f_;
@@ -44,12 +45,13 @@ void FptFile::open(const std::string& path, bool writable, bool exclusive) {
   path_ = path;
   if (int err = file_.open(path, writable, exclusive))
     fail(xb::EG_OPEN, "DBUSEAREA", path, "Cannot open memo file (" + os::error_text(err) + ")", err);
-  std::uint8_t head[8];
-  if (file_.read_at(0, head, 8) != 8) {
+  // The block size only: the next free block may be under another allocator's lock.
+  std::uint8_t head[2];
+  if (file_.read_at(6, head, 2) != 2) {
     file_.close();
     corrupt(path, "memo header too short");
   }
-  block_size_ = (std::uint32_t(head[6]) << 8) | head[7];
+  block_size_ = (std::uint32_t(head[0]) << 8) | head[1];
   if (block_size_ == 0 || block_size_ > 16384) {
     file_.close();
     corrupt(path, "invalid memo block size");
@@ -108,19 +110,22 @@ std::uint32_t FptFile::write(std::uint32_t old_block, const std::string& text) {
       }
     }
   }
-  AllocationLock lock(file_);
-  std::uint8_t head[4];
-  if (file_.read_at(0, head, 4) != 4) corrupt(path_, "memo header too short");
-  std::uint32_t next = get32be(head);
-  std::uint64_t end_blocks = (file_.size() + block_size_ - 1) / block_size_;
-  if (next < kHeaderSize / block_size_ || next < end_blocks) next = std::uint32_t(end_blocks);
-  std::uint32_t used = blocks_for(text.size());
-  data.resize(std::size_t(used) * block_size_, 0);
-  if (!file_.write_at(std::uint64_t(next) * block_size_, data.data(), data.size()))
+  AllocationLock lock(file_, path_);
+  // The new memo goes at the end of the file, after the header. The next free block of the
+  // header is written for the other engines but not followed: where it points elsewhere it is
+  // damage (followed, it once grew the file by gigabytes).
+  std::uint64_t first = (kHeaderSize + block_size_ - 1) / block_size_;
+  std::uint64_t next = std::max(first, (file_.size() + block_size_ - 1) / block_size_);
+  std::uint64_t used = blocks_for(text.size());
+  if (next + used > 0xFFFFFFFFULL)
+    fail(xb::EG_LIMIT, "MEMOWRITE", path_, "Memo file too large");
+  data.resize(std::size_t(used * block_size_), 0);
+  if (!file_.write_at(next * block_size_, data.data(), data.size()))
     fail(xb::EG_WRITE, "MEMOWRITE", path_, "Write error");
-  put32be(head, next + used);
+  std::uint8_t head[4];
+  put32be(head, std::uint32_t(next + used));
   if (!file_.write_at(0, head, 4)) fail(xb::EG_WRITE, "MEMOWRITE", path_, "Write error");
-  return next;
+  return std::uint32_t(next);
 }
 
 void FptFile::reset() {

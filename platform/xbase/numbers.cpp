@@ -37,9 +37,10 @@ double round(double n, int decimals) {
   double whole = std::floor(scaled);
   const double fraction = scaled - whole;
   // A half that binary floating point holds a hair below .5 still counts as a half; the hair is
-  // a few units in the last place of the scaled value, so large amounts keep their exact halves.
+  // a few units in the last place of the scaled value, so large amounts keep their exact halves,
+  // but never a quarter or more, where the units are so coarse that a whole would count as half.
   const double ulp = std::nextafter(scaled, INFINITY) - scaled;
-  if (fraction >= 0.5 - 4 * ulp - 1e-13) whole += 1;
+  if (fraction >= 0.5 - std::min(4 * ulp, 0.25) - 1e-13) whole += 1;
   const double r = decimals >= 0 ? whole / scale : whole * scale;
   return n < 0 && r != 0 ? -r : r;
 }

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
 
 #include "platform/xbase/settings.h"
@@ -13,14 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_all(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void write_all(const fs::path& p, const std::string& data) {
-  std::ofstream(p, std::ios::binary | std::ios::trunc).write(data.data(), std::streamsize(data.size()));
-}
+using dbftest::read_all;
+using dbftest::write_all;
 
 // A table with memos and two tags, large enough for interior index pages.
 void make_sample(const testsupport::TempDir& dir) {

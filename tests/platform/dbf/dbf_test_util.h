@@ -2,6 +2,8 @@
 // Shared helpers of the table engine's tests.
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/dbf/workarea.h"
@@ -25,6 +27,15 @@ inline std::string copy_peer(const testsupport::TempDir& dir) {
                                  std::filesystem::perm_options::add);
   }
   return (dir / "MOVS.dbf").string();
+}
+
+inline std::string read_all(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+inline void write_all(const std::filesystem::path& p, const std::string& data) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc).write(data.data(), std::streamsize(data.size()));
 }
 
 // Open options in one expression.

@@ -32,6 +32,8 @@ TEST(PeerCdx, EveryTagWalksInTheOtherEnginesOrder) {
     std::vector<std::uint32_t> expected;
     for (std::uint32_t r; in >> r;) expected.push_back(r);
     ASSERT_TRUE(t.set_order(tag)) << tag;
+    // The list names the tags in that engine's order numbers.
+    EXPECT_EQ(t.order_number(), tags + 1) << tag;
     std::vector<std::uint32_t> walked;
     for (t.go_top(); !t.eof(); t.skip()) walked.push_back(t.recno());
     EXPECT_EQ(walked, expected) << tag;

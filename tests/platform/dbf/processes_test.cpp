@@ -54,6 +54,32 @@ TEST(Processes, TwoAppendersLoseNothingAndDuplicateNothing) {
   EXPECT_TRUE(t.seek(xb::Value(" 2   300")));
 }
 
+TEST(Processes, OpenersNeverSeeCorruptionWhileAnotherProcessAppends) {
+  testsupport::TempDir dir;
+  std::string path = (dir / "CRECE.DBF").string();
+  dbf::Workspace::create(path, {{"ID", 'N', 2, 0}, {"SEQ", 'N', 6, 0}, {"NOMBRE", 'C', 12, 0}});
+  // No index: the appends come as fast as they can, so the file grows under every open.
+  const int appends = 20000;
+  Worker appender({"append", path, "1", std::to_string(appends)});
+  std::uint32_t seen = 0;
+  while (!appender.finished()) {
+    dbf::Workspace ws;
+    try {
+      ws.use(path, dbftest::opening(true, true));
+      std::uint32_t count = ws.current().record_count();
+      EXPECT_GE(count, seen);
+      seen = count;
+    } catch (const xb::Error& e) {
+      ADD_FAILURE() << "open during an append: " << e.what();
+      break;
+    }
+  }
+  EXPECT_EQ(appender.wait(), 0);
+  dbf::Workspace ws;
+  ws.use(path, dbftest::opening(true, true));
+  EXPECT_EQ(ws.current().record_count(), std::uint32_t(appends));
+}
+
 TEST(Processes, AHeldLockIsRefusedToTheOtherProcess) {
   testsupport::TempDir dir;
   std::string path = (dir / "BLOQUEO.DBF").string();
@@ -124,11 +150,13 @@ TEST(Processes, TwoAreasOfATableShareOneViewInsideATransaction) {
   std::string path = (dir / "SALDOS.DBF").string();
   dbf::Workspace::create(path, {{"CUENTA", 'C', 6, 0}, {"SALDO", 'N', 14, 2}});
   dbf::Workspace ws;
+  ws.use(path, dbftest::opening(false));
+  ws.current().create_tag("CUENTA", "CUENTA");
+  ws.close_all();
   ws.use(path, dbftest::opening(true, false, "A"));
   ws.use(path, dbftest::opening(true, false, "B"));
   dbf::Table& a = *ws.table("A");
   dbf::Table& b = *ws.table("B");
-  a.create_tag("CUENTA", "CUENTA");
   ASSERT_TRUE(a.append_blank());
   a.put("CUENTA", xb::Value("110100"));
   a.put("SALDO", xb::Value(100.0));

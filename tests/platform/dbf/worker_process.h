@@ -60,9 +60,18 @@ class Worker {
     CloseHandle(process_);
     return int(code);
 #else
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (!reaped_) waitpid(pid_, &status_, 0);
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+#endif
+  }
+  // True once the worker has ended (or never started); never waits.
+  bool finished() {
+    if (!started_) return true;
+#ifdef _WIN32
+    return WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
+#else
+    if (!reaped_) reaped_ = waitpid(pid_, &status_, WNOHANG) == pid_;
+    return reaped_;
 #endif
   }
 
@@ -72,6 +81,8 @@ class Worker {
   HANDLE process_ = nullptr;
 #else
   pid_t pid_ = 0;
+  bool reaped_ = false;
+  int status_ = 0;
 #endif
 };
 

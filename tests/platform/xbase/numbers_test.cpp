@@ -25,6 +25,7 @@ TEST_F(NumbersTest, RoundsHalfAwayFromZero) {
       // Large amounts keep their exact value: no false half.
       {999999999999.99, 2, 999999999999.99}, {5e12 + 0.25, 2, 5e12 + 0.25},
       {123456789012345.0, 0, 123456789012345.0},
+      {999999999999999.0, 0, 999999999999999.0}, {9999999999999.99, 2, 9999999999999.99},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.n);
