@@ -13,6 +13,20 @@ namespace dbf {
 
 namespace {
 
+// An index scope: the sequence of index reads or writes between begin and end.
+class IndexScope {
+ public:
+  explicit IndexScope(CdxFile* cdx) : cdx_(cdx) {}
+  ~IndexScope() {
+    if (cdx_) cdx_->end();
+  }
+  IndexScope(const IndexScope&) = delete;
+  IndexScope& operator=(const IndexScope&) = delete;
+
+ private:
+  CdxFile* cdx_;
+};
+
 // The table whose record an expression is being evaluated for (keys during a rebuild), so
 // that RECNO() and DELETED() answer for that record rather than the current one.
 const Table* g_evaluating = nullptr;
@@ -355,6 +369,13 @@ void Table::load_eof() {
 void Table::flush() {
   if (!dirty_) return;
   enlist();
+  // The index lock comes first: when it cannot be had, nothing is written and the change stays
+  // pending in the area.
+  std::vector<KeyChange> changes = key_changes(original_, record_, recno_, appended_);
+  if (!changes.empty() && !files_->cdx.begin(true))
+    fail(xb::EG_LOCK, "DBWRITE", files_->cdx.path(),
+         "Index stays locked: record " + std::to_string(recno_) + " was not written");
+  IndexScope scope(changes.empty() ? nullptr : &files_->cdx);
   for (auto& [index, text] : pending_memos_) {
     const FieldDef& f = files_->dbf.fields()[std::size_t(index)];
     // Inside a transaction a memo never overwrites the old one: rolled back, the record's old
@@ -367,11 +388,9 @@ void Table::flush() {
   files_->write(recno_, record_.data());
   dirty_ = false;
   at_order_ = 0;  // its key may have changed: the next skip starts from the record
-  std::vector<std::uint8_t> before = std::move(original_);
   original_ = record_;
-  bool is_new = appended_;
   appended_ = false;
-  update_keys(before, record_, recno_, is_new);
+  apply_key_changes(changes, recno_);
   eval_record_ = record_.data();
   // The other areas on this record read it again; their own changes stay theirs.
   for (Table* t : files_->tables())
@@ -442,10 +461,9 @@ std::string Table::key_bytes(const Order& o, const xb::Value& v, bool for_seek) 
       if (!v.is_logical()) fail(xb::EG_DATATYPE, "DBSEEK", files_->dbf.path(), "Key of the wrong type");
       key = v.logical() ? "T" : "F";
   }
+  // Numbers, dates and logicals seek their whole key: a shorter prefix would let 2 find 3.5
+  // (their encodings share leading bytes) and a date find the next day.
   key.resize(std::size_t(o.tag.key_len), '\0');
-  if (for_seek) {
-    while (!key.empty() && key.back() == '\0' && o.key_type != 'C') key.pop_back();
-  }
   return key;
 }
 
@@ -475,41 +493,30 @@ bool Table::key_of(const Order& o, const std::uint8_t* record, std::uint32_t rec
   return true;
 }
 
-void Table::update_keys(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after,
-                        std::uint32_t recno, bool is_new) {
-  if (orders_.empty()) return;
-  struct Change {
-    Order* order;
-    bool had, has;
-    std::string old_key, new_key;
-  };
-  std::vector<Change> changes;
+std::vector<Table::KeyChange> Table::key_changes(const std::vector<std::uint8_t>& before,
+                                                 const std::vector<std::uint8_t>& after,
+                                                 std::uint32_t recno, bool is_new) {
+  std::vector<KeyChange> changes;
   for (Order& o : orders_) {
-    Change c{&o, false, false, {}, {}};
+    KeyChange c{&o, false, false, {}, {}};
     c.had = !is_new && key_of(o, before.data(), recno, c.old_key);
     c.has = key_of(o, after.data(), recno, c.new_key);
     if (c.had && c.has && c.old_key == c.new_key) continue;
     if (c.had || c.has) changes.push_back(std::move(c));
   }
-  // No key moved: the index is not touched (nor locked, which a transaction would keep).
-  if (changes.empty()) return;
-  if (!files_->cdx.begin(true)) fail(xb::EG_LOCK, "DBWRITE", files_->cdx.path(), "Index stays locked");
-  try {
-    for (Change& c : changes) {
-      if (c.had) files_->cdx.remove(c.order->tag, {c.old_key, recno});
-      if (c.has) {
-        if (c.order->tag.unique) {
-          KeyEntry e;
-          if (files_->cdx.lower_bound(c.order->tag, {c.new_key, 0}, false, e) && e.key == c.new_key) continue;
-        }
-        files_->cdx.insert(c.order->tag, {c.new_key, recno});
-      }
+  return changes;
+}
+
+void Table::apply_key_changes(const std::vector<KeyChange>& changes, std::uint32_t recno) {
+  for (const KeyChange& c : changes) {
+    if (c.had) files_->cdx.remove(c.order->tag, {c.old_key, recno});
+    if (!c.has) continue;
+    if (c.order->tag.unique) {
+      KeyEntry e;
+      if (files_->cdx.lower_bound(c.order->tag, {c.new_key, 0}, false, e) && e.key == c.new_key) continue;
     }
-  } catch (...) {
-    files_->cdx.end();
-    throw;
+    files_->cdx.insert(c.order->tag, {c.new_key, recno});
   }
-  files_->cdx.end();
 }
 
 bool Table::in_scope(const Order& o, const std::string& key) const {
@@ -892,15 +899,19 @@ void Table::clear_scope() {
   bottom_ = {};
 }
 
-std::vector<KeyEntry> Table::collect_keys(const Order& o) {
+std::vector<KeyEntry> Table::collect_keys(const Order& o, Rebuild which) {
   std::vector<KeyEntry> entries;
+  if (which == Rebuild::Empty) return entries;
   std::uint32_t count = files_->refresh_count();
   std::vector<std::uint8_t> buffer(record_.size());
   entries.reserve(count);
   std::string key;
+  std::uint32_t number = 0;  // the record's number once the rebuild is done
   for (std::uint32_t r = 1; r <= count; ++r) {
     files_->read(r, buffer.data());
-    if (key_of(o, buffer.data(), r, key)) entries.push_back({key, r});
+    if (which == Rebuild::Packed && buffer[0] == '*') continue;
+    ++number;
+    if (key_of(o, buffer.data(), r, key)) entries.push_back({key, number});
   }
   std::sort(entries.begin(), entries.end(), [](const KeyEntry& a, const KeyEntry& b) {
     int c = a.key.compare(b.key);
@@ -913,7 +924,6 @@ std::vector<KeyEntry> Table::collect_keys(const Order& o) {
   }
   return entries;
 }
-
 void Table::create_tag(const std::string& name0, const std::string& key, const std::string& condition,
                        bool descending, bool unique) {
   check_writable("ORDCREATE");
@@ -958,46 +968,53 @@ void Table::create_tag(const std::string& name0, const std::string& key, const s
     files_->dbf.set_structural_cdx(true);
   }
   if (!files_->cdx.begin(true)) fail(xb::EG_LOCK, "ORDCREATE", files_->cdx.path(), "Index stays locked");
+  IndexScope scope(&files_->cdx);
+  files_->cdx.add_tag(o.tag, collect_keys(o, Rebuild::All));
+  reload_orders();
+}
+
+void Table::reload_orders() {
+  // Every area of the program that has the table open follows the index's tags.
+  for (Table* t : files_->tables()) {
+    std::string active = t->order_name();
+    t->orders_.clear();
+    for (const TagInfo& info : files_->cdx.tags()) t->orders_.push_back(t->make_order(info));
+    t->active_ = 0;
+    for (std::size_t i = 0; i < t->orders_.size(); ++i)
+      if (t->orders_[i].tag.name == active) t->active_ = int(i) + 1;
+  }
+}
+
+std::string Table::build_new_index(Rebuild which) {
+  std::string built = files_->cdx.path() + ".NEW";
   try {
-    files_->cdx.add_tag(o.tag, collect_keys(o));
-    std::string active = order_name();
-    orders_.clear();
-    for (const TagInfo& t : files_->cdx.tags()) orders_.push_back(make_order(t));
-    active_ = 0;
-    for (std::size_t i = 0; i < orders_.size(); ++i)
-      if (orders_[i].tag.name == active) active_ = int(i) + 1;
-    // The program's other areas of the table keep the new tag up too.
-    for (Table* t : files_->tables()) {
-      if (t == this) continue;
-      std::string theirs = t->order_name();
-      t->orders_.clear();
-      for (const TagInfo& info : files_->cdx.tags()) t->orders_.push_back(t->make_order(info));
-      t->active_ = 0;
-      for (std::size_t i = 0; i < t->orders_.size(); ++i)
-        if (t->orders_[i].tag.name == theirs) t->active_ = int(i) + 1;
-    }
+    CdxFile::create(built);
+    CdxFile fresh;
+    fresh.open(built, true, true);
+    fresh.begin(true);
+    for (const Order& o : orders_) fresh.add_tag(o.tag, collect_keys(o, which));
+    fresh.end();
+    fresh.close();
   } catch (...) {
-    files_->cdx.end();
+    os::remove_file(built);
     throw;
   }
-  files_->cdx.end();
+  return built;
 }
 
-void Table::rebuild_index(bool keep_tags) {
-  if (!files_->cdx.is_open()) return;
-  std::vector<Order> old = orders_;
+void Table::replace_index(const std::string& built) {
   std::string index = files_->cdx.path();
   files_->cdx.close();
-  CdxFile::create(index);
-  files_->cdx.open(index, true, !shared_);
-  if (keep_tags) {
-    for (const Order& o : old) files_->cdx.add_tag(o.tag, collect_keys(o));
+  if (!os::rename_file(built, index)) {
+    os::remove_file(built);
+    files_->cdx.open(index, true, !shared_);
+    fail(xb::EG_WRITE, "ORDLISTREBUILD", index, "The rebuilt index could not replace the old one");
   }
-  orders_.clear();
-  for (const TagInfo& t : files_->cdx.tags()) orders_.push_back(make_order(t));
-  if (active_ > int(orders_.size())) active_ = 0;
+  files_->cdx.open(index, true, !shared_);
+  if (!files_->cdx.begin(false)) fail(xb::EG_LOCK, "ORDLISTREBUILD", index, "Index stays locked");
+  IndexScope scope(&files_->cdx);
+  reload_orders();
 }
-
 void Table::refuse_in_transaction(const char* operation) {
   if (ws_.journaling_ || files_->transaction)
     fail(xb::EG_UNSUPPORTED, operation, files_->dbf.path(), "Not allowed inside a transaction");
@@ -1008,9 +1025,12 @@ void Table::reindex() {
   refuse_in_transaction("ORDLISTREBUILD");
   if (shared_) fail(xb::EG_SHARED, "ORDLISTREBUILD", files_->dbf.path(), "Exclusive use required");
   flush();
-  rebuild_index(true);
+  // The new index is complete before it replaces the old one: an error on the way leaves the
+  // old tags as they were.
+  if (files_->cdx.is_open()) replace_index(build_new_index(Rebuild::All));
   go_top();
 }
+
 bool Table::append_blank() {
   check_writable("DBAPPEND");
   flush();
@@ -1032,9 +1052,16 @@ bool Table::append_blank() {
   std::vector<std::uint8_t> blank(record_.size());
   blank[0] = ' ';
   for (const FieldDef& f : files_->dbf.fields()) blank_field(f, blank.data());
+  // The new record is locked before it is written: under another program's file lock the
+  // append is refused and nothing is added. (A number that a rolled-back append had is this
+  // area's lock already.)
+  const std::uint32_t next = files_->refresh_count() + 1;
+  if (shared_ && !locks_.count(next)) {
+    if (!files_->lock_record(next)) return false;
+    locks_.insert(next);
+  }
   std::uint32_t recno = files_->append(blank.data());
-  // A number that a rolled-back append had is this area's lock already.
-  if (shared_ && !locks_.count(recno) && files_->lock_record(recno)) locks_.insert(recno);
+  if (recno != next) corrupt(files_->dbf.path(), "record count changed under the append lock");
   record_ = blank;
   original_ = blank;
   eval_record_ = record_.data();
@@ -1082,6 +1109,7 @@ void Table::pack() {
   refuse_in_transaction("DBPACK");
   if (shared_) fail(xb::EG_SHARED, "DBPACK", files_->dbf.path(), "Exclusive use required");
   flush();
+  std::string built = files_->cdx.is_open() ? build_new_index(Rebuild::Packed) : std::string();
   std::uint32_t count = files_->refresh_count();
   std::vector<std::uint8_t> buffer(record_.size());
   std::uint32_t kept = 0;
@@ -1092,23 +1120,22 @@ void Table::pack() {
     if (kept != r) files_->dbf.write_record(kept, buffer.data());
   }
   files_->dbf.set_count(kept);
-  rebuild_index(true);
+  if (!built.empty()) replace_index(built);
   go_top();
 }
-
 void Table::zap() {
   check_writable("DBZAP");
   refuse_in_transaction("DBZAP");
   if (shared_) fail(xb::EG_SHARED, "DBZAP", files_->dbf.path(), "Exclusive use required");
+  std::string built = files_->cdx.is_open() ? build_new_index(Rebuild::Empty) : std::string();
   dirty_ = false;
   appended_ = false;
   pending_memos_.clear();
   files_->dbf.set_count(0);
   if (files_->fpt.is_open()) files_->fpt.reset();
-  rebuild_index(true);
+  if (!built.empty()) replace_index(built);
   go_top();
 }
-
 void Table::append_from(Table& source) {
   check_writable("APPEND FROM");
   source.check_open();
@@ -1128,13 +1155,19 @@ void Table::append_from(Table& source) {
     source.load(r);
     bool was_deleted = source.record_[0] == '*';
     if (was_deleted && xb::settings().deleted) continue;
-    for (int tries = 0; !append_blank(); ++tries)
-      if (tries > 50) fail(xb::EG_APPENDLOCK, "APPEND FROM", files_->dbf.path(), "Append lock failed");
+    // Every value is tried on a scratch record first: one that cannot be stored stops the copy
+    // before a blank record is added.
+    std::vector<std::pair<int, xb::Value>> values;
+    std::vector<std::uint8_t> probe(record_.size(), ' ');
     for (auto [i, j] : pairs) {
       xb::Value v = source.get(i);
       if (field(j).type == 'C' && v.is_text()) v = xb::Value(v.text());
-      put(j, v);
+      if (field(j).type != 'M') encode_field(field(j), probe.data(), v, files_->dbf.path());
+      values.emplace_back(j, std::move(v));
     }
+    for (int tries = 0; !append_blank(); ++tries)
+      if (tries > 50) fail(xb::EG_APPENDLOCK, "APPEND FROM", files_->dbf.path(), "Append lock failed");
+    for (const auto& [j, v] : values) put(j, v);
     if (was_deleted) {
       record_[0] = '*';
       dirty_ = true;
@@ -1184,14 +1217,19 @@ void Table::unlock(std::uint32_t recno) {
 }
 void Table::unlock_all() {
   check_open();
+  // The locks go even when the pending change cannot be written; its error is reported after.
+  struct ReleaseAll {
+    Table* t;
+    ~ReleaseAll() {
+      std::set<std::uint32_t> held;
+      held.swap(t->locks_);
+      for (std::uint32_t r : held) t->files_->release_record(r);
+      if (t->file_locked_) t->files_->release_file();
+      t->file_locked_ = false;
+    }
+  } release{this};
   flush();
-  std::set<std::uint32_t> held;
-  held.swap(locks_);
-  for (std::uint32_t r : held) files_->release_record(r);
-  if (file_locked_) files_->release_file();
-  file_locked_ = false;
-}
-bool Table::is_locked(std::uint32_t recno) const {
+}bool Table::is_locked(std::uint32_t recno) const {
   return !shared_ || file_locked_ || locks_.count(recno) != 0 ||
          (files_ && (files_->file_locked() || files_->holds_record(recno)));
 }
@@ -1200,6 +1238,14 @@ std::vector<std::uint32_t> Table::locked_records() const { return {locks_.begin(
 void Table::set_relation(Table& child, const std::string& expression) {
   check_open();
   if (&child == this) fail(xb::EG_ARG, "DBSETRELATION", files_->dbf.path(), "A table cannot relate to itself");
+  // A child that already leads back here would move this table again after every move.
+  std::vector<const Table*> reached{&child};
+  for (std::size_t i = 0; i < reached.size(); ++i)
+    for (const Relation& r : reached[i]->relations_) {
+      if (r.child == this)
+        fail(xb::EG_ARG, "DBSETRELATION", files_->dbf.path(), "The relation would close a circle through " + child.alias());
+      if (std::find(reached.begin(), reached.end(), r.child) == reached.end()) reached.push_back(r.child);
+    }
   relations_.push_back({&child, compile(expression, "DBSETRELATION")});
   after_move();
 }
@@ -1273,12 +1319,7 @@ void Table::undo_commit(const journal::TableEntry& entry) {
   }
   const bool indexed = f.cdx.is_open();
   if (indexed && !f.cdx.begin(true)) fail(xb::EG_LOCK, "ROLLBACK", f.cdx.path(), "Index stays locked");
-  struct IndexScope {
-    CdxFile* cdx;
-    ~IndexScope() {
-      if (cdx) cdx->end();
-    }
-  } scope{indexed ? &f.cdx : nullptr};
+  IndexScope scope(indexed ? &f.cdx : nullptr);
   // The index pages go back as they were when nobody has changed the index since the commit
   // began (its counter is the one before the commit or the one the commit set first); else the
   // keys of the journaled records are mended one by one.

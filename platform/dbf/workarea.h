@@ -190,8 +190,17 @@ class Table {
   // Key of record in order o, or false when its condition excludes it.
   bool key_of(const Order& o, const std::uint8_t* record, std::uint32_t recno, std::string& key);
   std::string key_bytes(const Order& o, const xb::Value& v, bool for_seek) const;
-  void update_keys(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after,
-                   std::uint32_t recno, bool is_new);
+  // The index entries a change of a record moves (none when no key changed).
+  struct KeyChange {
+    Order* order;
+    bool had, has;
+    std::string old_key, new_key;
+  };
+  std::vector<KeyChange> key_changes(const std::vector<std::uint8_t>& before,
+                                     const std::vector<std::uint8_t>& after, std::uint32_t recno,
+                                     bool is_new);
+  // Under the index's write scope.
+  void apply_key_changes(const std::vector<KeyChange>& changes, std::uint32_t recno);
   bool in_scope(const Order& o, const std::string& key) const;
   bool hidden(std::uint32_t recno);
   bool step(const Order& o, KeyEntry& at, bool forward);
@@ -200,8 +209,13 @@ class Table {
   void settle(bool forward);
   void after_move();
   void refuse_in_transaction(const char* operation);
-  void rebuild_index(bool keep_tags);
-  std::vector<KeyEntry> collect_keys(const Order& o);
+  // Which records a rebuilt index holds: all, those a pack keeps (numbered as after it), none.
+  enum class Rebuild { All, Packed, Empty };
+  std::vector<KeyEntry> collect_keys(const Order& o, Rebuild which);
+  // A complete new index beside the old one; its path.
+  std::string build_new_index(Rebuild which);
+  void replace_index(const std::string& built);
+  void reload_orders();
   std::string cdx_path() const;
   std::string fpt_path() const;
 

@@ -6,7 +6,9 @@
 #include <random>
 
 #include "platform/dbf/keys.h"
+#include "platform/dbf/os.h"
 #include "platform/xbase/dates.h"
+#include "platform/xbase/numbers.h"
 #include "platform/xbase/settings.h"
 #include "tests/platform/dbf/dbf_test_util.h"
 
@@ -492,6 +494,178 @@ TEST_F(TableTest, LockReadsTheRecordAgain) {
     theirs.go_to(1);
     EXPECT_DOUBLE_EQ(theirs.get("MONTO").number(), file_lock ? 270.0 : 210.0);
   }
+}
+
+// Numbers, dates and logicals seek and scope on their whole key: their encodings share leading
+// bytes, so a prefix would let 2 find 3.5 and a date find the next day.
+TEST_F(TableTest, SeeksAndScopesOnNumbersAndDatesCompareTheWholeKey) {
+  ws_.use(path_, opening(false));
+  dbf::Table& t = ws_.current();
+  add(t, "A", 2024, 1, 2, 3.5, 1);
+  add(t, "B", 2024, 1, 2, 3.75, 1);
+  add(t, "C", 2024, 1, 3, 20, 1);
+  add(t, "D", 2024, 2, 1, 256, 1);
+  t.create_tag("MONTO", "MONTO");
+  t.create_tag("FECHA", "FECHA");
+  t.create_tag("ACTIVO", "ACTIVO");
+  struct Case {
+    const char* order;
+    xb::Value key;
+    bool soft, last, found;
+    std::uint32_t recno;  // 0: end of file
+  };
+  const xb::Date jan1 = xb::make_date(2024, 1, 1), jan2 = xb::make_date(2024, 1, 2),
+                 jan4 = xb::make_date(2024, 1, 4);
+  for (const Case& c : {Case{"MONTO", xb::Value(2), false, false, false, 0},
+                        Case{"MONTO", xb::Value(3), false, false, false, 0},
+                        Case{"MONTO", xb::Value(3), true, false, false, 1},
+                        Case{"MONTO", xb::Value(3.5), false, false, true, 1},
+                        Case{"MONTO", xb::Value(3.7), true, false, false, 2},
+                        Case{"MONTO", xb::Value(256), false, true, true, 4},
+                        Case{"MONTO", xb::Value(255), false, true, false, 0},
+                        Case{"FECHA", xb::Value(jan1), false, false, false, 0},
+                        Case{"FECHA", xb::Value(jan1), true, false, false, 1},
+                        Case{"FECHA", xb::Value(jan2), false, true, true, 2},
+                        Case{"FECHA", xb::Value(jan4), false, false, false, 0},
+                        Case{"FECHA", xb::Value(jan4), true, false, false, 4},
+                        Case{"ACTIVO", xb::Value(true), false, false, false, 0},
+                        Case{"ACTIVO", xb::Value(false), false, true, true, 4}}) {
+    SCOPED_TRACE(std::string(c.order) + " " + (c.key.is_number() ? xb::str(c.key.number()) : "date/logical") +
+                 (c.soft ? " soft" : "") + (c.last ? " last" : ""));
+    t.set_order(c.order);
+    EXPECT_EQ(t.seek(c.key, c.soft, c.last), c.found);
+    if (c.recno) EXPECT_EQ(t.recno(), c.recno);
+    else EXPECT_TRUE(t.eof());
+  }
+  t.set_order("MONTO");
+  t.set_scope_top(xb::Value(3));
+  t.set_scope_bottom(xb::Value(3.5));
+  EXPECT_EQ(walk(t), (std::vector<std::uint32_t>{1}));
+  t.set_scope_top(xb::Value(3.6));
+  t.set_scope_bottom(xb::Value(20));
+  EXPECT_EQ(walk(t), (std::vector<std::uint32_t>{2, 3}));
+  t.set_order("FECHA");
+  t.set_scope_top(xb::Value(jan2));
+  t.set_scope_bottom(xb::Value(jan2));
+  EXPECT_EQ(walk(t), (std::vector<std::uint32_t>{1, 2}));
+}
+
+// Another program holds the index: the change is not written, stays pending and says so, and
+// the record locks go all the same.
+TEST_F(TableTest, AChangeWaitsForTheIndexLockAndLocksGoEvenWhenItFails) {
+  ws_.use(path_, opening(true));
+  dbf::Table& t = ws_.current();
+  add(t, "A", 2024, 1, 1, 10, 1);
+  t.unlock_all();
+  t.create_tag("CTA", "CUENTA");
+  ASSERT_TRUE(t.rlock(1));
+  t.go_to(1);
+  t.put("CUENTA", xb::Value("Q"));
+  dbf::os::File other;
+  ASSERT_EQ(other.open(t.path().substr(0, t.path().size() - 3) + "CDX", true, false), 0);
+  ASSERT_TRUE(other.lock(dbf::kLockBase, 1, true));
+  try {
+    t.unlock_all();
+    ADD_FAILURE() << "the change was written under another program's index lock";
+  } catch (const xb::Error& e) {
+    EXPECT_EQ(e.gen_code, xb::EG_LOCK);
+    EXPECT_NE(e.description.find("not written"), std::string::npos) << e.description;
+  }
+  EXPECT_FALSE(t.is_locked(1));  // released although the write failed
+  other.unlock(dbf::kLockBase, 1);
+  ASSERT_TRUE(t.rlock(1));
+  t.unlock_all();  // now it goes
+  t.set_order("CTA");
+  EXPECT_TRUE(t.seek(xb::Value("Q")));
+  EXPECT_FALSE(t.seek(xb::Value("A")));
+}
+
+TEST_F(TableTest, ARelationThatClosesACircleIsRefused) {
+  std::string second = (dir_ / "SEGUNDA.DBF").string(), third = (dir_ / "TERCERA.DBF").string();
+  dbf::Workspace::create(second, dbftest::book_structure());
+  dbf::Workspace::create(third, dbftest::book_structure());
+  ws_.use(path_, opening(false));
+  ws_.use(second, opening(false));
+  ws_.use(third, opening(false));
+  dbf::Table& a = *ws_.table("LIBRO");
+  dbf::Table& b = *ws_.table("SEGUNDA");
+  dbf::Table& c = *ws_.table("TERCERA");
+  a.set_relation(b, "RECNO()");
+  b.set_relation(c, "RECNO()");
+  EXPECT_THROW(b.set_relation(a, "RECNO()"), xb::Error);
+  EXPECT_THROW(c.set_relation(a, "RECNO()"), xb::Error);
+  a.set_relation(c, "RECNO()");  // two roads to one child close no circle
+  a.go_top();
+}
+
+// A rebuild that fails half-way leaves the old tags as they were.
+TEST_F(TableTest, AFailedRebuildLeavesTheOldIndex) {
+  ws_.use(path_, opening(false));
+  dbf::Table& t = ws_.current();
+  add(t, "A", 2024, 1, 1, 10, 2);
+  add(t, "B", 2024, 1, 1, 20, 4);
+  t.create_tag("CTA", "CUENTA");
+  t.create_tag("RAZON", "STR(100 / (MONTO + 1), 12, 2)");
+  ws_.close_all();
+  // A record the key cannot be evaluated for, written past the engine: MONTO -1.
+  std::string bytes = dbftest::read_all(path_);
+  const int header = std::uint8_t(bytes[8]) | std::uint8_t(bytes[9]) << 8;
+  const int size = std::uint8_t(bytes[10]) | std::uint8_t(bytes[11]) << 8;
+  int offset = 1;
+  for (const dbf::FieldDef& f : dbftest::book_structure()) {
+    if (f.name == "MONTO") break;
+    offset += f.len;
+  }
+  bytes.replace(std::size_t(header + size + offset), 12, "       -1.00");
+  dbftest::write_all(path_, bytes);
+  for (const char* which : {"reindex", "pack"}) {
+    SCOPED_TRACE(which);
+    ws_.use(path_, opening(false));
+    dbf::Table& again = ws_.current();
+    EXPECT_THROW(std::string(which) == "reindex" ? again.reindex() : again.pack(), xb::Error);
+    ws_.close_all();
+    ws_.use(path_, opening(false));  // what the index file holds now
+    dbf::Table& reopened = ws_.current();
+    EXPECT_EQ(reopened.order_count(), 2);
+    EXPECT_TRUE(reopened.set_order("RAZON"));
+    EXPECT_EQ(walk(reopened), (std::vector<std::uint32_t>{2, 1}));  // 100/21 before 100/11
+    reopened.set_order("CTA");
+    EXPECT_TRUE(reopened.seek(xb::Value("B")));
+    EXPECT_EQ(reopened.recno(), 2u);
+    ws_.close_all();
+  }
+}
+
+// Under another program's file lock an append adds nothing; a copy that meets a value it cannot
+// store adds no blank record.
+TEST_F(TableTest, AppendsThatCannotCompleteAddNothing) {
+  ws_.use(path_, opening(true));
+  dbf::Table& t = ws_.current();
+  add(t, "A", 2024, 1, 1, 10, 1);
+  t.unlock_all();
+  {
+    // Another engine's file lock on a table without a structural index: every record's byte,
+    // not the header's.
+    dbf::os::File other;
+    ASSERT_EQ(other.open(t.path(), true, false), 0);
+    ASSERT_TRUE(other.lock(dbf::kPlainLockBase + 1, 0x3FFFFFFD, true));
+    EXPECT_FALSE(t.append_blank());
+    EXPECT_EQ(t.record_count(), 1u);
+  }
+  EXPECT_TRUE(t.append_blank());
+  t.unlock_all();
+  ws_.close_all();
+
+  std::string wide = (dir_ / "ANCHA.DBF").string();
+  dbf::Structure s = dbftest::book_structure();
+  s[3].len = 16;  // MONTO N(16,2): more than LIBRO's N(12,2) holds
+  dbf::Workspace::create(wide, s);
+  ws_.use(wide, opening(false));
+  add(ws_.current(), "W", 2024, 1, 1, 1e12, 1);
+  ws_.use(path_, opening(false));
+  dbf::Table& target = *ws_.table("LIBRO");
+  EXPECT_THROW(target.append_from(*ws_.table("ANCHA")), xb::Error);
+  EXPECT_EQ(target.record_count(), 2u);
 }
 
 }  // namespace
