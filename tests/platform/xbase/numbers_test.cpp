@@ -25,6 +25,10 @@ TEST_F(NumbersTest, RoundsHalfAwayFromZero) {
       // Large amounts keep their exact value: no false half.
       {999999999999.99, 2, 999999999999.99}, {5e12 + 0.25, 2, 5e12 + 0.25},
       {123456789012345.0, 0, 123456789012345.0},
+      // Written below the half: no half, however close.
+      {0.4999999999999, 0, 0}, {-0.4999999999999, 0, 0}, {2.6749999999999, 2, 2.67},
+      {0.0049999999999, 2, 0}, {0.49999999999999994, 0, 0}, {1244.9999999999998, -1, 1240},
+      {10.075, 2, 10.08}, {0.005, 2, 0.01},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.n);
