@@ -141,7 +141,12 @@ std::string str(double n, int width, int decimals) {
   } else if (decimals < 0) {
     decimals = 0;
   }
-  width = std::min(width, max_width);
+  if (width > max_width) {
+    // A shorter text than asked would shift every column after it.
+    Error e(EG_STROVERFLOW, "BASE", 1234, "STR", gen_code_text(EG_STROVERFLOW));
+    e.args = {Value(n), Value(width), Value(decimals)};
+    throw e;
+  }
   decimals = std::min(decimals, 15);
   if (decimals > 0 && decimals >= width - 1) decimals = width > 2 ? width - 2 : 0;
   if (!std::isfinite(n)) return std::string(std::size_t(width), '*');

@@ -62,6 +62,20 @@ TEST_F(NumbersTest, StrWidthsAndOverflow) {
   EXPECT_EQ(str(Value(1.5)), "         1.5000");
 }
 
+TEST_F(NumbersTest, StrWiderThanItsLimitIsAnError) {
+  EXPECT_EQ(str(7.0, 1024, 0).size(), 1024u);
+  for (int width : {1025, 5000, 100000}) {
+    SCOPED_TRACE(width);
+    try {
+      str(7.0, width, 0);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.gen_code, EG_STROVERFLOW);
+      EXPECT_EQ(e.operation, "STR");
+    }
+  }
+}
+
 TEST_F(NumbersTest, ZeroFilledAndTextToNumber) {
   EXPECT_EQ(strzero(Value(42), 5), "00042");
   EXPECT_EQ(strzero(Value(-5), 4), "-005");
