@@ -297,7 +297,7 @@ TEST_F(ContaTransactionTest, SecondCurrencyRate) {
   single.CLOSE_TRANSACTION();
   const auto lines = lines_of(det_as_);
   EXPECT_DOUBLE_EQ(lines[0].t_cambio2, 1);
-  EXPECT_DOUBLE_EQ(lines[1].t_cambio2, 0.002);
+  EXPECT_NEAR(lines[1].t_cambio2, 1.0 / 510, 1e-12);  // kept whole, not 0.0020
   EXPECT_DOUBLE_EQ(lines[2].t_cambio2, 0.5);
   EXPECT_DOUBLE_EQ(lines[3].t_cambio2, 0);
 }
