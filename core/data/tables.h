@@ -1,8 +1,10 @@
 #pragma once
 // Table objects: every table is opened with USE (shared tables from BASES\ or a user's sub-base,
-// private temporary copies of PROFILE\ templates) and closed with KILLTABLA. Opens that fail are
-// retried every 100 ms; after 5 s each failure shows its "Alerta" message, and inside a
-// transaction it interrupts the caller's guarded sequence (xb::Break).
+// private temporary copies of PROFILE\ templates) and closed with KILLTABLA. An open that meets a
+// file another program holds (a sharing or lock violation) is retried every 100 ms; after 5 s
+// each failure shows its "Alerta" message, and inside a transaction it interrupts the caller's
+// guarded sequence (xb::Break). A missing table, structural index or memo file is reported once
+// ("Error", naming the file) and ends the step (xb::Break); other errors reach the caller.
 
 #include <cstdint>
 #include <functional>

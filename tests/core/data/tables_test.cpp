@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "core/data/locks.h"
 #include "core/data/session.h"
@@ -74,6 +77,74 @@ TEST_F(DataSetTest, IgnoredSubBaseIsLogged) {
   ASSERT_EQ(log_.size(), 1u);
   EXPECT_NE(log_[0].find("..\\OTRA"), std::string::npos);
 }
+
+// A sink that records, and ends the opening after a second message: a retried missing file would
+// otherwise keep the test waiting for ever.
+class OneMessageOnly {
+ public:
+  OneMessageOnly() {
+    data::set_message_sink([this](const data::Message& m) {
+      messages.push_back(m);
+      if (messages.size() > 1) throw std::runtime_error("a second message: " + m.text);
+    });
+  }
+  ~OneMessageOnly() {
+    data::set_message_sink([](const data::Message& m) { ADD_FAILURE() << "message: " << m.text; });
+  }
+  std::vector<data::Message> messages;
+};
+
+TEST_F(DataSetTest, MissingTableIndexOrMemoIsReportedOnceAndEndsTheStep) {
+  struct Case {
+    const char* name;
+    const char* removed;  // file of LOG_ROLL removed from the copy; null: no table at all
+    const char* text;
+  } cases[] = {
+      {"table", ".DBF", "No existe el archivo: "},
+      {"structural index", ".CDX", "No existe el índice del archivo: "},
+      {"memo", ".FPT", "No existe el archivo memo: "},
+  };
+  const fs::path folder = fs::path(PATH) / "BASES" / "FALTA";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directories(folder);
+    for (const char* ext : {".DBF", ".FPT", ".CDX"}) {
+      fs::copy_file(fs::path(PATH) / "BASES" / (std::string("LOG_ROLL") + ext),
+                    folder / (std::string("LOG_ROLL") + ext), fs::copy_options::overwrite_existing);
+    }
+    fs::remove(folder / (std::string("LOG_ROLL") + c.removed));
+    OneMessageOnly shown;
+    EXPECT_THROW(USE(nullptr, "LOG_ROLL", "", true, false, "BASES\\FALTA\\"), xb::Break);
+    ASSERT_EQ(shown.messages.size(), 1u);
+    EXPECT_EQ(shown.messages[0].title, "Error");
+    const std::string& text = shown.messages[0].text;
+    EXPECT_EQ(text.rfind(c.text, 0), 0u) << text;
+    EXPECT_NE(upper_path(text).find(upper_path("FALTA\\LOG_ROLL" + std::string(c.removed))),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(XFILES_AREA.empty());
+    fs::remove_all(folder);
+  }
+}
+
+// A table another program holds exclusively is waited for: after 5 s every attempt says so.
+TEST_F(DataSetTest, TableHeldElsewhereIsRetriedUntilFree) {
+  dbf::Workspace other;  // another program's session
+  dbf::OpenOptions exclusive;
+  exclusive.shared = false;
+  other.use(PATH + "BASES\\TEST.DBF", exclusive);
+  data::set_message_sink([&](const data::Message& m) {
+    EXPECT_EQ(m.title, "Alerta");
+    EXPECT_NE(upper_path(m.text).find("TEST.DBF"), std::string::npos) << m.text;
+    other.close_all();  // the other program lets go after the first warning
+  });
+  TableRef t = USE(nullptr, "TEST");
+  data::set_message_sink([](const data::Message& m) { ADD_FAILURE() << "message: " << m.text; });
+  EXPECT_TRUE(t->Used());
+  EXPECT_GE(XRETRIES[0], 1);
+  KILLTABLA(t);
+}
+
 
 TEST_F(DataSetTest, TemporaryCopiesInOneHundredthGetDifferentNamesAndLeaveNoFiles) {
   // The clock stands still for the first two readings.
