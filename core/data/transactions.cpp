@@ -81,6 +81,12 @@ void finish() {
   CLEAR_FILEBAG();
 }
 
+// The numbers the transaction took went back to their series with it.
+void serials_rolled_back() {
+  XSERIALS_UNDONE.insert(XSERIALS_UNDONE.end(), XSERIALS_TAKEN.begin(), XSERIALS_TAKEN.end());
+  XSERIALS_TAKEN.clear();
+}
+
 void log_roll_back() {
   dbf::Workspace& ws = workspace();
   const int previous = ws.current_area();
@@ -112,6 +118,7 @@ bool START_TRANSACTION(int type, std::optional<int> id) {
   }
   if (!data::transaction_wanted(id)) return true;
   XA_RECORDS.clear();
+  XSERIALS_TAKEN.clear();
   XADSTRANS = 1;
   XTRANS_TIPO = data::transaction_type(type);
   XTRANS_ID = id;
@@ -130,10 +137,12 @@ bool END_TRANSACTION() {
   XADSTRANS = 0;
   std::string error;
   if (data::commit(error)) {
+    XSERIALS_TAKEN.clear();
     data::finish();
     return true;
   }
   data::roll_back();
+  data::serials_rolled_back();
   data::finish();
   XADS_T_ERR = "No se pudo confirmar la transacción: " + error;
   data::log_roll_back();
@@ -144,6 +153,7 @@ void ROLLBACK_TRANSACTION() {
   if (XADSTRANS != 1) return;
   XADSTRANS = 0;
   data::roll_back();
+  data::serials_rolled_back();
   data::finish();
   data::log_roll_back();
 }

@@ -4,6 +4,8 @@
 
 #include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "core/data/locks.h"
 #include "core/data/serials.h"
@@ -154,6 +156,51 @@ TEST_F(DataSetTest, NumberGivenBackByARollBackIsNotGivenBackTwice) {
   CANCEL_SERIAL(nullptr, "AS01", taken);
   EXPECT_EQ(series_field("AS01", "NUMERO"), numero);
   EXPECT_EQ(data_test::rows_of("BAD_SRLS"), lost);
+}
+
+// Another workstation takes `count` numbers of the series; answers them.
+std::vector<std::string> numbers_taken_elsewhere(const char* series, int count) {
+  const std::string out = PATH + "TEMP\\elsewhere.txt";
+  std::remove(out.c_str());
+  std::remove((out + ".done").c_str());
+  EXPECT_TRUE(data_test::start_helper("serials \"" + PATH.substr(0, PATH.size() - 1) + "\" DEMO " +
+                                      series + " " + std::to_string(count) + " \"" + out + "\""));
+  EXPECT_TRUE(data_test::wait_for_file(out + ".done"));
+  EXPECT_EQ(data_test::wait_helper(), 0);
+  std::ifstream in(out);
+  std::vector<std::string> numbers;
+  for (std::string line; std::getline(in, line);) numbers.push_back(line);
+  return numbers;
+}
+
+// A takes a number and rolls back, B takes the same number, A's recovery cancels it: B keeps it
+// and nobody gets it a second time.
+TEST_F(DataSetTest, NumberOfARolledBackTransactionIsNeverGivenBack) {
+  struct Case {
+    const char* name;
+    bool commit_first;  // an earlier posting of the session committed its number
+  } cases[] = {{"after a roll-back", false}, {"after a commit and a roll-back", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    XU_COMP = "DEMO";
+    const unsigned lost = data_test::rows_of("BAD_SRLS");
+    if (c.commit_first) {
+      ASSERT_TRUE(START_TRANSACTION());
+      GET_NXSERIAL(nullptr, "DEMO", "AS02");
+      ASSERT_TRUE(END_TRANSACTION());
+    }
+    ASSERT_TRUE(START_TRANSACTION());
+    const std::string a = GET_NXSERIAL(nullptr, "DEMO", "AS02");
+    ROLLBACK_TRANSACTION();
+    const auto b = numbers_taken_elsewhere("AS02", 1);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0], a);
+    CANCEL_SERIAL(nullptr, "AS02", a);  // the recovery of A
+    const std::string c_number = GET_NXSERIAL(nullptr, "DEMO", "AS02");
+    EXPECT_NE(c_number, a) << "given out twice";
+    EXPECT_EQ(std::stol(c_number), std::stol(a) + 1);
+    EXPECT_EQ(data_test::rows_of("BAD_SRLS"), lost);
+  }
 }
 
 TEST_F(DataSetTest, TwoProcessesTakeNumbersWithoutDuplicateOrGap) {
