@@ -1,5 +1,7 @@
 #include "core/data/transactions.h"
 
+#include <utility>
+
 #include "core/data/ads_def.h"
 #include "core/data/date_time.h"
 #include "core/data/locks.h"
@@ -37,11 +39,18 @@ bool begin() {
   return true;
 }
 
+std::function<void(dbf::Workspace&)>& local_commit() {
+  static std::function<void(dbf::Workspace&)> commit = [](dbf::Workspace& ws) {
+    ws.commit_transaction();
+  };
+  return commit;
+}
+
 bool commit(std::string& error) {
   dbf::Workspace& ws = workspace();
   if (on_server()) return tableserver::commit_transaction(ws, &error);
   try {
-    ws.commit_transaction();
+    local_commit()(ws);
   } catch (const std::exception& e) {
     error = e.what();
     return false;
@@ -106,6 +115,10 @@ void log_roll_back() {
 }
 
 }  // namespace
+
+void set_local_commit(std::function<void(dbf::Workspace&)> commit) {
+  local_commit() = commit ? std::move(commit) : [](dbf::Workspace& ws) { ws.commit_transaction(); };
+}
 
 }  // namespace data
 

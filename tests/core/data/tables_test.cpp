@@ -316,6 +316,51 @@ TEST_F(DataSetTest, RecordValuesCopiedOutAndBack) {
 
 namespace {
 
+// The engine fails to commit: the posting is rolled back, its deferred locks and parked tables
+// are let go, the roll-back is logged with the engine's text, and the caller hears false.
+TEST_F(DataSetTest, FailedCommitRollsTheWholePostingBack) {
+  const unsigned tests = rows_of("TEST"), rolls = rows_of("LOG_ROLL");
+  XU_COMP = "DEMO";
+  XUSER_ABREVIA = "SUP";
+  TableRef kept = USE(nullptr, "CUEN_LIB");
+  kept->GoTo(1);
+  const xb::Value saldo = kept->FieldGet("SALDO");
+  ASSERT_TRUE(START_TRANSACTION(2, 15));
+  LOCK_FOR_MODIFY(kept);
+  kept->FieldPut("SALDO", xb::Value(saldo.number() + 100));
+  UNLOCK_FOR_MODIFY(kept);
+  TableRef t = USE(nullptr, "TEST");
+  ADD_NEW_REC(t);
+  t->FieldPut("DUMMY", xb::Value("X"));
+  UNLOCK_NEW_REC(t);
+  KILLTABLA(t);  // parked until the end of the transaction
+  data::set_local_commit([](dbf::Workspace&) {
+    throw xb::Error(xb::EG_WRITE, "DBFCDX", 1024, "DBCOMMIT", "Write error");
+  });
+  const bool committed = END_TRANSACTION();
+  data::set_local_commit(nullptr);
+  EXPECT_FALSE(committed);
+  EXPECT_EQ(XADSTRANS, 0);
+  EXPECT_TRUE(XA_RECORDS.empty());
+  EXPECT_TRUE(kept->table().locked_records().empty()) << "a deferred lock was kept";
+  ASSERT_EQ(XFILES_AREA.size(), 1u) << "the parked table stayed open";
+  EXPECT_DOUBLE_EQ(kept->FieldGet("SALDO").number(), saldo.number());
+  KILLTABLA(kept);
+  TableRef check = USE(nullptr, "TEST");
+  unsigned live = 0;
+  for (check->GoTop(); !check->Eof(); check->Skip()) ++live;
+  EXPECT_EQ(live, tests) << "the posting left its row behind";
+  KILLTABLA(check);
+  ASSERT_EQ(rows_of("LOG_ROLL"), rolls + 1);
+  TableRef log = USE(nullptr, "LOG_ROLL");
+  log->GoTo(log->LastRec());
+  const std::string motivo = log->FieldGet("MOTIVO").text();
+  EXPECT_EQ(motivo.rfind("No se pudo confirmar la transacción: ", 0), 0u) << motivo;
+  EXPECT_NE(motivo.find("Write error"), std::string::npos) << motivo;
+  EXPECT_EQ(log->FieldGet("TRANS_ID").number(), 15);
+  KILLTABLA(log);
+}
+
 TEST_F(ServerSessionTest, FailedBeginStopsThePostingWithAMessage) {
   XADSPARAMS[1] = "1";
   {
