@@ -15,6 +15,7 @@
 #include "core/data/transactions.h"
 #include "platform/tableserver/client.h"
 #include "platform/xbase/error.h"
+#include "platform/xbase/value.h"
 #include "tests/core/data/tables_fixture.h"
 
 namespace fs = std::filesystem;
@@ -300,16 +301,64 @@ TEST_F(DataSetTest, PackRemovesDeletedRowsAndFileHelpers) {
 }
 
 TEST_F(DataSetTest, RecordValuesCopiedOutAndBack) {
-  TableRef t = USE(nullptr, "CUEN_LIB");
+  TableRef t = USE(nullptr, "TMP_AS1.DBF");
+  ADD_NEW_REC(t);
+  t->FieldPut("CUENTA_CON", xb::Value("10102"));
+  t->FieldPut("DEBITO", xb::Value(125.5));
+  t->FieldPut("MONEDA", xb::Value("01"));
+  ADD_NEW_REC(t);  // a second, blank row
   t->GoTo(1);
   xb::Value values = xb::Value::new_array(std::size_t(t->FCount()));
   COPY_REC1(values);
-  EXPECT_EQ(values[1].text(), t->FieldGet(1).text());
-  LOCK_FOR_MODIFY(t);
+  struct Field {
+    const char* name;
+    xb::Value read, written;
+  } fields[] = {
+      {"CUENTA_CON", xb::Value("10102          "), xb::Value("20101          ")},
+      {"DEBITO", xb::Value(125.5), xb::Value(0)},
+      {"CREDITO", xb::Value(0), xb::Value(77.25)},
+      {"MONEDA", xb::Value("01"), xb::Value("02")},
+  };
+  for (auto& f : fields) {
+    SCOPED_TRACE(f.name);
+    const int n = t->FieldPos(f.name);
+    ASSERT_GT(n, 0);
+    EXPECT_TRUE(xb::exact_equal(values[std::size_t(n)], f.read)) << xb::to_display(values[std::size_t(n)]);
+    values[std::size_t(n)] = f.written;
+  }
+  t->GoTo(2);
   COPY_REC2(values);
-  UNLOCK_FOR_MODIFY(t);
-  EXPECT_EQ(t->FieldGet(1).text(), values[1].text());
+  for (auto& f : fields) {
+    SCOPED_TRACE(f.name);
+    EXPECT_TRUE(xb::exact_equal(t->FieldGet(f.name), f.written)) << xb::to_display(t->FieldGet(f.name));
+  }
+  t->GoTo(1);
+  EXPECT_EQ(t->FieldGet("CUENTA_CON").text(), "10102          ") << "the source row changed";
   KILLTABLA(t);
+}
+
+// A template with a memo field: LOG_ROLL's files copied into PROFILE\ as MEMOS.
+TEST_F(DataSetTest, TemporaryCopyWithAMemoLeavesNoFiles) {
+  const fs::path profile = fs::path(PATH) / "PROFILE";
+  for (const char* ext : {".DBF", ".FPT", ".CDX"}) {
+    fs::copy_file(fs::path(PATH) / "BASES" / (std::string("LOG_ROLL") + ext),
+                  profile / (std::string("MEMOS") + ext), fs::copy_options::overwrite_existing);
+  }
+  TableRef t = USE(nullptr, "MEMOS.DBF");
+  const fs::path temp = fs::path(PATH) / "TEMP";
+  const std::string base = t->Name.substr(0, t->Name.find('.'));
+  ADD_NEW_REC(t);
+  t->FieldPut("MOTIVO", xb::Value("una nota\r\nde dos lineas"));
+  t->Commit();
+  EXPECT_EQ(t->FieldGet("MOTIVO").text(), "una nota\r\nde dos lineas");
+  for (const std::string& f : {t->Name, base + ".FPT", base + ".CDX"}) {
+    EXPECT_TRUE(fs::exists(temp / f)) << f << " while open";
+  }
+  KILLTABLA(t);
+  for (const std::string& f : {base + ".CHK", base + ".FPT", base + ".CDX"}) {
+    EXPECT_FALSE(fs::exists(temp / f)) << f << " left behind";
+  }
+  for (const char* ext : {".DBF", ".FPT", ".CDX"}) fs::remove(profile / (std::string("MEMOS") + ext));
 }
 
 }  // namespace
