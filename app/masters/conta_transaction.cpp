@@ -73,12 +73,11 @@ std::string CONTA_TRANSACTION::take_entry_number() {
     const std::string series = text_of(NEGOCIOS, std::string("DIARIO") + Tipo[1]);
     return GET_NXSERIAL(nullptr, Negocio, series);
   }
-  TableRef clas_con = USE(nullptr, "CLAS_CON", "CLAS_CON");
+  data::ScopedTable clas_con(USE(nullptr, "CLAS_CON", "CLAS_CON"));
   std::string number(15, ' ');
   if (clas_con->Seek(xb::Value(xb::padr(Negocio, 15) + Tipo))) {
     number = GET_NXSERIAL(nullptr, Negocio, text_of(clas_con, "SERIAL"));
   }
-  KILLTABLA(clas_con);
   return number;
 }
 
@@ -138,9 +137,9 @@ void CONTA_TRANSACTION::INIT() {
 
   Cierra = int(enc.get("CIERRA").number_or(1));
   Tot_D2.clear();
-  LIGAS = USE(nullptr, "LIGAS", "LIGA4");
-  DET_LIGA = USE(nullptr, "DET_LIGA", "DET_LIGA");
-  T_CAMBIO = USE(nullptr, "T_CAMBIO", "T_CAMBIO");
+  LIGAS = data::ScopedTable(USE(nullptr, "LIGAS", "LIGA4"));
+  DET_LIGA = data::ScopedTable(USE(nullptr, "DET_LIGA", "DET_LIGA"));
+  T_CAMBIO = data::ScopedTable(USE(nullptr, "T_CAMBIO", "T_CAMBIO"));
 }
 
 int CONTA_TRANSACTION::fresh_index() {
@@ -303,9 +302,9 @@ void CONTA_TRANSACTION::CLOSE_TRANSACTION() {
     }
     Cierra = 0;
   }
-  KILLTABLA(LIGAS);
-  KILLTABLA(DET_LIGA);
-  KILLTABLA(T_CAMBIO);
+  LIGAS.close();
+  DET_LIGA.close();
+  T_CAMBIO.close();
   ENC_AS->Commit();
   DET_AS->Commit();
   if (DET_AS2) DET_AS2->Commit();

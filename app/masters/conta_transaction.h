@@ -71,7 +71,9 @@ class CONTA_TRANSACTION : public xb::Object {
   double second_currency_rate(std::string_view moneda);
 
   TableRef ENC_AS, DET_AS, DET_AS2, NEGOCIOS;
-  TableRef LIGAS, DET_LIGA, T_CAMBIO;
+  // Opened by INIT, closed by CLOSE_TRANSACTION or, when the posting is interrupted, with the
+  // object.
+  data::ScopedTable LIGAS, DET_LIGA, T_CAMBIO;
   std::string Negocio;
   std::string Tipo;
   xb::Date Fecha;

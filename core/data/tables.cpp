@@ -439,6 +439,25 @@ void KILLTABLA(TableRef& table, bool force) {
   if (temporary) data::delete_temporary_files(*t);
 }
 
+data::ScopedTable::~ScopedTable() {
+  try {
+    close();
+  } catch (...) {
+    // A destructor cannot report; the area is given up with the session.
+  }
+}
+
+data::ScopedTable& data::ScopedTable::operator=(ScopedTable&& other) noexcept {
+  if (this != &other) {
+    try {
+      close();
+    } catch (...) {
+    }
+    table_ = std::move(other.table_);
+  }
+  return *this;
+}
+
 void CLEAR_FILEBAG() {
   dbf::Workspace& ws = data::workspace();
   while (!XADSFILEBAG.empty()) {
