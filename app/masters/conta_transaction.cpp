@@ -81,10 +81,21 @@ std::string CONTA_TRANSACTION::take_entry_number() {
   return number;
 }
 
+// The header the day's search found, locked and so read again: another workstation may have
+// rolled it back (it is then deleted and blank) or closed it since the search.
+bool CONTA_TRANSACTION::still_open_header(dbf::Table& enc) const {
+  return !enc.eof() && !enc.deleted() &&
+         xb::alltrim(enc.get("NEGOCIO").text_or("")) == xb::alltrim(Negocio) &&
+         xb::alltrim(enc.get("TIPO").text_or("")) == xb::alltrim(Tipo) &&
+         enc.get("FECHA").date() == Fecha && enc.get("CERRADO").number_or(0) == 0;
+}
+
 void CONTA_TRANSACTION::INIT() {
   data::KeepArea keep;
   Negocio = text_of(NEGOCIOS, "CODIGO");
   Centros = int(number_of(NEGOCIOS, "LEE_C_ANA"));
+  // 1 while the accounting program's ledger posting run works: the day's open header may be
+  // taken over by that run at any moment, so every document gets a header of its own.
   mayoriza = int(number_of(NEGOCIOS, "MAYORIZA"));
   doble_mon = int(number_of(NEGOCIOS, "DOBLE_MON"));
   moneda_d = text_of(NEGOCIOS, "MONEDA_D");
@@ -100,6 +111,20 @@ void CONTA_TRANSACTION::INIT() {
         break;
       }
       enc.skip(1);
+    }
+  }
+
+  if (found_open && mayoriza != 1) {
+    select(ENC_AS);
+    LOCK_FOR_MODIFY(ENC_AS);
+    if (still_open_header(enc)) {
+      Movimiento = enc.get("MOVIMIENTO").text_or("");
+      enc.put("FECHA_MOD", xb::Value(XDATE()));
+      enc.put("HORA_MOD", xb::Value(XTIME()));
+      UNLOCK_FOR_MODIFY(ENC_AS);
+    } else {
+      UNLOCK_FOR_MODIFY(ENC_AS);
+      found_open = false;
     }
   }
 
@@ -126,13 +151,6 @@ void CONTA_TRANSACTION::INIT() {
     enc.put("AUTORIZADO", xb::Value(1));
     UNLOCK_NEW_REC(ENC_AS);
     enc.commit();
-  } else {
-    Movimiento = enc.get("MOVIMIENTO").text_or("");
-    select(ENC_AS);
-    LOCK_FOR_MODIFY(ENC_AS);
-    enc.put("FECHA_MOD", xb::Value(XDATE()));
-    enc.put("HORA_MOD", xb::Value(XTIME()));
-    UNLOCK_FOR_MODIFY(ENC_AS);
   }
 
   Cierra = int(enc.get("CIERRA").number_or(1));

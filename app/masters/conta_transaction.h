@@ -24,8 +24,10 @@ class CONTA_TRANSACTION : public xb::Object {
   };
 
   // Finds the open entry of the company (current record of `negocios`), journal type and date,
-  // or opens a new one. `override_tipo`, when given, replaces `tipo`. An entry that gets no
-  // number stops the posting: after the message it throws xb::Break.
+  // or opens a new one: always while the ledger posting run works (NEGOCIOS.MAYORIZA = 1), and
+  // when the found header, once locked, is no longer that open header (rolled back or closed
+  // elsewhere). `override_tipo`, when given, replaces `tipo`. An entry that gets no number stops
+  // the posting: after the message it throws xb::Break.
   CONTA_TRANSACTION(TableRef enc_as, TableRef det_as, TableRef det_as2, TableRef negocios,
                     std::string_view tipo, xb::Date fecha, std::string_view doc = "",
                     std::optional<std::string> override_tipo = std::nullopt);
@@ -67,6 +69,7 @@ class CONTA_TRANSACTION : public xb::Object {
  private:
   void INIT();
   std::string take_entry_number();
+  bool still_open_header(dbf::Table& enc) const;
   int fresh_index();
   double second_currency_rate(std::string_view moneda);
 

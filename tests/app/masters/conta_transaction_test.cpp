@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "core/data/locks.h"
 #include "core/data/session.h"
 #include "core/data/transactions.h"
+#include "core/winbridge/windows.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/text.h"
@@ -289,6 +293,52 @@ TEST_F(ContaTransactionTest, OneOpenEntryPerDayUnlessEveryDocumentGetsItsOwn) {
   EXPECT_NE(own1.GET_ASIENTO(), after_close.GET_ASIENTO());
   EXPECT_NE(own1.GET_ASIENTO(), own2.GET_ASIENTO());
   EXPECT_EQ(headers_of(enc_as_).size(), 5u);
+}
+
+bool exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Another workstation opens the day's header inside its transaction and holds it. This posting
+// finds that header and waits for its lock; once it has waited 5 s (its first busy message), the
+// other workstation rolls back, which leaves the header deleted and blank. The posting must open
+// a header of its own rather than write its lines under the vanished one.
+TEST_F(ContaTransactionTest, AHeaderRolledBackElsewhereIsNotReused) {
+  const std::string ready = PATH + "TEMP\\other.ready", go = PATH + "TEMP\\other.go";
+  ASSERT_TRUE(start_other_workstation("header \"" + PATH.substr(0, PATH.size() - 1) + "\" \"" +
+                                      ready + "\" \"" + go + "\""));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!exists(ready) && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(exists(ready)) << "the other workstation did not post";
+  ASSERT_EQ(headers_of(enc_as_).size(), 1u) << "its header is not visible here";
+
+  std::vector<data::Message> shown;
+  data::set_message_sink([&](const data::Message& m) {
+    shown.push_back(m);
+    std::ofstream(go) << "go";  // the other workstation may roll back now
+  });
+  std::string asiento;
+  {
+    auto entry = builder();
+    asiento = xb::alltrim(entry.GET_ASIENTO());
+    entry.PROC_DET1("50101", 40, 0, "01", 1, "x");
+    entry.PROC_DET1("20101", 0, 40, "01", 1, "x");
+    entry.CLOSE_TRANSACTION();
+  }
+  data::set_message_sink([](const data::Message& m) { ADD_FAILURE() << m.text; });
+  EXPECT_EQ(end_other_workstation(), 0);
+  ASSERT_FALSE(shown.empty()) << "the header was not waited for";
+  EXPECT_EQ(shown[0].text.rfind("El dato se encuentra bloqueado: ", 0), 0u) << shown[0].text;
+
+  const auto headers = headers_of(enc_as_);
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_EQ(headers[0].movimiento, asiento);
+  EXPECT_TRUE(headers[0].fecha_mod.empty()) << "a reused header, not a new one";
+  const auto lines = lines_of(det_as_);
+  ASSERT_EQ(lines.size(), 2u);
+  for (const auto& l : lines) EXPECT_EQ(l.movimiento, asiento) << l.cuenta;
 }
 
 TEST_F(ContaTransactionTest, OverrideTypeAndTypesOfTheJournalTable) {
