@@ -300,13 +300,17 @@ void CONTA_TRANSACTION::CLOSE_TRANSACTION() {
     select(DET_AS);
     det.go_to(total.last_line);
     LOCK_FOR_MODIFY(DET_AS);
-    const double debito = det.get("DEBITO").number_or(0);
-    const double credito = det.get("CREDITO").number_or(0);
+    double debito = det.get("DEBITO").number_or(0);
+    double credito = det.get("CREDITO").number_or(0);
     if (debito != 0) {
-      det.put("DEBITO", xb::Value(xb::round(debito - difference, 2)));
+      debito -= difference;
     } else if (credito != 0) {
-      det.put("CREDITO", xb::Value(xb::round(credito + difference, 2)));
+      credito += difference;
     }
+    // A line smaller than the difference changes side rather than go negative.
+    apply_sign_rule(debito, credito);
+    det.put("DEBITO", xb::Value(debito));
+    det.put("CREDITO", xb::Value(credito));
     UNLOCK_FOR_MODIFY(DET_AS);
   }
   if (unbalanced) {

@@ -53,7 +53,8 @@ class CONTA_TRANSACTION : public xb::Object {
                  std::optional<std::string> documento = std::nullopt,
                  std::string_view c_costo = "", std::string_view descrip2 = "",
                  std::optional<double> rate2 = std::nullopt);
-  // Absorbs rounding differences below 0.2 per currency, marks the entry unbalanced otherwise,
+  // Absorbs rounding differences below 0.2 per currency in the currency's last line (a line
+  // that would go negative moves to the other side), marks the entry unbalanced otherwise,
   // closes the builder's own tables and commits the entry tables.
   void CLOSE_TRANSACTION();
 

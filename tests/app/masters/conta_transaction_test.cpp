@@ -139,6 +139,10 @@ TEST_F(ContaTransactionTest, ClosingAbsorbsSmallDifferencesInTheLastLine) {
       {"credits higher by 0.19", {{100, 0}, {0, 100.19}}, 0, 100.00, 1},
       {"0.20 is unbalanced", {{100.20, 0}, {0, 100.00}}, 0, 100.00, 0},
       {"balanced", {{55.5, 0}, {0, 55.5}}, 0, 55.5, 1},
+      // A last line smaller than the difference changes side instead of going negative.
+      {"debit 0.05 absorbs 0.15", {{100, 0}, {0, 99.90}, {0.05, 0}}, 0, 0.10, 1},
+      {"credit 0.05 absorbs -0.15", {{0, 100}, {99.90, 0}, {0, 0.05}}, 0.10, 0, 1},
+      {"debit 0.15 absorbs 0.15", {{100, 0}, {0, 100}, {0.15, 0}}, 0, 0, 1},
   };
   for (const Context context : {Context::Outside, Context::InsideTransaction}) {
     for (const auto& c : cases) {
