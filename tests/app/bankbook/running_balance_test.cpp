@@ -11,6 +11,7 @@
 #include "core/data/locks.h"
 #include "core/data/messages.h"
 #include "core/data/session.h"
+#include "core/data/transactions.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/text.h"
 #include "tests/support/temp_dir.h"
@@ -32,6 +33,9 @@ struct Posting {
   const char* concept_code;
   double amount;
 };
+
+// Every real posting on local tables runs inside a transaction, each posting in its own.
+enum class Context { Outside, InsideTransaction };
 
 class RunningBalanceTest : public testing::Test {
  protected:
@@ -72,7 +76,17 @@ class RunningBalanceTest : public testing::Test {
   }
 
   // What the posting windows do: the header row, the account's balance, the balance copied into
-  // the row, then the recalculation from the row's date.
+  // the row, then the recalculation from the row's date; inside a transaction when asked.
+  void post(const Posting& p, Context context) {
+    if (context == Context::InsideTransaction) {
+      ASSERT_TRUE(START_TRANSACTION(2, 7));
+      ASSERT_EQ(XADSTRANS, 1);
+    }
+    post(p);
+    if (context == Context::InsideTransaction) {
+      ASSERT_TRUE(END_TRANSACTION());
+    }
+  }
   void post(const Posting& p) {
     data::workspace().select(movements_->Area);
     ADD_NEW_REC(movements_);
@@ -121,6 +135,11 @@ class RunningBalanceTest : public testing::Test {
     UNLOCK_NEW_REC(accounts_);
   }
 
+  // The case table of the running balances, and the first movements of a new account, every
+  // posting in the context.
+  void run_balance_cases(Context context);
+  void run_first_movements(Context context);
+
   std::unique_ptr<testsupport::TempDir> folder_;
   std::unique_ptr<data::MessageRecorder> messages_;
   TableRef concepts_, movements_, accounts_;
@@ -133,12 +152,13 @@ struct BalanceCase {
   std::vector<double> bcr_balances;  // BCR/CD-300-045 afterwards
 };
 
+
 const char* BN = "BNCR";
 const char* BN_ACC = "CC-200-001";
 const char* BCR = "BCR";
 const char* BCR_ACC = "CD-300-045";
 
-TEST_F(RunningBalanceTest, RunningBalancesEndAtTheAccountBalance) {
+void RunningBalanceTest::run_balance_cases(Context context) {
   const std::vector<double> bn_demo = {2500000, 2150000, 2024500, 2022000, 1942000};
   const std::vector<double> bcr_demo = {15000, 13800};
   const BalanceCase cases[] = {
@@ -176,7 +196,7 @@ TEST_F(RunningBalanceTest, RunningBalancesEndAtTheAccountBalance) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
-    for (const auto& p : c.postings) post(p);
+    for (const auto& p : c.postings) post(p, context);
     const auto bn = balances(BN, BN_ACC);
     const auto bcr = balances(BCR, BCR_ACC);
     EXPECT_EQ(bn, c.bn_balances);
@@ -186,14 +206,35 @@ TEST_F(RunningBalanceTest, RunningBalancesEndAtTheAccountBalance) {
   }
 }
 
-TEST_F(RunningBalanceTest, FirstMovementsOfANewAccount) {
+TEST_F(RunningBalanceTest, RunningBalancesEndAtTheAccountBalance) {
+  run_balance_cases(Context::Outside);
+}
+
+// Waits for the shared file state of the engine: the recalculation reads the account's balance
+// through an area of its own, which inside a transaction does not see the posting's unwritten
+// balance yet.
+TEST_F(RunningBalanceTest, DISABLED_RunningBalancesEndAtTheAccountBalanceInsideATransaction) {
+  run_balance_cases(Context::InsideTransaction);
+}
+
+void RunningBalanceTest::run_first_movements(Context context) {
   add_account(BCR, "CA-999");
-  post({BCR, "CA-999", "M1", dec(10), "09:00:00", "DP", 100});
+  post({BCR, "CA-999", "M1", dec(10), "09:00:00", "DP", 100}, context);
   EXPECT_EQ(balances(BCR, "CA-999"), (std::vector<double>{100}));
-  post({BCR, "CA-999", "M2", dec(11), "09:00:00", "DP", 50});
-  post({BCR, "CA-999", "M3", dec(1), "09:00:00", "DP", 10});
+  post({BCR, "CA-999", "M2", dec(11), "09:00:00", "DP", 50}, context);
+  post({BCR, "CA-999", "M3", dec(1), "09:00:00", "DP", 10}, context);
   EXPECT_EQ(balances(BCR, "CA-999"), (std::vector<double>{10, 110, 160}));
   EXPECT_DOUBLE_EQ(account_saldo(BCR, "CA-999"), 160);
+  EXPECT_DOUBLE_EQ(balances(BCR, "CA-999").back(), account_saldo(BCR, "CA-999"));
+}
+
+TEST_F(RunningBalanceTest, FirstMovementsOfANewAccount) { run_first_movements(Context::Outside); }
+
+// Waits for the shared file state of the engine: the first movement of an account takes its
+// opening balance from the account row, read through another area than the one the posting
+// changed (today it gets 0 inside a transaction).
+TEST_F(RunningBalanceTest, DISABLED_FirstMovementsOfANewAccountInsideATransaction) {
+  run_first_movements(Context::InsideTransaction);
 }
 
 TEST_F(RunningBalanceTest, AMovementWithoutConceptKeepsItsBalanceAndTheCarry) {
