@@ -37,6 +37,8 @@ struct Posting {
 // Every real posting on local tables runs inside a transaction, each posting in its own.
 enum class Context { Outside, InsideTransaction };
 
+struct BalanceCase;
+
 class RunningBalanceTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -137,7 +139,7 @@ class RunningBalanceTest : public testing::Test {
 
   // The case table of the running balances, and the first movements of a new account, every
   // posting in the context.
-  void run_balance_cases(Context context);
+  void run_balance_cases(Context context, const std::vector<BalanceCase>& cases);
   void run_first_movements(Context context);
 
   std::unique_ptr<testsupport::TempDir> folder_;
@@ -152,16 +154,15 @@ struct BalanceCase {
   std::vector<double> bcr_balances;  // BCR/CD-300-045 afterwards
 };
 
-
 const char* BN = "BNCR";
 const char* BN_ACC = "CC-200-001";
 const char* BCR = "BCR";
 const char* BCR_ACC = "CD-300-045";
 
-void RunningBalanceTest::run_balance_cases(Context context) {
-  const std::vector<double> bn_demo = {2500000, 2150000, 2024500, 2022000, 1942000};
-  const std::vector<double> bcr_demo = {15000, 13800};
-  const BalanceCase cases[] = {
+// Postings after an earlier movement of their account, which carries its balance to them.
+const std::vector<BalanceCase>& carried_cases() {
+  static const std::vector<double> bcr_demo = {15000, 13800};
+  static const std::vector<BalanceCase> cases = {
       {"appended in date order",
        {{BN, BN_ACC, "LB000006", dec(15), "09:00:00", "DP", 100000},
         {BN, BN_ACC, "LB000007", dec(20), "09:00:00", "CH", 50000}},
@@ -175,6 +176,16 @@ void RunningBalanceTest::run_balance_cases(Context context) {
        {{BN, BN_ACC, "LB000006", dec(5), "08:00:00", "CH", 1000}},
        {2500000, 2150000, 2149000, 2023500, 2021000, 1941000},
        bcr_demo},
+  };
+  return cases;
+}
+
+// Postings before the first movement of their account: the opening balance comes from the
+// account's balance.
+const std::vector<BalanceCase>& opening_cases() {
+  static const std::vector<double> bn_demo = {2500000, 2150000, 2024500, 2022000, 1942000};
+  static const std::vector<double> bcr_demo = {15000, 13800};
+  static const std::vector<BalanceCase> cases = {
       {"before the first movement",
        {{BN, BN_ACC, "LB000006", xb::make_date(2026, 11, 30), "09:00:00", "DP", 10}},
        {10, 2500010, 2150010, 2024510, 2022010, 1942010},
@@ -192,6 +203,10 @@ void RunningBalanceTest::run_balance_cases(Context context) {
        {2500000, 2500500, 2150500, 2025000, 2022500, 1942500, 1940500},
        {1000, 16000, 15900, 15950, 14750}},
   };
+  return cases;
+}
+
+void RunningBalanceTest::run_balance_cases(Context context, const std::vector<BalanceCase>& cases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
@@ -207,14 +222,19 @@ void RunningBalanceTest::run_balance_cases(Context context) {
 }
 
 TEST_F(RunningBalanceTest, RunningBalancesEndAtTheAccountBalance) {
-  run_balance_cases(Context::Outside);
+  run_balance_cases(Context::Outside, carried_cases());
+  run_balance_cases(Context::Outside, opening_cases());
+}
+
+TEST_F(RunningBalanceTest, RunningBalancesEndAtTheAccountBalanceInsideATransaction) {
+  run_balance_cases(Context::InsideTransaction, carried_cases());
 }
 
 // Waits for the shared file state of the engine: the recalculation reads the account's balance
 // through an area of its own, which inside a transaction does not see the posting's unwritten
 // balance yet.
-TEST_F(RunningBalanceTest, DISABLED_RunningBalancesEndAtTheAccountBalanceInsideATransaction) {
-  run_balance_cases(Context::InsideTransaction);
+TEST_F(RunningBalanceTest, DISABLED_OpeningBalancesEndAtTheAccountBalanceInsideATransaction) {
+  run_balance_cases(Context::InsideTransaction, opening_cases());
 }
 
 void RunningBalanceTest::run_first_movements(Context context) {
