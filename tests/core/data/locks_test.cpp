@@ -34,7 +34,7 @@ class LockTest : public DataSetTest {
   void hold_first_account(int milliseconds) { hold_accounts(1, milliseconds); }
 };
 
-// The append and lock that repeat without a word wait out a hold longer than the 5 s after
+// The append and lock that repeat without a word wait out a hold well beyond the 5 s after
 // which the other forms speak; the append form of the library without log speaks like
 // ADD_NEW_REC.
 TEST_F(LockTest, AppendAndLockVariantsWaitOutALongHold) {
@@ -53,7 +53,7 @@ TEST_F(LockTest, AppendAndLockVariantsWaitOutALongHold) {
     TableRef t = USE(nullptr, "CUEN_LIB");
     t->GoTo(1);
     const std::uint32_t records = t->LastRec();
-    hold_accounts(0, 6500);
+    hold_accounts(0, 8000);
     c.operation(t);
     // Whatever the operation took is the current record, and it is locked now.
     EXPECT_TRUE(t->table().is_locked(t->RecNo()));
