@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/bankbook/running_balance.h"
@@ -13,6 +15,7 @@
 #include "core/data/session.h"
 #include "core/data/transactions.h"
 #include "platform/xbase/dates.h"
+#include "platform/xbase/error.h"
 #include "platform/xbase/text.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/mkbases/data_files.h"
@@ -255,6 +258,51 @@ TEST_F(RunningBalanceTest, FirstMovementsOfANewAccount) { run_first_movements(Co
 // changed (today it gets 0 inside a transaction).
 TEST_F(RunningBalanceTest, DISABLED_FirstMovementsOfANewAccountInsideATransaction) {
   run_first_movements(Context::InsideTransaction);
+}
+
+// What the session holds besides the fixture's own tables: open tables, record and file locks,
+// deferred unlocks and parked areas.
+std::vector<std::string> held_now() {
+  std::vector<std::string> held;
+  for (const auto& e : XFILES_AREA) {
+    const dbf::Table* t = data::workspace().table(e.area);
+    if (!t) continue;
+    for (std::uint32_t r : t->locked_records()) held.push_back(e.name + " record " + std::to_string(r));
+    if (t->file_locked()) held.push_back(e.name + " file");
+  }
+  for (const auto& d : XA_RECORDS) held.push_back("deferred unlock of area " + std::to_string(d.area));
+  for (const auto& b : XADSFILEBAG) held.push_back("parked " + b.name);
+  return held;
+}
+
+TEST_F(RunningBalanceTest, APostingLetsGoOfWhatItTookOnEveryPath) {
+  // Each context, and in each the posting completed or interrupted after its last write.
+  for (const auto& [context, interrupted] :
+       {std::pair{Context::Outside, false}, std::pair{Context::Outside, true},
+        std::pair{Context::InsideTransaction, false}, std::pair{Context::InsideTransaction, true}}) {
+    const bool inside = context == Context::InsideTransaction;
+    SCOPED_TRACE(std::string(inside ? "inside a transaction" : "outside") +
+                 (interrupted ? ", interrupted" : ""));
+    TearDown();
+    SetUp();
+    const auto tables = XFILES_AREA;
+    const Posting p{BN, BN_ACC, "LB000006", dec(4), "09:00:00", "DP", 10000};
+    try {
+      if (inside) {
+        ASSERT_TRUE(START_TRANSACTION(2, 7));
+      }
+      post(p);
+      if (interrupted) throw xb::Break();
+      if (inside) {
+        EXPECT_TRUE(END_TRANSACTION());
+      }
+    } catch (const xb::Break&) {
+      if (inside) ROLLBACK_TRANSACTION();
+    }
+    EXPECT_EQ(XFILES_AREA, tables) << "a table stayed open";
+    EXPECT_EQ(held_now(), std::vector<std::string>{});
+    EXPECT_DOUBLE_EQ(account_saldo(BN, BN_ACC), inside && interrupted ? 1942000 : 1952000);
+  }
 }
 
 TEST_F(RunningBalanceTest, AMovementWithoutConceptKeepsItsBalanceAndTheCarry) {
