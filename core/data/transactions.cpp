@@ -39,10 +39,10 @@ bool begin() {
   return true;
 }
 
+void engine_commit(dbf::Workspace& ws) { ws.commit_transaction(); }
+
 std::function<void(dbf::Workspace&)>& local_commit() {
-  static std::function<void(dbf::Workspace&)> commit = [](dbf::Workspace& ws) {
-    ws.commit_transaction();
-  };
+  static std::function<void(dbf::Workspace&)> commit = engine_commit;
   return commit;
 }
 
@@ -117,7 +117,7 @@ void log_roll_back() {
 }  // namespace
 
 void set_local_commit(std::function<void(dbf::Workspace&)> commit) {
-  local_commit() = commit ? std::move(commit) : [](dbf::Workspace& ws) { ws.commit_transaction(); };
+  local_commit() = commit ? std::move(commit) : engine_commit;
 }
 
 }  // namespace data
