@@ -73,19 +73,29 @@ std::string CONTA_TRANSACTION::take_entry_number() {
     const std::string series = text_of(NEGOCIOS, std::string("DIARIO") + Tipo[1]);
     return GET_NXSERIAL(nullptr, Negocio, series);
   }
-  TableRef clas_con = USE(nullptr, "CLAS_CON", "CLAS_CON");
+  data::ScopedTable clas_con(USE(nullptr, "CLAS_CON", "CLAS_CON"));
   std::string number(15, ' ');
   if (clas_con->Seek(xb::Value(xb::padr(Negocio, 15) + Tipo))) {
     number = GET_NXSERIAL(nullptr, Negocio, text_of(clas_con, "SERIAL"));
   }
-  KILLTABLA(clas_con);
   return number;
+}
+
+// The header the day's search found, locked and so read again: another workstation may have
+// rolled it back (it is then deleted and blank) or closed it since the search.
+bool CONTA_TRANSACTION::still_open_header(dbf::Table& enc) const {
+  return !enc.eof() && !enc.deleted() &&
+         xb::alltrim(enc.get("NEGOCIO").text_or("")) == xb::alltrim(Negocio) &&
+         xb::alltrim(enc.get("TIPO").text_or("")) == xb::alltrim(Tipo) &&
+         enc.get("FECHA").date() == Fecha && enc.get("CERRADO").number_or(0) == 0;
 }
 
 void CONTA_TRANSACTION::INIT() {
   data::KeepArea keep;
   Negocio = text_of(NEGOCIOS, "CODIGO");
   Centros = int(number_of(NEGOCIOS, "LEE_C_ANA"));
+  // 1 while the accounting program's ledger posting run works: the day's open header may be
+  // taken over by that run at any moment, so every document gets a header of its own.
   mayoriza = int(number_of(NEGOCIOS, "MAYORIZA"));
   doble_mon = int(number_of(NEGOCIOS, "DOBLE_MON"));
   moneda_d = text_of(NEGOCIOS, "MONEDA_D");
@@ -101,6 +111,20 @@ void CONTA_TRANSACTION::INIT() {
         break;
       }
       enc.skip(1);
+    }
+  }
+
+  if (found_open && mayoriza != 1) {
+    select(ENC_AS);
+    LOCK_FOR_MODIFY(ENC_AS);
+    if (still_open_header(enc)) {
+      Movimiento = enc.get("MOVIMIENTO").text_or("");
+      enc.put("FECHA_MOD", xb::Value(XDATE()));
+      enc.put("HORA_MOD", xb::Value(XTIME()));
+      UNLOCK_FOR_MODIFY(ENC_AS);
+    } else {
+      UNLOCK_FOR_MODIFY(ENC_AS);
+      found_open = false;
     }
   }
 
@@ -127,20 +151,13 @@ void CONTA_TRANSACTION::INIT() {
     enc.put("AUTORIZADO", xb::Value(1));
     UNLOCK_NEW_REC(ENC_AS);
     enc.commit();
-  } else {
-    Movimiento = enc.get("MOVIMIENTO").text_or("");
-    select(ENC_AS);
-    LOCK_FOR_MODIFY(ENC_AS);
-    enc.put("FECHA_MOD", xb::Value(XDATE()));
-    enc.put("HORA_MOD", xb::Value(XTIME()));
-    UNLOCK_FOR_MODIFY(ENC_AS);
   }
 
   Cierra = int(enc.get("CIERRA").number_or(1));
   Tot_D2.clear();
-  LIGAS = USE(nullptr, "LIGAS", "LIGA4");
-  DET_LIGA = USE(nullptr, "DET_LIGA", "DET_LIGA");
-  T_CAMBIO = USE(nullptr, "T_CAMBIO", "T_CAMBIO");
+  LIGAS = data::ScopedTable(USE(nullptr, "LIGAS", "LIGA4"));
+  DET_LIGA = data::ScopedTable(USE(nullptr, "DET_LIGA", "DET_LIGA"));
+  T_CAMBIO = data::ScopedTable(USE(nullptr, "T_CAMBIO", "T_CAMBIO"));
 }
 
 int CONTA_TRANSACTION::fresh_index() {
@@ -283,13 +300,17 @@ void CONTA_TRANSACTION::CLOSE_TRANSACTION() {
     select(DET_AS);
     det.go_to(total.last_line);
     LOCK_FOR_MODIFY(DET_AS);
-    const double debito = det.get("DEBITO").number_or(0);
-    const double credito = det.get("CREDITO").number_or(0);
+    double debito = det.get("DEBITO").number_or(0);
+    double credito = det.get("CREDITO").number_or(0);
     if (debito != 0) {
-      det.put("DEBITO", xb::Value(xb::round(debito - difference, 2)));
+      debito -= difference;
     } else if (credito != 0) {
-      det.put("CREDITO", xb::Value(xb::round(credito + difference, 2)));
+      credito += difference;
     }
+    // A line smaller than the difference changes side rather than go negative.
+    apply_sign_rule(debito, credito);
+    det.put("DEBITO", xb::Value(debito));
+    det.put("CREDITO", xb::Value(credito));
     UNLOCK_FOR_MODIFY(DET_AS);
   }
   if (unbalanced) {
@@ -303,9 +324,9 @@ void CONTA_TRANSACTION::CLOSE_TRANSACTION() {
     }
     Cierra = 0;
   }
-  KILLTABLA(LIGAS);
-  KILLTABLA(DET_LIGA);
-  KILLTABLA(T_CAMBIO);
+  LIGAS.close();
+  DET_LIGA.close();
+  T_CAMBIO.close();
   ENC_AS->Commit();
   DET_AS->Commit();
   if (DET_AS2) DET_AS2->Commit();

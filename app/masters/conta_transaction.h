@@ -24,8 +24,10 @@ class CONTA_TRANSACTION : public xb::Object {
   };
 
   // Finds the open entry of the company (current record of `negocios`), journal type and date,
-  // or opens a new one. `override_tipo`, when given, replaces `tipo`. An entry that gets no
-  // number stops the posting: after the message it throws xb::Break.
+  // or opens a new one: always while the ledger posting run works (NEGOCIOS.MAYORIZA = 1), and
+  // when the found header, once locked, is no longer that open header (rolled back or closed
+  // elsewhere). `override_tipo`, when given, replaces `tipo`. An entry that gets no number stops
+  // the posting: after the message it throws xb::Break.
   CONTA_TRANSACTION(TableRef enc_as, TableRef det_as, TableRef det_as2, TableRef negocios,
                     std::string_view tipo, xb::Date fecha, std::string_view doc = "",
                     std::optional<std::string> override_tipo = std::nullopt);
@@ -51,7 +53,8 @@ class CONTA_TRANSACTION : public xb::Object {
                  std::optional<std::string> documento = std::nullopt,
                  std::string_view c_costo = "", std::string_view descrip2 = "",
                  std::optional<double> rate2 = std::nullopt);
-  // Absorbs rounding differences below 0.2 per currency, marks the entry unbalanced otherwise,
+  // Absorbs rounding differences below 0.2 per currency in the currency's last line (a line
+  // that would go negative moves to the other side), marks the entry unbalanced otherwise,
   // closes the builder's own tables and commits the entry tables.
   void CLOSE_TRANSACTION();
 
@@ -67,11 +70,14 @@ class CONTA_TRANSACTION : public xb::Object {
  private:
   void INIT();
   std::string take_entry_number();
+  bool still_open_header(dbf::Table& enc) const;
   int fresh_index();
   double second_currency_rate(std::string_view moneda);
 
   TableRef ENC_AS, DET_AS, DET_AS2, NEGOCIOS;
-  TableRef LIGAS, DET_LIGA, T_CAMBIO;
+  // Opened by INIT, closed by CLOSE_TRANSACTION or, when the posting is interrupted, with the
+  // object.
+  data::ScopedTable LIGAS, DET_LIGA, T_CAMBIO;
   std::string Negocio;
   std::string Tipo;
   xb::Date Fecha;

@@ -79,6 +79,7 @@ TableRef open_company(std::string_view company) {
 bool company_posting_run(std::string_view company) {
   TableRef n = open_company(company);
   if (!n) return false;
+  // 1 only while the accounting program's ledger posting run works.
   const bool running = n->FieldGet("MAYORIZA").number_or(0) == 1;
   KILLTABLA(n);
   return running;

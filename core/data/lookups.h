@@ -40,7 +40,8 @@ AccountingPeriod current_period(std::string_view company);
 
 // Opens NEGOCIOS on the company's row; null when the company has no row.
 TableRef open_company(std::string_view company);
-// Whether the company's ledger posting run is working (NEGOCIOS.MAYORIZA = 1).
+// Whether the company's ledger posting run is working (NEGOCIOS.MAYORIZA = 1). The accounting
+// program sets the field for the length of its run and clears it after; it has no other meaning.
 bool company_posting_run(std::string_view company);
 
 }  // namespace data
@@ -72,7 +73,9 @@ struct CompanyRecord {
   int partida = 0, eje = 0, c_costo = 0, flujo = 0;
   std::string a_partidas, formato, formato2, formato3, formato4, default_ch;
   int view_cat = 0, lee_com = 0, tree_off = 0, noshow = 0;
-  int p_conta = 0, p_cheques = 0, p_entida = 0, mayoriza = 0, lee_c_ana = 0;
+  int p_conta = 0, p_cheques = 0, p_entida = 0;
+  int mayoriza = 0;  // 1 while the accounting program's ledger posting run works
+  int lee_c_ana = 0;
   std::array<std::string, 9> diario;  // DIARIO1 to DIARIO9
   int print_tc = 0;
   int check_mon = 0, cant_mon = 0;    // 0 when the fields are missing: no rate reminder

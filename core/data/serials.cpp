@@ -5,6 +5,7 @@
 #include "core/data/locks.h"
 #include "core/data/messages.h"
 #include "core/data/serial_format.h"
+#include "core/data/retry.h"
 #include "core/data/session.h"
 #include "platform/xbase/text.h"
 
@@ -53,6 +54,17 @@ bool seek_series(dbf::Table& t, const std::string& key) {
 // Re-reads the current record after its lock: another workstation may have changed it.
 void reread(dbf::Table& t) { t.go_to(t.recno()); }
 
+TakenSerial taken(std::string_view company, std::string_view code, std::string_view number) {
+  return {xb::alltrim(company), xb::alltrim(code), xb::alltrim(number)};
+}
+
+// A number taken inside a transaction is remembered until the transaction ends; taking it again
+// makes it this session's own once more.
+void remember_taken(const TakenSerial& t) {
+  std::erase(XSERIALS_UNDONE, t);
+  if (in_transaction()) XSERIALS_TAKEN.push_back(t);
+}
+
 }  // namespace
 
 }  // namespace data
@@ -75,6 +87,7 @@ std::string GET_NXSERIAL(xb::ObjectRef, std::string_view company, std::string_vi
         t.put("NUMERO", xb::Value(next));
         t.put("CURRENT_N", xb::Value(*formatted));
         result = *formatted;
+        data::remember_taken(data::taken(company, code, result));
       } else {
         data::show_message({data::serial_too_long_message(code, next, layout), "Error",
                             data::MessageIcon::Stop});
@@ -110,6 +123,9 @@ void CANCEL_SERIAL(xb::ObjectRef, std::string_view code, std::string_view number
   const std::string given = xb::alltrim(number);
   if (given.empty() || given == xb::alltrim(data::no_serial)) return;
   const std::string negocio(company.empty() ? std::string_view(XU_COMP) : company);
+  // The roll-back already gave it back, and the series may have handed it out again since.
+  if (std::erase(XSERIALS_UNDONE, data::taken(negocio, code, given)) > 0) return;
+  std::erase(XSERIALS_TAKEN, data::taken(negocio, code, given));
   dbf::Workspace& ws = data::workspace();
   const int previous = ws.current_area();
   TableRef series = USE(nullptr, "SERIALES", "SERIALES");

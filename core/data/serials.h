@@ -18,7 +18,8 @@ std::string GET_NXSERIAL(xb::ObjectRef owner, std::string_view company, std::str
 std::string GET_CURRENTSERIAL(xb::ObjectRef owner, std::string_view company, std::string_view code);
 // Gives a number back when it is still the last one taken of the series of the company (the
 // session's by default): the row is locked and re-read before comparing. A number that a
-// roll-back has already given back is left alone; any other is recorded in BAD_SRLS. Blank
-// numbers and "NO_SERIAL!" are ignored.
+// roll-back has already given back is left alone: one this session took inside a transaction
+// that was rolled back (another workstation may hold it by now), or the series' next number.
+// Any other is recorded in BAD_SRLS. Blank numbers and "NO_SERIAL!" are ignored.
 void CANCEL_SERIAL(xb::ObjectRef owner, std::string_view code, std::string_view number,
                    std::string_view company = {});

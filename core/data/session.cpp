@@ -29,6 +29,8 @@ int XTRANS_TIPO;
 std::optional<int> XTRANS_ID;
 std::vector<DeferredUnlock> XA_RECORDS;
 std::vector<FileBagEntry> XADSFILEBAG;
+std::vector<TakenSerial> XSERIALS_TAKEN;
+std::vector<TakenSerial> XSERIALS_UNDONE;
 std::string XADS_T_ERR;
 xb::ObjectRef XADS_SERIALES;
 std::vector<OpenTableEntry> XFILES_AREA;
@@ -126,6 +128,8 @@ void reset_session_globals() {
   XTRANS_ID.reset();
   XA_RECORDS.clear();
   XADSFILEBAG.clear();
+  XSERIALS_TAKEN.clear();
+  XSERIALS_UNDONE.clear();
   XADS_T_ERR.clear();
   XADS_SERIALES.reset();
   XFILES_AREA.clear();

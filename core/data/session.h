@@ -30,6 +30,14 @@ struct FileBagEntry {
   bool operator==(const FileBagEntry&) const = default;
 };
 
+// A number taken from a series: company, series code and number, all trimmed.
+struct TakenSerial {
+  std::string company;
+  std::string code;
+  std::string number;
+  bool operator==(const TakenSerial&) const = default;
+};
+
 // An open table object.
 struct OpenTableEntry {
   int area = 0;
@@ -85,6 +93,8 @@ extern int XTRANS_TIPO;                      // type of the open transaction (1 
 extern std::optional<int> XTRANS_ID;         // id of the open transaction
 extern std::vector<DeferredUnlock> XA_RECORDS;
 extern std::vector<FileBagEntry> XADSFILEBAG;
+extern std::vector<TakenSerial> XSERIALS_TAKEN;   // numbers taken in the open transaction
+extern std::vector<TakenSerial> XSERIALS_UNDONE;  // numbers a roll-back gave back to their series
 extern std::string XADS_T_ERR;               // error text that rolled back the last transaction
 extern xb::ObjectRef XADS_SERIALES;          // kept-open SERIALES table, when set
 extern std::vector<OpenTableEntry> XFILES_AREA;

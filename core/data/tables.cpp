@@ -109,7 +109,29 @@ int open_in_new_area(const std::string& path, const std::string& name, bool shar
   return ws.use(path, o);
 }
 
-// Opens with the retry discipline: busy files are tried again; other errors go to the caller.
+// A file another program holds: waiting may help.
+bool busy_file(const xb::Error& e) {
+  return e.gen_code == xb::EG_OPEN &&
+         (e.os_code == ERROR_SHARING_VIOLATION || e.os_code == ERROR_LOCK_VIOLATION);
+}
+
+bool has_extension(const std::string& path, const char* extension) {
+  return xb::upper(path.substr(path.rfind('.') + 1)) == extension;
+}
+
+// A table, structural index or memo file that is not there: said once, naming the file, and the
+// step ends (waiting would only repeat the message).
+[[noreturn]] void report_missing_file(const std::string& table_path, const xb::Error& e) {
+  const std::string file = e.filename.empty() ? table_path : e.filename;
+  const char* what = has_extension(file, "CDX")   ? "No existe el índice del archivo: "
+                     : has_extension(file, "FPT") ? "No existe el archivo memo: "
+                                                  : "No existe el archivo: ";
+  show_message({what + file, "Error", MessageIcon::Stop});
+  throw xb::Break();
+}
+
+// Opens with the retry discipline: files another program holds are tried again; a missing file
+// ends the step after its message; other errors go to the caller.
 int open_insisting(const std::string& path, const std::string& name, bool shared, bool read_only,
                    const std::string& driver) {
   int area = 0;
@@ -119,9 +141,13 @@ int open_insisting(const std::string& path, const std::string& name, bool shared
           area = open_in_new_area(path, name, shared, read_only, driver);
           return true;
         } catch (const xb::Error& e) {
-          // A path the server does not serve is set-up, not a busy file: no retry helps.
-          if (e.gen_code != xb::EG_OPEN || e.sub_code == tableserver::table_not_served) throw;
-          return false;
+          if (busy_file(e)) return false;
+          // A path the server does not serve is set-up, not a missing file.
+          if (e.gen_code == xb::EG_OPEN && e.sub_code != tableserver::table_not_served &&
+              !file_exists(e.filename.empty() ? path : e.filename)) {
+            report_missing_file(path, e);
+          }
+          throw;
         }
       },
       [&] {
@@ -415,6 +441,25 @@ void KILLTABLA(TableRef& table, bool force) {
   }
   t->Axit();
   if (temporary) data::delete_temporary_files(*t);
+}
+
+data::ScopedTable::~ScopedTable() {
+  try {
+    close();
+  } catch (...) {
+    // A destructor cannot report; the area is given up with the session.
+  }
+}
+
+data::ScopedTable& data::ScopedTable::operator=(ScopedTable&& other) noexcept {
+  if (this != &other) {
+    try {
+      close();
+    } catch (...) {
+    }
+    table_ = std::move(other.table_);
+  }
+  return *this;
 }
 
 void CLEAR_FILEBAG() {

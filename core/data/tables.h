@@ -1,14 +1,17 @@
 #pragma once
 // Table objects: every table is opened with USE (shared tables from BASES\ or a user's sub-base,
-// private temporary copies of PROFILE\ templates) and closed with KILLTABLA. Opens that fail are
-// retried every 100 ms; after 5 s each failure shows its "Alerta" message, and inside a
-// transaction it interrupts the caller's guarded sequence (xb::Break).
+// private temporary copies of PROFILE\ templates) and closed with KILLTABLA. An open that meets a
+// file another program holds (a sharing or lock violation) is retried every 100 ms; after 5 s
+// each failure shows its "Alerta" message, and inside a transaction it interrupts the caller's
+// guarded sequence (xb::Break). A missing table, structural index or memo file is reported once
+// ("Error", naming the file) and ends the step (xb::Break); other errors reach the caller.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/dbf/workarea.h"
 #include "platform/xbase/value.h"
@@ -114,6 +117,32 @@ TableRef USE(xb::ObjectRef owner, std::string_view file, std::string_view order 
 // Closes a table object (null is ignored): parks it in the file bag when the bag applies, and
 // deletes the files of a temporary copy. The reference is cleared.
 void KILLTABLA(TableRef& table, bool force = false);
+
+namespace data {
+
+// A table opened for one function or one object's life: closed with KILLTABLA when the scope
+// ends, whether it ends normally, by an error or by an interrupted sequence.
+class ScopedTable {
+ public:
+  ScopedTable() = default;
+  explicit ScopedTable(TableRef table) : table_(std::move(table)) {}
+  ~ScopedTable();
+  ScopedTable(ScopedTable&& other) noexcept : table_(std::move(other.table_)) {}
+  ScopedTable& operator=(ScopedTable&& other) noexcept;
+  ScopedTable(const ScopedTable&) = delete;
+  ScopedTable& operator=(const ScopedTable&) = delete;
+
+  // Closes the table now (nothing when closed already).
+  void close() { KILLTABLA(table_); }
+  WDBTable* operator->() const { return table_.get(); }
+  operator const TableRef&() const { return table_; }
+  explicit operator bool() const { return table_ != nullptr; }
+
+ private:
+  TableRef table_;
+};
+
+}  // namespace data
 
 // Closes every parked table (most recent first) and empties the bag; also closes the tables
 // whose close waited for the end of the transaction.

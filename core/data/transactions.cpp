@@ -1,5 +1,7 @@
 #include "core/data/transactions.h"
 
+#include <utility>
+
 #include "core/data/ads_def.h"
 #include "core/data/date_time.h"
 #include "core/data/locks.h"
@@ -37,11 +39,18 @@ bool begin() {
   return true;
 }
 
+void engine_commit(dbf::Workspace& ws) { ws.commit_transaction(); }
+
+std::function<void(dbf::Workspace&)>& local_commit() {
+  static std::function<void(dbf::Workspace&)> commit = engine_commit;
+  return commit;
+}
+
 bool commit(std::string& error) {
   dbf::Workspace& ws = workspace();
   if (on_server()) return tableserver::commit_transaction(ws, &error);
   try {
-    ws.commit_transaction();
+    local_commit()(ws);
   } catch (const std::exception& e) {
     error = e.what();
     return false;
@@ -81,6 +90,12 @@ void finish() {
   CLEAR_FILEBAG();
 }
 
+// The numbers the transaction took went back to their series with it.
+void serials_rolled_back() {
+  XSERIALS_UNDONE.insert(XSERIALS_UNDONE.end(), XSERIALS_TAKEN.begin(), XSERIALS_TAKEN.end());
+  XSERIALS_TAKEN.clear();
+}
+
 // One LOG_ROLL row with the reason, and the transaction's id when there is one.
 void write_log_roll(const std::string& reason, std::optional<int> transaction_id) {
   dbf::Workspace& ws = workspace();
@@ -117,6 +132,10 @@ void recover_interrupted_commits(const std::string& data_folder) {
   log_recoveries();
 }
 
+void set_local_commit(std::function<void(dbf::Workspace&)> commit) {
+  local_commit() = commit ? std::move(commit) : engine_commit;
+}
+
 }  // namespace data
 
 bool START_TRANSACTION(int type, std::optional<int> id) {
@@ -128,6 +147,7 @@ bool START_TRANSACTION(int type, std::optional<int> id) {
   }
   if (!data::transaction_wanted(id)) return true;
   XA_RECORDS.clear();
+  XSERIALS_TAKEN.clear();
   XADSTRANS = 1;
   XTRANS_TIPO = data::transaction_type(type);
   XTRANS_ID = id;
@@ -146,10 +166,12 @@ bool END_TRANSACTION() {
   XADSTRANS = 0;
   std::string error;
   if (data::commit(error)) {
+    XSERIALS_TAKEN.clear();
     data::finish();
     return true;
   }
   data::roll_back();
+  data::serials_rolled_back();
   data::finish();
   XADS_T_ERR = "No se pudo confirmar la transacción: " + error;
   data::log_roll_back();
@@ -160,6 +182,7 @@ void ROLLBACK_TRANSACTION() {
   if (XADSTRANS != 1) return;
   XADSTRANS = 0;
   data::roll_back();
+  data::serials_rolled_back();
   data::finish();
   data::log_roll_back();
 }

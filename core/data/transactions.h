@@ -3,8 +3,11 @@
 // on the table server as ADS.DEF lines 2, 4 and 26 decide, and on local tables always (the
 // engine's journal serves both drivers). A roll-back leaves a row in LOG_ROLL.
 
+#include <functional>
 #include <optional>
 #include <string>
+
+#include "platform/dbf/workarea.h"
 
 // Starts a transaction when one is wanted for the id (see data::transaction_wanted). Answers
 // false, after the message, when it could not begin: the posting must then write nothing.
@@ -32,5 +35,8 @@ void log_recoveries();
 // Makes the engine write its commit journals in the data folder and undo those that dead
 // programs left there, before anything reads the tables.
 void recover_interrupted_commits(const std::string& data_folder);
+// How END_TRANSACTION commits on local tables (the engine's commit); tests put a failing one in.
+// Empty restores the engine's.
+void set_local_commit(std::function<void(dbf::Workspace&)> commit);
 
 }  // namespace data

@@ -175,8 +175,9 @@ FunctionTable build_standard() {
                        count_arg(a, 2, "STUFF"), text_arg(a, 3, "STUFF")));
   });
   t.add("SUBSTR", 2, 3, T, [](ArgList a) {
-    return Value(substr(text_arg(a, 0, "SUBSTR"), count_arg(a, 1, "SUBSTR"),
-                        count_or(a, 2, "SUBSTR", -1)));
+    const std::string_view text = text_arg(a, 0, "SUBSTR");
+    const long long start = count_arg(a, 1, "SUBSTR");
+    return Value(given(a, 2) ? substr(text, start, count_arg(a, 2, "SUBSTR")) : substr(text, start));
   });
   t.add("TIME", 0, 0, T, [](ArgList) { return Value(time_of_day()); });
   t.add("TRANSFORM", 2, 2, T, [](ArgList a) {

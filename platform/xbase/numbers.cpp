@@ -1,8 +1,11 @@
 #include "platform/xbase/numbers.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "platform/xbase/error.h"
 #include "platform/xbase/settings.h"
@@ -26,6 +29,25 @@ double power_of_ten(int n) {
   throw e;
 }
 
+// Whether the shortest decimal text that reads back as `a` has a 5 and nothing more after the
+// given decimals (negative: tens, hundreds, ...).
+bool written_half(double a, int decimals) {
+  char text[64];
+  const auto written = std::to_chars(text, text + sizeof text, a, std::chars_format::scientific);
+  const std::string_view s(text, std::size_t(written.ptr - text));
+  const std::size_t e = s.find('e');
+  std::string digits;
+  for (char c : s.substr(0, e)) {
+    if (c != '.') digits.push_back(c);
+  }
+  const int exponent = std::atoi(std::string(s.substr(e + 1)).c_str());
+  // Digit i weighs 10^(exponent - i); the first dropped place weighs 10^-(decimals + 1).
+  const long first_dropped = long(exponent) + decimals + 1;
+  if (first_dropped < 0 || first_dropped >= long(digits.size())) return false;
+  if (digits[std::size_t(first_dropped)] != '5') return false;
+  return digits.find_first_not_of('0', std::size_t(first_dropped) + 1) == std::string::npos;
+}
+
 }  // namespace
 
 double round(double n, int decimals) {
@@ -36,11 +58,12 @@ double round(double n, int decimals) {
   if (scaled >= 4503599627370496.0) return n;  // 2^52: no fraction left to round
   double whole = std::floor(scaled);
   const double fraction = scaled - whole;
-  // A half that binary floating point holds a hair below .5 still counts as a half; the hair is
-  // a few units in the last place of the scaled value, so large amounts keep their exact halves,
-  // but never a quarter or more, where the units are so coarse that a whole would count as half.
+  // A half that binary floating point holds a hair below .5 (2.675) still counts as a half, but
+  // only when the number as written is one: a fraction written below .5 stays below it.
   const double ulp = std::nextafter(scaled, INFINITY) - scaled;
-  if (fraction >= 0.5 - std::min(4 * ulp, 0.25) - 1e-13) whole += 1;
+  if (fraction >= 0.5 || (fraction >= 0.5 - 8 * ulp && written_half(std::fabs(n), decimals))) {
+    whole += 1;
+  }
   const double r = decimals >= 0 ? whole / scale : whole * scale;
   return n < 0 && r != 0 ? -r : r;
 }
@@ -118,7 +141,12 @@ std::string str(double n, int width, int decimals) {
   } else if (decimals < 0) {
     decimals = 0;
   }
-  width = std::min(width, max_width);
+  if (width > max_width) {
+    // A shorter text than asked would shift every column after it.
+    Error e(EG_STROVERFLOW, "BASE", 1234, "STR", gen_code_text(EG_STROVERFLOW));
+    e.args = {Value(n), Value(width), Value(decimals)};
+    throw e;
+  }
   decimals = std::min(decimals, 15);
   if (decimals > 0 && decimals >= width - 1) decimals = width > 2 ? width - 2 : 0;
   if (!std::isfinite(n)) return std::string(std::size_t(width), '*');

@@ -25,7 +25,8 @@ double mod(double a, double b);
 std::string fixed_digits(double n, int decimals);
 
 // STR(n, width, decimals): right-aligned in width, rounded at decimals; asterisks when the
-// number does not fit. width < 0 takes the default width, decimals < 0 the default decimals.
+// number does not fit. width < 0 takes the default width, decimals < 0 the default decimals;
+// a width above 1024 throws EG_STROVERFLOW.
 std::string str(double n, int width = -1, int decimals = -1);
 
 // STR() of a number value: the default width and decimals come from the value's hints

@@ -122,7 +122,8 @@ void PictureEdit::set_focus() {
 }
 
 void PictureEdit::kill_focus() {
-  if (type_ == 'N') {
+  // An untouched buffer may show less than the value (asterisks, fewer decimals): keep the value.
+  if (type_ == 'N' && changed_) {
     original_ = value();
     refresh_buffer();
   }
@@ -230,10 +231,13 @@ void PictureEdit::insert(char c) {
     return;
   }
   // Editable places from the caret on; the last one must be free, or a character would be lost.
+  // A number's decimals are always full: the last of them gives way.
   std::vector<std::size_t> places;
   for (std::size_t i = pos_; i < buffer_.size(); ++i)
     if (editable(i)) places.push_back(i);
-  if (buffer_[places.back()] != ' ') {
+  const std::size_t point = type_ == 'N' ? parts_.template_text.find('.') : std::string::npos;
+  const bool in_decimals = point != std::string::npos && pos_ > point;
+  if (!in_decimals && buffer_[places.back()] != ' ') {
     rejected_ = true;
     return;
   }
@@ -391,6 +395,7 @@ void PictureEdit::set_buffer(std::string_view text) {
 Value PictureEdit::value() const {
   switch (type_) {
     case 'N': {
+      if (!changed_) return original_;
       const char thousands = parts_.european ? '.' : ',';
       const char point = parts_.european ? ',' : '.';
       std::string digits;

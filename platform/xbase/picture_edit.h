@@ -25,12 +25,14 @@ class PictureEdit {
 
   // Enters edit mode: the buffer shows the value, the caret goes to the first editable place.
   void set_focus();
-  // Leaves edit mode: a number's buffer is laid out again from its value.
+  // Leaves edit mode: a changed number's buffer is laid out again from its value; an unchanged
+  // one keeps its value, even where the picture cannot show it.
   void kill_focus();
   bool has_focus() const { return focus_; }
 
   // Typing: a character at the caret, shifting the editable places after it (insert) or
-  // replacing the one there (overstrike). A character the place does not take is refused.
+  // replacing the one there (overstrike). A character the place does not take is refused, and so
+  // is an insert into a full field; in a number's decimals the last decimal gives way instead.
   void insert(char c);
   void overstrike(char c);
   // Deletes the character before the caret (caret moves onto it).
@@ -60,7 +62,8 @@ class PictureEdit {
   // Kind of the edited value: 'C', 'N', 'D' or 'L'.
   char type() const { return type_; }
   const std::string& picture() const { return picture_; }
-  // The value the buffer holds, read back by kind.
+  // The value the buffer holds, read back by kind (a number not changed since set_focus: the
+  // value it was given).
   Value value() const;
   // Replaces the value and reformats the buffer.
   void set_value(Value v);

@@ -12,7 +12,6 @@ struct Settings {
   std::string date_format = "dd/mm/yy";  // day/month/year; "yy" widens to "yyyy" with century on
   int epoch = 1980;                   // two-digit years are read into epoch..epoch+99
   bool century = false;               // dates show four-digit years
-  bool softseek = false;              // a failed seek stops at the next greater key
   int decimals = 2;                   // decimals shown for computed numbers
 };
 

@@ -97,12 +97,15 @@ std::string alltrim(std::string_view s) {
   return std::string(s.substr(start, end - start));
 }
 
+std::string substr(std::string_view s, long long start) {
+  return substr(s, start, static_cast<long long>(s.size()));
+}
+
 std::string substr(std::string_view s, long long start, long long count) {
   const long long size = static_cast<long long>(s.size());
   if (start < 0) start = std::max(0LL, size + start);
   else if (start > 0) --start;
-  if (start >= size) return {};
-  if (count < 0) count = size - start;
+  if (start >= size || count <= 0) return {};
   return std::string(s.substr(std::size_t(start), std::size_t(std::min(count, size - start))));
 }
 

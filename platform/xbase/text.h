@@ -23,8 +23,10 @@ std::string rtrim(std::string_view s);
 std::string ltrim(std::string_view s);
 // ALLTRIM(): without leading and trailing blanks.
 std::string alltrim(std::string_view s);
-// SUBSTR(): count characters from start (negative start counts from the end; count < 0: all).
-std::string substr(std::string_view s, long long start, long long count = -1);
+// SUBSTR(): from start to the end, or count characters from start (negative start counts from
+// the end; a count below 1 gives "").
+std::string substr(std::string_view s, long long start);
+std::string substr(std::string_view s, long long start, long long count);
 // LEFT(): the first n characters.
 std::string left(std::string_view s, long long n);
 // RIGHT(): the last n characters.

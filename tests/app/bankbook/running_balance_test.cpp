@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/bankbook/running_balance.h"
 #include "core/data/locks.h"
 #include "core/data/messages.h"
 #include "core/data/session.h"
+#include "core/data/transactions.h"
 #include "platform/xbase/dates.h"
+#include "platform/xbase/error.h"
 #include "platform/xbase/text.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/mkbases/data_files.h"
@@ -32,6 +36,11 @@ struct Posting {
   const char* concept_code;
   double amount;
 };
+
+// Every real posting on local tables runs inside a transaction, each posting in its own.
+enum class Context { Outside, InsideTransaction };
+
+struct BalanceCase;
 
 class RunningBalanceTest : public testing::Test {
  protected:
@@ -72,7 +81,17 @@ class RunningBalanceTest : public testing::Test {
   }
 
   // What the posting windows do: the header row, the account's balance, the balance copied into
-  // the row, then the recalculation from the row's date.
+  // the row, then the recalculation from the row's date; inside a transaction when asked.
+  void post(const Posting& p, Context context) {
+    if (context == Context::InsideTransaction) {
+      ASSERT_TRUE(START_TRANSACTION(2, 7));
+      ASSERT_EQ(XADSTRANS, 1);
+    }
+    post(p);
+    if (context == Context::InsideTransaction) {
+      ASSERT_TRUE(END_TRANSACTION());
+    }
+  }
   void post(const Posting& p) {
     data::workspace().select(movements_->Area);
     ADD_NEW_REC(movements_);
@@ -121,6 +140,11 @@ class RunningBalanceTest : public testing::Test {
     UNLOCK_NEW_REC(accounts_);
   }
 
+  // The case table of the running balances, and the first movements of a new account, every
+  // posting in the context.
+  void run_balance_cases(Context context, const std::vector<BalanceCase>& cases);
+  void run_first_movements(Context context);
+
   std::unique_ptr<testsupport::TempDir> folder_;
   std::unique_ptr<data::MessageRecorder> messages_;
   TableRef concepts_, movements_, accounts_;
@@ -138,10 +162,10 @@ const char* BN_ACC = "CC-200-001";
 const char* BCR = "BCR";
 const char* BCR_ACC = "CD-300-045";
 
-TEST_F(RunningBalanceTest, RunningBalancesEndAtTheAccountBalance) {
-  const std::vector<double> bn_demo = {2500000, 2150000, 2024500, 2022000, 1942000};
-  const std::vector<double> bcr_demo = {15000, 13800};
-  const BalanceCase cases[] = {
+// Postings after an earlier movement of their account, which carries its balance to them.
+const std::vector<BalanceCase>& carried_cases() {
+  static const std::vector<double> bcr_demo = {15000, 13800};
+  static const std::vector<BalanceCase> cases = {
       {"appended in date order",
        {{BN, BN_ACC, "LB000006", dec(15), "09:00:00", "DP", 100000},
         {BN, BN_ACC, "LB000007", dec(20), "09:00:00", "CH", 50000}},
@@ -155,6 +179,16 @@ TEST_F(RunningBalanceTest, RunningBalancesEndAtTheAccountBalance) {
        {{BN, BN_ACC, "LB000006", dec(5), "08:00:00", "CH", 1000}},
        {2500000, 2150000, 2149000, 2023500, 2021000, 1941000},
        bcr_demo},
+  };
+  return cases;
+}
+
+// Postings before the first movement of their account: the opening balance comes from the
+// account's balance.
+const std::vector<BalanceCase>& opening_cases() {
+  static const std::vector<double> bn_demo = {2500000, 2150000, 2024500, 2022000, 1942000};
+  static const std::vector<double> bcr_demo = {15000, 13800};
+  static const std::vector<BalanceCase> cases = {
       {"before the first movement",
        {{BN, BN_ACC, "LB000006", xb::make_date(2026, 11, 30), "09:00:00", "DP", 10}},
        {10, 2500010, 2150010, 2024510, 2022010, 1942010},
@@ -172,11 +206,15 @@ TEST_F(RunningBalanceTest, RunningBalancesEndAtTheAccountBalance) {
        {2500000, 2500500, 2150500, 2025000, 2022500, 1942500, 1940500},
        {1000, 16000, 15900, 15950, 14750}},
   };
+  return cases;
+}
+
+void RunningBalanceTest::run_balance_cases(Context context, const std::vector<BalanceCase>& cases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
-    for (const auto& p : c.postings) post(p);
+    for (const auto& p : c.postings) post(p, context);
     const auto bn = balances(BN, BN_ACC);
     const auto bcr = balances(BCR, BCR_ACC);
     EXPECT_EQ(bn, c.bn_balances);
@@ -186,14 +224,80 @@ TEST_F(RunningBalanceTest, RunningBalancesEndAtTheAccountBalance) {
   }
 }
 
-TEST_F(RunningBalanceTest, FirstMovementsOfANewAccount) {
+TEST_F(RunningBalanceTest, RunningBalancesEndAtTheAccountBalance) {
+  run_balance_cases(Context::Outside, carried_cases());
+  run_balance_cases(Context::Outside, opening_cases());
+}
+
+// The recalculation reads the account's balance through an area of its own, which must see the
+// posting's balance though the transaction has not written it yet.
+TEST_F(RunningBalanceTest, RunningBalancesEndAtTheAccountBalanceInsideATransaction) {
+  run_balance_cases(Context::InsideTransaction, carried_cases());
+  run_balance_cases(Context::InsideTransaction, opening_cases());
+}
+
+void RunningBalanceTest::run_first_movements(Context context) {
   add_account(BCR, "CA-999");
-  post({BCR, "CA-999", "M1", dec(10), "09:00:00", "DP", 100});
+  post({BCR, "CA-999", "M1", dec(10), "09:00:00", "DP", 100}, context);
   EXPECT_EQ(balances(BCR, "CA-999"), (std::vector<double>{100}));
-  post({BCR, "CA-999", "M2", dec(11), "09:00:00", "DP", 50});
-  post({BCR, "CA-999", "M3", dec(1), "09:00:00", "DP", 10});
+  post({BCR, "CA-999", "M2", dec(11), "09:00:00", "DP", 50}, context);
+  post({BCR, "CA-999", "M3", dec(1), "09:00:00", "DP", 10}, context);
   EXPECT_EQ(balances(BCR, "CA-999"), (std::vector<double>{10, 110, 160}));
   EXPECT_DOUBLE_EQ(account_saldo(BCR, "CA-999"), 160);
+  EXPECT_DOUBLE_EQ(balances(BCR, "CA-999").back(), account_saldo(BCR, "CA-999"));
+}
+
+TEST_F(RunningBalanceTest, FirstMovementsOfANewAccount) { run_first_movements(Context::Outside); }
+
+// The first movement of an account takes its opening balance from the account row, read through
+// another area than the one the posting changed.
+TEST_F(RunningBalanceTest, FirstMovementsOfANewAccountInsideATransaction) {
+  run_first_movements(Context::InsideTransaction);
+}
+
+// What the session holds besides the fixture's own tables: open tables, record and file locks,
+// deferred unlocks and parked areas.
+std::vector<std::string> held_now() {
+  std::vector<std::string> held;
+  for (const auto& e : XFILES_AREA) {
+    const dbf::Table* t = data::workspace().table(e.area);
+    if (!t) continue;
+    for (std::uint32_t r : t->locked_records()) held.push_back(e.name + " record " + std::to_string(r));
+    if (t->file_locked()) held.push_back(e.name + " file");
+  }
+  for (const auto& d : XA_RECORDS) held.push_back("deferred unlock of area " + std::to_string(d.area));
+  for (const auto& b : XADSFILEBAG) held.push_back("parked " + b.name);
+  return held;
+}
+
+TEST_F(RunningBalanceTest, APostingLetsGoOfWhatItTookOnEveryPath) {
+  // Each context, and in each the posting completed or interrupted after its last write.
+  for (const auto& [context, interrupted] :
+       {std::pair{Context::Outside, false}, std::pair{Context::Outside, true},
+        std::pair{Context::InsideTransaction, false}, std::pair{Context::InsideTransaction, true}}) {
+    const bool inside = context == Context::InsideTransaction;
+    SCOPED_TRACE(std::string(inside ? "inside a transaction" : "outside") +
+                 (interrupted ? ", interrupted" : ""));
+    TearDown();
+    SetUp();
+    const auto tables = XFILES_AREA;
+    const Posting p{BN, BN_ACC, "LB000006", dec(4), "09:00:00", "DP", 10000};
+    try {
+      if (inside) {
+        ASSERT_TRUE(START_TRANSACTION(2, 7));
+      }
+      post(p);
+      if (interrupted) throw xb::Break();
+      if (inside) {
+        EXPECT_TRUE(END_TRANSACTION());
+      }
+    } catch (const xb::Break&) {
+      if (inside) ROLLBACK_TRANSACTION();
+    }
+    EXPECT_EQ(XFILES_AREA, tables) << "a table stayed open";
+    EXPECT_EQ(held_now(), std::vector<std::string>{});
+    EXPECT_DOUBLE_EQ(account_saldo(BN, BN_ACC), inside && interrupted ? 1942000 : 1952000);
+  }
 }
 
 TEST_F(RunningBalanceTest, AMovementWithoutConceptKeepsItsBalanceAndTheCarry) {

@@ -2,11 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/masters/conta_transaction.h"
 #include "core/data/locks.h"
+#include "core/data/session.h"
+#include "core/data/transactions.h"
+#include "core/winbridge/windows.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/text.h"
@@ -54,10 +63,30 @@ std::vector<Header> headers_of(const TableRef& enc) {
   return out;
 }
 
+// Every real posting on local tables runs inside a transaction; the builder must give the same
+// entries both ways.
+enum class Context { Outside, InsideTransaction };
+
+const char* name_of(Context c) {
+  return c == Context::Outside ? "outside a transaction" : "inside a transaction";
+}
+
 class ContaTransactionTest : public JournalTest {
  protected:
   CONTA_TRANSACTION builder(const char* tipo = "07") {
     return CONTA_TRANSACTION(enc_as_, det_as_, det_as2_, negocios_, tipo, kDay, "DOC-1");
+  }
+  // Runs the posting in the context; inside a transaction it is committed afterwards.
+  template <class F>
+  void post(Context context, F&& posting) {
+    if (context == Context::InsideTransaction) {
+      ASSERT_TRUE(START_TRANSACTION(2, 7));
+      ASSERT_EQ(XADSTRANS, 1);
+    }
+    posting();
+    if (context == Context::InsideTransaction) {
+      ASSERT_TRUE(END_TRANSACTION());
+    }
   }
 };
 
@@ -74,20 +103,25 @@ TEST_F(ContaTransactionTest, SignRuleAndRounding) {
       {0.004, 0, false, 0, 0},
       {12.345, 0, true, 12.35, 0},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.debit << " / " << c.credit);
-    auto entry = builder();
-    const auto before = lines_of(det_as_).size();
-    const auto index = entry.PROC_DET1("50101", c.debit, c.credit, "01", 1, "linea");
-    const auto lines = lines_of(det_as_);
-    ASSERT_EQ(lines.size(), before + (c.written ? 1 : 0));
-    EXPECT_EQ(index.has_value(), c.written);
-    if (c.written) {
-      EXPECT_DOUBLE_EQ(lines.back().debito, c.debit_after);
-      EXPECT_DOUBLE_EQ(lines.back().credito, c.credit_after);
-      EXPECT_EQ(lines.back().documento, "DOC-1");
+  for (const Context context : {Context::Outside, Context::InsideTransaction}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << name_of(context) << ": " << c.debit << " / " << c.credit);
+      const auto before = lines_of(det_as_).size();
+      std::optional<int> index;
+      post(context, [&] {
+        auto entry = builder();
+        index = entry.PROC_DET1("50101", c.debit, c.credit, "01", 1, "linea");
+        entry.CLOSE_TRANSACTION();
+      });
+      const auto lines = lines_of(det_as_);
+      ASSERT_EQ(lines.size(), before + (c.written ? 1 : 0));
+      EXPECT_EQ(index.has_value(), c.written);
+      if (c.written) {
+        EXPECT_DOUBLE_EQ(lines.back().debito, c.debit_after);
+        EXPECT_DOUBLE_EQ(lines.back().credito, c.credit_after);
+        EXPECT_EQ(lines.back().documento, "DOC-1");
+      }
     }
-    entry.CLOSE_TRANSACTION();
   }
 }
 
@@ -105,21 +139,101 @@ TEST_F(ContaTransactionTest, ClosingAbsorbsSmallDifferencesInTheLastLine) {
       {"credits higher by 0.19", {{100, 0}, {0, 100.19}}, 0, 100.00, 1},
       {"0.20 is unbalanced", {{100.20, 0}, {0, 100.00}}, 0, 100.00, 0},
       {"balanced", {{55.5, 0}, {0, 55.5}}, 0, 55.5, 1},
+      // A last line smaller than the difference changes side instead of going negative.
+      {"debit 0.05 absorbs 0.15", {{100, 0}, {0, 99.90}, {0.05, 0}}, 0, 0.10, 1},
+      {"credit 0.05 absorbs -0.15", {{0, 100}, {99.90, 0}, {0, 0.05}}, 0.10, 0, 1},
+      {"debit 0.15 absorbs 0.15", {{100, 0}, {0, 100}, {0.15, 0}}, 0, 0, 1},
+  };
+  for (const Context context : {Context::Outside, Context::InsideTransaction}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(name_of(context)) + ": " + c.name);
+      TearDown();
+      SetUp();
+      int cierra = -1;
+      post(context, [&] {
+        auto entry = builder();
+        for (const auto& [debit, credit] : c.lines) {
+          entry.PROC_DET1("50101", debit, credit, "01", 1, "x");
+        }
+        entry.CLOSE_TRANSACTION();
+        cierra = entry.cierra();
+      });
+      const auto lines = lines_of(det_as_);
+      ASSERT_EQ(lines.size(), c.lines.size());
+      EXPECT_DOUBLE_EQ(lines.back().debito, c.last_debit);
+      EXPECT_DOUBLE_EQ(lines.back().credito, c.last_credit);
+      EXPECT_EQ(cierra, c.cierra);
+      ASSERT_EQ(headers_of(enc_as_).size(), 1u);
+      EXPECT_EQ(headers_of(enc_as_)[0].cierra, c.cierra);
+    }
+  }
+}
+
+// The open tables, record locks and deferred unlocks of the session after a posting.
+struct Held {
+  std::vector<OpenTableEntry> tables;
+  std::vector<std::pair<int, std::uint32_t>> locks;  // area, record (0: the whole file)
+  std::vector<DeferredUnlock> deferred;
+  std::vector<FileBagEntry> parked;
+  bool operator==(const Held&) const = default;
+};
+
+Held held_now() {
+  Held h{XFILES_AREA, {}, XA_RECORDS, XADSFILEBAG};
+  for (const auto& e : XFILES_AREA) {
+    const dbf::Table* t = data::workspace().table(e.area);
+    if (!t) continue;
+    for (std::uint32_t r : t->locked_records()) h.locks.emplace_back(e.area, r);
+    if (t->file_locked()) h.locks.emplace_back(e.area, 0);
+  }
+  return h;
+}
+
+TEST_F(ContaTransactionTest, APostingLetsGoOfWhatItTookOnEveryPath) {
+  struct Case {
+    Context context;
+    bool interrupted;
+  } cases[] = {
+      {Context::Outside, false},
+      {Context::Outside, true},
+      {Context::InsideTransaction, false},
+      {Context::InsideTransaction, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(name_of(c.context)) + (c.interrupted ? ", interrupted" : ""));
     TearDown();
     SetUp();
-    auto entry = builder();
-    for (const auto& [debit, credit] : c.lines) entry.PROC_DET1("50101", debit, credit, "01", 1, "x");
-    entry.CLOSE_TRANSACTION();
-    const auto lines = lines_of(det_as_);
-    ASSERT_EQ(lines.size(), c.lines.size());
-    EXPECT_DOUBLE_EQ(lines.back().debito, c.last_debit);
-    EXPECT_DOUBLE_EQ(lines.back().credito, c.last_credit);
-    EXPECT_EQ(entry.cierra(), c.cierra);
-    ASSERT_EQ(headers_of(enc_as_).size(), 1u);
-    EXPECT_EQ(headers_of(enc_as_)[0].cierra, c.cierra);
+    const Held before = held_now();
+    const bool inside = c.context == Context::InsideTransaction;
+    try {
+      if (inside) {
+        ASSERT_TRUE(START_TRANSACTION(2, 7));
+      }
+      {
+        auto entry = builder();
+        entry.PROC_LIGA("BN-DEB", 250, "01", 1, "x");
+        entry.PROC_DET1("50101", 0, 250, "01", 1, "x");
+        if (c.interrupted) throw xb::Break();  // as a lock that waits too long does
+        entry.CLOSE_TRANSACTION();
+      }
+      if (inside) {
+        EXPECT_TRUE(END_TRANSACTION());
+      }
+    } catch (const xb::Break&) {
+      if (inside) ROLLBACK_TRANSACTION();
+    }
+    const Held after = held_now();
+    EXPECT_EQ(after.tables, before.tables) << "a table stayed open";
+    EXPECT_EQ(after.locks, before.locks) << "a lock stayed";
+    EXPECT_TRUE(after.deferred.empty());
+    EXPECT_TRUE(after.parked.empty());
+    if (inside && c.interrupted) {
+      EXPECT_TRUE(headers_of(enc_as_).empty());
+      EXPECT_TRUE(lines_of(det_as_).empty());
+    } else {
+      EXPECT_EQ(headers_of(enc_as_).size(), 1u);
+      EXPECT_EQ(lines_of(det_as_).size(), 2u);
+    }
   }
 }
 
@@ -183,6 +297,52 @@ TEST_F(ContaTransactionTest, OneOpenEntryPerDayUnlessEveryDocumentGetsItsOwn) {
   EXPECT_NE(own1.GET_ASIENTO(), after_close.GET_ASIENTO());
   EXPECT_NE(own1.GET_ASIENTO(), own2.GET_ASIENTO());
   EXPECT_EQ(headers_of(enc_as_).size(), 5u);
+}
+
+bool exists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Another workstation opens the day's header inside its transaction and holds it. This posting
+// finds that header and waits for its lock; once it has waited 5 s (its first busy message), the
+// other workstation rolls back, which leaves the header deleted and blank. The posting must open
+// a header of its own rather than write its lines under the vanished one.
+TEST_F(ContaTransactionTest, AHeaderCancelledElsewhereIsNotReused) {
+  const std::string ready = PATH + "TEMP\\other.ready", go = PATH + "TEMP\\other.go";
+  ASSERT_TRUE(start_other_workstation("header \"" + PATH.substr(0, PATH.size() - 1) + "\" \"" +
+                                      ready + "\" \"" + go + "\""));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!exists(ready) && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(exists(ready)) << "the other workstation did not post";
+  ASSERT_EQ(headers_of(enc_as_).size(), 1u) << "its header is not visible here";
+
+  std::vector<data::Message> shown;
+  data::set_message_sink([&](const data::Message& m) {
+    shown.push_back(m);
+    std::ofstream(go) << "go";  // the other workstation may cancel its document now
+  });
+  std::string asiento;
+  {
+    auto entry = builder();
+    asiento = xb::alltrim(entry.GET_ASIENTO());
+    entry.PROC_DET1("50101", 40, 0, "01", 1, "x");
+    entry.PROC_DET1("20101", 0, 40, "01", 1, "x");
+    entry.CLOSE_TRANSACTION();
+  }
+  data::set_message_sink([](const data::Message& m) { ADD_FAILURE() << m.text; });
+  EXPECT_EQ(end_other_workstation(), 0);
+  ASSERT_FALSE(shown.empty()) << "the header was not waited for";
+  EXPECT_EQ(shown[0].text.rfind("El dato se encuentra bloqueado: ", 0), 0u) << shown[0].text;
+
+  const auto headers = headers_of(enc_as_);
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_EQ(headers[0].movimiento, asiento);
+  EXPECT_TRUE(headers[0].fecha_mod.empty()) << "a reused header, not a new one";
+  const auto lines = lines_of(det_as_);
+  ASSERT_EQ(lines.size(), 2u);
+  for (const auto& l : lines) EXPECT_EQ(l.movimiento, asiento) << l.cuenta;
 }
 
 TEST_F(ContaTransactionTest, OverrideTypeAndTypesOfTheJournalTable) {
@@ -297,7 +457,7 @@ TEST_F(ContaTransactionTest, SecondCurrencyRate) {
   single.CLOSE_TRANSACTION();
   const auto lines = lines_of(det_as_);
   EXPECT_DOUBLE_EQ(lines[0].t_cambio2, 1);
-  EXPECT_DOUBLE_EQ(lines[1].t_cambio2, 0.002);
+  EXPECT_NEAR(lines[1].t_cambio2, 1.0 / 510, 1e-12);  // kept whole, not 0.0020
   EXPECT_DOUBLE_EQ(lines[2].t_cambio2, 0.5);
   EXPECT_DOUBLE_EQ(lines[3].t_cambio2, 0);
 }

@@ -4,6 +4,7 @@
 
 #include "core/data/locks.h"
 #include "core/data/session.h"
+#include "core/winbridge/windows.h"
 #include "tests/tools/mkbases/data_files.h"
 #include "tools/mkbases/dbf_store.h"
 
@@ -35,10 +36,36 @@ void JournalTest::SetUp() {
 }
 
 void JournalTest::TearDown() {
+  end_other_workstation();
   data::workspace().close_all();
   messages_.reset();
   data::reset_session_globals();
   folder_.reset();
+}
+
+bool JournalTest::start_other_workstation(const std::string& arguments) {
+  const std::string exe = data::program_folder() + "journal_helper.exe";
+  std::string command = "\"" + exe + "\" " + arguments;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return false;
+  }
+  CloseHandle(process.hThread);
+  other_ = process.hProcess;
+  return true;
+}
+
+int JournalTest::end_other_workstation() {
+  if (!other_) return -1;
+  const HANDLE process = HANDLE(other_);
+  other_ = nullptr;
+  DWORD code = DWORD(-1);
+  if (WaitForSingleObject(process, 60000) == WAIT_OBJECT_0) GetExitCodeProcess(process, &code);
+  CloseHandle(process);
+  return int(code);
 }
 
 void JournalTest::set_company(const char* field, const xb::Value& value) {

@@ -24,9 +24,17 @@ class JournalTest : public testing::Test {
   static void add_row(const char* table,
                       std::initializer_list<std::pair<const char*, xb::Value>> fields);
 
+  // Another workstation: journal_helper (beside the test program) with the arguments. Answers
+  // whether it started; end_other_workstation waits (bounded) for its exit code, -1 if none.
+  bool start_other_workstation(const std::string& arguments);
+  int end_other_workstation();
+
   std::unique_ptr<testsupport::TempDir> folder_;
   std::unique_ptr<data::MessageRecorder> messages_;
   TableRef enc_as_, det_as_, det_as2_, negocios_;
+
+ private:
+  void* other_ = nullptr;  // process handle of the other workstation
 };
 
 }  // namespace journal_test

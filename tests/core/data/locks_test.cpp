@@ -4,6 +4,8 @@
 
 #include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "core/data/locks.h"
 #include "core/data/serials.h"
@@ -18,15 +20,79 @@ using data_test::DataSetTest;
 
 class LockTest : public DataSetTest {
  protected:
-  // The helper locks record 1 of CUEN_LIB for the milliseconds; answers once it holds it.
-  void hold_first_account(int milliseconds) {
-    const std::string ready = PATH + "TEMP\\held" + std::to_string(milliseconds);
+  // The helper locks a record of CUEN_LIB (0: the whole file) for the milliseconds; answers once
+  // it holds it.
+  void hold_accounts(int record, int milliseconds) {
+    const std::string ready = PATH + "TEMP\\held" + std::to_string(record) + "-" +
+                              std::to_string(milliseconds);
     std::remove(ready.c_str());
-    ASSERT_TRUE(data_test::start_helper("hold \"" + PATH + "BASES\\CUEN_LIB.DBF\" 1 " +
+    ASSERT_TRUE(data_test::start_helper("hold \"" + PATH + "BASES\\CUEN_LIB.DBF\" " +
+                                        std::to_string(record) + " " +
                                         std::to_string(milliseconds) + " \"" + ready + "\""));
     ASSERT_TRUE(data_test::wait_for_file(ready));
   }
+  void hold_first_account(int milliseconds) { hold_accounts(1, milliseconds); }
 };
+
+// The append and lock that repeat without a word wait out a hold well beyond the 5 s after
+// which the other forms speak; the append form of the library without log speaks like
+// ADD_NEW_REC.
+TEST_F(LockTest, AppendAndLockVariantsWaitOutALongHold) {
+  struct Case {
+    const char* name;
+    void (*operation)(const TableRef&);
+    bool speaks;
+  } cases[] = {
+      {"ADD_NEW_REC plain", [](const TableRef& t) { ADD_NEW_REC(t, true); }, false},
+      {"LOCK_WITHOUT_LOG", [](const TableRef& t) { LOCK_WITHOUT_LOG(t); }, false},
+      {"ADD_WITHOUT_LOG", [](const TableRef& t) { EXPECT_TRUE(ADD_WITHOUT_LOG(t)); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    data::MessageRecorder messages;
+    TableRef t = USE(nullptr, "CUEN_LIB");
+    t->GoTo(1);
+    const std::uint32_t records = t->LastRec();
+    hold_accounts(0, 8000);
+    c.operation(t);
+    // Whatever the operation took is the current record, and it is locked now.
+    EXPECT_TRUE(t->table().is_locked(t->RecNo()));
+    EXPECT_EQ(data_test::wait_helper(), 0);
+    if (c.speaks) {
+      ASSERT_FALSE(messages.messages().empty());
+      for (const auto& m : messages.messages()) {
+        EXPECT_EQ(m.text, "El dato se encuentra bloqueado: " + t->Alias);
+      }
+      EXPECT_EQ(t->LastRec(), records + 1);
+    } else {
+      EXPECT_TRUE(messages.messages().empty());
+    }
+    if (t->LastRec() > records) t->Delete();
+    UNLOCK_WITHOUT_LOG(t);
+    EXPECT_FALSE(t->table().is_locked(t->RecNo()));
+    KILLTABLA(t);
+  }
+}
+
+// The unlock without log releases at once, inside a transaction too, and leaves nothing for the
+// end of the transaction.
+TEST_F(DataSetTest, UnlockWithoutLogReleasesInsideATransaction) {
+  for (const bool in_transaction : {false, true}) {
+    SCOPED_TRACE(in_transaction ? "inside a transaction" : "outside");
+    TableRef t = USE(nullptr, "CUEN_LIB");
+    t->GoTo(2);
+    if (in_transaction) {
+      ASSERT_TRUE(START_TRANSACTION(2, 16));
+    }
+    LOCK_FOR_MODIFY(t);
+    ASSERT_TRUE(t->table().is_locked(2));
+    UNLOCK_WITHOUT_LOG(t);
+    EXPECT_FALSE(t->table().is_locked(2));
+    EXPECT_TRUE(XA_RECORDS.empty());
+    EXPECT_TRUE(END_TRANSACTION());
+    KILLTABLA(t);
+  }
+}
 
 TEST_F(LockTest, ShortHoldIsWaitedOutSilently) {
   TableRef t = USE(nullptr, "CUEN_LIB");
@@ -154,6 +220,51 @@ TEST_F(DataSetTest, NumberGivenBackByARollBackIsNotGivenBackTwice) {
   CANCEL_SERIAL(nullptr, "AS01", taken);
   EXPECT_EQ(series_field("AS01", "NUMERO"), numero);
   EXPECT_EQ(data_test::rows_of("BAD_SRLS"), lost);
+}
+
+// Another workstation takes `count` numbers of the series; answers them.
+std::vector<std::string> numbers_taken_elsewhere(const char* series, int count) {
+  const std::string out = PATH + "TEMP\\elsewhere.txt";
+  std::remove(out.c_str());
+  std::remove((out + ".done").c_str());
+  EXPECT_TRUE(data_test::start_helper("serials \"" + PATH.substr(0, PATH.size() - 1) + "\" DEMO " +
+                                      series + " " + std::to_string(count) + " \"" + out + "\""));
+  EXPECT_TRUE(data_test::wait_for_file(out + ".done"));
+  EXPECT_EQ(data_test::wait_helper(), 0);
+  std::ifstream in(out);
+  std::vector<std::string> numbers;
+  for (std::string line; std::getline(in, line);) numbers.push_back(line);
+  return numbers;
+}
+
+// A takes a number and rolls back, B takes the same number, A's recovery cancels it: B keeps it
+// and nobody gets it a second time.
+TEST_F(DataSetTest, NumberOfARolledBackTransactionIsNeverGivenBack) {
+  struct Case {
+    const char* name;
+    bool commit_first;  // an earlier posting of the session committed its number
+  } cases[] = {{"after a roll-back", false}, {"after a commit and a roll-back", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    XU_COMP = "DEMO";
+    const unsigned lost = data_test::rows_of("BAD_SRLS");
+    if (c.commit_first) {
+      ASSERT_TRUE(START_TRANSACTION());
+      GET_NXSERIAL(nullptr, "DEMO", "AS02");
+      ASSERT_TRUE(END_TRANSACTION());
+    }
+    ASSERT_TRUE(START_TRANSACTION());
+    const std::string a = GET_NXSERIAL(nullptr, "DEMO", "AS02");
+    ROLLBACK_TRANSACTION();
+    const auto b = numbers_taken_elsewhere("AS02", 1);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0], a);
+    CANCEL_SERIAL(nullptr, "AS02", a);  // the recovery of A
+    const std::string c_number = GET_NXSERIAL(nullptr, "DEMO", "AS02");
+    EXPECT_NE(c_number, a) << "given out twice";
+    EXPECT_EQ(std::stol(c_number), std::stol(a) + 1);
+    EXPECT_EQ(data_test::rows_of("BAD_SRLS"), lost);
+  }
 }
 
 TEST_F(DataSetTest, TwoProcessesTakeNumbersWithoutDuplicateOrGap) {

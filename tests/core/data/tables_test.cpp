@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "core/data/locks.h"
 #include "core/data/session.h"
@@ -12,6 +17,7 @@
 #include "core/data/transactions.h"
 #include "platform/tableserver/client.h"
 #include "platform/xbase/error.h"
+#include "platform/xbase/value.h"
 #include "tests/core/data/tables_fixture.h"
 
 namespace fs = std::filesystem;
@@ -74,6 +80,77 @@ TEST_F(DataSetTest, IgnoredSubBaseIsLogged) {
   ASSERT_EQ(log_.size(), 1u);
   EXPECT_NE(log_[0].find("..\\OTRA"), std::string::npos);
 }
+
+// A sink that records, and ends the opening after a second message: a retried missing file would
+// otherwise keep the test waiting for ever.
+class OneMessageOnly {
+ public:
+  OneMessageOnly() {
+    data::set_message_sink([this](const data::Message& m) {
+      messages.push_back(m);
+      if (messages.size() > 1) throw std::runtime_error("a second message: " + m.text);
+    });
+  }
+  ~OneMessageOnly() {
+    data::set_message_sink([](const data::Message& m) { ADD_FAILURE() << "message: " << m.text; });
+  }
+  std::vector<data::Message> messages;
+};
+
+TEST_F(DataSetTest, MissingTableIndexOrMemoIsReportedOnceAndEndsTheStep) {
+  struct Case {
+    const char* name;
+    const char* removed;  // file of LOG_ROLL removed from the copy; null: no table at all
+    const char* text;
+  } cases[] = {
+      {"table", ".DBF", "No existe el archivo: "},
+      {"structural index", ".CDX", "No existe el índice del archivo: "},
+      {"memo", ".FPT", "No existe el archivo memo: "},
+  };
+  const fs::path folder = fs::path(PATH) / "BASES" / "FALTA";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directories(folder);
+    for (const char* ext : {".DBF", ".FPT", ".CDX"}) {
+      fs::copy_file(fs::path(PATH) / "BASES" / (std::string("LOG_ROLL") + ext),
+                    folder / (std::string("LOG_ROLL") + ext), fs::copy_options::overwrite_existing);
+    }
+    fs::remove(folder / (std::string("LOG_ROLL") + c.removed));
+    OneMessageOnly shown;
+    EXPECT_THROW(USE(nullptr, "LOG_ROLL", "", true, false, "BASES\\FALTA\\"), xb::Break);
+    ASSERT_EQ(shown.messages.size(), 1u);
+    EXPECT_EQ(shown.messages[0].title, "Error");
+    const std::string& text = shown.messages[0].text;
+    EXPECT_EQ(text.rfind(c.text, 0), 0u) << text;
+    EXPECT_NE(upper_path(text).find(upper_path("FALTA\\LOG_ROLL" + std::string(c.removed))),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(XFILES_AREA.empty());
+    fs::remove_all(folder);
+  }
+}
+
+// A table another program holds exclusively is waited for: after 5 s every attempt says so.
+TEST_F(DataSetTest, TableHeldElsewhereIsRetriedUntilFree) {
+  const std::string ready = PATH + "TEMP\\held.ready", release = PATH + "TEMP\\held.release";
+  std::remove(ready.c_str());
+  std::remove(release.c_str());
+  ASSERT_TRUE(data_test::start_helper("exclusive \"" + PATH + "BASES\\TEST.DBF\" \"" + ready + "\" \"" +
+                                      release + "\""));
+  ASSERT_TRUE(data_test::wait_for_file(ready));
+  data::set_message_sink([&](const data::Message& m) {
+    EXPECT_EQ(m.title, "Alerta");
+    EXPECT_NE(upper_path(m.text).find("TEST.DBF"), std::string::npos) << m.text;
+    std::ofstream(release) << "go";  // the other program lets go after the first warning
+  });
+  TableRef t = USE(nullptr, "TEST");
+  EXPECT_EQ(data_test::wait_helper(), 0);
+  data::set_message_sink([](const data::Message& m) { ADD_FAILURE() << "message: " << m.text; });
+  EXPECT_TRUE(t->Used());
+  EXPECT_GE(XRETRIES[0], 1);
+  KILLTABLA(t);
+}
+
 
 TEST_F(DataSetTest, TemporaryCopiesInOneHundredthGetDifferentNamesAndLeaveNoFiles) {
   // The clock stands still for the first two readings.
@@ -229,21 +306,114 @@ TEST_F(DataSetTest, PackRemovesDeletedRowsAndFileHelpers) {
 }
 
 TEST_F(DataSetTest, RecordValuesCopiedOutAndBack) {
-  TableRef t = USE(nullptr, "CUEN_LIB");
+  TableRef t = USE(nullptr, "TMP_AS1.DBF");
+  ADD_NEW_REC(t);
+  t->FieldPut("CUENTA_CON", xb::Value("10102"));
+  t->FieldPut("DEBITO", xb::Value(125.5));
+  t->FieldPut("MONEDA", xb::Value("01"));
+  ADD_NEW_REC(t);  // a second, blank row
   t->GoTo(1);
   xb::Value values = xb::Value::new_array(std::size_t(t->FCount()));
   COPY_REC1(values);
-  EXPECT_EQ(values[1].text(), t->FieldGet(1).text());
-  LOCK_FOR_MODIFY(t);
+  struct Field {
+    const char* name;
+    xb::Value read, written;
+  } fields[] = {
+      {"CUENTA_CON", xb::Value("10102          "), xb::Value("20101          ")},
+      {"DEBITO", xb::Value(125.5), xb::Value(0)},
+      {"CREDITO", xb::Value(0), xb::Value(77.25)},
+      {"MONEDA", xb::Value("01"), xb::Value("02")},
+  };
+  for (auto& f : fields) {
+    SCOPED_TRACE(f.name);
+    const int n = t->FieldPos(f.name);
+    ASSERT_GT(n, 0);
+    EXPECT_TRUE(xb::exact_equal(values[std::size_t(n)], f.read)) << xb::to_display(values[std::size_t(n)]);
+    values[std::size_t(n)] = f.written;
+  }
+  t->GoTo(2);
   COPY_REC2(values);
-  UNLOCK_FOR_MODIFY(t);
-  EXPECT_EQ(t->FieldGet(1).text(), values[1].text());
+  for (auto& f : fields) {
+    SCOPED_TRACE(f.name);
+    EXPECT_TRUE(xb::exact_equal(t->FieldGet(f.name), f.written)) << xb::to_display(t->FieldGet(f.name));
+  }
+  t->GoTo(1);
+  EXPECT_EQ(t->FieldGet("CUENTA_CON").text(), "10102          ") << "the source row changed";
   KILLTABLA(t);
+}
+
+// A template with a memo field: LOG_ROLL's files copied into PROFILE\ as MEMOS.
+TEST_F(DataSetTest, TemporaryCopyWithAMemoLeavesNoFiles) {
+  const fs::path profile = fs::path(PATH) / "PROFILE";
+  for (const char* ext : {".DBF", ".FPT", ".CDX"}) {
+    fs::copy_file(fs::path(PATH) / "BASES" / (std::string("LOG_ROLL") + ext),
+                  profile / (std::string("MEMOS") + ext), fs::copy_options::overwrite_existing);
+  }
+  TableRef t = USE(nullptr, "MEMOS.DBF");
+  const fs::path temp = fs::path(PATH) / "TEMP";
+  const std::string base = t->Name.substr(0, t->Name.find('.'));
+  ADD_NEW_REC(t);
+  t->FieldPut("MOTIVO", xb::Value("una nota\r\nde dos lineas"));
+  t->Commit();
+  EXPECT_EQ(t->FieldGet("MOTIVO").text(), "una nota\r\nde dos lineas");
+  for (const std::string& f : {t->Name, base + ".FPT", base + ".CDX"}) {
+    EXPECT_TRUE(fs::exists(temp / f)) << f << " while open";
+  }
+  KILLTABLA(t);
+  for (const std::string& f : {base + ".CHK", base + ".FPT", base + ".CDX"}) {
+    EXPECT_FALSE(fs::exists(temp / f)) << f << " left behind";
+  }
+  for (const char* ext : {".DBF", ".FPT", ".CDX"}) fs::remove(profile / (std::string("MEMOS") + ext));
 }
 
 }  // namespace
 
 namespace {
+
+// The engine fails to commit: the posting is rolled back, its deferred locks and parked tables
+// are let go, the roll-back is logged with the engine's text, and the caller hears false.
+TEST_F(DataSetTest, FailedCommitRollsTheWholePostingBack) {
+  const unsigned tests = rows_of("TEST"), rolls = rows_of("LOG_ROLL");
+  XU_COMP = "DEMO";
+  XUSER_ABREVIA = "SUP";
+  TableRef kept = USE(nullptr, "CUEN_LIB");
+  kept->GoTo(1);
+  const xb::Value saldo = kept->FieldGet("SALDO");
+  ASSERT_TRUE(START_TRANSACTION(2, 15));
+  LOCK_FOR_MODIFY(kept);
+  kept->FieldPut("SALDO", xb::Value(saldo.number() + 100));
+  UNLOCK_FOR_MODIFY(kept);
+  TableRef t = USE(nullptr, "TEST");
+  ADD_NEW_REC(t);
+  t->FieldPut("DUMMY", xb::Value("X"));
+  UNLOCK_NEW_REC(t);
+  KILLTABLA(t);  // parked until the end of the transaction
+  data::set_local_commit([](dbf::Workspace&) {
+    throw xb::Error(xb::EG_WRITE, "DBFCDX", 1024, "DBCOMMIT", "Write error");
+  });
+  const bool committed = END_TRANSACTION();
+  data::set_local_commit(nullptr);
+  EXPECT_FALSE(committed);
+  EXPECT_EQ(XADSTRANS, 0);
+  EXPECT_TRUE(XA_RECORDS.empty());
+  EXPECT_TRUE(kept->table().locked_records().empty()) << "a deferred lock was kept";
+  ASSERT_EQ(XFILES_AREA.size(), 1u) << "the parked table stayed open";
+  EXPECT_DOUBLE_EQ(kept->FieldGet("SALDO").number(), saldo.number());
+  KILLTABLA(kept);
+  TableRef check = USE(nullptr, "TEST");
+  unsigned live = 0;
+  for (check->GoTop(); !check->Eof(); check->Skip()) ++live;
+  EXPECT_EQ(live, tests) << "the posting left its row behind";
+  KILLTABLA(check);
+  ASSERT_EQ(rows_of("LOG_ROLL"), rolls + 1);
+  TableRef log = USE(nullptr, "LOG_ROLL");
+  log->GoTo(log->LastRec());
+  const std::string motivo = log->FieldGet("MOTIVO").text();
+  EXPECT_EQ(motivo.rfind("No se pudo confirmar la transacción: ", 0), 0u) << motivo;
+  EXPECT_NE(motivo.find("Write error"), std::string::npos) << motivo;
+  EXPECT_EQ(log->FieldGet("TRANS_ID").number(), 15);
+  KILLTABLA(log);
+}
 
 TEST_F(ServerSessionTest, FailedBeginStopsThePostingWithAMessage) {
   XADSPARAMS[1] = "1";

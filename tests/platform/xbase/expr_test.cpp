@@ -95,6 +95,7 @@ TEST_F(ExprTest, ComputesHandCheckedResults) {
       {"STR(IMPORTE)", Value("       1234.50")},
       {"STR(IMPORTE, 10, 1)", Value("    1234.5")},
       {"SUBSTR(CUENTA, 2, 3)", Value("234")},
+      {"SUBSTR(CUENTA, 2, -1) + '|' + SUBSTR(CUENTA, 4)", Value("|45")},
       {"UPPER('año')", Value("AÑO")},
       {"CHEQUES->NEGOCIO + FIELD->BANCO", Value("001BN ")},
       {"NIL = NIL", Value(true)},

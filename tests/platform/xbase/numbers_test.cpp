@@ -26,6 +26,10 @@ TEST_F(NumbersTest, RoundsHalfAwayFromZero) {
       {999999999999.99, 2, 999999999999.99}, {5e12 + 0.25, 2, 5e12 + 0.25},
       {123456789012345.0, 0, 123456789012345.0},
       {999999999999999.0, 0, 999999999999999.0}, {9999999999999.99, 2, 9999999999999.99},
+      // Written below the half: no half, however close.
+      {0.4999999999999, 0, 0}, {-0.4999999999999, 0, 0}, {2.6749999999999, 2, 2.67},
+      {0.0049999999999, 2, 0}, {0.49999999999999994, 0, 0}, {1244.9999999999998, -1, 1240},
+      {10.075, 2, 10.08}, {0.005, 2, 0.01},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.n);
@@ -57,6 +61,20 @@ TEST_F(NumbersTest, StrWidthsAndOverflow) {
   }
   settings().decimals = 4;
   EXPECT_EQ(str(Value(1.5)), "         1.5000");
+}
+
+TEST_F(NumbersTest, StrWiderThanItsLimitIsAnError) {
+  EXPECT_EQ(str(7.0, 1024, 0).size(), 1024u);
+  for (int width : {1025, 5000, 100000}) {
+    SCOPED_TRACE(width);
+    try {
+      str(7.0, width, 0);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.gen_code, EG_STROVERFLOW);
+      EXPECT_EQ(e.operation, "STR");
+    }
+  }
 }
 
 TEST_F(NumbersTest, ZeroFilledAndTextToNumber) {

@@ -41,6 +41,53 @@ TEST_F(PictureEditTest, NumberTypedOverPictureWithSeparators) {
   EXPECT_EQ(e.value().number_info().decimals, 2);
 }
 
+TEST_F(PictureEditTest, UntouchedNumberKeepsItsValue) {
+  struct Case {
+    const char* name;
+    Value value;
+    const char* picture;
+  } cases[] = {
+      {"wider than the picture", Value::make_number(12345678.5, 12, 2), "999,999.99"},
+      {"more decimals than shown", Value::make_number(12.345, 10, 3), "999.99"},
+      {"negative", Value::make_number(-7.25, 10, 2), "9,999.99"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PictureEdit e(c.value, c.picture);
+    e.set_focus();
+    e.kill_focus();
+    EXPECT_FALSE(e.changed());
+    EXPECT_DOUBLE_EQ(e.value().number(), c.value.number());
+    Value assigned;
+    e.assign_block = [&](const Value& v) { assigned = v; };
+    e.assign();
+    EXPECT_DOUBLE_EQ(assigned.number(), c.value.number());
+  }
+}
+
+TEST_F(PictureEditTest, InsertTakesDigitsAfterTheDecimalPoint) {
+  struct Case {
+    const char* keys;
+    const char* buffer;
+    double value;
+  } cases[] = {
+      {"1234.5", "  1,234.50", 1234.5},
+      {"1234.56", "  1,234.56", 1234.56},
+      {"7.05", "      7.05", 7.05},
+      {"7.123", "      7.13", 7.13},  // past the last decimal the last one is retyped
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    PictureEdit e(Value::make_number(0, 10, 2), "999,999.99");
+    e.set_focus();
+    type(e, c.keys, true);
+    EXPECT_FALSE(e.rejected());
+    EXPECT_EQ(e.buffer(), c.buffer);
+    e.kill_focus();
+    EXPECT_DOUBLE_EQ(e.value().number(), c.value);
+  }
+}
+
 TEST_F(PictureEditTest, NumberSignAndEuropeanSeparators) {
   PictureEdit e(Value::make_number(0, 10, 2), "@E 999,999.99");
   e.set_focus();

@@ -21,6 +21,21 @@ TEST(TextTest, PaddingAndTrims) {
   EXPECT_EQ(alltrim("   "), "");
 }
 
+TEST(TextTest, SubstringCounts) {
+  struct Case {
+    long long start, count;
+    const char* expected;
+  } cases[] = {
+      {2, 3, "BCD"}, {2, 0, ""}, {2, -1, ""}, {2, -100, ""}, {-2, -1, ""}, {-2, 1, "E"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << ", " << c.count);
+    EXPECT_EQ(substr("ABCDEF", c.start, c.count), c.expected);
+  }
+  // Without a count the text runs to its end.
+  EXPECT_EQ(substr("ABCDEF", 3), "CDEF");
+}
+
 TEST(TextTest, SubstringsAndSearch) {
   EXPECT_EQ(substr("ABCDEF", 2, 3), "BCD");
   EXPECT_EQ(substr("ABCDEF", 5), "EF");

@@ -1,5 +1,9 @@
 #include "tools/mkbases/schema.h"
 
+#include <cmath>
+#include <string>
+#include <utility>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -186,6 +190,55 @@ TEST(ProjectSchema, SeekKeysOfTheBankTables) {
   EXPECT_EQ(
       key_shape(*schema.find("T_CAMBIO"), "NEGOCIO+MONEDA1+MONEDA2+STR(LIMITE-FECHA,14)").length,
       33);
+}
+
+const mkbases::FieldDef* field_of(const mkbases::TableDef& t, const std::string& name) {
+  for (const auto& f : t.fields)
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
+TEST(ProjectSchema, DistributionFactorsTwoToNine) {
+  const auto* t = mkbases_test::project_schema().find("CONTA_F");
+  ASSERT_NE(t, nullptr);
+  for (int factor = 2; factor <= 9; ++factor) {
+    for (int kind = 1; kind <= 2; ++kind) {  // actual, budget
+      const std::string name = "FACTOR_" + std::to_string(factor) + std::to_string(kind);
+      SCOPED_TRACE(name);
+      const auto* f = field_of(*t, name);
+      ASSERT_NE(f, nullptr);
+      EXPECT_EQ(f->type, 'N');
+      EXPECT_EQ(f->width, 16);
+      EXPECT_EQ(f->decimals, 4);
+    }
+  }
+}
+
+// Rates written from a looked-up or reversed rate may be reciprocals: 1/510 must come back
+// within a millionth of a per cent, and a rate of 999999 must still fit.
+TEST(ProjectSchema, RateFieldsHoldReciprocals) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"DET_AS", "T_CAMBIO"},   {"DET_AS", "T_CAMBIO2"},  {"D_LIB_AU", "T_CAMBIO"},
+      {"DET_FOL", "T_CAMBIO"},  {"DET_FOL", "OCAMBIO"},   {"ENC_CHEQ", "CAMBIO"},
+      {"ENC_CHEQ", "CAMBIO2"},  {"PENC_CHE", "CAMBIO"},   {"PENC_CHE", "CAMBIO2"},
+      {"XENC_CHE", "CAMBIO"},   {"XENC_CHE", "CAMBIO2"},  {"ENC_LIB", "CAMBIO"},
+      {"ENC_LIB", "CAMBIO2"},   {"PENC_LI", "CAMBIO"},    {"PENC_LI", "CAMBIO2"},
+      {"ENC_HLIB", "CAMBIO_CON"}, {"ENC_HLIB", "CAMBIO_RES"}, {"ENC_RLIB", "CAMBIO_CON"},
+      {"ENC_RLIB", "CAMBIO_RES"}, {"T_LIB_AU", "T_CAMBIO"}, {"TMP_AS1", "T_CAMBIO"},
+      {"TMP_AS3", "T_CAMBIO"},  {"TMP_DEP", "CAMBIO_CON"}, {"TMP_DEP", "CAMBIO_RES"},
+  };
+  const auto& schema = mkbases_test::project_schema();
+  for (const auto& [table, field] : cases) {
+    SCOPED_TRACE(std::string(table) + "." + field);
+    const auto* t = schema.find(table);
+    ASSERT_NE(t, nullptr);
+    const auto* f = field_of(*t, field);
+    ASSERT_NE(f, nullptr);
+    const double scale = std::pow(10.0, f->decimals);
+    const double stored = std::round(scale / 510) / scale;
+    EXPECT_NEAR(stored * 510, 1, 1e-8);
+    EXPECT_GE(f->width - f->decimals - 1, 7) << "room for -999999";
+  }
 }
 
 }  // namespace

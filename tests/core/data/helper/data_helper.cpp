@@ -1,5 +1,6 @@
 // data_helper hold <dbf> <recno> <milliseconds> <ready file>
-//   locks the record, creates the ready file, keeps the lock for the time and ends.
+//   locks the record (record 0: the whole file, so that appends wait too), creates the ready
+//   file, keeps the lock for the time and ends.
 // data_helper exclusive <dbf> <ready file> <release file>
 //   opens the table exclusively, creates the ready file and keeps the table until the release
 //   file appears (a minute at most).
@@ -22,7 +23,8 @@ int main(int argc, char** argv) {
   if (mode == "hold" && argc == 6) {
     dbf::Workspace ws;
     ws.use(argv[2]);
-    if (!ws.current().rlock(std::uint32_t(std::atol(argv[3])))) return 2;
+    const auto recno = std::uint32_t(std::atol(argv[3]));
+    if (!(recno == 0 ? ws.current().flock() : ws.current().rlock(recno))) return 2;
     std::ofstream(argv[5]) << "ready";
     Sleep(DWORD(std::atol(argv[4])));
     ws.current().unlock_all();
