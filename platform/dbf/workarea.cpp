@@ -482,13 +482,20 @@ bool Table::key_of(const Order& o, const std::uint8_t* record, std::uint32_t rec
       t->eval_recno_ = n;
     }
   } restore{this, saved, saved_recno};
-  if (o.condition.valid() && !o.condition.evaluate_logical()) return false;
-  if (o.key_type == 'C') {
-    key.clear();
-    o.key.evaluate_text(key);
-    key.resize(std::size_t(o.tag.key_len), ' ');
-  } else {
-    key = key_bytes(o, o.key.evaluate(), false);
+  try {
+    if (o.condition.valid() && !o.condition.evaluate_logical()) return false;
+    if (o.key_type == 'C') {
+      key.clear();
+      o.key.evaluate_text(key);
+      key.resize(std::size_t(o.tag.key_len), ' ');
+    } else {
+      key = key_bytes(o, o.key.evaluate(), false);
+    }
+  } catch (xb::Error& e) {
+    // The runtime's error says what failed; the index and record say where.
+    if (e.filename.empty()) e.filename = files_->cdx.is_open() ? files_->cdx.path() : files_->dbf.path();
+    e.description += " (tag " + o.tag.name + " of " + e.filename + ", record " + std::to_string(recno) + ")";
+    throw;
   }
   return true;
 }

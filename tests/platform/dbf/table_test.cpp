@@ -622,7 +622,14 @@ TEST_F(TableTest, AFailedRebuildLeavesTheOldIndex) {
     SCOPED_TRACE(which);
     ws_.use(path_, opening(false));
     dbf::Table& again = ws_.current();
-    EXPECT_THROW(std::string(which) == "reindex" ? again.reindex() : again.pack(), xb::Error);
+    try {
+      std::string(which) == "reindex" ? again.reindex() : again.pack();
+      ADD_FAILURE() << "the rebuild went through";
+    } catch (const xb::Error& e) {
+      EXPECT_EQ(e.gen_code, xb::EG_ZERODIV);
+      EXPECT_NE(e.filename.find("LIBRO"), std::string::npos) << e.filename;  // the file is named
+      EXPECT_NE(e.description.find("RAZON"), std::string::npos) << e.description;
+    }
     ws_.close_all();
     ws_.use(path_, opening(false));  // what the index file holds now
     dbf::Table& reopened = ws_.current();
