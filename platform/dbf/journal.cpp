@@ -199,12 +199,23 @@ JournalFile::JournalFile(const std::string& folder, const Journal& j) {
   // orphan's.
   if (int err = file_.create(path_))
     fail(xb::EG_CREATE, "COMMIT", path_, "Cannot create the transaction journal (" + os::error_text(err) + ")", err);
-  std::string body = encode_body(j);
-  std::string trailer = encode_trailer(body);
-  if (!file_.write_at(0, body.data(), body.size()) ||
-      !file_.write_at(body.size(), trailer.data(), trailer.size()) || !file_.flush()) {
+  // A journal that could not be written whole goes: no table has changed yet.
+  auto discard = [this] {
     file_.close();
     os::remove_file(path_);
+  };
+  std::string body = encode_body(j);
+  std::string trailer = encode_trailer(body);
+  bool written;
+  try {
+    written = file_.write_at(0, body.data(), body.size()) &&
+              file_.write_at(body.size(), trailer.data(), trailer.size()) && file_.flush();
+  } catch (...) {
+    discard();
+    throw;
+  }
+  if (!written) {
+    discard();
     fail(xb::EG_WRITE, "COMMIT", path_, "Cannot write the transaction journal");
   }
 }

@@ -88,6 +88,42 @@ TEST_F(TransactionCrashTest, ARecoveryKilledOnTheWayRunsAgain) {
   EXPECT_TRUE(reports.empty());  // the workers recovered, not this program
 }
 
+// A write that fails inside the program (a full disk, a lost share): before the commit the
+// posting rolls back; during it the commit puts back what it wrote and throws. Either way the
+// tables are as before and the program goes on.
+long g_fail_at = 0, g_written = 0;
+void fail_once() {
+  if (++g_written == g_fail_at) {
+    g_fail_at = 0;
+    throw xb::Error(xb::EG_WRITE, "DBFCDX", 1, "WRITE", "Write error (injected)");
+  }
+}
+
+TEST_F(TransactionCrashTest, AWriteThatFailsLeavesTheTablesAsBefore) {
+  for (int k = 1; k < writes_; ++k) {
+    SCOPED_TRACE("write " + std::to_string(k) + " fails");
+    std::string folder = fresh("f" + std::to_string(k));
+    g_written = 0;
+    g_fail_at = k;
+    dbf::os::set_write_observer(fail_once);
+    {
+      dbf::Workspace ws;
+      EXPECT_THROW(postingfix::post(ws, folder), xb::Error);
+      dbf::os::set_write_observer(nullptr);
+      ws.rollback_transaction();  // what the data library does; nothing when the commit ended it
+      EXPECT_FALSE(ws.in_transaction());
+    }
+    EXPECT_FALSE(journal_left(folder));
+    EXPECT_EQ(postingfix::snapshot(folder), before_);
+    // The next posting goes through.
+    dbf::Workspace again;
+    postingfix::post(again, folder);
+    again.close_all();
+    EXPECT_EQ(postingfix::snapshot(folder), after_);
+  }
+  dbf::os::set_write_observer(nullptr);
+}
+
 TEST_F(TransactionCrashTest, TheProgramThatRecoversReportsIt) {
   std::string folder = fresh("report");
   ASSERT_EQ(Worker({"post", folder, std::to_string(writes_ - 2)}).wait(), 9);
