@@ -95,11 +95,10 @@ inline void build(const std::string& dir) {
 // One posting inside a transaction: takes a number, writes its header and lines, moves an old
 // line to another account, and changes two balances.
 inline void post(dbf::Workspace& ws, const std::string& dir) {
+  // The tables stay open from one posting to the next, as a workstation keeps them.
   dbf::OpenOptions shared{true, false, "", 0};
-  ws.use(at(dir, "SERIES") + ".DBF", shared);
-  ws.use(at(dir, "ENC") + ".DBF", shared);
-  ws.use(at(dir, "DET") + ".DBF", shared);
-  ws.use(at(dir, "CUENTAS") + ".DBF", shared);
+  for (const char* name : {"SERIES", "ENC", "DET", "CUENTAS"})
+    if (!ws.table(name)) ws.use(at(dir, name) + ".DBF", shared);
   ws.begin_transaction();
   dbf::Table& series = *ws.table("SERIES");
   series.set_order("SERIE");
@@ -131,8 +130,7 @@ inline void post(dbf::Workspace& ws, const std::string& dir) {
   }
   cuentas.put("NOTA", xb::Value("caja tras el asiento " + std::to_string(number)));
   ws.commit_transaction();
-  for (int area : {1, 2, 3, 4})
-    if (dbf::Table* t = ws.table(area)) t->unlock_all();
+  for (const char* name : {"SERIES", "ENC", "DET", "CUENTAS"}) ws.table(name)->unlock_all();
 }
 
 inline std::string as_text(const xb::Value& v) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "platform/dbf/journal.h"
 #include "tests/platform/dbf/dbf_test_util.h"
@@ -122,6 +123,32 @@ TEST_F(TransactionCrashTest, AWriteThatFailsLeavesTheTablesAsBefore) {
     EXPECT_EQ(postingfix::snapshot(folder), after_);
   }
   dbf::os::set_write_observer(nullptr);
+}
+
+// Two workstations posting into the same tables at once: every posting takes its own number, and
+// the tables end as the postings one after the other would leave them.
+TEST_F(TransactionCrashTest, TwoWorkstationsPostingAtOnceNeverShareANumber) {
+  std::string folder = fresh("juntos");
+  const int each = 25;
+  Worker first({"posts", folder, std::to_string(each)}), second({"posts", folder, std::to_string(each)});
+  ASSERT_EQ(first.wait(), 0);
+  ASSERT_EQ(second.wait(), 0);
+  std::string state = postingfix::snapshot(folder);
+  EXPECT_EQ(state.find("OUT OF ORDER"), std::string::npos) << state;
+  dbf::Workspace ws;
+  ws.use(folder + "/ENC.DBF", dbftest::opening(true, true));
+  dbf::Table& enc = ws.current();
+  EXPECT_EQ(enc.record_count(), std::uint32_t(2 + 2 * each));
+  std::set<int> numbers;
+  for (enc.go_top(); !enc.eof(); enc.skip()) numbers.insert(int(enc.get("NUMERO").number()));
+  EXPECT_EQ(numbers.size(), std::size_t(2 + 2 * each));
+  EXPECT_EQ(*numbers.rbegin(), 4 + 2 * each);
+  ws.use(folder + "/CUENTAS.DBF", dbftest::opening(true, true));
+  dbf::Table& cuentas = ws.current();
+  cuentas.go_to(1);
+  EXPECT_DOUBLE_EQ(cuentas.get("SALDO").number(), 1000 - 75.0 * 2 * each);
+  cuentas.go_to(3);
+  EXPECT_DOUBLE_EQ(cuentas.get("SALDO").number(), 75.0 * 2 * each);
 }
 
 TEST_F(TransactionCrashTest, TheProgramThatRecoversReportsIt) {

@@ -7,6 +7,9 @@
 //   dbf_worker post <folder> <k>                     runs the fixture's posting and dies after
 //                                                    the k-th write (0: never; -1: right after
 //                                                    the commit); exit code 0, or 9 when it died
+//   dbf_worker posts <folder> <n>                    runs the posting n times, each failed try
+//                                                    (a lock another workstation holds) rolled
+//                                                    back and tried again
 //   dbf_worker count <folder>                        runs the posting; exit code: its writes
 //   dbf_worker recover <folder> <k>                  recovers the folder's journals, dying
 //                                                    after the k-th write
@@ -44,6 +47,23 @@ int main(int argc, char** argv) {
       postingfix::post(ws, argv[2]);
       if (g_die_after < 0) dbf::os::terminate_now(9);
       return mode == "count" ? int(g_writes) : 0;
+    }
+    if (mode == "posts") {
+      const int n = argc > 3 ? std::atoi(argv[3]) : 1;
+      dbf::Workspace ws;
+      for (int done = 0, tries = 0; done < n; ++tries) {
+        if (tries > 20000) return 4;
+        try {
+          postingfix::post(ws, argv[2]);
+          ++done;
+        } catch (const std::exception&) {
+          ws.rollback_transaction();
+          for (int area = 1; area <= 4; ++area)
+            if (dbf::Table* t = ws.table(area)) t->unlock_all();
+          dbf::os::sleep_ms(1);
+        }
+      }
+      return 0;
     }
     if (mode == "tryopen") {
       dbf::Workspace ws;
