@@ -188,6 +188,57 @@ TEST(Printers, PrintDialogCancelledAndConfirmed) {
   DeleteDC(reinterpret_cast<HDC>(std::uintptr_t(again)));
 }
 
+// The size of a printer's whole settings block (the structure and its driver's data).
+LONG settings_size(const std::string& printer_name) {
+  std::string name = printer_name;
+  HANDLE printer = nullptr;
+  if (!OpenPrinterA(name.data(), &printer, nullptr)) return -1;
+  const LONG size = DocumentPropertiesA(nullptr, printer, name.data(), nullptr, nullptr, 0);
+  ClosePrinter(printer);
+  return size;
+}
+
+// The settings the list holds reach the dialog whatever sizes the list claims, and the sizes
+// that come back are the printer's own: the structure, then its driver's data.
+TEST(Printers, PrintDialogSettingsBlockSizes) {
+  ASSERT_EQ(spooler_default(), "PDF");
+  const LONG whole = settings_size("PDF");
+  ASSERT_GT(whole, LONG(sizeof(DEVMODEA)));
+  struct Case {
+    const char* name;
+    int size, extra;
+  };
+  const Case cases[] = {
+      {"the printer's own sizes", int(sizeof(DEVMODEA)), int(whole) - int(sizeof(DEVMODEA))},
+      {"less than the structure", 10, 0},
+      {"nothing", 0, 0},
+      {"more than the printer has", 4000, 4000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Value print_dlg = Value::new_array({0, 0, 0, 0, 0, int(PD_RETURNDC), 1, 1, 1, 9, 1, 0, 0});
+    Value dev_mode = Value::new_array(18);
+    dev_mode[1] = "PDF";
+    dev_mode[4] = c.size;
+    dev_mode[5] = c.extra;
+    dev_mode[6] = int(DM_ORIENTATION);
+    for (std::size_t i = 7; i <= 18; ++i) dev_mode[i] = 0;
+    dev_mode[7] = int(DMORIENT_LANDSCAPE);
+    Value dev_names = Value::new_array({"winspool", "PDF", ""});
+    Value error = -1;
+    dialog_answer = IDOK;
+    SetTimer(nullptr, 0, 50, &answer_print_dialog);
+    const wb::Handle dc = wb::PRNDLG(print_dlg, dev_mode, dev_names, error);
+    ASSERT_NE(dc, 0u);
+    HDC context = reinterpret_cast<HDC>(std::uintptr_t(dc));
+    EXPECT_EQ(dev_mode[7].number(), DMORIENT_LANDSCAPE);
+    EXPECT_GT(GetDeviceCaps(context, HORZRES), GetDeviceCaps(context, VERTRES));
+    EXPECT_EQ(dev_mode[4].number(), double(sizeof(DEVMODEA)));
+    EXPECT_EQ(dev_mode[4].number() + dev_mode[5].number(), double(whole));
+    DeleteDC(context);
+  }
+}
+
 // The printer the open print dialog shows, read before it is confirmed.
 std::string printer_shown;
 void CALLBACK read_printer_and_confirm(HWND, UINT, UINT_PTR id, DWORD) {
