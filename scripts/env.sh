@@ -16,6 +16,12 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # Every CUPS client started from here (lpadmin, Wine's spooler) talks to the run's own cupsd.
 export CUPS_SERVER=$build/cups/cups.sock
 
+# A second prefix whose spooler sees a CUPS without any queue, for the no-printer paths. Wine
+# keeps the printers it takes from CUPS in the prefix's registry and drops those CUPS no longer
+# lists, so the run's own prefix cannot be shown an empty CUPS while other tests print.
+no_printer_prefix=$build/wineprefix-noprinter
+no_printer_cups=$build/cups-empty
+
 started_pids=()
 # Files outside the checkout that the run made and removes again.
 made_files=()
@@ -26,6 +32,7 @@ stop_started() {
   local pid
   # The prefix's Wine programs and services (wineboot's, the tests' and their children).
   [ -f "$WINEPREFIX/system.reg" ] && wineserver -k 2>/dev/null
+  [ -f "$no_printer_prefix/system.reg" ] && WINEPREFIX=$no_printer_prefix wineserver -k 2>/dev/null
   # Each job runs in a process group of its own (set -m): the group takes its children along.
   for pid in "${started_pids[@]}"; do kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null; done
   for pid in "${started_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
@@ -84,33 +91,42 @@ ensure_prefix() {
   fi
 }
 
-ensure_display() {
-  if [ -n "${DISPLAY:-}" ]; then
-    echo "$DISPLAY" >"$build/display"
-    return
-  fi
+# Starts an Xvfb on the first free display number and waits for it; the number goes to
+# xvfb_display.
+start_xvfb() {  # start_xvfb LOG
   local n=90
   while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$build/xvfb.log" 2>&1 &
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$1" 2>&1 &
   started_pids+=($!)
-  export DISPLAY=":$n"
   local i
   for i in $(seq 100); do
-    xdpyinfo >/dev/null 2>&1 && break
+    DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break
     sleep 0.1
   done
-  xdpyinfo >/dev/null 2>&1 || { log "Xvfb did not start"; return 1; }
+  DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 || { log "Xvfb did not start"; return 1; }
+  xvfb_display=":$n"
+}
+
+ensure_display() {
+  if [ -z "${DISPLAY:-}" ]; then
+    start_xvfb "$build/xvfb.log" || return 1
+    export DISPLAY=$xvfb_display
+  fi
   echo "$DISPLAY" >"$build/display"
 }
 
-# The run's own CUPS: configuration, spool, logs and socket in $build/cups, reached through
-# CUPS_SERVER, so that several checkouts test at once and the machine's printers and default stay
-# as they are. Printed pages land as PDF files in $build/printed (the test programs read
-# BANCOS_PRINTED_DIR).
-ensure_printer() {
-  local out=$build/printed cups=$build/cups
-  mkdir -p "$out" "$cups"/{spool,cache,state,log,tmp,pdf-spool}
-  chmod 1777 "$out" "$cups/tmp"
+# A display of its own for the printer-less prefix (scripts/wine-run-no-printer reads it), so
+# that its windows never meet those of the tests in the run's prefix.
+ensure_no_printer_display() {
+  start_xvfb "$build/xvfb-noprinter.log" || return 1
+  echo "$xvfb_display" >"$build/display-noprinter"
+}
+
+# A cupsd of the run's own with configuration, spool, logs and socket in the folder given.
+start_cupsd() {  # start_cupsd DIR
+  local cups=$1
+  mkdir -p "$cups"/{spool,cache,state,log,tmp}
+  chmod 1777 "$cups/tmp"
   cat >"$cups/cupsd.conf" <<CONF
 Listen $cups/cups.sock
 Browsing No
@@ -135,6 +151,28 @@ ServerBin /usr/lib/cups
 DataDir /usr/share/cups
 FileDevice Yes
 CONF
+  CUPS_SERVER=$cups/cups.sock lpstat -r 2>/dev/null | grep -q 'is running' && return
+  rm -f "$cups/cups.sock"
+  cupsd -f -c "$cups/cupsd.conf" -s "$cups/cups-files.conf" >"$cups/cupsd.log" 2>&1 &
+  started_pids+=($!)
+  local i
+  for i in $(seq 100); do
+    CUPS_SERVER=$cups/cups.sock lpstat -r 2>/dev/null | grep -q 'is running' && return
+    sleep 0.1
+  done
+  log "cupsd in $cups did not start"
+  return 1
+}
+
+# The run's own CUPS: configuration, spool, logs and socket in $build/cups, reached through
+# CUPS_SERVER, so that several checkouts test at once and the machine's printers and default stay
+# as they are. Printed pages land as PDF files in $build/printed (the test programs read
+# BANCOS_PRINTED_DIR).
+ensure_printer() {
+  local out=$build/printed cups=$build/cups
+  mkdir -p "$out" "$cups/pdf-spool"
+  chmod 1777 "$out"
+  start_cupsd "$cups" || return 1
   # cups-pdf reads /etc/cups/cups-pdf-<name>.conf, <name> taken from the device URI: one name
   # per checkout keeps each run's output in its own folder.
   local name
@@ -142,17 +180,6 @@ CONF
   printf 'Out %s\nAnonDirName %s\nSpool %s\nLabel 0\n' "$out" "$out" "$cups/pdf-spool" \
     >"/etc/cups/cups-pdf-$name.conf"
   made_files+=("/etc/cups/cups-pdf-$name.conf")
-  if ! lpstat -r 2>/dev/null | grep -q 'is running'; then
-    rm -f "$CUPS_SERVER"
-    cupsd -f -c "$cups/cupsd.conf" -s "$cups/cups-files.conf" >"$build/cupsd.log" 2>&1 &
-    started_pids+=($!)
-    local i
-    for i in $(seq 100); do
-      lpstat -r 2>/dev/null | grep -q 'is running' && break
-      sleep 0.1
-    done
-    lpstat -r 2>/dev/null | grep -q 'is running' || { log "cupsd did not start"; return 1; }
-  fi
   if ! lpstat -v PDF 2>/dev/null | grep -q "cups-pdf:/$name"; then
     lpadmin -p PDF -v "cups-pdf:/$name" -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -E 2>/dev/null
   fi
@@ -165,6 +192,17 @@ CONF
   export BANCOS_PRINTED_DIR="Z:$out"
   # One line a finished job, with its name and copies (the tests read it from Wine).
   export BANCOS_CUPS_PAGE_LOG="Z:$cups/log/page_log"
+}
+
+# The printer-less prefix; its CUPS, started with start_cupsd "$no_printer_cups", has no queue,
+# and its programs run on the display of ensure_no_printer_display.
+ensure_no_printer_prefix() {
+  if [ ! -f "$no_printer_prefix/system.reg" ]; then
+    log "creating the printer-less Wine prefix"
+    WINEPREFIX=$no_printer_prefix CUPS_SERVER=$no_printer_cups/cups.sock wineboot -i \
+      >"$build/wineboot-noprinter.log" 2>&1
+    WINEPREFIX=$no_printer_prefix wineserver -w
+  fi
 }
 
 start_wineserver() {

@@ -130,10 +130,10 @@ std::string GETCOMPUTERNAME() {
 }
 
 std::string GETUSERNAME_EX() {
-  // Room for the longest name Windows allows (256 characters and the zero byte).
-  char name[257];
+  // A name that does not fit 16 bytes with its zero byte fails the call and gives "".
+  char name[16];
   DWORD size = sizeof name;
-  if (!GetUserNameA(name, &size) || size == 0) return {};
+  if (!GetUserNameA(name, &size) || size == 0 || size > sizeof name) return {};
   return std::string(name, size);  // the count includes the zero byte
 }
 

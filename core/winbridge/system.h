@@ -47,7 +47,8 @@ std::string GETMODFILENAME(Handle hModule = 0);
 // Major, minor, build, platform id and service-pack text into elements 1 to 5.
 bool GETVEREX(const xb::Value& aInfo);
 std::string GETCOMPUTERNAME();
-// The logon name followed by its terminating zero byte; "" on failure.
+// The logon name followed by its terminating zero byte; "" on failure and for names of 16
+// characters or more.
 std::string GETUSERNAME_EX();
 std::uint32_t GETTICKCOUNT();
 std::uint32_t GETTHREADID();

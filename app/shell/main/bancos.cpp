@@ -17,6 +17,9 @@ LRESULT CALLBACK frame_proc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
+  // Libraries loaded from here on never come from the current folder.
+  SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+
   WNDCLASSA wc{};
   wc.lpfnWndProc = frame_proc;
   wc.hInstance = instance;

@@ -188,17 +188,22 @@ struct Bmp {
   int width = 2, height = 2;
   std::uint32_t header_size = 40;
   std::uint32_t clr_used = 0;
+  std::uint32_t compression = BI_RGB;
+  bool top_down = false;                 // rows stored top first, with a negative height
+  std::vector<std::uint32_t> masks;      // red, green and blue masks after the header
   std::vector<std::uint32_t> palette;
-  std::vector<std::vector<std::uint32_t>> rows;  // top row first; indices or 0x00RRGGBB
+  std::vector<std::vector<std::uint32_t>> rows;  // top row first; indices, 0x00RRGGBB or raw values
+  std::string encoded;                   // compressed pixels, used instead of rows when set
 
   std::string bytes() const {
     const int stride = ((bits * width + 31) / 32) * 4;
-    std::string pixels;
-    for (int y = height - 1; y >= 0; --y) {
+    std::string pixels = encoded;
+    for (int i = 0; encoded.empty() && i < height; ++i) {
+      const int y = top_down ? i : height - 1 - i;
       std::string row(std::size_t(stride), '\0');
       for (int x = 0; x < width; ++x) {
         const std::uint32_t v = rows[std::size_t(y)][std::size_t(x)];
-        if (bits == 24 || bits == 32) {
+        if (bits >= 16) {
           std::memcpy(&row[std::size_t(x * bits / 8)], &v, std::size_t(bits / 8));
         } else {
           const int bit = x * bits;
@@ -208,16 +213,21 @@ struct Bmp {
       pixels += row;
     }
     std::string info(header_size, '\0');
-    const std::int32_t w = width, h = height;
+    const std::int32_t w = width, h = top_down ? -height : height;
     const std::uint16_t planes = 1, bit_count = std::uint16_t(bits);
+    const std::uint32_t image = encoded.empty() ? 0 : std::uint32_t(encoded.size());
     std::memcpy(&info[0], &header_size, 4);
     std::memcpy(&info[4], &w, 4);
     std::memcpy(&info[8], &h, 4);
     std::memcpy(&info[12], &planes, 2);
     std::memcpy(&info[14], &bit_count, 2);
+    std::memcpy(&info[16], &compression, 4);
+    std::memcpy(&info[20], &image, 4);
     std::memcpy(&info[32], &clr_used, 4);
-    std::string table(palette.size() * 4, '\0');
-    std::memcpy(table.data(), palette.data(), table.size());
+    std::vector<std::uint32_t> after = masks;
+    after.insert(after.end(), palette.begin(), palette.end());
+    std::string table(after.size() * 4, '\0');
+    std::memcpy(table.data(), after.data(), table.size());
     const std::uint32_t offset = std::uint32_t(14 + info.size() + table.size());
     const std::uint32_t total = offset + std::uint32_t(pixels.size());
     std::string file = "BM";
@@ -291,6 +301,67 @@ TEST_F(DibFiles, EveryDepthLoadsWithItsColours) {
     Canvas stretched(6, 4, 0);
     EXPECT_TRUE(wb::STRTCHDIBBLT(stretched.dc(), 0, 0, 6, 4, dib, 0, 0, 3, 2, SRCCOPY));
     EXPECT_EQ(stretched.at(5, 3), c.bits == 1 ? black : red);
+    GlobalFree(reinterpret_cast<HGLOBAL>(std::uintptr_t(dib)));
+  }
+}
+
+// Bit-field masks, rows stored top first and run-length compressed rows: each file shows the
+// same picture, through a device bitmap and stretched onto a device.
+TEST_F(DibFiles, MasksTopDownRowsAndCompressedRowsShowTheirPixels) {
+  const std::vector<std::uint32_t> pal = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+  std::vector<std::uint32_t> pal16 = pal, pal256 = pal;
+  pal16.resize(16);
+  pal256.resize(256);
+  const std::vector<std::vector<std::uint32_t>> indices = {{1, 2, 3}, {0, 3, 1}};
+  const std::vector<std::vector<std::uint32_t>> rgb = {{0xFF0000, 0x00FF00, 0x0000FF}, {0, 0x0000FF, 0xFF0000}};
+  // Bottom row first: runs of one pixel, an end of line, the top row in absolute mode (padded
+  // to a word), the end of the bitmap.
+  const std::string rle8("\x01\x00\x01\x03\x01\x01\x00\x00" "\x00\x03\x01\x02\x03\x00" "\x00\x01", 16);
+  const std::string rle4("\x01\x00\x01\x30\x01\x10\x00\x00" "\x00\x03\x12\x30" "\x00\x01", 14);
+  struct Case {
+    const char* name;
+    int bits;
+    std::uint32_t compression;
+    bool top_down;
+    std::vector<std::uint32_t> masks, palette;
+    std::vector<std::vector<std::uint32_t>> rows;
+    std::string encoded;
+  };
+  const std::vector<Case> cases = {
+      {"16 bits, 5-6-5 masks", 16, BI_BITFIELDS, false, {0xF800, 0x07E0, 0x001F}, {},
+       {{0xF800, 0x07E0, 0x001F}, {0, 0x001F, 0xF800}}, ""},
+      {"32 bits, red in the low byte", 32, BI_BITFIELDS, false, {0x0000FF, 0x00FF00, 0xFF0000}, {},
+       {{0x0000FF, 0x00FF00, 0xFF0000}, {0, 0xFF0000, 0x0000FF}}, ""},
+      {"24 bits, top row first", 24, BI_RGB, true, {}, {}, rgb, ""},
+      {"8 bits, top row first", 8, BI_RGB, true, {}, pal256, indices, ""},
+      {"16 bits, masks, top row first", 16, BI_BITFIELDS, true, {0xF800, 0x07E0, 0x001F}, {},
+       {{0xF800, 0x07E0, 0x001F}, {0, 0x001F, 0xF800}}, ""},
+      {"8-bit runs", 8, BI_RLE8, false, {}, pal256, {}, rle8},
+      {"4-bit runs", 4, BI_RLE4, false, {}, pal16, {}, rle4},
+  };
+  const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0), blue = RGB(0, 0, 255), black = 0;
+  const std::vector<COLORREF> picture = {red, green, blue, black, blue, red};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bmp bmp;
+    bmp.bits = c.bits;
+    bmp.width = 3;
+    bmp.compression = c.compression;
+    bmp.top_down = c.top_down;
+    bmp.masks = c.masks;
+    bmp.palette = c.palette;
+    bmp.rows = c.rows;
+    bmp.encoded = c.encoded;
+    const wb::Handle dib = wb::LOADDIB(write("c.bmp", bmp.bytes()));
+    ASSERT_NE(dib, 0u);
+    EXPECT_EQ(header_of(dib).biCompression, c.compression);
+    EXPECT_EQ(header_of(dib).biHeight, c.top_down ? -2 : 2);
+    EXPECT_EQ(shown(dib, 3, 2), picture);
+    Canvas stretched(6, 4, RGB(1, 2, 3));
+    EXPECT_TRUE(wb::STRTCHDIBBLT(stretched.dc(), 0, 0, 6, 4, dib, 0, 0, 3, 2, SRCCOPY));
+    EXPECT_EQ(stretched.at(0, 0), red);
+    EXPECT_EQ(stretched.at(5, 0), blue);
+    EXPECT_EQ(stretched.at(5, 3), red);
     GlobalFree(reinterpret_cast<HGLOBAL>(std::uintptr_t(dib)));
   }
 }

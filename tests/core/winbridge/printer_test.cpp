@@ -28,24 +28,41 @@ std::string spooler_default() {
 
 TEST(Printers, DefaultPrinterName) { EXPECT_EQ(wb::GDPNAME(), spooler_default()); }
 
-TEST(Printers, ComboBoxListsThePrintersAndNotifiesTheParent) {
-  HWND parent = wbtest::make_window();
-  HWND combo = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 200, 100, parent,
-                               reinterpret_cast<HMENU>(std::uintptr_t(77)), nullptr, nullptr);
-  ASSERT_NE(combo, nullptr);
+// A printer combo box (control id 77) holding a line left over, on a window that records the
+// notification (35272) it gets.
+class PrinterCombo {
+ public:
+  PrinterCombo() : parent_(wbtest::make_window()) {
+    combo_ = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | CBS_DROPDOWNLIST, 0, 0, 200, 100, parent_,
+                             reinterpret_cast<HMENU>(std::uintptr_t(77)), nullptr, nullptr);
+    wb::SUBCLASSWINDOW(handle_of(parent_), wbtest::block([this](wb::Handle, std::uint32_t, std::uint32_t w, std::int32_t l) -> Value {
+                         notified_id = w;
+                         notified_l = l;
+                         return 0;
+                       }),
+                       Value::new_array({35272}));
+    SendMessageA(combo_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("left over"));
+  }
+  PrinterCombo(const PrinterCombo&) = delete;
+  PrinterCombo& operator=(const PrinterCombo&) = delete;
+  ~PrinterCombo() { DestroyWindow(parent_); }
+  HWND combo() const { return combo_; }
+
   std::uint32_t notified_id = 0;
   std::int32_t notified_l = 0;
-  wb::SUBCLASSWINDOW(handle_of(parent), wbtest::block([&](wb::Handle, std::uint32_t, std::uint32_t w, std::int32_t l) -> Value {
-                       notified_id = w;
-                       notified_l = l;
-                       return 0;
-                     }),
-                     Value::new_array({35272}));
-  SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("left over"));
 
+ private:
+  HWND parent_;
+  HWND combo_;
+};
+
+TEST(Printers, ComboBoxListsThePrintersAndNotifiesTheParent) {
+  PrinterCombo box;
+  HWND combo = box.combo();
+  ASSERT_NE(combo, nullptr);
   const bool found = wb::REFRESHPRINTERCOMBOBOX(handle_of(combo));
-  EXPECT_EQ(notified_id, 77u);
-  EXPECT_EQ(notified_l, 1);
+  EXPECT_EQ(box.notified_id, 77u);
+  EXPECT_EQ(box.notified_l, 1);
   const std::string wanted = spooler_default();
   if (wanted.empty()) {
     EXPECT_FALSE(found);
@@ -64,7 +81,6 @@ TEST(Printers, ComboBoxListsThePrintersAndNotifiesTheParent) {
     EXPECT_TRUE(listed);
     EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 0);
   }
-  DestroyWindow(parent);
 }
 
 TEST(Printers, ContextWithOrientationAndCopies) {
@@ -188,6 +204,57 @@ TEST(Printers, PrintDialogCancelledAndConfirmed) {
   DeleteDC(reinterpret_cast<HDC>(std::uintptr_t(again)));
 }
 
+// The size of a printer's whole settings block (the structure and its driver's data).
+LONG settings_size(const std::string& printer_name) {
+  std::string name = printer_name;
+  HANDLE printer = nullptr;
+  if (!OpenPrinterA(name.data(), &printer, nullptr)) return -1;
+  const LONG size = DocumentPropertiesA(nullptr, printer, name.data(), nullptr, nullptr, 0);
+  ClosePrinter(printer);
+  return size;
+}
+
+// The settings the list holds reach the dialog whatever sizes the list claims, and the sizes
+// that come back are the printer's own: the structure, then its driver's data.
+TEST(Printers, PrintDialogSettingsBlockSizes) {
+  ASSERT_EQ(spooler_default(), "PDF");
+  const LONG whole = settings_size("PDF");
+  ASSERT_GT(whole, LONG(sizeof(DEVMODEA)));
+  struct Case {
+    const char* name;
+    int size, extra;
+  };
+  const Case cases[] = {
+      {"the printer's own sizes", int(sizeof(DEVMODEA)), int(whole) - int(sizeof(DEVMODEA))},
+      {"less than the structure", 10, 0},
+      {"nothing", 0, 0},
+      {"more than the printer has", 4000, 4000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Value print_dlg = Value::new_array({0, 0, 0, 0, 0, int(PD_RETURNDC), 1, 1, 1, 9, 1, 0, 0});
+    Value dev_mode = Value::new_array(18);
+    dev_mode[1] = "PDF";
+    dev_mode[4] = c.size;
+    dev_mode[5] = c.extra;
+    dev_mode[6] = int(DM_ORIENTATION);
+    for (std::size_t i = 7; i <= 18; ++i) dev_mode[i] = 0;
+    dev_mode[7] = int(DMORIENT_LANDSCAPE);
+    Value dev_names = Value::new_array({"winspool", "PDF", ""});
+    Value error = -1;
+    dialog_answer = IDOK;
+    SetTimer(nullptr, 0, 50, &answer_print_dialog);
+    const wb::Handle dc = wb::PRNDLG(print_dlg, dev_mode, dev_names, error);
+    ASSERT_NE(dc, 0u);
+    HDC context = reinterpret_cast<HDC>(std::uintptr_t(dc));
+    EXPECT_EQ(dev_mode[7].number(), DMORIENT_LANDSCAPE);
+    EXPECT_GT(GetDeviceCaps(context, HORZRES), GetDeviceCaps(context, VERTRES));
+    EXPECT_EQ(dev_mode[4].number(), double(sizeof(DEVMODEA)));
+    EXPECT_EQ(dev_mode[4].number() + dev_mode[5].number(), double(whole));
+    DeleteDC(context);
+  }
+}
+
 // The printer the open print dialog shows, read before it is confirmed.
 std::string printer_shown;
 void CALLBACK read_printer_and_confirm(HWND, UINT, UINT_PTR id, DWORD) {
@@ -233,3 +300,51 @@ TEST(Printers, PrintDialogReopensOnThePrinterChosenBefore) {
 }
 
 }  // namespace
+
+// The no-printer paths run in a prefix of their own whose CUPS has no queue (BANCOS_NO_PRINTER,
+// set by the "winbridge_no_printer" test entry); elsewhere they are skipped.
+class PrintersWithNone : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("BANCOS_NO_PRINTER")) GTEST_SKIP() << "runs in the printer-less prefix";
+    DWORD needed = 0, count = 0;
+    EnumPrintersA(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 2, nullptr, 0, &needed, &count);
+    ASSERT_EQ(needed, 0u) << "the spooler lists printers";
+    ASSERT_EQ(spooler_default(), "");
+  }
+};
+
+TEST_F(PrintersWithNone, ComboBoxStaysEmptyAndTheParentIsNotified) {
+  PrinterCombo box;
+  ASSERT_NE(box.combo(), nullptr);
+  EXPECT_FALSE(wb::REFRESHPRINTERCOMBOBOX(handle_of(box.combo())));
+  EXPECT_EQ(SendMessageA(box.combo(), CB_GETCOUNT, 0, 0), 0);
+  EXPECT_EQ(box.notified_id, 77u);
+  EXPECT_EQ(box.notified_l, 1);
+}
+
+// Wine tells the user that there is no printer before the dialog fails; this closes that box,
+// the one dialog of ours that is shown and enabled (the print dialog waits behind it, disabled).
+BOOL CALLBACK close_enabled_dialog(HWND w, LPARAM) {
+  char name[16] = {};
+  GetClassNameA(w, name, sizeof name);
+  if (std::string(name) != "#32770" || !IsWindowVisible(w) || !IsWindowEnabled(w)) return TRUE;
+  PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
+  return FALSE;
+}
+void CALLBACK close_no_printer_box(HWND, UINT, UINT_PTR, DWORD) {
+  EnumThreadWindows(GetCurrentThreadId(), &close_enabled_dialog, 0);
+}
+
+// The dialog fails: 0 comes back and nError holds the dialog's extended error.
+TEST_F(PrintersWithNone, PrintDialogFailsWithTheDialogsError) {
+  Value print_dlg = Value::new_array({0, 0, 0, 0, 0, int(PD_RETURNDC), 1, 1, 1, 9, 1, 0, 0});
+  Value dev_mode = Value::new_array(18);
+  Value dev_names = Value::new_array({"NODEVICENAME", "", ""});
+  Value error = -1;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, &close_no_printer_box);
+  EXPECT_EQ(wb::PRNDLG(print_dlg, dev_mode, dev_names, error), 0u);
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(error.number(), CommDlgExtendedError());
+  EXPECT_EQ(print_dlg[5].number(), 0);
+}

@@ -126,6 +126,41 @@ TEST(Machine, NamesAndFacts) {
   EXPECT_EQ(wb::ANSITOOEM("abc"), "abc");
 }
 
+// Wine takes the logon name from WINEUSERNAME in the program's environment at each call; the
+// test sets it for the duration of one case and puts the old value back.
+class LogonName {
+ public:
+  explicit LogonName(const std::string& name) {
+    char old[512] = {};
+    had_ = GetEnvironmentVariableA("WINEUSERNAME", old, sizeof old) > 0;
+    old_ = old;
+    SetEnvironmentVariableA("WINEUSERNAME", name.c_str());
+  }
+  ~LogonName() { SetEnvironmentVariableA("WINEUSERNAME", had_ ? old_.c_str() : nullptr); }
+
+ private:
+  bool had_;
+  std::string old_;
+};
+
+// The name comes with its zero byte while it fits 16 bytes; a longer one gives "".
+TEST(Machine, UserNameFitsSixteenBytesOrIsEmpty) {
+  struct Case {
+    std::string name, expected;
+  };
+  const Case cases[] = {
+      {"ana", std::string("ana\0", 4)},
+      {"supervisor12345", std::string("supervisor12345\0", 16)},  // 15 characters
+      {"supervisor123456", ""},                                    // 16 characters
+      {std::string(40, 'u'), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogonName logon(c.name);
+    EXPECT_EQ(wb::GETUSERNAME_EX(), c.expected);
+  }
+}
+
 TEST(Memory, ShareableBlockForAListBox) {
   Value size = 32768, handle = 0;
   const auto high = wb::CREATEPVHEAP(size, handle);
