@@ -256,6 +256,7 @@ void CdxFile::close() {
   cache_.clear();
   nodes_.clear();
   node_entries_ = 0;
+  recent_.reset();
   seen_version_ = 0;
   changed_ = false;
   depth_ = 0;
@@ -377,6 +378,7 @@ void CdxFile::drop_cache() {
   cache_.clear();
   nodes_.clear();
   node_entries_ = 0;
+  recent_.reset();
   end_ = file_.size();
 }
 
@@ -577,8 +579,34 @@ std::vector<CdxFile::Step> CdxFile::descend(const TagInfo& tag, const KeyEntry& 
   }
 }
 
+const CdxFile::Node* CdxFile::recent_leaf(const TagInfo& tag) {
+  if (!recent_ || recent_tag_ != tag.header) return nullptr;
+  // Written pages and refreshed caches replace their decoded nodes: an equal pointer is the
+  // page as it is now.
+  auto it = nodes_.find(recent_->offset);
+  if (it == nodes_.end() || it->second != recent_) return nullptr;
+  return recent_.get();
+}
+
+void CdxFile::note_leaf(const TagInfo& tag, std::shared_ptr<const Node> leaf) {
+  recent_ = std::move(leaf);
+  recent_tag_ = tag.header;
+}
+
 bool CdxFile::lower_bound(const TagInfo& tag, const KeyEntry& target, bool strict, KeyEntry& out) {
   auto less = [](const KeyEntry& a, const KeyEntry& b) { return compare(a, b) < 0; };
+  // Every key of the leaves before a leaf is below its first key: an answer inside the leaf
+  // for a target from its first key on is the answer of the whole tag.
+  if (const Node* recent = recent_leaf(tag);
+      recent && !recent->entries.empty() && compare(recent->entries.front(), target) <= 0) {
+    const auto& entries = recent->entries;
+    auto it = strict ? std::upper_bound(entries.begin(), entries.end(), target, less)
+                     : std::lower_bound(entries.begin(), entries.end(), target, less);
+    if (it != entries.end()) {
+      out = *it;
+      return true;
+    }
+  }
   std::shared_ptr<const Node> leaf;
   descend(tag, target, leaf);
   for (std::uint32_t hops = 0;; ++hops) {
@@ -587,6 +615,7 @@ bool CdxFile::lower_bound(const TagInfo& tag, const KeyEntry& target, bool stric
                      : std::lower_bound(entries.begin(), entries.end(), target, less);
     if (it != leaf->entries.end()) {
       out = *it;
+      note_leaf(tag, std::move(leaf));
       return true;
     }
     if (leaf->right == kNone || leaf->right == 0) return false;
@@ -598,6 +627,17 @@ bool CdxFile::lower_bound(const TagInfo& tag, const KeyEntry& target, bool stric
 
 bool CdxFile::floor(const TagInfo& tag, const KeyEntry& target, bool strict, KeyEntry& out) {
   auto less = [](const KeyEntry& a, const KeyEntry& b) { return compare(a, b) < 0; };
+  // As in lower_bound, mirrored: the leaves after a leaf hold keys above its last one.
+  if (const Node* recent = recent_leaf(tag);
+      recent && !recent->entries.empty() && compare(target, recent->entries.back()) <= 0) {
+    const auto& entries = recent->entries;
+    auto it = strict ? std::lower_bound(entries.begin(), entries.end(), target, less)
+                     : std::upper_bound(entries.begin(), entries.end(), target, less);
+    if (it != entries.begin()) {
+      out = *(it - 1);
+      return true;
+    }
+  }
   std::shared_ptr<const Node> leaf;
   descend(tag, target, leaf);
   for (std::uint32_t hops = 0;; ++hops) {
@@ -607,6 +647,7 @@ bool CdxFile::floor(const TagInfo& tag, const KeyEntry& target, bool strict, Key
                      : std::upper_bound(entries.begin(), entries.end(), target, less);
     if (it != leaf->entries.begin()) {
       out = *(it - 1);
+      note_leaf(tag, std::move(leaf));
       return true;
     }
     if (leaf->left == kNone || leaf->left == 0) return false;
@@ -749,6 +790,7 @@ void CdxFile::store(const TagInfo& tag, std::vector<Step>& path, std::size_t lev
 }
 
 void CdxFile::insert(const TagInfo& tag, const KeyEntry& entry) {
+  recent_.reset();
   std::shared_ptr<const Node> found;
   std::vector<Step> path = descend(tag, entry, found);
   Node leaf = *found;
@@ -786,6 +828,8 @@ void CdxFile::remove_from_parent(const TagInfo& tag, std::vector<Step>& path, st
 }
 
 bool CdxFile::remove(const TagInfo& tag, const KeyEntry& entry) {
+  // A leaf it empties leaves the tree unwritten, its decoded form still cached.
+  recent_.reset();
   std::shared_ptr<const Node> found;
   std::vector<Step> path = descend(tag, entry, found);
   Node leaf = *found;

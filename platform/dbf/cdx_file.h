@@ -119,6 +119,10 @@ class CdxFile {
                          const KeyEntry& max);
   void remove_from_parent(const TagInfo& tag, std::vector<Step>& path, std::size_t level);
   void set_sibling(std::uint32_t page, bool right, std::uint32_t value);
+  // The leaf the last search ended in, when it is still the page's current form and holds
+  // the answer: a skip's next step is found there without a descent from the root.
+  const Node* recent_leaf(const TagInfo& tag);
+  void note_leaf(const TagInfo& tag, std::shared_ptr<const Node> leaf);
   // Keeps a decoded page, within the cache's bound.
   void keep_node(std::shared_ptr<const Node> node);
   // Keeps the decoded form of a page just written.
@@ -142,6 +146,8 @@ class CdxFile {
   std::unordered_map<std::uint32_t, std::vector<std::uint8_t>> cache_;
   std::unordered_map<std::uint32_t, std::shared_ptr<const Node>> nodes_;
   std::size_t node_entries_ = 0;  // entries of the decoded pages kept (about)
+  std::shared_ptr<const Node> recent_;  // see recent_leaf
+  std::uint32_t recent_tag_ = 0;        // header of the tag it belongs to
   bool hold_ = false;       // transaction: keep writes in dirty_
   bool held_lock_ = false;  // the exclusive lock is kept until write_held or discard_held
   std::unordered_map<std::uint32_t, std::vector<std::uint8_t>> dirty_;
