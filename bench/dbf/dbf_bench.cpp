@@ -24,8 +24,24 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The process's peak memory so far, in MB.
+double peak_mb() {
+#ifdef _WIN32
+  PROCESS_MEMORY_COUNTERS pmc{};
+  pmc.cb = sizeof pmc;
+  GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
+  return double(pmc.PeakWorkingSetSize) / 1048576.0;
+#else
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_maxrss) / 1024.0;
+#endif
+}
+
+// With the peak so far, so that the phase that raises it shows.
 void report(const char* what, double count, double seconds) {
-  std::printf("%-28s %9.0f in %7.2f s  %10.0f per second\n", what, count, seconds, count / seconds);
+  std::printf("%-28s %9.0f in %7.2f s  %10.0f per second  peak %5.1f MB\n", what, count, seconds,
+              count / seconds, peak_mb());
 }
 
 std::string account(int i) {
@@ -122,6 +138,7 @@ int main(int argc, char** argv) {
 #endif
   std::string path = folder + sep + "BENCHLIB.DBF";
   for (const char* ext : {".DBF", ".CDX", ".FPT"}) dbf::os::remove_file(folder + sep + "BENCHLIB" + ext);
+  std::printf("peak memory at start %.1f MB\n", peak_mb());
   try {
     dbf::Workspace::create(path, {{"NEGOCIO", 'C', 2, 0}, {"BANCO", 'C', 4, 0},
                                   {"CUENTA", 'C', 15, 0}, {"FECHA", 'D', 8, 0},
@@ -204,14 +221,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 #ifdef _WIN32
-  PROCESS_MEMORY_COUNTERS pmc{};
-  pmc.cb = sizeof pmc;
-  GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
-  std::printf("peak memory %.1f MB (working set)\n", double(pmc.PeakWorkingSetSize) / 1048576.0);
+  std::printf("peak memory %.1f MB (working set)\n", peak_mb());
 #else
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("peak memory %.1f MB (resident)\n", double(usage.ru_maxrss) / 1024.0);
+  std::printf("peak memory %.1f MB (resident)\n", peak_mb());
 #endif
   return 0;
 }

@@ -17,6 +17,8 @@ constexpr int kLeafHead = 24;
 constexpr int kInteriorHead = 12;
 constexpr std::uint16_t kRootFlag = 1;
 constexpr std::uint16_t kLeafFlag = 2;
+constexpr std::size_t kCachedPages = 2048;
+constexpr std::size_t kCachedEntries = 32768;  // of the decoded pages, together
 
 std::uint16_t get16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
 std::uint32_t get32(const std::uint8_t* p) {
@@ -80,16 +82,20 @@ struct CdxFile::Node {
 
 namespace {
 
+const char* key_data(const KeyEntry& e) { return e.key.data(); }
+const char* key_data(const KeyRef& e) { return e.key; }
+
 // Encodes a leaf; false when it does not fit a page.
-bool encode_leaf(const std::vector<KeyEntry>& entries, bool root, std::uint32_t left,
+template <class Entry>
+bool encode_leaf(const Entry* entries, std::size_t n, bool root, std::uint32_t left,
                  std::uint32_t right, int key_len, char pad, std::uint8_t* out) {
   std::uint32_t max_recno = 0;
-  for (const KeyEntry& e : entries) max_recno = std::max(max_recno, e.recno);
+  for (std::size_t i = 0; i < n; ++i) max_recno = std::max(max_recno, entries[i].recno);
   LeafLayout l = layout_for(key_len, max_recno);
   if (l.bytes > 8) return false;
   std::memset(out, 0, kPage);
   put16(out, kLeafFlag | (root ? kRootFlag : 0));
-  put16(out + 2, unsigned(entries.size()));
+  put16(out + 2, unsigned(n));
   put32(out + 4, left);
   put32(out + 8, right);
   put32(out + 14, l.record_bits >= 32 ? 0xFFFFFFFFu : ((1u << l.record_bits) - 1));
@@ -101,45 +107,99 @@ bool encode_leaf(const std::vector<KeyEntry>& entries, bool root, std::uint32_t 
   out[23] = std::uint8_t(l.bytes);
   int info = kLeafHead;
   int keys_at = int(kPage);
-  const std::string* previous = nullptr;
-  for (const KeyEntry& e : entries) {
+  const char* previous = nullptr;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char* key = key_data(entries[i]);
     int trail = 0;
-    while (trail < key_len && e.key[std::size_t(key_len - 1 - trail)] == pad) ++trail;
+    while (trail < key_len && key[key_len - 1 - trail] == pad) ++trail;
     int dup = 0;
     if (previous) {
-      while (dup < key_len - trail && (*previous)[std::size_t(dup)] == e.key[std::size_t(dup)]) ++dup;
+      while (dup < key_len - trail && previous[dup] == key[dup]) ++dup;
     }
     int fresh = key_len - dup - trail;
     if (info + l.bytes > keys_at - fresh) return false;
     keys_at -= fresh;
-    std::memcpy(out + keys_at, e.key.data() + dup, std::size_t(fresh));
-    std::uint64_t packed = std::uint64_t(e.recno) | (std::uint64_t(dup) << l.record_bits) |
+    std::memcpy(out + keys_at, key + dup, std::size_t(fresh));
+    std::uint64_t packed = std::uint64_t(entries[i].recno) | (std::uint64_t(dup) << l.record_bits) |
                            (std::uint64_t(trail) << (l.record_bits + l.dup_bits));
-    for (int i = 0; i < l.bytes; ++i) out[info + i] = std::uint8_t(packed >> (8 * i));
+    for (int b = 0; b < l.bytes; ++b) out[info + b] = std::uint8_t(packed >> (8 * b));
     info += l.bytes;
-    previous = &e.key;
+    previous = key;
   }
   put16(out + 12, unsigned(keys_at - info));
   return true;
 }
 
+bool encode_leaf(const std::vector<KeyEntry>& entries, bool root, std::uint32_t left,
+                 std::uint32_t right, int key_len, char pad, std::uint8_t* out) {
+  return encode_leaf(entries.data(), entries.size(), root, left, right, key_len, pad, out);
+}
+
 int interior_capacity(int key_len) { return (int(kPage) - kInteriorHead) / (key_len + 8); }
 
-void encode_interior(const std::vector<KeyEntry>& entries, const std::vector<std::uint32_t>& children,
-                     bool root, std::uint32_t left, std::uint32_t right, int key_len,
-                     std::uint8_t* out) {
+template <class Entry>
+void encode_interior(const Entry* entries, std::size_t n, const std::uint32_t* children, bool root,
+                     std::uint32_t left, std::uint32_t right, int key_len, std::uint8_t* out) {
   std::memset(out, 0, kPage);
   put16(out, root ? kRootFlag : 0);
-  put16(out + 2, unsigned(entries.size()));
+  put16(out + 2, unsigned(n));
   put32(out + 4, left);
   put32(out + 8, right);
   std::uint8_t* p = out + kInteriorHead;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    std::memcpy(p, entries[i].key.data(), std::size_t(key_len));
+  for (std::size_t i = 0; i < n; ++i) {
+    std::memcpy(p, key_data(entries[i]), std::size_t(key_len));
     put32be(p + key_len, entries[i].recno);
     put32be(p + key_len + 4, children[i]);
     p += key_len + 8;
   }
+}
+
+void encode_interior(const std::vector<KeyEntry>& entries, const std::vector<std::uint32_t>& children,
+                     bool root, std::uint32_t left, std::uint32_t right, int key_len,
+                     std::uint8_t* out) {
+  encode_interior(entries.data(), entries.size(), children.data(), root, left, right, key_len, out);
+}
+
+// Where each leaf of a tree built from sorted keys begins: as many keys per page as
+// encode_leaf fits, counted as it lays them out (one pass rather than one encoding per key).
+std::vector<std::size_t> leaf_starts(std::span<const KeyRef> sorted, int key_len, char pad,
+                                     bool& too_long) {
+  std::vector<std::size_t> starts;
+  too_long = false;
+  std::size_t count = 0;
+  int used = 0;  // key bytes of the leaf so far
+  std::uint32_t max_recno = 0;
+  const char* previous = nullptr;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    const char* key = sorted[i].key;
+    int trail = 0;
+    while (trail < key_len && key[key_len - 1 - trail] == pad) ++trail;
+    for (int pass = 0; pass < 2; ++pass) {
+      int dup = 0;
+      if (count) {
+        while (dup < key_len - trail && previous[dup] == key[dup]) ++dup;
+      }
+      int fresh = key_len - dup - trail;
+      std::uint32_t m = std::max(max_recno, sorted[i].recno);
+      LeafLayout l = layout_for(key_len, m);
+      if (l.bytes <= 8 && kLeafHead + int(count + 1) * l.bytes + used + fresh <= int(kPage)) {
+        if (!count) starts.push_back(i);
+        ++count;
+        used += fresh;
+        max_recno = m;
+        break;
+      }
+      if (!count) {
+        too_long = true;
+        return starts;
+      }
+      count = 0;  // a new leaf starts with this key
+      used = 0;
+      max_recno = 0;
+    }
+    previous = key;
+  }
+  return starts;
 }
 
 bool encode_node(const std::vector<KeyEntry>& entries,
@@ -195,6 +255,8 @@ void CdxFile::close() {
   file_.close();
   cache_.clear();
   nodes_.clear();
+  node_entries_ = 0;
+  recent_.reset();
   seen_version_ = 0;
   changed_ = false;
   depth_ = 0;
@@ -245,6 +307,7 @@ void CdxFile::refresh_if_changed() {
   if (get32(counter) != seen_version_ || cache_.empty()) {
     cache_.clear();
     nodes_.clear();
+    node_entries_ = 0;
     seen_version_ = get32(counter);
     end_ = file_.size();
   }
@@ -314,6 +377,8 @@ void CdxFile::discard_held() {
 void CdxFile::drop_cache() {
   cache_.clear();
   nodes_.clear();
+  node_entries_ = 0;
+  recent_.reset();
   end_ = file_.size();
 }
 
@@ -329,9 +394,8 @@ const std::uint8_t* CdxFile::page(std::uint32_t offset) {
   std::vector<std::uint8_t> data(kPage);
   if (file_.read_at(offset, data.data(), kPage) != kPage)
     corrupt(path_, "index page " + std::to_string(offset) + " truncated");
-  // Bounded caches: a few megabytes of pages, the decoded ones for the hot part of the trees.
-  if (cache_.size() > 16384) cache_.clear();
-  if (nodes_.size() > 8192) nodes_.clear();
+  // Bounded: about a megabyte of pages.
+  if (cache_.size() > kCachedPages) cache_.clear();
   return cache_.emplace(offset, std::move(data)).first->second.data();
 }
 
@@ -388,7 +452,7 @@ std::shared_ptr<const CdxFile::Node> CdxFile::read_node(std::uint32_t offset, co
       n.children.push_back(get32be(e + key_len + 4));
     }
     check_order(n);
-    nodes_[offset] = made;
+    keep_node(made);
     return made;
   }
   std::uint32_t mask = get32(p + 14);
@@ -419,7 +483,7 @@ std::shared_ptr<const CdxFile::Node> CdxFile::read_node(std::uint32_t offset, co
     previous = std::move(key);
   }
   check_order(n);
-  nodes_[offset] = made;
+  keep_node(made);
   return made;
 }
 
@@ -515,16 +579,43 @@ std::vector<CdxFile::Step> CdxFile::descend(const TagInfo& tag, const KeyEntry& 
   }
 }
 
+const CdxFile::Node* CdxFile::recent_leaf(const TagInfo& tag) {
+  if (!recent_ || recent_tag_ != tag.header) return nullptr;
+  // Written pages and refreshed caches replace their decoded nodes: an equal pointer is the
+  // page as it is now.
+  auto it = nodes_.find(recent_->offset);
+  if (it == nodes_.end() || it->second != recent_) return nullptr;
+  return recent_.get();
+}
+
+void CdxFile::note_leaf(const TagInfo& tag, std::shared_ptr<const Node> leaf) {
+  recent_ = std::move(leaf);
+  recent_tag_ = tag.header;
+}
+
 bool CdxFile::lower_bound(const TagInfo& tag, const KeyEntry& target, bool strict, KeyEntry& out) {
+  auto less = [](const KeyEntry& a, const KeyEntry& b) { return compare(a, b) < 0; };
+  // Every key of the leaves before a leaf is below its first key: an answer inside the leaf
+  // for a target from its first key on is the answer of the whole tag.
+  if (const Node* recent = recent_leaf(tag);
+      recent && !recent->entries.empty() && compare(recent->entries.front(), target) <= 0) {
+    const auto& entries = recent->entries;
+    auto it = strict ? std::upper_bound(entries.begin(), entries.end(), target, less)
+                     : std::lower_bound(entries.begin(), entries.end(), target, less);
+    if (it != entries.end()) {
+      out = *it;
+      return true;
+    }
+  }
   std::shared_ptr<const Node> leaf;
   descend(tag, target, leaf);
   for (std::uint32_t hops = 0;; ++hops) {
-    auto it = strict ? std::upper_bound(leaf->entries.begin(), leaf->entries.end(), target,
-                                        [](const KeyEntry& a, const KeyEntry& b) { return compare(a, b) < 0; })
-                     : std::lower_bound(leaf->entries.begin(), leaf->entries.end(), target,
-                                        [](const KeyEntry& a, const KeyEntry& b) { return compare(a, b) < 0; });
+    const auto& entries = leaf->entries;
+    auto it = strict ? std::upper_bound(entries.begin(), entries.end(), target, less)
+                     : std::lower_bound(entries.begin(), entries.end(), target, less);
     if (it != leaf->entries.end()) {
       out = *it;
+      note_leaf(tag, std::move(leaf));
       return true;
     }
     if (leaf->right == kNone || leaf->right == 0) return false;
@@ -535,16 +626,28 @@ bool CdxFile::lower_bound(const TagInfo& tag, const KeyEntry& target, bool stric
 }
 
 bool CdxFile::floor(const TagInfo& tag, const KeyEntry& target, bool strict, KeyEntry& out) {
+  auto less = [](const KeyEntry& a, const KeyEntry& b) { return compare(a, b) < 0; };
+  // As in lower_bound, mirrored: the leaves after a leaf hold keys above its last one.
+  if (const Node* recent = recent_leaf(tag);
+      recent && !recent->entries.empty() && compare(target, recent->entries.back()) <= 0) {
+    const auto& entries = recent->entries;
+    auto it = strict ? std::lower_bound(entries.begin(), entries.end(), target, less)
+                     : std::upper_bound(entries.begin(), entries.end(), target, less);
+    if (it != entries.begin()) {
+      out = *(it - 1);
+      return true;
+    }
+  }
   std::shared_ptr<const Node> leaf;
   descend(tag, target, leaf);
   for (std::uint32_t hops = 0;; ++hops) {
     // Entries before the target (strict) or not after it.
-    auto it = strict ? std::lower_bound(leaf->entries.begin(), leaf->entries.end(), target,
-                                        [](const KeyEntry& a, const KeyEntry& b) { return compare(a, b) < 0; })
-                     : std::upper_bound(leaf->entries.begin(), leaf->entries.end(), target,
-                                        [](const KeyEntry& a, const KeyEntry& b) { return compare(a, b) < 0; });
+    const auto& entries = leaf->entries;
+    auto it = strict ? std::lower_bound(entries.begin(), entries.end(), target, less)
+                     : std::upper_bound(entries.begin(), entries.end(), target, less);
     if (it != leaf->entries.begin()) {
       out = *(it - 1);
+      note_leaf(tag, std::move(leaf));
       return true;
     }
     if (leaf->left == kNone || leaf->left == 0) return false;
@@ -596,10 +699,19 @@ void CdxFile::set_sibling(std::uint32_t at, bool right, std::uint32_t value) {
   }
 }
 
-void CdxFile::remember(Node node) {
-  std::uint32_t at = node.offset;
-  nodes_[at] = std::make_shared<const Node>(std::move(node));
+void CdxFile::keep_node(std::shared_ptr<const Node> node) {
+  // Bounded by their entries (a leaf of short keys decodes to a hundred or more), counted as
+  // they come: replaced pages are not taken off, so the cache empties a little early.
+  if (node_entries_ > kCachedEntries) {
+    nodes_.clear();
+    node_entries_ = 0;
+  }
+  node_entries_ += node->entries.size();
+  std::uint32_t at = node->offset;
+  nodes_[at] = std::move(node);
 }
+
+void CdxFile::remember(Node node) { keep_node(std::make_shared<const Node>(std::move(node))); }
 
 void CdxFile::update_parent_max(const TagInfo& tag, std::vector<Step>& path, std::size_t level,
                                 const KeyEntry& max) {
@@ -678,6 +790,7 @@ void CdxFile::store(const TagInfo& tag, std::vector<Step>& path, std::size_t lev
 }
 
 void CdxFile::insert(const TagInfo& tag, const KeyEntry& entry) {
+  recent_.reset();
   std::shared_ptr<const Node> found;
   std::vector<Step> path = descend(tag, entry, found);
   Node leaf = *found;
@@ -715,6 +828,8 @@ void CdxFile::remove_from_parent(const TagInfo& tag, std::vector<Step>& path, st
 }
 
 bool CdxFile::remove(const TagInfo& tag, const KeyEntry& entry) {
+  // A leaf it empties leaves the tree unwritten, its decoded form still cached.
+  recent_.reset();
   std::shared_ptr<const Node> found;
   std::vector<Step> path = descend(tag, entry, found);
   Node leaf = *found;
@@ -734,55 +849,67 @@ bool CdxFile::remove(const TagInfo& tag, const KeyEntry& entry) {
   return true;
 }
 
-std::uint32_t CdxFile::build_tree(const TagInfo& tag, const std::vector<KeyEntry>& sorted) {
+void CdxFile::append_pages(std::uint32_t at, const std::uint8_t* data, std::size_t pages) {
+  if (!writable_) fail(xb::EG_READONLY, "ORDWRITE", path_, "Index opened read-only");
+  std::uint64_t bytes = std::uint64_t(pages) * kPage;
+  if (at + bytes > 0x7FFFFFFFULL) fail(xb::EG_LIMIT, "ORDWRITE", path_, "Index file too large");
+  if (hold_) {
+    for (std::size_t i = 0; i < pages; ++i) write_page(at + std::uint32_t(i * kPage), data + i * kPage);
+    return;
+  }
+  if (!file_.write_at(at, data, std::size_t(bytes))) fail(xb::EG_WRITE, "ORDWRITE", path_, "Write error");
+  changed_ = true;
+  if (at + bytes > end_) end_ = at + bytes;
+}
+
+std::uint32_t CdxFile::build_tree(const TagInfo& tag, std::span<const KeyRef> sorted) {
   std::uint8_t data[kPage];
-  std::vector<KeyEntry> level_max;
-  std::vector<std::uint32_t> level_pages;
   if (sorted.empty()) {
     std::uint32_t root = allocate(kPage);
     encode_leaf({}, true, kNone, kNone, tag.key_len, tag.pad, data);
     write_page(root, data);
     return root;
   }
-  // Leaves: as many keys per page as fit.
-  std::vector<std::vector<KeyEntry>> groups;
-  std::vector<KeyEntry> current;
-  for (const KeyEntry& e : sorted) {
-    current.push_back(e);
-    if (!encode_leaf(current, false, kNone, kNone, tag.key_len, tag.pad, data)) {
-      current.pop_back();
-      if (current.empty()) corrupt(path_, "index key too long for a page");
-      groups.push_back(std::move(current));
-      current = {e};
-    }
+  bool too_long = false;
+  std::vector<std::size_t> starts = leaf_starts(sorted, tag.key_len, tag.pad, too_long);
+  if (too_long) corrupt(path_, "index key too long for a page");
+  // The pages of a level follow each other from the end of the file, written a batch at a time.
+  constexpr std::size_t kBatch = 64;
+  std::vector<std::uint8_t> batch(kBatch * kPage);
+  auto next_page = [&] { return std::uint32_t((end_ + kPage - 1) / kPage * kPage); };
+  std::vector<KeyRef> level_max;
+  std::vector<std::uint32_t> level_pages;
+  std::size_t leaves = starts.size();
+  std::uint32_t base = next_page();
+  for (std::size_t i = 0; i < leaves; ++i) {
+    std::size_t from = starts[i];
+    std::size_t to = i + 1 < leaves ? starts[i + 1] : sorted.size();
+    std::uint32_t at = base + std::uint32_t(i * kPage);
+    encode_leaf(sorted.data() + from, to - from, leaves == 1, i ? at - kPage : kNone,
+                i + 1 < leaves ? at + kPage : kNone, tag.key_len, tag.pad,
+                batch.data() + (i % kBatch) * kPage);
+    if (i % kBatch == kBatch - 1 || i + 1 == leaves)
+      append_pages(base + std::uint32_t(i / kBatch * kBatch * kPage), batch.data(), i % kBatch + 1);
+    level_max.push_back(sorted[to - 1]);
+    level_pages.push_back(at);
   }
-  groups.push_back(std::move(current));
-  std::vector<std::uint32_t> pages;
-  for (std::size_t i = 0; i < groups.size(); ++i) pages.push_back(allocate(kPage));
-  bool single = groups.size() == 1;
-  for (std::size_t i = 0; i < groups.size(); ++i) {
-    encode_leaf(groups[i], single, i ? pages[i - 1] : kNone,
-                i + 1 < groups.size() ? pages[i + 1] : kNone, tag.key_len, tag.pad, data);
-    write_page(pages[i], data);
-    level_max.push_back(groups[i].back());
-  }
-  level_pages = pages;
   int capacity = interior_capacity(tag.key_len);
   while (level_pages.size() > 1) {
     std::size_t parents = (level_pages.size() + std::size_t(capacity) - 1) / std::size_t(capacity);
+    base = next_page();
     std::vector<std::uint32_t> up_pages;
-    for (std::size_t i = 0; i < parents; ++i) up_pages.push_back(allocate(kPage));
-    std::vector<KeyEntry> up_max;
+    std::vector<KeyRef> up_max;
     for (std::size_t i = 0; i < parents; ++i) {
       std::size_t from = i * level_pages.size() / parents;
       std::size_t to = (i + 1) * level_pages.size() / parents;
-      std::vector<KeyEntry> entries(level_max.begin() + long(from), level_max.begin() + long(to));
-      std::vector<std::uint32_t> children(level_pages.begin() + long(from),
-                                          level_pages.begin() + long(to));
-      encode_interior(entries, children, parents == 1, i ? up_pages[i - 1] : kNone,
-                      i + 1 < parents ? up_pages[i + 1] : kNone, tag.key_len, data);
-      write_page(up_pages[i], data);
-      up_max.push_back(entries.back());
+      std::uint32_t at = base + std::uint32_t(i * kPage);
+      encode_interior(level_max.data() + from, to - from, level_pages.data() + from, parents == 1,
+                      i ? at - kPage : kNone, i + 1 < parents ? at + kPage : kNone, tag.key_len,
+                      batch.data() + (i % kBatch) * kPage);
+      if (i % kBatch == kBatch - 1 || i + 1 == parents)
+        append_pages(base + std::uint32_t(i / kBatch * kBatch * kPage), batch.data(), i % kBatch + 1);
+      up_pages.push_back(at);
+      up_max.push_back(level_max[to - 1]);
     }
     level_pages = std::move(up_pages);
     level_max = std::move(up_max);
@@ -790,7 +917,7 @@ std::uint32_t CdxFile::build_tree(const TagInfo& tag, const std::vector<KeyEntry
   return level_pages[0];
 }
 
-TagInfo CdxFile::add_tag(TagInfo tag, const std::vector<KeyEntry>& sorted) {
+TagInfo CdxFile::add_tag(TagInfo tag, std::span<const KeyRef> sorted) {
   if (tag.key_len < 1 || tag.key_len > 240)
     fail(xb::EG_LIMIT, "ORDCREATE", path_, "Invalid key length for tag " + tag.name);
   if (tag.key_expr.size() + tag.for_expr.size() + 2 > kPage)

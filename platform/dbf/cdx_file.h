@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +17,12 @@ namespace dbf {
 struct KeyEntry {
   std::string key;
   std::uint32_t recno = 0;
+};
+
+// A key of a tag being built: key_len bytes kept by the caller, and its record.
+struct KeyRef {
+  const char* key;
+  std::uint32_t recno;
 };
 
 // A tag as its header describes it.
@@ -49,7 +56,7 @@ class CdxFile {
   // until the caller knows the key type.
   std::vector<TagInfo> tags();
   // Adds a tag built from entries sorted by key and record (a tag of the same name goes).
-  TagInfo add_tag(TagInfo tag, const std::vector<KeyEntry>& sorted);
+  TagInfo add_tag(TagInfo tag, std::span<const KeyRef> sorted);
 
   // Smallest entry after target (strict) or at/after it; false when none.
   bool lower_bound(const TagInfo& tag, const KeyEntry& target, bool strict, KeyEntry& out);
@@ -112,9 +119,17 @@ class CdxFile {
                          const KeyEntry& max);
   void remove_from_parent(const TagInfo& tag, std::vector<Step>& path, std::size_t level);
   void set_sibling(std::uint32_t page, bool right, std::uint32_t value);
+  // The leaf the last search ended in, when it is still the page's current form and holds
+  // the answer: a skip's next step is found there without a descent from the root.
+  const Node* recent_leaf(const TagInfo& tag);
+  void note_leaf(const TagInfo& tag, std::shared_ptr<const Node> leaf);
+  // Keeps a decoded page, within the cache's bound.
+  void keep_node(std::shared_ptr<const Node> node);
   // Keeps the decoded form of a page just written.
   void remember(Node node);
-  std::uint32_t build_tree(const TagInfo& tag, const std::vector<KeyEntry>& sorted);
+  std::uint32_t build_tree(const TagInfo& tag, std::span<const KeyRef> sorted);
+  // Writes whole new pages at the end of the file (a tree being built), past the cache.
+  void append_pages(std::uint32_t at, const std::uint8_t* data, std::size_t pages);
   std::uint32_t max_pages() const;
   void refresh_if_changed();
   TagInfo directory() const;
@@ -130,6 +145,9 @@ class CdxFile {
   std::uint32_t seen_version_ = 0;    // change counter of the file when the cache was filled
   std::unordered_map<std::uint32_t, std::vector<std::uint8_t>> cache_;
   std::unordered_map<std::uint32_t, std::shared_ptr<const Node>> nodes_;
+  std::size_t node_entries_ = 0;  // entries of the decoded pages kept (about)
+  std::shared_ptr<const Node> recent_;  // see recent_leaf
+  std::uint32_t recent_tag_ = 0;        // header of the tag it belongs to
   bool hold_ = false;       // transaction: keep writes in dirty_
   bool held_lock_ = false;  // the exclusive lock is kept until write_held or discard_held
   std::unordered_map<std::uint32_t, std::vector<std::uint8_t>> dirty_;

@@ -243,6 +243,13 @@ void DbfFile::read_record(std::uint32_t recno, std::uint8_t* buffer) const {
     fail(xb::EG_READ, "DBGOTO", path_, "Read error at record " + std::to_string(recno));
 }
 
+void DbfFile::read_records(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer) const {
+  std::uint64_t at = std::uint64_t(header_size_) + std::uint64_t(first - 1) * record_size_;
+  std::size_t bytes = std::size_t(count) * std::size_t(record_size_);
+  if (first == 0 || file_.read_at(at, buffer, bytes) != bytes)
+    fail(xb::EG_READ, "DBGOTO", path_, "Read error at record " + std::to_string(first));
+}
+
 void DbfFile::write_record(std::uint32_t recno, const std::uint8_t* buffer) {
   std::uint64_t at = std::uint64_t(header_size_) + std::uint64_t(recno - 1) * record_size_;
   if (!file_.write_at(at, buffer, std::size_t(record_size_)))

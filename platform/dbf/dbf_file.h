@@ -67,6 +67,8 @@ class DbfFile {
 
   // Reads record recno (1-based) into buffer; throws EG_READ past the end of the file.
   void read_record(std::uint32_t recno, std::uint8_t* buffer) const;
+  // Reads count records from first on into buffer in one call (a pass over the whole table).
+  void read_records(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer) const;
   void write_record(std::uint32_t recno, const std::uint8_t* buffer);
   // Appends a record after the last one, with the end-of-file marker, and updates the header.
   // The caller holds the header lock in shared use.

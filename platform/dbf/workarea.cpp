@@ -906,31 +906,54 @@ void Table::clear_scope() {
   bottom_ = {};
 }
 
-std::vector<KeyEntry> Table::collect_keys(const Order& o, Rebuild which) {
-  std::vector<KeyEntry> entries;
-  if (which == Rebuild::Empty) return entries;
+std::vector<Table::TagKeys> Table::collect_keys(std::span<const Order> orders, Rebuild which) {
+  std::vector<TagKeys> keys(orders.size());
+  if (which == Rebuild::Empty) return keys;
   std::uint32_t count = files_->refresh_count();
-  std::vector<std::uint8_t> buffer(record_.size());
-  entries.reserve(count);
+  for (std::size_t i = 0; i < orders.size(); ++i) {
+    // Room for every record up front: the references point into the bytes.
+    keys[i].bytes.reserve(std::size_t(count) * std::size_t(orders[i].tag.key_len));
+    keys[i].sorted.reserve(count);
+  }
+  // The records in blocks of about 64 KB, every tag's key evaluated in the same pass.
+  const std::size_t size = record_.size();
+  const std::uint32_t per_block = std::uint32_t(std::max<std::size_t>(1, 65536 / size));
+  std::vector<std::uint8_t> block(std::size_t(std::min(per_block, std::max(count, 1u))) * size);
   std::string key;
   std::uint32_t number = 0;  // the record's number once the rebuild is done
-  for (std::uint32_t r = 1; r <= count; ++r) {
-    files_->read(r, buffer.data());
-    if (which == Rebuild::Packed && buffer[0] == '*') continue;
-    ++number;
-    if (key_of(o, buffer.data(), r, key)) entries.push_back({key, number});
+  for (std::uint32_t first = 1; first <= count; first += per_block) {
+    std::uint32_t n = std::min(per_block, count - first + 1);
+    files_->dbf.read_records(first, n, block.data());
+    for (std::uint32_t j = 0; j < n; ++j) {
+      const std::uint8_t* record = block.data() + std::size_t(j) * size;
+      if (which == Rebuild::Packed && record[0] == '*') continue;
+      ++number;
+      for (std::size_t i = 0; i < orders.size(); ++i) {
+        if (!key_of(orders[i], record, first + j, key)) continue;
+        TagKeys& t = keys[i];
+        const char* at = t.bytes.data() + t.bytes.size();
+        t.bytes.insert(t.bytes.end(), key.begin(), key.end());
+        t.sorted.push_back({at, number});
+      }
+    }
   }
-  std::sort(entries.begin(), entries.end(), [](const KeyEntry& a, const KeyEntry& b) {
-    int c = a.key.compare(b.key);
-    return c ? c < 0 : a.recno < b.recno;
-  });
-  if (o.tag.unique) {
-    auto last = std::unique(entries.begin(), entries.end(),
-                            [](const KeyEntry& a, const KeyEntry& b) { return a.key == b.key; });
-    entries.erase(last, entries.end());
+  for (std::size_t i = 0; i < orders.size(); ++i) {
+    std::size_t len = std::size_t(orders[i].tag.key_len);
+    std::vector<KeyRef>& sorted = keys[i].sorted;
+    std::sort(sorted.begin(), sorted.end(), [len](const KeyRef& a, const KeyRef& b) {
+      int c = std::memcmp(a.key, b.key, len);
+      return c ? c < 0 : a.recno < b.recno;
+    });
+    if (orders[i].tag.unique) {
+      auto last = std::unique(sorted.begin(), sorted.end(), [len](const KeyRef& a, const KeyRef& b) {
+        return std::memcmp(a.key, b.key, len) == 0;
+      });
+      sorted.erase(last, sorted.end());
+    }
   }
-  return entries;
+  return keys;
 }
+
 void Table::create_tag(const std::string& name0, const std::string& key, const std::string& condition,
                        bool descending, bool unique) {
   check_writable("ORDCREATE");
@@ -976,7 +999,7 @@ void Table::create_tag(const std::string& name0, const std::string& key, const s
   }
   if (!files_->cdx.begin(true)) fail(xb::EG_LOCK, "ORDCREATE", files_->cdx.path(), "Index stays locked");
   IndexScope scope(&files_->cdx);
-  files_->cdx.add_tag(o.tag, collect_keys(o, Rebuild::All));
+  files_->cdx.add_tag(o.tag, collect_keys(std::span<const Order>(&o, 1), Rebuild::All)[0].sorted);
   reload_orders();
 }
 
@@ -999,7 +1022,11 @@ std::string Table::build_new_index(Rebuild which) {
     CdxFile fresh;
     fresh.open(built, true, true);
     fresh.begin(true);
-    for (const Order& o : orders_) fresh.add_tag(o.tag, collect_keys(o, which));
+    std::vector<TagKeys> keys = collect_keys(orders_, which);
+    for (std::size_t i = 0; i < orders_.size(); ++i) {
+      fresh.add_tag(orders_[i].tag, keys[i].sorted);
+      keys[i] = {};  // built: its keys are not needed any more
+    }
     fresh.end();
     fresh.close();
   } catch (...) {

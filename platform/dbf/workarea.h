@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -211,7 +212,14 @@ class Table {
   void refuse_in_transaction(const char* operation);
   // Which records a rebuilt index holds: all, those a pack keeps (numbered as after it), none.
   enum class Rebuild { All, Packed, Empty };
-  std::vector<KeyEntry> collect_keys(const Order& o, Rebuild which);
+  // The keys of a rebuilt tag, sorted: key bytes packed one after the other, and the sorted
+  // references into them.
+  struct TagKeys {
+    std::vector<char> bytes;
+    std::vector<KeyRef> sorted;
+  };
+  // The keys of each order, from one pass over the records.
+  std::vector<TagKeys> collect_keys(std::span<const Order> orders, Rebuild which);
   // A complete new index beside the old one; its path.
   std::string build_new_index(Rebuild which);
   void replace_index(const std::string& built);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
+#include "platform/dbf/cdx_file.h"
 #include "tests/platform/dbf/dbf_test_util.h"
 
 namespace {
@@ -38,6 +40,57 @@ TEST(CdxFile, OrdersAreNumberedAsTheTagsWereMade) {
       ASSERT_TRUE(t.set_order(int(i) + 1));
       EXPECT_EQ(t.order_name(), c.made[i]) << "opened again";
     }
+  }
+}
+
+// A search that ended in a leaf, then the removal that empties and unlinks that leaf: the key
+// is not found there again.
+TEST(CdxFile, AKeyRemovedWithItsLeafIsNotFoundAgain) {
+  struct Case {
+    const char* name;
+    bool from_first;  // removes from the first key on (else from the last one back)
+  } cases[] = {
+      {"from the first key", true},
+      {"from the last key", false},
+  };
+  constexpr int kKeys = 2000;  // several leaves under one interior page
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir dir;
+    std::string path = (dir / "CLAVES.CDX").string();
+    dbf::CdxFile::create(path);
+    dbf::CdxFile cdx;
+    cdx.open(path, true, true);
+    ASSERT_TRUE(cdx.begin(true));
+    std::vector<std::string> keys;
+    for (int i = 0; i < kKeys; ++i) {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "%010d", i);
+      keys.push_back(buf);
+    }
+    std::vector<dbf::KeyRef> sorted;
+    for (int i = 0; i < kKeys; ++i) sorted.push_back({keys[std::size_t(i)].data(), std::uint32_t(i + 1)});
+    dbf::TagInfo tag;
+    tag.name = "CLAVE";
+    tag.key_len = 10;
+    tag = cdx.add_tag(tag, sorted);
+    for (int n = 0; n < kKeys; ++n) {
+      int i = c.from_first ? n : kKeys - 1 - n;
+      dbf::KeyEntry entry{keys[std::size_t(i)], std::uint32_t(i + 1)};
+      dbf::KeyEntry found;
+      bool ok = c.from_first ? cdx.lower_bound(tag, entry, false, found)
+                             : cdx.floor(tag, entry, false, found);
+      ASSERT_TRUE(ok && found.recno == entry.recno) << "key " << i << " before its removal";
+      ASSERT_TRUE(cdx.remove(tag, entry)) << "key " << i;
+      ok = c.from_first ? cdx.lower_bound(tag, entry, false, found) : cdx.floor(tag, entry, false, found);
+      if (n + 1 == kKeys) {
+        EXPECT_FALSE(ok) << "the last key removed";
+      } else {
+        ASSERT_TRUE(ok) << "key " << i << " after its removal";
+        ASSERT_EQ(found.recno, c.from_first ? entry.recno + 1 : entry.recno - 1) << "key " << i;
+      }
+    }
+    cdx.end();
   }
 }
 
