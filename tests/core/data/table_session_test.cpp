@@ -71,13 +71,9 @@ TEST_F(TableSessionTest, AnsweringServerBecomesTheDriverWithItsSettings) {
 }
 
 TEST_F(DataSetTest, OpenRefusedInsideATransactionWarnsThenEndsTheSequence) {
-  // Another workstation holds the table exclusively.
-  const std::string ready = PATH + "TEMP\\exclusive.ready", release = PATH + "TEMP\\exclusive.release";
-  std::remove(ready.c_str());
-  std::remove(release.c_str());
-  ASSERT_TRUE(data_test::start_helper("exclusive \"" + PATH + "BASES\\TEST.DBF\" \"" + ready + "\" \"" +
-                                      release + "\""));
-  ASSERT_TRUE(data_test::wait_for_file(ready));
+  // Another program holds the table exclusively.
+  const std::string release = data_test::hold_table_elsewhere(PATH + "BASES\\TEST.DBF");
+  ASSERT_FALSE(release.empty());
   bool interrupted = false;
   ASSERT_TRUE(START_TRANSACTION());
   try {

@@ -1,6 +1,7 @@
 #include "tests/core/data/tables_fixture.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -85,6 +86,16 @@ bool wait_for_file(const std::string& path) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
+}
+
+std::string hold_table_elsewhere(const std::string& table) {
+  const std::string ready = PATH + "TEMP\\held.ready", release = PATH + "TEMP\\held.release";
+  std::remove(ready.c_str());
+  std::remove(release.c_str());
+  if (!start_helper("exclusive \"" + table + "\" \"" + ready + "\" \"" + release + "\"") ||
+      !wait_for_file(ready))
+    return "";
+  return release;
 }
 
 }  // namespace data_test

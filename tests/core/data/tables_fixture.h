@@ -35,5 +35,9 @@ bool start_helper(const std::string& arguments);
 int wait_helper();
 // Waits (bounded) until the file exists.
 bool wait_for_file(const std::string& path);
+// Has the helper open the table exclusively, as another program would, and answers once it
+// holds it: the path of the file whose creation makes the helper let go ("" when it did not
+// start). wait_helper ends it.
+std::string hold_table_elsewhere(const std::string& table);
 
 }  // namespace data_test

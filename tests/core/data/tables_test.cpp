@@ -132,12 +132,9 @@ TEST_F(DataSetTest, MissingTableIndexOrMemoIsReportedOnceAndEndsTheStep) {
 
 // A table another program holds exclusively is waited for: after 5 s every attempt says so.
 TEST_F(DataSetTest, TableHeldElsewhereIsRetriedUntilFree) {
-  const std::string ready = PATH + "TEMP\\held.ready", release = PATH + "TEMP\\held.release";
-  std::remove(ready.c_str());
-  std::remove(release.c_str());
-  ASSERT_TRUE(data_test::start_helper("exclusive \"" + PATH + "BASES\\TEST.DBF\" \"" + ready + "\" \"" +
-                                      release + "\""));
-  ASSERT_TRUE(data_test::wait_for_file(ready));
+  // Another program holds the table exclusively.
+  const std::string release = data_test::hold_table_elsewhere(PATH + "BASES\\TEST.DBF");
+  ASSERT_FALSE(release.empty());
   data::set_message_sink([&](const data::Message& m) {
     EXPECT_EQ(m.title, "Alerta");
     EXPECT_NE(upper_path(m.text).find("TEST.DBF"), std::string::npos) << m.text;
