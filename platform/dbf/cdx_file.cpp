@@ -359,15 +359,16 @@ void CdxFile::write_held() {
     dirty_.clear();
     cache_.erase(0);
   }
-  changed_ = false;
-  if (held_lock_ && !exclusive_) file_.unlock(kLockBase, 1);
-  held_lock_ = false;
-  locked_write_ = false;
+  release_held();
 }
 
 void CdxFile::discard_held() {
   dirty_.clear();
   drop_cache();
+  release_held();
+}
+
+void CdxFile::release_held() {
   changed_ = false;
   if (held_lock_ && !exclusive_) file_.unlock(kLockBase, 1);
   held_lock_ = false;

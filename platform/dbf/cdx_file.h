@@ -132,6 +132,8 @@ class CdxFile {
   void append_pages(std::uint32_t at, const std::uint8_t* data, std::size_t pages);
   std::uint32_t max_pages() const;
   void refresh_if_changed();
+  // Ends a transaction's hold: the kept lock goes.
+  void release_held();
   TagInfo directory() const;
 
   os::File file_;

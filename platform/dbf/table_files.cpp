@@ -182,10 +182,7 @@ bool TableFiles::lock_header() {
 }
 
 void TableFiles::unlock_header() {
-  if (transaction) {  // kept: the transaction's appends are not written yet
-    header_held = header_os_locked_;
-    return;
-  }
+  if (transaction) return;  // kept: the transaction's appends are not written yet
   if (header_os_locked_) dbf.unlock_header();
   header_os_locked_ = false;
 }
@@ -195,7 +192,6 @@ void TableFiles::end_transaction() {
   pending.clear();
   appended = 0;
   base_count = 0;
-  header_held = false;
   unlock_header();
   for (auto it = os_record_locks_.begin(); it != os_record_locks_.end();) {
     if (record_holders_.count(*it)) {

@@ -70,7 +70,6 @@ class TableFiles {
 
   // Transaction state, kept by the Workspace that runs it.
   Workspace* transaction = nullptr;
-  bool header_held = false;       // the header lock stays until the transaction ends
   std::uint32_t base_count = 0;   // the header's count when the transaction first appended
   std::uint32_t appended = 0;     // records the transaction appended after base_count
   std::map<std::uint32_t, std::vector<std::uint8_t>> pending;  // records not yet written
