@@ -309,8 +309,7 @@ bool exists(const std::string& path) {
 // a header of its own rather than write its lines under the vanished one.
 TEST_F(ContaTransactionTest, AHeaderCancelledElsewhereIsNotReused) {
   const std::string ready = PATH + "TEMP\\other.ready", go = PATH + "TEMP\\other.go";
-  ASSERT_TRUE(start_other_workstation("header \"" + PATH.substr(0, PATH.size() - 1) + "\" \"" +
-                                      ready + "\" \"" + go + "\""));
+  ASSERT_TRUE(start_other_workstation({"header", PATH.substr(0, PATH.size() - 1), ready, go}));
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!exists(ready) && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

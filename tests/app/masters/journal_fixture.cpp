@@ -1,10 +1,10 @@
 #include "tests/app/masters/journal_fixture.h"
 
+#include <chrono>
 #include <filesystem>
 
 #include "core/data/locks.h"
 #include "core/data/session.h"
-#include "core/winbridge/windows.h"
 #include "tests/tools/mkbases/data_files.h"
 #include "tools/mkbases/dbf_store.h"
 
@@ -43,29 +43,16 @@ void JournalTest::TearDown() {
   folder_.reset();
 }
 
-bool JournalTest::start_other_workstation(const std::string& arguments) {
-  const std::string exe = data::program_folder() + "journal_helper.exe";
-  std::string command = "\"" + exe + "\" " + arguments;
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessA(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
-    return false;
-  }
-  CloseHandle(process.hThread);
-  other_ = process.hProcess;
-  return true;
+bool JournalTest::start_other_workstation(const std::vector<std::string>& arguments) {
+  other_.emplace(testsupport::program_beside("journal_helper"), arguments);
+  return other_->started();
 }
 
 int JournalTest::end_other_workstation() {
   if (!other_) return -1;
-  const HANDLE process = HANDLE(other_);
-  other_ = nullptr;
-  DWORD code = DWORD(-1);
-  if (WaitForSingleObject(process, 60000) == WAIT_OBJECT_0) GetExitCodeProcess(process, &code);
-  CloseHandle(process);
-  return int(code);
+  const int code = other_->wait(std::chrono::seconds(60));
+  other_.reset();
+  return code;
 }
 
 void JournalTest::set_company(const char* field, const xb::Value& value) {

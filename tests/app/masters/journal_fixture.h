@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/data/messages.h"
 #include "core/data/tables.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace journal_test {
@@ -26,7 +29,7 @@ class JournalTest : public testing::Test {
 
   // Another workstation: journal_helper (beside the test program) with the arguments. Answers
   // whether it started; end_other_workstation waits (bounded) for its exit code, -1 if none.
-  bool start_other_workstation(const std::string& arguments);
+  bool start_other_workstation(const std::vector<std::string>& arguments);
   int end_other_workstation();
 
   std::unique_ptr<testsupport::TempDir> folder_;
@@ -34,7 +37,7 @@ class JournalTest : public testing::Test {
   TableRef enc_as_, det_as_, det_as2_, negocios_;
 
  private:
-  void* other_ = nullptr;  // process handle of the other workstation
+  std::optional<testsupport::ChildProcess> other_;
 };
 
 }  // namespace journal_test

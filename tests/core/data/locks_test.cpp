@@ -26,9 +26,9 @@ class LockTest : public DataSetTest {
     const std::string ready = PATH + "TEMP\\held" + std::to_string(record) + "-" +
                               std::to_string(milliseconds);
     std::remove(ready.c_str());
-    ASSERT_TRUE(data_test::start_helper("hold \"" + PATH + "BASES\\CUEN_LIB.DBF\" " +
-                                        std::to_string(record) + " " +
-                                        std::to_string(milliseconds) + " \"" + ready + "\""));
+    ASSERT_TRUE(data_test::start_helper({"hold", PATH + "BASES\\CUEN_LIB.DBF",
+                                         std::to_string(record), std::to_string(milliseconds),
+                                         ready}));
     ASSERT_TRUE(data_test::wait_for_file(ready));
   }
   void hold_first_account(int milliseconds) { hold_accounts(1, milliseconds); }
@@ -227,8 +227,8 @@ std::vector<std::string> numbers_taken_elsewhere(const char* series, int count) 
   const std::string out = PATH + "TEMP\\elsewhere.txt";
   std::remove(out.c_str());
   std::remove((out + ".done").c_str());
-  EXPECT_TRUE(data_test::start_helper("serials \"" + PATH.substr(0, PATH.size() - 1) + "\" DEMO " +
-                                      series + " " + std::to_string(count) + " \"" + out + "\""));
+  EXPECT_TRUE(data_test::start_helper({"serials", PATH.substr(0, PATH.size() - 1), "DEMO", series,
+                                       std::to_string(count), out}));
   EXPECT_TRUE(data_test::wait_for_file(out + ".done"));
   EXPECT_EQ(data_test::wait_helper(), 0);
   std::ifstream in(out);
@@ -272,8 +272,8 @@ TEST_F(DataSetTest, TwoProcessesTakeNumbersWithoutDuplicateOrGap) {
   const std::string out = PATH + "TEMP\\serials.txt";
   std::remove(out.c_str());
   std::remove((out + ".done").c_str());
-    // Without the trailing backslash, which would escape the closing quote.
-  ASSERT_TRUE(data_test::start_helper("serials \"" + PATH.substr(0, PATH.size() - 1) + "\" DEMO AS02 200 \"" + out + "\""));
+  ASSERT_TRUE(data_test::start_helper(
+      {"serials", PATH.substr(0, PATH.size() - 1), "DEMO", "AS02", "200", out}));
   std::vector<std::string> mine;
   for (int i = 0; i < 200; ++i) mine.push_back(GET_NXSERIAL(nullptr, "DEMO", "AS02"));
   ASSERT_TRUE(data_test::wait_for_file(out + ".done"));

@@ -3,18 +3,20 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "core/data/session.h"
 #include "core/data/tables.h"
 #include "core/winbridge/windows.h"
+#include "tests/support/child_process.h"
 #include "tests/tools/mkbases/data_files.h"
 #include "tools/mkbases/dbf_store.h"
 
 namespace data_test {
 
 namespace {
-PROCESS_INFORMATION helper{};
+std::optional<testsupport::ChildProcess> helper;
 }
 
 const std::string& built_program_folder() {
@@ -58,25 +60,16 @@ unsigned rows_of(const std::string& table) {
   return ws.current().record_count();
 }
 
-bool start_helper(const std::string& arguments) {
-  const std::string exe = data::program_folder() + "data_helper.exe";
-  std::string line = "\"" + exe + "\" " + arguments;
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  return CreateProcessA(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &si, &helper) != 0;
+bool start_helper(const std::vector<std::string>& arguments) {
+  helper.emplace(testsupport::program_beside("data_helper"), arguments);
+  return helper->started();
 }
 
 int wait_helper() {
-  if (!helper.hProcess) return -1;
-  DWORD code = DWORD(-1);
-  if (WaitForSingleObject(helper.hProcess, 60000) == WAIT_OBJECT_0) {
-    GetExitCodeProcess(helper.hProcess, &code);
-  }
-  CloseHandle(helper.hProcess);
-  CloseHandle(helper.hThread);
-  helper = {};
-  return int(code);
+  if (!helper) return -1;
+  const int code = helper->wait(std::chrono::seconds(60));
+  helper.reset();
+  return code;
 }
 
 bool wait_for_file(const std::string& path) {
@@ -92,7 +85,7 @@ std::string hold_table_elsewhere(const std::string& table) {
   const std::string ready = PATH + "TEMP\\held.ready", release = PATH + "TEMP\\held.release";
   std::remove(ready.c_str());
   std::remove(release.c_str());
-  if (!start_helper("exclusive \"" + table + "\" \"" + ready + "\" \"" + release + "\"") ||
+  if (!start_helper({"exclusive", table, ready, release}) ||
       !wait_for_file(ready))
     return "";
   return release;

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/data/messages.h"
 #include "tests/support/temp_dir.h"
@@ -28,10 +29,10 @@ class DataSetTest : public testing::Test {
 // Rows of a table of BASES\ (every record, deleted ones too).
 unsigned rows_of(const std::string& table);
 
-// Starts the helper program with the arguments; true when it started. The process handle is
-// closed by wait_helper.
-bool start_helper(const std::string& arguments);
-// Waits (bounded) for the helper to end; its exit code, -1 when it did not end.
+// Starts the helper program with the arguments; true when it started. wait_helper ends it.
+bool start_helper(const std::vector<std::string>& arguments);
+// Waits (bounded) for the helper to end; its exit code, -1 when it did not end (it is ended
+// then).
 int wait_helper();
 // Waits (bounded) until the file exists.
 bool wait_for_file(const std::string& path);
