@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,9 +16,7 @@
 #include "platform/xbase/dates.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/text.h"
-#include "tests/support/temp_dir.h"
-#include "tests/tools/mkbases/data_files.h"
-#include "tools/mkbases/dbf_store.h"
+#include "tests/support/demo_company.h"
 
 namespace {
 
@@ -45,19 +42,9 @@ struct BalanceCase;
 class RunningBalanceTest : public testing::Test {
  protected:
   void SetUp() override {
-    data::reset_session_globals();
-    folder_ = std::make_unique<testsupport::TempDir>();
-    mkbases::BuildOptions options;
-    options.program_folder = folder_->path().string();
-    options.demo = true;
-    options.tables = {"ENC_LIB", "CONCEPT5", "CUEN_LIB", "MES_LIB4", "LOG_ROLL"};
-    options.password_for = [](const std::string&, int) { return std::string("CLAVE1"); };
-    mkbases::DbfStore store;
-    mkbases::build(mkbases_test::project_schema(), &mkbases_test::project_demo(), options, store);
-    std::filesystem::create_directories(folder_->path() / "TEMP");
-    PATH = folder_->str();
-    DEF_RDD = "DBFCDX";
-    EXT_MODULO = "CHK";
+    folder_ = std::make_unique<testsupport::DemoCompany>(
+        std::vector<std::string>{"ENC_LIB", "CONCEPT5", "CUEN_LIB", "MES_LIB4", "LOG_ROLL"});
+    testsupport::use_demo_company(*folder_);
     XU_COMP = "DEMO";
     messages_ = std::make_unique<data::MessageRecorder>();
     concepts_ = USE(nullptr, "CONCEPT5", "CONCEPT5");
@@ -145,7 +132,7 @@ class RunningBalanceTest : public testing::Test {
   void run_balance_cases(Context context, const std::vector<BalanceCase>& cases);
   void run_first_movements(Context context);
 
-  std::unique_ptr<testsupport::TempDir> folder_;
+  std::unique_ptr<testsupport::DemoCompany> folder_;
   std::unique_ptr<data::MessageRecorder> messages_;
   TableRef concepts_, movements_, accounts_;
 };

@@ -1,30 +1,17 @@
 #include "tests/app/masters/journal_fixture.h"
 
 #include <chrono>
-#include <filesystem>
 
 #include "core/data/locks.h"
 #include "core/data/session.h"
-#include "tests/tools/mkbases/data_files.h"
-#include "tools/mkbases/dbf_store.h"
 
 namespace journal_test {
 
 void JournalTest::SetUp() {
-  data::reset_session_globals();
-  folder_ = std::make_unique<testsupport::TempDir>();
-  mkbases::BuildOptions options;
-  options.program_folder = folder_->path().string();
-  options.demo = true;
-  options.tables = {"ENC_AS", "DET_AS", "DET_AS2", "NEGOCIOS", "CLAS_CON", "LIGAS", "DET_LIGA",
-                    "T_CAMBIO", "SERIALES", "BAD_SRLS", "LOG_ROLL", "MONEDAS"};
-  options.password_for = [](const std::string&, int) { return std::string("CLAVE1"); };
-  mkbases::DbfStore store;
-  mkbases::build(mkbases_test::project_schema(), &mkbases_test::project_demo(), options, store);
-  std::filesystem::create_directories(folder_->path() / "TEMP");
-  PATH = folder_->str();
-  DEF_RDD = "DBFCDX";
-  EXT_MODULO = "CHK";
+  folder_ = std::make_unique<testsupport::DemoCompany>(std::vector<std::string>{
+      "ENC_AS", "DET_AS", "DET_AS2", "NEGOCIOS", "CLAS_CON", "LIGAS", "DET_LIGA", "T_CAMBIO",
+      "SERIALES", "BAD_SRLS", "LOG_ROLL", "MONEDAS"});
+  testsupport::use_demo_company(*folder_);
   XU_COMP = "DEMO";
   XUSER_ABREVIA = "SUP";
   messages_ = std::make_unique<data::MessageRecorder>();

@@ -12,7 +12,7 @@
 #include "core/data/messages.h"
 #include "core/data/tables.h"
 #include "tests/support/child_process.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/demo_company.h"
 
 namespace journal_test {
 
@@ -32,7 +32,7 @@ class JournalTest : public testing::Test {
   bool start_other_workstation(const std::vector<std::string>& arguments);
   int end_other_workstation();
 
-  std::unique_ptr<testsupport::TempDir> folder_;
+  std::unique_ptr<testsupport::DemoCompany> folder_;
   std::unique_ptr<data::MessageRecorder> messages_;
   TableRef enc_as_, det_as_, det_as2_, negocios_;
 

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -10,38 +9,26 @@
 #include "core/data/tables.h"
 #include "core/winbridge/windows.h"
 #include "tests/support/child_process.h"
-#include "tests/tools/mkbases/data_files.h"
-#include "tools/mkbases/dbf_store.h"
+#include "tests/support/demo_company.h"
 
 namespace data_test {
 
 namespace {
+
 std::optional<testsupport::ChildProcess> helper;
+
+// Built once per test program; every test of it works on this one folder.
+const testsupport::DemoCompany& data_set() {
+  static const auto* company = new testsupport::DemoCompany(
+      {"CUEN_LIB", "TEST", "LOG_ROLL", "SERIALES", "BAD_SRLS", "TMP_AS1", "T_CAMBIO", "SALDOS",
+       "NEGOCIOS", "MONEDAS", "F_HOTEL3", "VCAJAS", "F_INV"});
+  return *company;
 }
 
-const std::string& built_program_folder() {
-  static testsupport::TempDir* dir = [] {
-    auto* d = new testsupport::TempDir;
-    mkbases::BuildOptions options;
-    options.program_folder = d->path().string();
-    options.demo = true;
-    options.tables = {"CUEN_LIB", "TEST", "LOG_ROLL", "SERIALES", "BAD_SRLS", "TMP_AS1",
-                      "T_CAMBIO", "SALDOS", "NEGOCIOS", "MONEDAS", "F_HOTEL3", "VCAJAS", "F_INV"};
-    options.password_for = [](const std::string&, int) { return std::string("CLAVE1"); };
-    mkbases::DbfStore store;
-    mkbases::build(mkbases_test::project_schema(), &mkbases_test::project_demo(), options, store);
-    std::filesystem::create_directories(d->path() / "TEMP");
-    return d;
-  }();
-  static const std::string folder = dir->str();
-  return folder;
-}
+}  // namespace
 
 void DataSetTest::SetUp() {
-  data::reset_session_globals();
-  PATH = built_program_folder();
-  DEF_RDD = "DBFCDX";
-  EXT_MODULO = "CHK";
+  testsupport::use_demo_company(data_set());
   messages_ = std::make_unique<data::MessageRecorder>();
   data::set_log_sink([this](const std::string& text) { log_.push_back(text); });
 }

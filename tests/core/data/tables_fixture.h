@@ -13,9 +13,6 @@
 
 namespace data_test {
 
-// The program folder (with a trailing backslash) holding the built data set.
-const std::string& built_program_folder();
-
 // Each test: session defaults, PATH at the data set, local tables, a message recorder and a
 // log recorder; every table is closed afterwards.
 class DataSetTest : public testing::Test {

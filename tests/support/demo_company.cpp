@@ -1,0 +1,32 @@
+#include "tests/support/demo_company.h"
+
+#include "core/data/session.h"
+#include "tests/tools/mkbases/data_files.h"
+#include "tools/mkbases/dbf_store.h"
+
+namespace testsupport {
+
+namespace {
+// A test's password, never one the tool ships.
+constexpr const char* kDemoPassword = "CLAVE1";
+}  // namespace
+
+DemoCompany::DemoCompany(const std::vector<std::string>& tables) {
+  mkbases::BuildOptions options;
+  options.program_folder = folder_.path().string();
+  options.demo = true;
+  options.tables = tables;
+  options.password_for = [](const std::string&, int) { return std::string(kDemoPassword); };
+  mkbases::DbfStore store;
+  mkbases::build(mkbases_test::project_schema(), &mkbases_test::project_demo(), options, store);
+  std::filesystem::create_directories(folder_.path() / "TEMP");
+}
+
+void use_demo_company(const DemoCompany& company) {
+  data::reset_session_globals();
+  PATH = company.str();
+  DEF_RDD = "DBFCDX";
+  EXT_MODULO = "CHK";
+}
+
+}  // namespace testsupport

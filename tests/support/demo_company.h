@@ -1,0 +1,32 @@
+// A program folder holding the demo company, for the tests of the layers above the table engine.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace testsupport {
+
+// A new temporary program folder: BASES\ and PROFILE\ with the named tables, the demo company's
+// rows in them, built by the data-set tool through the table engine, and an empty TEMP\. Every
+// demo user's password is CLAVE1. Only the tables a test opens are built, which keeps each
+// build short. Removed with the object.
+class DemoCompany {
+ public:
+  explicit DemoCompany(const std::vector<std::string>& tables);
+
+  const std::filesystem::path& path() const { return folder_.path(); }
+  // The folder as PATH holds it, with a trailing backslash.
+  std::string str() const { return folder_.str(); }
+
+ private:
+  TempDir folder_;
+};
+
+// The session as the program has it on the folder's local tables: every session global at its
+// default, then PATH at the folder, the local table driver and the module code CHK.
+void use_demo_company(const DemoCompany& company);
+
+}  // namespace testsupport
