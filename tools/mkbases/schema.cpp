@@ -2,9 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
+
+#include "platform/xbase/dates.h"
+#include "platform/xbase/error.h"
+#include "platform/xbase/expr.h"
 
 namespace mkbases {
 
@@ -129,194 +136,67 @@ TagDef parse_tag(std::string_view rest, const std::string& source, int line) {
 
 // --- key expressions -------------------------------------------------------------------------
 
-struct Token {
-  enum Kind { Name, Number, Text, Punct, End } kind = End;
-  std::string text;
+// A record of the table as the table engine reads it: blank (spaces, zero, the empty date,
+// false), as the engine measures a key on, or full (every character set, the widest number, a
+// date), where a key whose length changes with the record shows up.
+struct SampleRecord {
+  bool full = false;
+  std::string memo;  // a memo field the expression named
 };
 
-std::vector<Token> tokenize(std::string_view s, std::string& problem) {
-  std::vector<Token> out;
-  size_t i = 0;
-  while (i < s.size()) {
-    char c = s[i];
-    if (std::isspace(static_cast<unsigned char>(c))) {
-      ++i;
-    } else if (is_name_start(c)) {
-      size_t b = i;
-      while (i < s.size() && is_name_char(s[i])) ++i;
-      out.push_back({Token::Name, upper(s.substr(b, i - b))});
-    } else if (std::isdigit(static_cast<unsigned char>(c))) {
-      size_t b = i;
-      while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '.')) ++i;
-      out.push_back({Token::Number, std::string(s.substr(b, i - b))});
-    } else if (c == '"' || c == '\'') {
-      size_t e = s.find(c, i + 1);
-      if (e == std::string_view::npos) {
-        problem = "unterminated text literal";
-        return {};
-      }
-      out.push_back({Token::Text, std::string(s.substr(i + 1, e - i - 1))});
-      i = e + 1;
-    } else if (c == '.' && i + 1 < s.size() && std::isalpha(static_cast<unsigned char>(s[i + 1]))) {
-      // .T., .F., .AND., .OR., .NOT.
-      size_t e = s.find('.', i + 1);
-      if (e == std::string_view::npos) {
-        problem = "unterminated logical operator";
-        return {};
-      }
-      out.push_back({Token::Punct, upper(s.substr(i, e - i + 1))});
-      i = e + 1;
-    } else {
-      static const std::string_view two[] = {"<=", ">=", "<>", "!=", "==", "->"};
-      std::string p(1, c);
-      for (auto t : two)
-        if (s.substr(i, 2) == t) p = std::string(t);
-      out.push_back({Token::Punct, p});
-      i += p.size();
-    }
-  }
-  out.push_back({Token::End, ""});
-  return out;
-}
-
-// Shape of a key expression: recursive descent over + and - of fields, literals and the
-// functions whose result length is fixed, as a structural index needs.
-class ShapeParser {
+class SampleField : public xb::Accessor {
  public:
-  ShapeParser(const TableDef& table, std::vector<Token> tokens)
-      : table_(table), tokens_(std::move(tokens)) {}
-
-  KeyShape run() {
-    KeyShape s = additive();
-    if (problem_.empty() && peek().kind != Token::End) fail("unexpected '" + peek().text + "'");
-    if (!problem_.empty()) return {0, 0, problem_};
-    return s;
+  SampleField(const FieldDef& f, const SampleRecord& record) : field_(f), record_(record) {}
+  xb::Value get() const override {
+    const bool full = record_.full;
+    switch (field_.type) {
+      case 'C': return xb::Value(std::string(std::size_t(field_.width), full ? 'X' : ' '));
+      case 'N': {
+        const int digits = field_.width - (field_.decimals ? field_.decimals + 1 : 0);
+        const double widest = std::pow(10.0, digits) - std::pow(10.0, -field_.decimals);
+        return xb::Value::make_number(full ? widest : 0, field_.width, field_.decimals);
+      }
+      case 'D': return xb::Value(full ? xb::make_date(2026, 12, 31) : xb::Date{});
+      case 'L': return xb::Value(full);
+      default: return xb::Value(std::string(full ? "X" : ""));
+    }
   }
 
  private:
-  const Token& peek() const { return tokens_[pos_]; }
-  Token next() { return tokens_[pos_ < tokens_.size() - 1 ? pos_++ : pos_]; }
-  bool accept(const char* punct) {
-    if (peek().kind == Token::Punct && peek().text == punct) {
-      ++pos_;
-      return true;
-    }
-    return false;
-  }
-  KeyShape fail(const std::string& why) {
-    if (problem_.empty()) problem_ = why;
-    return {};
-  }
-
-  KeyShape additive() {
-    KeyShape left = primary();
-    while (problem_.empty()) {
-      bool plus = accept("+");
-      if (!plus && !accept("-")) break;
-      KeyShape right = primary();
-      if (!problem_.empty()) break;
-      char a = left.type, b = right.type;
-      if (a == 'C' && b == 'C') {
-        left.length += right.length;
-      } else if (a == 'N' && b == 'N') {
-      } else if (a == 'D' && b == 'N') {
-      } else if (plus && a == 'N' && b == 'D') {
-        left = right;
-      } else if (!plus && a == 'D' && b == 'D') {
-        left = {'N', 8, ""};
-      } else {
-        return fail(std::string("cannot ") + (plus ? "add" : "subtract") + " kinds " + a + " and " +
-                    b);
-      }
-    }
-    return left;
-  }
-
-  // Integer literal argument (a width or position).
-  bool int_arg(int& out) {
-    Token t = next();
-    if (t.kind != Token::Number || !parse_int(t.text, out)) {
-      fail("expected a whole number, found '" + t.text + "'");
-      return false;
-    }
-    return true;
-  }
-
-  KeyShape call(const std::string& fn) {
-    auto need = [&](const KeyShape& s, char kind) {
-      if (problem_.empty() && s.type != kind) fail(fn + "() needs an argument of kind " + kind);
-    };
-    KeyShape r;
-    if (fn == "STR") {
-      KeyShape n = additive();
-      need(n, 'N');
-      int width = 10, dec = 0;
-      if (accept(",")) {
-        int_arg(width);
-        if (accept(",")) int_arg(dec);
-      }
-      r = {'C', width, ""};
-    } else if (fn == "DTOS") {
-      need(additive(), 'D');
-      r = {'C', 8, ""};
-    } else if (fn == "UPPER" || fn == "LOWER") {
-      r = additive();
-      need(r, 'C');
-    } else if (fn == "LEFT" || fn == "RIGHT" || fn == "PADR" || fn == "PADL") {
-      need(additive(), 'C');
-      int n = 0;
-      if (!accept(",")) return fail(fn + "() needs a length");
-      int_arg(n);
-      r = {'C', n, ""};
-    } else if (fn == "SUBSTR") {
-      KeyShape s = additive();
-      need(s, 'C');
-      int start = 0, n = -1;
-      if (!accept(",")) return fail("SUBSTR() needs a start");
-      int_arg(start);
-      if (accept(",")) int_arg(n);
-      if (n < 0) n = std::max(0, s.length - start + 1);
-      r = {'C', n, ""};
-    } else if (fn == "YEAR" || fn == "MONTH" || fn == "DAY") {
-      need(additive(), 'D');
-      r = {'N', 8, ""};
-    } else {
-      return fail("function " + fn + "() gives no fixed-length key");
-    }
-    if (!accept(")")) return fail("expected ')' after " + fn + "(");
-    return r;
-  }
-
-  KeyShape primary() {
-    Token t = next();
-    switch (t.kind) {
-      case Token::Name:
-        if (accept("(")) return call(t.text);
-        if (const FieldDef* f = table_.find_field(t.text)) {
-          if (f->type == 'M') return fail("memo field " + t.text + " in a key");
-          return {f->type, f->type == 'C' ? f->width : f->type == 'L' ? 1 : 8, ""};
-        }
-        return fail("no field " + t.text + " in table " + table_.name);
-      case Token::Number: return {'N', 8, ""};
-      case Token::Text: return {'C', static_cast<int>(t.text.size()), ""};
-      case Token::Punct:
-        if (t.text == "(") {
-          KeyShape s = additive();
-          if (!accept(")")) return fail("expected ')'");
-          return s;
-        }
-        if (t.text == ".T." || t.text == ".F.") return {'L', 1, ""};
-        return fail("unexpected '" + t.text + "'");
-      case Token::End: break;
-    }
-    return fail("expression ends too early");
-  }
-
-  const TableDef& table_;
-  std::vector<Token> tokens_;
-  size_t pos_ = 0;
-  std::string problem_;
+  FieldDef field_;
+  const SampleRecord& record_;
 };
+
+// The table's fields by name, bound as the engine binds them.
+class SampleFields : public xb::Resolver {
+ public:
+  SampleFields(const TableDef& table, SampleRecord& record) : table_(table), record_(record) {}
+  std::optional<xb::Binding> resolve(std::string_view alias, std::string_view name) const override {
+    if (!alias.empty() && alias != upper(table_.name)) return std::nullopt;
+    const FieldDef* f = table_.find_field(name);
+    if (!f) return std::nullopt;
+    if (f->type == 'M' && record_.memo.empty()) record_.memo = f->name;
+    xb::Binding b;
+    b.accessor = std::make_shared<SampleField>(*f, record_);
+    b.width = f->type == 'M' ? 0 : f->width;
+    b.decimals = f->decimals;
+    b.type = f->type == 'N'   ? xb::Type::Number
+             : f->type == 'D' ? xb::Type::Date
+             : f->type == 'L' ? xb::Type::Logical
+                              : xb::Type::Text;
+    return b;
+  }
+
+ private:
+  const TableDef& table_;
+  SampleRecord& record_;
+};
+
+// Why the runtime's compiler refused an expression of the table.
+std::string refusal(const xb::Error& e, const TableDef& table) {
+  if (e.gen_code == xb::EG_NOVAR) return "no field " + e.operation + " in table " + table.name;
+  return e.description;
+}
 
 bool valid_name(const std::string& name, bool upper_only) {
   if (name.empty() || !is_name_start(name[0])) return false;
@@ -415,10 +295,29 @@ std::string read_file(const std::string& path) {
 }
 
 KeyShape key_shape(const TableDef& table, std::string_view expression) {
-  std::string problem;
-  auto tokens = tokenize(expression, problem);
-  if (!problem.empty()) return {0, 0, problem};
-  return ShapeParser(table, std::move(tokens)).run();
+  SampleRecord record;
+  SampleFields fields(table, record);
+  xb::Value blank, full;
+  try {
+    const xb::Expression key = xb::compile(expression, fields);
+    if (!record.memo.empty()) return {0, 0, "memo field " + record.memo + " in a key"};
+    blank = key.evaluate();
+    record.full = true;
+    full = key.evaluate();
+  } catch (const xb::Error& e) {
+    return {0, 0, refusal(e, table)};
+  }
+  // A structural index keeps numbers and dates as 8-byte keys, logicals as one byte.
+  switch (blank.type()) {
+    case xb::Type::Text:
+      if (!full.is_text() || full.text().size() != blank.text().size())
+        return {0, 0, "key length depends on the record"};
+      return {'C', int(blank.text().size()), ""};
+    case xb::Type::Number: return {'N', 8, ""};
+    case xb::Type::Date: return {'D', 8, ""};
+    case xb::Type::Logical: return {'L', 1, ""};
+    default: return {0, 0, "no key type"};
+  }
 }
 
 std::vector<std::string> check_table(const TableDef& t) {
@@ -461,14 +360,13 @@ std::vector<std::string> check_table(const TableDef& t) {
       bad("tag " + g.name + ": key of " + std::to_string(k.length) + " characters (1-240)");
     }
     if (!g.condition.empty()) {
-      std::string problem;
-      auto tokens = tokenize(g.condition, problem);
-      if (!problem.empty()) bad("tag " + g.name + " FOR: " + problem);
-      for (size_t i = 0; i + 1 < tokens.size(); ++i) {
-        const Token& tok = tokens[i];
-        bool is_call = tokens[i + 1].kind == Token::Punct && tokens[i + 1].text == "(";
-        if (tok.kind == Token::Name && !is_call && !t.find_field(tok.text))
-          bad("tag " + g.name + " FOR names " + tok.text + ", no field of the table");
+      SampleRecord record;
+      try {
+        xb::compile(g.condition, SampleFields(t, record));
+      } catch (const xb::Error& e) {
+        bad("tag " + g.name +
+            (e.gen_code == xb::EG_NOVAR ? " FOR names " + e.operation + ", no field of the table"
+                                        : " FOR: " + e.description));
       }
     }
   }

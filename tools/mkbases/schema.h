@@ -68,8 +68,10 @@ std::vector<std::string> check_schema(const Schema& schema);
 // The problems of one table alone.
 std::vector<std::string> check_table(const TableDef& table);
 
-// Kind and length of a key expression evaluated against a table. Kind 0 when the expression
-// cannot be used as a key; problem then says why.
+// Kind and length of a key expression of a table, measured as the table engine measures it
+// when it creates the tag: compiled by the runtime's expression compiler and evaluated on a
+// blank record. Kind 0 when the expression cannot be used as a key (it does not compile, names
+// a memo field, or gives text whose length changes with the record); problem then says why.
 struct KeyShape {
   char type = 0;  // 'C', 'N', 'D', 'L' or 0
   int length = 0;

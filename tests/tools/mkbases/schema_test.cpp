@@ -90,7 +90,7 @@ TEST(SchemaKeys, ShapeOfKeyExpressions) {
       {"NEGOCIO+STR(ANO,4)+STR(MONTO,16,2)", 'C', 35},
       {"NEGOCIO+STR(LIMITE-FECHA,14)", 'C', 29},
       {"negocio+\"1\"+nulo", 'C', 17},
-      {"STR(ANO)", 'C', 10},
+      {"STR(ANO)", 'C', 4},  // the width of the field, as the engine's key has it
       {"SUBSTR(CUENTA,3,4)+LEFT(NEGOCIO,2)+UPPER(NULO)", 'C', 7},
       {"LEFT(DTOS(FECHA),6)", 'C', 6},
       {"MONTO", 'N', 8},

@@ -171,4 +171,53 @@ TEST_F(BuiltDataSet, RunningBalanceOrderEndsOnTheAccountBalance) {
   EXPECT_DOUBLE_EQ(accounts.get("SALDO").number(), last);
 }
 
+// The schema check measures a key as the engine does when it creates the tag: a number keeps
+// the width of its field, so STR of a four-digit year is four characters, not ten.
+TEST(KeyShapes, AgreeWithTheKeysOfTheEngine) {
+  const struct {
+    const char* key;
+    char type;
+  } cases[] = {
+      {"NEGOCIO+STR(ANO)", 'C'},
+      {"STR(MONTO)+NULO", 'C'},
+      {"NEGOCIO+STR(ANO,4)+STR(MONTO,16,2)", 'C'},
+      {"NEGOCIO+STR(LIMITE-FECHA,14)", 'C'},
+      {"SUBSTR(NEGOCIO,3,4)+LEFT(DTOS(FECHA),6)+UPPER(NULO)", 'C'},
+      {"MONTO", 'N'},
+      {"FECHA+ANO", 'D'},
+      {"OK", 'L'},
+  };
+  mkbases::TableDef def = mkbases::parse_schema(
+      "table KEYS\nNEGOCIO C 15\nANO N 4\nMONTO N 16,2\nFECHA D\nLIMITE D\nNULO C 1\nOK L\n")
+      .tables.at(0);
+  for (size_t i = 0; i < std::size(cases); ++i)
+    def.tags.push_back({"K" + std::to_string(i), cases[i].key, "", false, false});
+  testsupport::TempDir dir;
+  const std::string path = (dir / "KEYS.DBF").string();
+  mkbases::DbfStore().create(path, def, {});
+  dbf::Workspace ws;
+  ws.use(path);
+  dbf::Table& t = ws.current();
+  ASSERT_TRUE(t.append_blank());
+  t.put("NEGOCIO", xb::Value("DEMO"));
+  t.put("ANO", xb::Value(2026));
+  t.put("FECHA", xb::Value(xb::make_date(2026, 12, 1)));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].key);
+    const mkbases::KeyShape shape = mkbases::key_shape(def, cases[i].key);
+    ASSERT_EQ(shape.type, cases[i].type) << shape.problem;
+    ASSERT_TRUE(t.set_order(int(i) + 1));
+    const xb::Value key = t.key_value();
+    switch (shape.type) {
+      case 'C':
+        ASSERT_TRUE(key.is_text());
+        EXPECT_EQ(int(key.text().size()), shape.length);
+        break;
+      case 'N': EXPECT_TRUE(key.is_number()); break;
+      case 'D': EXPECT_TRUE(key.is_date()); break;
+      case 'L': EXPECT_TRUE(key.is_logical()); break;
+    }
+  }
+}
+
 }  // namespace
