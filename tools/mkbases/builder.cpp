@@ -4,6 +4,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "platform/xbase/text.h"
 #include "tools/mkbases/password.h"
 
 namespace mkbases {
@@ -36,10 +37,10 @@ std::vector<DemoRow> users_with_passwords(const DemoData& demo, const BuildOptio
   for (const DemoRow* row : demo.rows_of("USUARIOS")) {
     DemoRow user = *row;
     const DemoValue* name = user.find("NOMBRE");
-    std::string login = name ? upper(name->text) : "";
+    std::string login = name ? xb::upper(name->text) : "";
     int min_length = min_length_of(demo, user);
     std::string password =
-        options.password_for ? upper_cp1252(options.password_for(login, min_length)) : "";
+        options.password_for ? xb::upper(options.password_for(login, min_length)) : "";
     if (password.empty()) {
       password = generate_password();
       report.generated_passwords.emplace_back(login, password);
@@ -85,7 +86,7 @@ BuildReport build(const Schema& schema, const DemoData* demo, const BuildOptions
   // a generated password shown for a table that was kept would be a lie.
   std::vector<DemoRow> users;
   for (const TableDef* t : wanted) {
-    if (options.demo && demo && upper(t->name) == "USUARIOS" &&
+    if (options.demo && demo && xb::upper(t->name) == "USUARIOS" &&
         (options.overwrite || !store.exists(table_path(options.program_folder, *t)))) {
       users = users_with_passwords(*demo, options, report);
       break;
@@ -98,7 +99,7 @@ BuildReport build(const Schema& schema, const DemoData* demo, const BuildOptions
   std::filesystem::create_directories(join(options.program_folder, "TEMP"));
   std::set<std::string> done;
   for (const TableDef* t : wanted) {
-    if (!done.insert(upper(t->name)).second) continue;
+    if (!done.insert(xb::upper(t->name)).second) continue;
     std::string path = table_path(options.program_folder, *t);
     std::string label =
         std::string(t->is_template ? "PROFILE\\" : "BASES\\") + t->file_name() + ".DBF";
@@ -109,7 +110,7 @@ BuildReport build(const Schema& schema, const DemoData* demo, const BuildOptions
     // Demo rows go only into tables made now, so that a second run changes nothing.
     std::vector<std::vector<Cell>> rows;
     if (options.demo && demo && !t->is_template) {
-      if (upper(t->name) == "USUARIOS") {
+      if (xb::upper(t->name) == "USUARIOS") {
         for (const DemoRow& u : users) rows.push_back(row_cells(*t, u));
       } else {
         for (const DemoRow* r : demo->rows_of(t->name)) rows.push_back(row_cells(*t, *r));

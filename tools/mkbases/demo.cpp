@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/xbase/text.h"
+
 namespace mkbases {
 
 namespace {
@@ -99,16 +101,16 @@ bool utf8_to_cp1252(std::string_view in, std::string& out) {
 }
 
 const DemoValue* DemoRow::find(std::string_view field) const {
-  std::string u = upper(field);
+  std::string u = xb::upper(field);
   for (const DemoValue& v : values)
-    if (upper(v.field) == u) return &v;
+    if (xb::upper(v.field) == u) return &v;
   return nullptr;
 }
 
 void DemoRow::set(const std::string& field, const std::string& text) {
-  std::string u = upper(field);
+  std::string u = xb::upper(field);
   for (DemoValue& v : values) {
-    if (upper(v.field) == u) {
+    if (xb::upper(v.field) == u) {
       v.text = text;
       return;
     }
@@ -118,9 +120,9 @@ void DemoRow::set(const std::string& field, const std::string& text) {
 
 std::vector<const DemoRow*> DemoData::rows_of(std::string_view table) const {
   std::vector<const DemoRow*> out;
-  std::string u = upper(table);
+  std::string u = xb::upper(table);
   for (const DemoRow& r : rows)
-    if (upper(r.table) == u) out.push_back(&r);
+    if (xb::upper(r.table) == u) out.push_back(&r);
   return out;
 }
 
@@ -172,7 +174,7 @@ DemoData parse_demo(std::string_view utf8, const std::string& source) {
     size_t eq = line.find('=');
     if (eq == std::string::npos) throw FormatError(source, line_no, "expected FIELD = value");
     if (!row) throw FormatError(source, line_no, "value outside a [TABLE] block");
-    std::string field = upper(trim(std::string_view(line).substr(0, eq)));
+    std::string field = xb::upper(trim(std::string_view(line).substr(0, eq)));
     std::string value = trim(std::string_view(line).substr(eq + 1));
     // Quotes keep leading or trailing blanks.
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
@@ -226,7 +228,7 @@ std::vector<Cell> row_cells(const TableDef& table, const DemoRow& row) {
         if (!parse_date(v.text, c.date)) fail(v.field + ": date expected as YYYY-MM-DD");
         break;
       case 'L': {
-        std::string u = upper(v.text);
+        std::string u = xb::upper(v.text);
         if (u == "T" || u == ".T.")
           c.logical = true;
         else if (u == "F" || u == ".F." || u.empty())
@@ -251,7 +253,7 @@ std::vector<std::string> check_demo(const DemoData& demo, const Schema& schema) 
       continue;
     }
     if (t->is_template) out.push_back(where + "templates stay empty");
-    if (upper(t->name) == "USUARIOS" && (row.find("PASSWORD") || row.find("ADASIPA")))
+    if (xb::upper(t->name) == "USUARIOS" && (row.find("PASSWORD") || row.find("ADASIPA")))
       out.push_back(where + "passwords are chosen when the data set is made, never written here");
     try {
       row_cells(*t, row);

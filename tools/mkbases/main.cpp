@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/winbridge/windows.h"
+#include "platform/xbase/text.h"
 #include "tools/mkbases/builder.h"
 #include "tools/mkbases/dbf_store.h"
 #include "tools/mkbases/demo.h"
@@ -65,7 +66,7 @@ std::string ask_password(const std::string& login, int min_length) {
         read_hidden("Clave para " + login + " (" + std::to_string(min_length) +
                     " a 10 caracteres, se guarda en mayusculas; vacia = generar): ");
     if (first.empty()) return "";
-    std::string problem = mkbases::password_problem(mkbases::upper_cp1252(first), min_length);
+    std::string problem = mkbases::password_problem(xb::upper(first), min_length);
     if (!problem.empty()) {
       std::printf("%s\n", problem.c_str());
       continue;

@@ -33,23 +33,6 @@ std::string password_problem(std::string_view password, int min_length) {
   return "";
 }
 
-std::string upper_cp1252(std::string_view text) {
-  std::string s(text);
-  for (char& ch : s) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c >= 'a' && c <= 'z')
-      c -= 0x20;
-    else if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
-      c -= 0x20;  // à..þ, not ÷
-    else if (c == 0x9A || c == 0x9C || c == 0x9E)
-      c -= 0x10;  // š œ ž
-    else if (c == 0xFF)
-      c = 0x9F;  // ÿ
-    ch = static_cast<char>(c);
-  }
-  return s;
-}
-
 std::string generate_password() {
   static constexpr std::string_view kAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
   std::random_device rd;

@@ -22,10 +22,6 @@ std::string scramble_password(std::string_view text, int width = kPasswordWidth)
 // form would be a blank or a control character (it would not survive the padding).
 std::string password_problem(std::string_view password, int min_length);
 
-// Upper case of a code page 1252 text, accented letters included, as the system's edit fields
-// turn a typed password.
-std::string upper_cp1252(std::string_view text);
-
 // A fresh random password of kPasswordWidth upper-case letters and digits, without the easily
 // confused O/0 and I/1.
 std::string generate_password();

@@ -12,6 +12,7 @@
 #include "platform/xbase/dates.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/expr.h"
+#include "platform/xbase/text.h"
 
 namespace mkbases {
 
@@ -120,7 +121,7 @@ TagDef parse_tag(std::string_view rest, const std::string& source, int line) {
   if (t.name.empty() || t.key.empty()) throw FormatError(source, line, "expected tag NAME KEY");
   for (size_t i = 1; i < clauses.size(); ++i) {
     const std::string& c = clauses[i];
-    std::string lc = upper(c);
+    std::string lc = xb::upper(c);
     if (lc == "DESCENDING") {
       t.descending = true;
     } else if (lc == "UNIQUE") {
@@ -172,7 +173,7 @@ class SampleFields : public xb::Resolver {
  public:
   SampleFields(const TableDef& table, SampleRecord& record) : table_(table), record_(record) {}
   std::optional<xb::Binding> resolve(std::string_view alias, std::string_view name) const override {
-    if (!alias.empty() && alias != upper(table_.name)) return std::nullopt;
+    if (!alias.empty() && alias != xb::upper(table_.name)) return std::nullopt;
     const FieldDef* f = table_.find_field(name);
     if (!f) return std::nullopt;
     if (f->type == 'M' && record_.memo.empty()) record_.memo = f->name;
@@ -209,17 +210,11 @@ bool valid_name(const std::string& name, bool upper_only) {
 
 }  // namespace
 
-std::string upper(std::string_view text) {
-  std::string s(text);
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 FormatError::FormatError(const std::string& source, int line_no, const std::string& what)
     : std::runtime_error(source + ":" + std::to_string(line_no) + ": " + what), line(line_no) {}
 
 const FieldDef* TableDef::find_field(std::string_view n) const {
-  std::string u = upper(n);
+  std::string u = xb::upper(n);
   for (const FieldDef& f : fields)
     if (f.name == u) return &f;
   return nullptr;
@@ -240,9 +235,9 @@ std::string TableDef::file_name() const {
 }
 
 const TableDef* Schema::find(std::string_view n) const {
-  std::string u = upper(n);
+  std::string u = xb::upper(n);
   for (const TableDef& t : tables)
-    if (upper(t.name) == u) return &t;
+    if (xb::upper(t.name) == u) return &t;
   return nullptr;
 }
 
@@ -377,9 +372,9 @@ std::vector<std::string> check_schema(const Schema& schema) {
   std::vector<std::string> out;
   std::set<std::string> names, files;
   for (const TableDef& t : schema.tables) {
-    if (!names.insert(upper(t.name)).second)
+    if (!names.insert(xb::upper(t.name)).second)
       out.push_back(t.name + ": table twice");
-    else if (!files.insert(upper(t.file_name())).second)
+    else if (!files.insert(xb::upper(t.file_name())).second)
       out.push_back(t.name + ": file name " + t.file_name() + " taken by another table");
     auto more = check_table(t);
     out.insert(out.end(), more.begin(), more.end());

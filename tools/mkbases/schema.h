@@ -79,7 +79,4 @@ struct KeyShape {
 };
 KeyShape key_shape(const TableDef& table, std::string_view expression);
 
-// Upper-case of an ASCII name.
-std::string upper(std::string_view text);
-
 }  // namespace mkbases

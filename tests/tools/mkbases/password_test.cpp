@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "platform/xbase/text.h"
+
 using mkbases::password_problem;
 using mkbases::scramble_password;
 
@@ -63,7 +65,7 @@ TEST(Password, GeneratedPasswordsAreStorableAndDiffer) {
 }
 
 TEST(Password, UpperCaseOfCodePage1252) {
-  EXPECT_EQ(mkbases::upper_cp1252("año\xF7x\x9A\xFF"
+  EXPECT_EQ(xb::upper("año\xF7x\x9A\xFF"
                                   "9"),
             "AÑO\xF7X\x8A\x9F"
             "9");

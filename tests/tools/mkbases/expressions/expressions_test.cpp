@@ -7,6 +7,7 @@
 
 #include "platform/xbase/error.h"
 #include "platform/xbase/expr.h"
+#include "platform/xbase/text.h"
 #include "tests/tools/mkbases/data_files.h"
 
 namespace {
@@ -35,7 +36,7 @@ class TableNames : public xb::Resolver {
  public:
   explicit TableNames(const mkbases::TableDef& t) : table_(t) {}
   std::optional<xb::Binding> resolve(std::string_view alias, std::string_view name) const override {
-    if (!alias.empty() && mkbases::upper(alias) != mkbases::upper(table_.name)) return std::nullopt;
+    if (!alias.empty() && xb::upper(alias) != xb::upper(table_.name)) return std::nullopt;
     const mkbases::FieldDef* f = table_.find_field(name);
     if (!f) return std::nullopt;
     xb::Binding b;
