@@ -1,4 +1,8 @@
 #pragma once
+// Rule: application code opens and closes tables with USE/KILLTABLA (or data::ScopedTable) and
+// appends, locks and unlocks only with the helpers of core/data/locks.h, on the table it names;
+// the engine's table (WDBTable::table()) is for reads, seeks and field writes of a locked record.
+//
 // Table objects: every table is opened with USE (shared tables from BASES\ or a user's sub-base,
 // private temporary copies of PROFILE\ templates) and closed with KILLTABLA. An open that meets a
 // file another program holds (a sharing or lock violation) is retried every 100 ms; after 5 s

@@ -94,6 +94,53 @@ TEST_F(DataSetTest, UnlockWithoutLogReleasesInsideATransaction) {
   }
 }
 
+// Each helper works on the table it is given, with another table's area current, and leaves
+// that area current.
+TEST_F(DataSetTest, HelpersActOnTheGivenTableWhateverAreaIsCurrent) {
+  struct Case {
+    const char* name;
+    void (*operation)(const TableRef&);
+    bool appends;
+    bool locked_after;  // the table's current record
+  } cases[] = {
+      {"ADD_NEW_REC", [](const TableRef& t) { ADD_NEW_REC(t); }, true, true},
+      {"ADD_NEW_REC plain", [](const TableRef& t) { ADD_NEW_REC(t, true); }, true, true},
+      {"ADD_WITHOUT_LOG", [](const TableRef& t) { ADD_WITHOUT_LOG(t); }, true, true},
+      {"LOCK_FOR_MODIFY", [](const TableRef& t) { LOCK_FOR_MODIFY(t); }, false, true},
+      {"LOCK_WITHOUT_LOG", [](const TableRef& t) { LOCK_WITHOUT_LOG(t); }, false, true},
+      {"UNLOCK_FOR_MODIFY", [](const TableRef& t) { UNLOCK_FOR_MODIFY(t); }, false, false},
+      {"UNLOCK_NEW_REC", [](const TableRef& t) { UNLOCK_NEW_REC(t); }, false, false},
+      {"UNLOCK_NEW", [](const TableRef& t) { UNLOCK_NEW(t); }, false, false},
+      {"UNLOCK_WITHOUT_LOG", [](const TableRef& t) { UNLOCK_WITHOUT_LOG(t); }, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableRef t = USE(nullptr, "TEST");
+    if (t->LastRec() == 0) {
+      t->table().append_blank();
+      t->table().unlock_all();
+    }
+    t->GoTo(1);
+    const std::uint32_t records = t->LastRec();
+    if (!c.locked_after) {
+      ASSERT_TRUE(t->table().rlock());
+    }
+    TableRef other = USE(nullptr, "CUEN_LIB");
+    other->GoTo(1);
+    const std::uint32_t others = other->LastRec();
+    c.operation(t);
+    EXPECT_EQ(data::workspace().current_area(), other->Area);
+    EXPECT_EQ(t->LastRec(), c.appends ? records + 1 : records);
+    EXPECT_EQ(t->RecNo(), c.appends ? records + 1 : 1u);
+    EXPECT_EQ(t->table().is_locked(t->RecNo()), c.locked_after);
+    EXPECT_EQ(other->LastRec(), others);
+    EXPECT_TRUE(other->table().locked_records().empty());
+    t->table().unlock_all();
+    KILLTABLA(other);
+    KILLTABLA(t);
+  }
+}
+
 TEST_F(LockTest, ShortHoldIsWaitedOutSilently) {
   TableRef t = USE(nullptr, "CUEN_LIB");
   t->GoTo(1);
