@@ -33,8 +33,7 @@ double balance_effect(std::optional<int> type, double amount) {
 }
 
 double post_to_account_balance(const TableRef& accounts, std::optional<int> type, double amount) {
-  data::KeepArea keep;
-  data::workspace().select(accounts->Area);
+  const data::KeepArea keep(accounts);
   dbf::Table& t = accounts->table();
   LOCK_FOR_MODIFY(accounts);
   const double balance = xb::round(t.get("SALDO").number_or(0) + balance_effect(type, amount), 2);
@@ -52,8 +51,7 @@ std::string month_total_key(std::string_view company, std::string_view ledger_ac
 void add_to_month_total(const TableRef& months, std::string_view company,
                         std::string_view ledger_account, xb::Date date, double debito,
                         double credito, double rate) {
-  data::KeepArea keep;
-  data::workspace().select(months->Area);
+  const data::KeepArea keep(months);
   dbf::Table& t = months->table();
   t.set_order("MES_LIB4");
   const double factor = data::effective_rate(rate);
@@ -79,13 +77,13 @@ namespace {
 
 // The account's current balance from CUEN_LIB (0 when the account has no row).
 double account_balance(std::string_view bank, std::string_view account) {
-  data::KeepArea keep;
-  TableRef accounts = USE(nullptr, "CUEN_LIB", "CUEN_LIB");
+  const data::KeepArea keep;
+  data::ScopedTable accounts(USE(nullptr, "CUEN_LIB", "CUEN_LIB"));
   double balance = 0;
   if (accounts->Seek(xb::Value(xb::padr(XU_COMP, 15) + xb::padr(bank, 15) + xb::padr(account, 15)))) {
     balance = accounts->FieldGet("SALDO").number_or(0);
   }
-  KILLTABLA(accounts);
+  accounts.close();
   return balance;
 }
 

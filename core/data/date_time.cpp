@@ -35,7 +35,9 @@ std::string number_text(long n) { return xb::str(xb::Value(n)); }
 
 }  // namespace
 
-void set_server_clock(ServerClockSource source) { server_clock_source() = std::move(source); }
+ServerClockSource set_server_clock(ServerClockSource source) {
+  return std::exchange(server_clock_source(), std::move(source));
+}
 
 std::string time_from_milliseconds(long milliseconds) {
   const long seconds = milliseconds / 1000;

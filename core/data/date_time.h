@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/data/hook_scope.h"
 #include "platform/xbase/value.h"
 
 namespace data {
@@ -19,8 +20,9 @@ struct ServerClock {
 using ServerClockSource = std::function<std::optional<ServerClock>()>;
 
 // The table-server client installs how its clock is asked; without one (or while no connection
-// is kept) the workstation clock serves.
-void set_server_clock(ServerClockSource source);
+// is kept) the workstation clock serves. Answers the source it replaces.
+ServerClockSource set_server_clock(ServerClockSource source);
+using ScopedServerClock = HookScope<ServerClockSource, set_server_clock>;
 
 // "hh:mm:ss" of milliseconds since midnight, with leading zeros.
 std::string time_from_milliseconds(long milliseconds);

@@ -1,6 +1,7 @@
 #include "core/data/lookups.h"
 
 #include <optional>
+#include <utility>
 
 #include "core/data/date_time.h"
 #include "core/data/locks.h"
@@ -26,11 +27,9 @@ std::optional<FoundRate> find_rate(std::string_view company, const TableRef& rat
                                    int column) {
   const auto col = rate_column(column);
   if (!col || !rates) return std::nullopt;
-  dbf::Workspace& ws = workspace();
-  const int previous = ws.current_area();
+  const KeepArea keep_area;
   dbf::Table& t = rates->table();
-  const int saved_order = t.order_number();
-  t.set_order("T_CAMB2");
+  const KeepOrder keep_order(t, "T_CAMB2");
   const std::string field = *col == 1 ? "CAMBIO" : "CAMBIO" + std::to_string(*col);
   std::optional<FoundRate> found;
   const auto lookup = [&](std::string_view from, std::string_view to, bool reversed) {
@@ -43,8 +42,6 @@ std::optional<FoundRate> find_rate(std::string_view company, const TableRef& rat
     return true;
   };
   if (!lookup(b, a, false)) lookup(a, b, true);
-  t.set_order(saved_order);
-  ws.select(previous);
   return found;
 }
 
@@ -53,7 +50,7 @@ bool same_currency(std::string_view a, std::string_view b) { return xb::alltrim(
 }  // namespace
 
 AccountingPeriod current_period(std::string_view company) {
-  TableRef s = USE(nullptr, "SALDOS", "SALDOS");
+  ScopedTable s(USE(nullptr, "SALDOS", "SALDOS"));
   dbf::Table& t = s->table();
   AccountingPeriod p;
   // The company's last row: soft seek past its keys and step back.
@@ -63,25 +60,25 @@ AccountingPeriod current_period(std::string_view company) {
     p.year = int(t.get("ANO").number_or(0));
     p.month = int(t.get("MES").number_or(0));
   }
-  KILLTABLA(s);
+  s.close();
   return p;
 }
 
 TableRef open_company(std::string_view company) {
-  TableRef n = USE(nullptr, "NEGOCIOS", "NEGOCIOS");
+  ScopedTable n(USE(nullptr, "NEGOCIOS", "NEGOCIOS"));
   if (!n->Seek(xb::Value(xb::padr(company, 15)))) {
-    KILLTABLA(n);
+    n.close();
     return nullptr;
   }
-  return n;
+  return n.release();
 }
 
 bool company_posting_run(std::string_view company) {
-  TableRef n = open_company(company);
+  ScopedTable n(open_company(company));
   if (!n) return false;
   // 1 only while the accounting program's ledger posting run works.
   const bool running = n->FieldGet("MAYORIZA").number_or(0) == 1;
-  KILLTABLA(n);
+  n.close();
   return running;
 }
 
@@ -151,12 +148,10 @@ xb::Date CFECHA_ACT(std::string_view company, const TableRef& rates, std::string
 
 std::string SIMBOLO(const TableRef& currencies, std::string_view code, std::string_view company) {
   if (!currencies) return "";
-  dbf::Workspace& ws = data::workspace();
-  const int previous = ws.current_area();
+  const data::KeepArea keep;
   dbf::Table& t = currencies->table();
   std::string symbol;
   if (t.seek(xb::Value(xb::padr(company, 15) + std::string(code)))) symbol = t.get("SIMBOLO").text_or("");
-  ws.select(previous);
   return symbol;
 }
 
@@ -179,10 +174,12 @@ std::string text_field(dbf::Table& t, const char* name) {
 
 }  // namespace
 
-void set_cash_box_closed_notice(std::function<void()> notice) { cash_box_notice() = std::move(notice); }
+CashBoxClosedNotice set_cash_box_closed_notice(CashBoxClosedNotice notice) {
+  return std::exchange(cash_box_notice(), std::move(notice));
+}
 
 std::optional<CompanyRecord> read_company(std::string_view company) {
-  TableRef n = open_company(company);
+  ScopedTable n(open_company(company));
   if (!n) return std::nullopt;
   dbf::Table& t = n->table();
   CompanyRecord c;
@@ -224,17 +221,17 @@ std::optional<CompanyRecord> read_company(std::string_view company) {
   c.intentos = number_field(t, "INTENTOS");
   c.dias_clave = number_field(t, "DIAS_CLAVE");
   c.size_clave = number_field(t, "SIZE_CLAVE");
-  KILLTABLA(n);
+  n.close();
   return c;
 }
 
 }  // namespace data
 
 bool CHECK_IN_CIERRE(xb::ObjectRef, std::string_view company) {
-  TableRef h = USE(nullptr, "F_HOTEL3", "F_HOTEL3");
+  data::ScopedTable h(USE(nullptr, "F_HOTEL3", "F_HOTEL3"));
   const bool running = h->Seek(xb::Value(xb::padr(company, 15))) &&
                        h->FieldGet("IN_CIERRE").number_or(0) == 1;
-  KILLTABLA(h);
+  h.close();
   if (running) {
     data::show_message({"En este momento se encuentra ejecutando el Cierre Nocturno.\r"
                         "No es posible aplicar esta función.",
@@ -259,10 +256,10 @@ bool CAJA_ABIERTA() {
   if (!XTBARSELF || xb::alltrim(XU_COMP).empty() || kind < 1 || kind > 3) {
     return XH_CAJAS.open == 1;
   }
-  TableRef box = USE(nullptr, tables[kind], tables[kind]);
+  data::ScopedTable box(USE(nullptr, tables[kind], tables[kind]));
   const bool closed = box->Seek(xb::Value(xb::padr(XU_COMP, 15) + xb::alltrim(XH_CAJAS.box_code))) &&
                       box->FieldGet("ESTADO").text_or("") == "C";
-  KILLTABLA(box);
+  box.close();
   if (closed) {
     XH_CAJAS = OpenCashBox{};
     if (data::cash_box_notice()) data::cash_box_notice()();
@@ -276,17 +273,17 @@ namespace data {
 namespace {
 
 std::string currency_description(const char* field) {
-  TableRef inv = USE(nullptr, "F_INV", "F_INV");
+  ScopedTable inv(USE(nullptr, "F_INV", "F_INV"));
   std::string code;
   if (inv->Seek(xb::Value(xb::padr(XU_COMP, 15)))) code = inv->FieldGet(field).text_or("");
-  KILLTABLA(inv);
+  inv.close();
   if (code.empty()) return "";
-  TableRef currencies = USE(nullptr, "MONEDAS", "MONEDAS");
+  ScopedTable currencies(USE(nullptr, "MONEDAS", "MONEDAS"));
   std::string description;
   if (currencies->Seek(xb::Value(xb::padr(XU_COMP, 15) + code))) {
     description = currencies->FieldGet("DESCRIP").text_or("");
   }
-  KILLTABLA(currencies);
+  currencies.close();
   return description;
 }
 
@@ -298,7 +295,7 @@ std::string M_LOCAL_D(xb::ObjectRef) { return data::currency_description("M_LOCA
 std::string M_IMP_D(xb::ObjectRef) { return data::currency_description("M_IMPORTA"); }
 
 void TEST_TRANS(xb::ObjectRef owner) {
-  TableRef test = USE(std::move(owner), "TEST");
+  data::ScopedTable test(USE(std::move(owner), "TEST"));
   if (test->LastRec() == 0) {
     ADD_NEW_REC(test);
   } else {
@@ -306,5 +303,5 @@ void TEST_TRANS(xb::ObjectRef owner) {
   }
   data::show_message({"Archivo TEST Bloqueado!", "", data::MessageIcon::None});
   UNLOCK_FOR_MODIFY(test);
-  KILLTABLA(test);
+  test.close();
 }

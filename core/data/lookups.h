@@ -61,8 +61,11 @@ bool CAJA_ABIERTA();
 
 namespace data {
 
-// What the toolbar does when the open box turns out closed; empty for none.
-void set_cash_box_closed_notice(std::function<void()> notice);
+// What the toolbar does when the open box turns out closed; empty for none. Answers the notice it
+// replaces.
+using CashBoxClosedNotice = std::function<void()>;
+CashBoxClosedNotice set_cash_box_closed_notice(CashBoxClosedNotice notice);
+using ScopedCashBoxClosedNotice = HookScope<CashBoxClosedNotice, set_cash_box_closed_notice>;
 
 // The company record as the modules read it; optional fields missing from older tables take
 // their stated defaults.

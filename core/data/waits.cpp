@@ -19,8 +19,8 @@ std::function<void()>& local_exec() {
 
 }  // namespace
 
-void set_local_exec(std::function<void()> f) {
-  local_exec() = f ? std::move(f) : std::function<void()>(dispatch_pending_messages);
+LocalExec set_local_exec(LocalExec f) {
+  return std::exchange(local_exec(), f ? std::move(f) : LocalExec(dispatch_pending_messages));
 }
 
 void dispatch_pending_messages() {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/data/hook_scope.h"
+
 // Waits the milliseconds by polling the tick count; processes no messages.
 void XWAITMILLISEC(long milliseconds);
 // The retry loops' wait: the same as XWAITMILLISEC.
@@ -19,9 +21,12 @@ std::string GET_I_TIME(std::string_view time);
 
 namespace data {
 
-// What WAIT_TIME runs between polls; the application object installs its own. An empty function
-// restores the default, which dispatches the thread's pending messages.
-void set_local_exec(std::function<void()> local_exec);
+// What WAIT_TIME runs between polls; the application object installs its own. Answers the one it
+// replaces; an empty function restores the default, which dispatches the thread's pending
+// messages.
+using LocalExec = std::function<void()>;
+LocalExec set_local_exec(LocalExec local_exec);
+using ScopedLocalExec = HookScope<LocalExec, set_local_exec>;
 
 // Dispatches every message waiting in the thread's queue.
 void dispatch_pending_messages();

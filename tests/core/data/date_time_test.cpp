@@ -95,13 +95,10 @@ class SessionClock : public ::testing::Test {
     data::reset_session_globals();
     DEF_RDD = "ADSCDX";
     XADS_MYCONNECTION = std::make_shared<FakeConnection>();
-    data::set_server_clock([this] { return answer; });
   }
-  void TearDown() override {
-    data::set_server_clock(nullptr);
-    data::reset_session_globals();
-  }
+  void TearDown() override { data::reset_session_globals(); }
   std::optional<data::ServerClock> answer = data::ServerClock{d(2031, 7, 4), 3723000};
+  data::ScopedServerClock clock_{[this] { return answer; }};
 };
 
 TEST_F(SessionClock, ServerDateAndTimeWhenTheSessionUsesTheServer) {

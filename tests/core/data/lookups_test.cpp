@@ -142,11 +142,10 @@ TEST_F(DataSetTest, CashBoxClosedElsewhereClearsTheOpenBox) {
   XU_COMP = "DEMO";
   XH_CAJAS.box_code = "Z9";
   int notices = 0;
-  data::set_cash_box_closed_notice([&] { ++notices; });
+  data::ScopedCashBoxClosedNotice notice([&] { ++notices; });
   EXPECT_FALSE(CAJA_ABIERTA());
   EXPECT_EQ(notices, 1);
   EXPECT_EQ(XH_CAJAS, OpenCashBox{});
-  data::set_cash_box_closed_notice(nullptr);
 }
 
 }  // namespace

@@ -85,16 +85,13 @@ TEST_F(DataSetTest, IgnoredSubBaseIsLogged) {
 // otherwise keep the test waiting for ever.
 class OneMessageOnly {
  public:
-  OneMessageOnly() {
-    data::set_message_sink([this](const data::Message& m) {
-      messages.push_back(m);
-      if (messages.size() > 1) throw std::runtime_error("a second message: " + m.text);
-    });
-  }
-  ~OneMessageOnly() {
-    data::set_message_sink([](const data::Message& m) { ADD_FAILURE() << "message: " << m.text; });
-  }
   std::vector<data::Message> messages;
+
+ private:
+  data::ScopedMessageSink sink_{[this](const data::Message& m) {
+    messages.push_back(m);
+    if (messages.size() > 1) throw std::runtime_error("a second message: " + m.text);
+  }};
 };
 
 TEST_F(DataSetTest, MissingTableIndexOrMemoIsReportedOnceAndEndsTheStep) {
@@ -128,6 +125,7 @@ TEST_F(DataSetTest, MissingTableIndexOrMemoIsReportedOnceAndEndsTheStep) {
     EXPECT_TRUE(XFILES_AREA.empty());
     fs::remove_all(folder);
   }
+  EXPECT_TRUE(messages_->messages().empty()) << "a message outside the opening";
 }
 
 // A table another program holds exclusively is waited for: after 5 s every attempt says so.
@@ -135,17 +133,20 @@ TEST_F(DataSetTest, TableHeldElsewhereIsRetriedUntilFree) {
   // Another program holds the table exclusively.
   const std::string release = data_test::hold_table_elsewhere(PATH + "BASES\\TEST.DBF");
   ASSERT_FALSE(release.empty());
-  data::set_message_sink([&](const data::Message& m) {
-    EXPECT_EQ(m.title, "Alerta");
-    EXPECT_NE(upper_path(m.text).find("TEST.DBF"), std::string::npos) << m.text;
-    std::ofstream(release) << "go";  // the other program lets go after the first warning
-  });
-  TableRef t = USE(nullptr, "TEST");
-  EXPECT_EQ(data_test::wait_helper(), 0);
-  data::set_message_sink([](const data::Message& m) { ADD_FAILURE() << "message: " << m.text; });
+  TableRef t;
+  {
+    data::ScopedMessageSink warned([&](const data::Message& m) {
+      EXPECT_EQ(m.title, "Alerta");
+      EXPECT_NE(upper_path(m.text).find("TEST.DBF"), std::string::npos) << m.text;
+      std::ofstream(release) << "go";  // the other program lets go after the first warning
+    });
+    t = USE(nullptr, "TEST");
+    EXPECT_EQ(data_test::wait_helper(), 0);
+  }
   EXPECT_TRUE(t->Used());
   EXPECT_GE(XRETRIES[0], 1);
   KILLTABLA(t);
+  EXPECT_TRUE(messages_->messages().empty()) << "a message once the table was open";
 }
 
 
@@ -153,7 +154,7 @@ TEST_F(DataSetTest, TemporaryCopiesInOneHundredthGetDifferentNamesAndLeaveNoFile
   // The clock stands still for the first two readings.
   double ticks[] = {3451.27, 3451.27, 3451.27, 3451.28};
   int reading = 0;
-  data::set_temporary_name_clock([&] { return ticks[std::min(reading++, 3)]; });
+  data::ScopedTemporaryNameClock clock([&] { return ticks[std::min(reading++, 3)]; });
   TableRef a = USE(nullptr, "TMP_AS1.DBF");
   TableRef b = USE(nullptr, "TMP_AS1.DBF");
   EXPECT_EQ(a->Name, "T0345127.CHK");
@@ -178,6 +179,74 @@ TEST_F(DataSetTest, TemporaryCopiesInOneHundredthGetDifferentNamesAndLeaveNoFile
   }
   EXPECT_TRUE(fs::exists(fs::path(PATH) / "PROFILE" / "TMP_AS1.DBF"));
   EXPECT_TRUE(XFILES_AREA.empty());
+}
+
+// A step that selects the table's area and sets an order gives both back, whether it ends
+// normally or by an exception.
+TEST_F(DataSetTest, KeepAreaAndKeepOrderGiveBackWhatTheStepChanged) {
+  for (const bool throws : {false, true}) {
+    SCOPED_TRACE(throws ? "ended by an exception" : "ended normally");
+    TableRef accounts = USE(nullptr, "CUEN_LIB");
+    const int natural = accounts->table().order_number();
+    TableRef other = USE(nullptr, "TEST");
+    try {
+      const data::KeepArea keep(accounts);
+      EXPECT_EQ(data::workspace().current_area(), accounts->Area);
+      const data::KeepOrder order(accounts->table(), "CUEN_LIB");
+      EXPECT_NE(accounts->table().order_number(), natural);
+      {
+        const data::KeepOrder inner(accounts->table());
+        accounts->table().set_order(natural);
+      }
+      EXPECT_EQ(accounts->table().order_name(), "CUEN_LIB");
+      if (throws) throw xb::Break();
+    } catch (const xb::Break&) {
+    }
+    EXPECT_EQ(data::workspace().current_area(), other->Area);
+    EXPECT_EQ(accounts->table().order_number(), natural);
+    KILLTABLA(other);
+    KILLTABLA(accounts);
+  }
+}
+
+// A table held for a step is closed however the step ends, unless it was handed over; inside a
+// transaction it waits for the transaction's end unless its close is forced.
+TEST_F(DataSetTest, ScopedTableClosesOnEveryPathUnlessReleased) {
+  using Close = data::ScopedTable::Close;
+  struct Case {
+    const char* name;
+    bool throws, release, in_transaction;
+    Close close;
+    bool open_after;  // when the scope has ended
+  } cases[] = {
+      {"normal end", false, false, false, Close::Normal, false},
+      {"exception", true, false, false, Close::Normal, false},
+      {"released", false, true, false, Close::Normal, true},
+      {"inside a transaction", false, false, true, Close::Normal, true},
+      {"inside a transaction, forced", false, false, true, Close::Forced, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableRef kept;
+    int area = 0;
+    if (c.in_transaction) {
+      ASSERT_TRUE(START_TRANSACTION());
+    }
+    try {
+      data::ScopedTable t(USE(nullptr, "CUEN_LIB"), c.close);
+      area = t->Area;
+      if (c.release) kept = t.release();
+      if (c.throws) throw xb::Break();
+    } catch (const xb::Break&) {
+    }
+    EXPECT_EQ(data::workspace().table(area) != nullptr, c.open_after);
+    if (c.in_transaction) {
+      EXPECT_TRUE(END_TRANSACTION());
+    }
+    EXPECT_EQ(data::workspace().table(area) != nullptr, c.release);
+    KILLTABLA(kept);
+    EXPECT_TRUE(XFILES_AREA.empty());
+  }
 }
 
 class ServerSessionTest : public DataSetTest {
@@ -385,11 +454,13 @@ TEST_F(DataSetTest, FailedCommitRollsTheWholePostingBack) {
   t->FieldPut("DUMMY", xb::Value("X"));
   UNLOCK_NEW_REC(t);
   KILLTABLA(t);  // parked until the end of the transaction
-  data::set_local_commit([](dbf::Workspace&) {
-    throw xb::Error(xb::EG_WRITE, "DBFCDX", 1024, "DBCOMMIT", "Write error");
-  });
-  const bool committed = END_TRANSACTION();
-  data::set_local_commit(nullptr);
+  bool committed = true;
+  {
+    data::ScopedLocalCommit failing([](dbf::Workspace&) {
+      throw xb::Error(xb::EG_WRITE, "DBFCDX", 1024, "DBCOMMIT", "Write error");
+    });
+    committed = END_TRANSACTION();
+  }
   EXPECT_FALSE(committed);
   EXPECT_EQ(XADSTRANS, 0);
   EXPECT_TRUE(XA_RECORDS.empty());

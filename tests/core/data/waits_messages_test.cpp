@@ -17,10 +17,9 @@ TEST(Waits, BusyWaitLastsAtLeastTheMilliseconds) {
 
 TEST(Waits, WaitTimeRunsTheApplicationBetweenPolls) {
   int polls = 0;
-  data::set_local_exec([&] { ++polls; });
+  data::ScopedLocalExec counting([&] { ++polls; });
   const DWORD start = GetTickCount();
   WAIT_TIME(0.1);
-  data::set_local_exec(nullptr);
   EXPECT_GE(GetTickCount() - start, 100u);
   EXPECT_GT(polls, 0);
 }
@@ -69,7 +68,7 @@ TEST_F(Multitask, DoesNotNest) {
 
 TEST(Messages, RecorderCatchesBoxesAndRestoresTheSink) {
   std::vector<data::Message> outer;
-  data::set_message_sink([&](const data::Message& m) { outer.push_back(m); });
+  data::ScopedMessageSink outer_sink([&](const data::Message& m) { outer.push_back(m); });
   {
     data::MessageRecorder recorder;
     data::show_alert("El dato se encuentra bloqueado: CUEN_LI012");
@@ -81,7 +80,6 @@ TEST(Messages, RecorderCatchesBoxesAndRestoresTheSink) {
     EXPECT_EQ(recorder.messages()[1].title, "Atención");
   }
   data::show_alert("fuera");
-  data::set_message_sink(nullptr);
   ASSERT_EQ(outer.size(), 1u);
   EXPECT_EQ(outer[0].text, "fuera");
 }
