@@ -2,20 +2,13 @@
 
 #include <cstdint>
 
+#include "core/data/key_prefix.h"
 #include "core/data/locks.h"
 #include "core/data/rates.h"
 #include "core/data/session.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/numbers.h"
 #include "platform/xbase/text.h"
-
-namespace {
-
-bool key_starts_with(const dbf::Table& t, const std::string& prefix) {
-  return !t.eof() && t.key_value().text_or("").compare(0, prefix.size(), prefix) == 0;
-}
-
-}  // namespace
 
 namespace bankbook {
 
@@ -104,15 +97,16 @@ void RECALC_L_B(const TableRef& concepts, const TableRef& movements, xb::Date da
   t.seek(xb::Value(date_key), true);
   t.skip(-1);
   double balance = 0;
-  if (t.bof() || !key_starts_with(t, account_key)) {
+  if (t.bof() || !data::key_starts_with(t, account_key)) {
     // Nothing earlier: the opening balance is what the account held before all its movements,
     // so that the last running balance comes out as the account's balance.
     double effect_of_all = 0;
-    for (t.seek(xb::Value(account_key)); key_starts_with(t, account_key); t.skip(1)) {
+    data::walk_key_prefix(t, account_key, [&] {
       effect_of_all += bankbook::balance_effect(
           bankbook::concept_type(concepts, t.get("CONCEPTO").text_or("")),
           t.get("MONTO").number_or(0));
-    }
+      return true;
+    });
     balance = xb::round(account_balance(bank, account) - effect_of_all, 2);
     t.seek(xb::Value(date_key), true);
   } else {
@@ -121,7 +115,7 @@ void RECALC_L_B(const TableRef& concepts, const TableRef& movements, xb::Date da
   }
 
   data::workspace().select(movements->Area);
-  for (; key_starts_with(t, account_key); t.skip(1)) {
+  for (; data::key_starts_with(t, account_key); t.skip(1)) {
     const auto type = bankbook::concept_type(concepts, t.get("CONCEPTO").text_or(""));
     if (type != bankbook::kDeposit && type != bankbook::kWithdrawal) continue;
     LOCK_FOR_MODIFY(movements);

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "core/data/date_time.h"
+#include "core/data/fields.h"
+#include "core/data/key_prefix.h"
 #include "core/data/locks.h"
 #include "core/data/messages.h"
 #include "core/data/rates.h"
@@ -36,9 +38,9 @@ std::optional<FoundRate> find_rate(std::string_view company, const TableRef& rat
     const std::string key = rate_seek_key(company, from, to, date);
     t.seek(xb::Value(key), true);
     if (t.eof()) return false;
-    const std::string pair = key.substr(0, 19);
-    if (xb::left(t.key_value().text_or(""), 19) != pair) return false;
-    found = FoundRate{t.get(field).number_or(0), reversed, t.get("FECHA").date_or({})};
+    // The row must be of the pair: company (15) and the two currencies.
+    if (!key_starts_with(t, std::string_view(key).substr(0, 19))) return false;
+    found = FoundRate{field_number(t, field), reversed, t.get("FECHA").date_or({})};
     return true;
   };
   if (!lookup(b, a, false)) lookup(a, b, true);
@@ -56,9 +58,9 @@ AccountingPeriod current_period(std::string_view company) {
   // The company's last row: soft seek past its keys and step back.
   t.seek(xb::Value(xb::padr(company, 15) + "\xFF"), true);
   if (t.eof()) t.go_bottom(); else t.skip(-1);
-  if (!t.eof() && !t.bof() && t.get("NEGOCIO").text_or("") == xb::padr(company, 15)) {
-    p.year = int(t.get("ANO").number_or(0));
-    p.month = int(t.get("MES").number_or(0));
+  if (!t.eof() && !t.bof() && field_text(t, "NEGOCIO") == xb::padr(company, 15)) {
+    p.year = int(field_number(t, "ANO"));
+    p.month = int(field_number(t, "MES"));
   }
   s.close();
   return p;
@@ -77,7 +79,7 @@ bool company_posting_run(std::string_view company) {
   ScopedTable n(open_company(company));
   if (!n) return false;
   // 1 only while the accounting program's ledger posting run works.
-  const bool running = n->FieldGet("MAYORIZA").number_or(0) == 1;
+  const bool running = field_number(n, "MAYORIZA") == 1;
   n.close();
   return running;
 }
@@ -151,7 +153,7 @@ std::string SIMBOLO(const TableRef& currencies, std::string_view code, std::stri
   const data::KeepArea keep;
   dbf::Table& t = currencies->table();
   std::string symbol;
-  if (t.seek(xb::Value(xb::padr(company, 15) + std::string(code)))) symbol = t.get("SIMBOLO").text_or("");
+  if (t.seek(xb::Value(xb::padr(company, 15) + std::string(code)))) symbol = data::field_text(t, "SIMBOLO");
   return symbol;
 }
 
@@ -164,13 +166,11 @@ std::function<void()>& cash_box_notice() {
   return notice;
 }
 
-int number_field(dbf::Table& t, const char* name, int fallback = 0) {
-  return t.field_pos(name) ? int(t.get(name).number_or(fallback)) : fallback;
+int number_field(const dbf::Table& t, const char* name, int fallback = 0) {
+  return int(optional_field_number(t, name, fallback));
 }
 
-std::string text_field(dbf::Table& t, const char* name) {
-  return t.field_pos(name) ? t.get(name).text_or("") : std::string();
-}
+std::string text_field(const dbf::Table& t, const char* name) { return optional_field_text(t, name); }
 
 }  // namespace
 
@@ -230,7 +230,7 @@ std::optional<CompanyRecord> read_company(std::string_view company) {
 bool CHECK_IN_CIERRE(xb::ObjectRef, std::string_view company) {
   data::ScopedTable h(USE(nullptr, "F_HOTEL3", "F_HOTEL3"));
   const bool running = h->Seek(xb::Value(xb::padr(company, 15))) &&
-                       h->FieldGet("IN_CIERRE").number_or(0) == 1;
+                       data::field_number(h, "IN_CIERRE") == 1;
   h.close();
   if (running) {
     data::show_message({"En este momento se encuentra ejecutando el Cierre Nocturno.\r"
@@ -258,7 +258,7 @@ bool CAJA_ABIERTA() {
   }
   data::ScopedTable box(USE(nullptr, tables[kind], tables[kind]));
   const bool closed = box->Seek(xb::Value(xb::padr(XU_COMP, 15) + xb::alltrim(XH_CAJAS.box_code))) &&
-                      box->FieldGet("ESTADO").text_or("") == "C";
+                      data::field_text(box, "ESTADO") == "C";
   box.close();
   if (closed) {
     XH_CAJAS = OpenCashBox{};
@@ -275,13 +275,13 @@ namespace {
 std::string currency_description(const char* field) {
   ScopedTable inv(USE(nullptr, "F_INV", "F_INV"));
   std::string code;
-  if (inv->Seek(xb::Value(xb::padr(XU_COMP, 15)))) code = inv->FieldGet(field).text_or("");
+  if (inv->Seek(xb::Value(xb::padr(XU_COMP, 15)))) code = field_text(inv, field);
   inv.close();
   if (code.empty()) return "";
   ScopedTable currencies(USE(nullptr, "MONEDAS", "MONEDAS"));
   std::string description;
   if (currencies->Seek(xb::Value(xb::padr(XU_COMP, 15) + code))) {
-    description = currencies->FieldGet("DESCRIP").text_or("");
+    description = field_text(currencies, "DESCRIP");
   }
   currencies.close();
   return description;

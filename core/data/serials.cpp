@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/data/fields.h"
 #include "core/data/locks.h"
 #include "core/data/messages.h"
 #include "core/data/serial_format.h"
@@ -17,16 +18,16 @@ std::string series_key(std::string_view company, std::string_view user, std::str
   return xb::padr(company, 15) + xb::padr(user, 10) + xb::padr(xb::alltrim(code), 15);
 }
 
-SerialLayout layout_of(dbf::Table& t) {
+SerialLayout layout_of(const dbf::Table& t) {
   SerialLayout l;
-  l.justifica = int(t.get("JUSTIFICA").number_or(0));
-  l.indent = int(t.get("INDENT").number_or(0));
-  l.prefijo = t.get("PREFIJO").text_or("");
-  l.posfijo = t.get("POSFIJO").text_or("");
+  l.justifica = int(field_number(t, "JUSTIFICA"));
+  l.indent = int(field_number(t, "INDENT"));
+  l.prefijo = field_text(t, "PREFIJO");
+  l.posfijo = field_text(t, "POSFIJO");
   return l;
 }
 
-double numero(dbf::Table& t) { return t.get("NUMERO").number_or(0); }
+double numero(const dbf::Table& t) { return field_number(t, "NUMERO"); }
 
 // The series table to use and whether it was opened here.
 struct SeriesTable {
