@@ -6,7 +6,7 @@
 #include "core/data/fields.h"
 #include "core/data/key_prefix.h"
 #include "core/data/locks.h"
-#include "core/data/lookups.h"
+#include "core/data/rates.h"
 #include "core/data/messages.h"
 #include "core/data/serials.h"
 #include "core/data/session.h"

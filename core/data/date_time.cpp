@@ -144,3 +144,10 @@ std::string MES_EN_LETRAS(int month, int language) {
   if (language == 2) return english[month - 1];
   return "-----------";
 }
+
+std::string GET_I_TIME(std::string_view time) {
+  const auto part = [&](int start) { return int(xb::val(xb::substr(time, start, 2)).number()); };
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", 24 - part(1), 60 - part(4), 60 - part(7));
+  return text;
+}

@@ -49,6 +49,8 @@ double N_DT_DIFF(xb::Date date1, std::string_view time1, xb::Date date2, std::st
 long TIME_TO_S(std::string_view time);
 // "hh:mm" moved by the minutes (negative: back), carrying into the hours; no wrap at midnight.
 std::string ALTER_TIME(std::string_view time, int minutes);
+// The inverted time of "hh:mm:ss": 24 - hh, 60 - mm, 60 - ss, two digits each, joined by colons.
+std::string GET_I_TIME(std::string_view time);
 // Descending sort key of a date and time: days to 01/01/2090, 24 - hours, 60 - minutes, 60 -
 // seconds, each as a 10-character number text.
 std::string NUM_INVERSO(xb::Date date, std::string_view time);

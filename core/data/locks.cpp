@@ -95,3 +95,15 @@ void CLEAR_FORM(int rows, bool keep) {
   if (!keep) t.zap();
   for (int i = 0; i < rows; ++i) ADD_NEW_REC();
 }
+
+void TEST_TRANS(xb::ObjectRef owner) {
+  data::ScopedTable test(USE(std::move(owner), "TEST"));
+  if (test->LastRec() == 0) {
+    ADD_NEW_REC(test);
+  } else {
+    LOCK_FOR_MODIFY(test);
+  }
+  data::show_message({"Archivo TEST Bloqueado!", "", data::MessageIcon::None});
+  UNLOCK_FOR_MODIFY(test);
+  test.close();
+}

@@ -24,6 +24,10 @@ void LOCK_WITHOUT_LOG(const TableRef& table = nullptr);
 // Releases the table's locks at once, whatever transaction is open.
 void UNLOCK_WITHOUT_LOG(const TableRef& table = nullptr);
 
+// Opens TEST, appends a record when it is empty or else locks its current record, and says
+// "Archivo TEST Bloqueado!".
+void TEST_TRANS(xb::ObjectRef owner);
+
 namespace data {
 
 // The busy message of a table.

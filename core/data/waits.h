@@ -1,5 +1,5 @@
 #pragma once
-// Busy waits, the cooperative message pump of long loops, and the inverted-time sort key.
+// Busy waits and the cooperative message pump of long loops.
 
 #include <functional>
 #include <string>
@@ -16,8 +16,6 @@ void WAIT_TIME(double seconds);
 // The pump that long loops call: on every XMULTITASK[2]-th call (every call when 0, or when
 // forced) it empties the thread's message queue `rounds` times; never nests.
 void MULTITASK(int rounds = 1, bool force = false);
-// The inverted time of "hh:mm:ss": 24 - hh, 60 - mm, 60 - ss, two digits each, joined by colons.
-std::string GET_I_TIME(std::string_view time);
 
 namespace data {
 

@@ -12,7 +12,7 @@
 
 #include "core/data/date_time.h"
 #include "core/data/locks.h"
-#include "core/data/lookups.h"
+#include "core/data/cash_box.h"
 #include "core/data/messages.h"
 #include "core/data/session.h"
 #include "core/data/tables.h"

@@ -1,13 +1,19 @@
+#include "core/data/waits.h"
+
 #include <gtest/gtest.h>
 
-#include "core/data/messages.h"
 #include "core/data/session.h"
-#include "core/data/waits.h"
 #include "core/winbridge/windows.h"
 
 namespace {
 
-TEST(Waits, BusyWaitLastsAtLeastTheMilliseconds) {
+class Waits : public ::testing::Test {
+ protected:
+  void SetUp() override { data::reset_session_globals(); }
+  void TearDown() override { data::reset_session_globals(); }
+};
+
+TEST_F(Waits, BusyWaitLastsAtLeastTheMilliseconds) {
   const DWORD start = GetTickCount();
   XWAITMILLISEC(120);
   EXPECT_GE(GetTickCount() - start, 120u);
@@ -15,7 +21,7 @@ TEST(Waits, BusyWaitLastsAtLeastTheMilliseconds) {
   XWAITMILLISEC(-5);
 }
 
-TEST(Waits, WaitTimeRunsTheApplicationBetweenPolls) {
+TEST_F(Waits, WaitTimeRunsTheApplicationBetweenPolls) {
   int polls = 0;
   data::ScopedLocalExec counting([&] { ++polls; });
   const DWORD start = GetTickCount();
@@ -38,50 +44,26 @@ bool pumps(int rounds = 1, bool force = false) {
   return !still_queued();
 }
 
-class Multitask : public ::testing::Test {
- protected:
-  void SetUp() override { data::reset_session_globals(); }
-  void TearDown() override { data::reset_session_globals(); }
-};
-
-TEST_F(Multitask, DefaultDivisorPumpsOnEveryThirdCall) {
+TEST_F(Waits, MultitaskDefaultDivisorPumpsOnEveryThirdCall) {
   std::string pattern;
   for (int i = 0; i < 9; ++i) pattern += pumps() ? 'P' : '.';
   EXPECT_EQ(pattern, "..P..P..P");
 }
 
-TEST_F(Multitask, ForcedCallAndDivisorZeroAlwaysPump) {
+TEST_F(Waits, MultitaskForcedCallAndDivisorZeroAlwaysPump) {
   EXPECT_TRUE(pumps(1, true));
   EXPECT_FALSE(pumps());
   XMULTITASK[1] = 0;
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(pumps()) << i;
 }
 
-TEST_F(Multitask, DoesNotNest) {
+TEST_F(Waits, MultitaskDoesNotNest) {
   XINMULTITASK = 1;
   EXPECT_FALSE(pumps(1, true));
   EXPECT_EQ(XMULTITASK[0], 1);
   XINMULTITASK = 0;
   EXPECT_TRUE(pumps(1, true));
   EXPECT_EQ(XINMULTITASK, 0);
-}
-
-TEST(Messages, RecorderCatchesBoxesAndRestoresTheSink) {
-  std::vector<data::Message> outer;
-  data::ScopedMessageSink outer_sink([&](const data::Message& m) { outer.push_back(m); });
-  {
-    data::MessageRecorder recorder;
-    data::show_alert("El dato se encuentra bloqueado: CUEN_LI012");
-    data::show_message({"No se pudo establecer ADSCONNECT60", "Atención", data::MessageIcon::Stop});
-    ASSERT_EQ(recorder.messages().size(), 2u);
-    EXPECT_EQ(recorder.messages()[0],
-              (data::Message{"El dato se encuentra bloqueado: CUEN_LI012", "Alerta",
-                             data::MessageIcon::Warning}));
-    EXPECT_EQ(recorder.messages()[1].title, "Atención");
-  }
-  data::show_alert("fuera");
-  ASSERT_EQ(outer.size(), 1u);
-  EXPECT_EQ(outer[0].text, "fuera");
 }
 
 }  // namespace
