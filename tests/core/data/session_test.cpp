@@ -1,8 +1,16 @@
 #include "core/data/session.h"
 
+// Taken before anything else is included: whether the session header brought <windows.h> along.
+#if defined(_WINDOWS_) || defined(_INC_WINDOWS)
+constexpr bool header_brings_windows_h = true;
+#else
+constexpr bool header_brings_windows_h = false;
+#endif
+
 #include <gtest/gtest.h>
 
 #include "core/data/cash_box.h"
+#include "core/winbridge/windows.h"
 #include "platform/xbase/dates.h"
 
 namespace {
@@ -122,5 +130,8 @@ TEST_F(Session, DescendingSortLimits) {
   EXPECT_EQ(xb::dtos(F_LIMITE()), "20900101");
   EXPECT_STREQ(H_LIMITE, "24:60:60");
 }
+
+// Clients of the session globals do not get the Win32 declarations with them.
+TEST_F(Session, HeaderLeavesWindowsHToItsClients) { EXPECT_FALSE(header_brings_windows_h); }
 
 }  // namespace
