@@ -17,6 +17,7 @@
 #include "core/data/transactions.h"
 #include "platform/tableserver/client.h"
 #include "platform/xbase/error.h"
+#include "platform/xbase/text.h"
 #include "platform/xbase/value.h"
 #include "tests/core/data/set_up.h"
 #include "tests/core/data/tables_fixture.h"
@@ -29,10 +30,7 @@ using data_test::rows_of;
 
 using Tables = data_test::DataSetTest;
 
-std::string upper_path(std::string p) {
-  for (char& c : p) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return p;
-}
+std::string upper_path(std::string_view p) { return xb::upper(p); }
 
 TEST_F(Tables, SharedTableGetsTheAliasOfItsAreaAndIsListedWhileOpen) {
   TableRef t = USE(nullptr, "CUEN_LIBRO_LARGO", "CUEN_LIB");  // cut to CUEN_LIB
