@@ -2,20 +2,13 @@
 
 #include <cstdint>
 
+#include "core/data/key_prefix.h"
 #include "core/data/locks.h"
 #include "core/data/rates.h"
 #include "core/data/session.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/numbers.h"
 #include "platform/xbase/text.h"
-
-namespace {
-
-bool key_starts_with(const dbf::Table& t, const std::string& prefix) {
-  return !t.eof() && t.key_value().text_or("").compare(0, prefix.size(), prefix) == 0;
-}
-
-}  // namespace
 
 namespace bankbook {
 
@@ -33,8 +26,7 @@ double balance_effect(std::optional<int> type, double amount) {
 }
 
 double post_to_account_balance(const TableRef& accounts, std::optional<int> type, double amount) {
-  data::KeepArea keep;
-  data::workspace().select(accounts->Area);
+  const data::KeepArea keep(accounts);
   dbf::Table& t = accounts->table();
   LOCK_FOR_MODIFY(accounts);
   const double balance = xb::round(t.get("SALDO").number_or(0) + balance_effect(type, amount), 2);
@@ -52,8 +44,7 @@ std::string month_total_key(std::string_view company, std::string_view ledger_ac
 void add_to_month_total(const TableRef& months, std::string_view company,
                         std::string_view ledger_account, xb::Date date, double debito,
                         double credito, double rate) {
-  data::KeepArea keep;
-  data::workspace().select(months->Area);
+  const data::KeepArea keep(months);
   dbf::Table& t = months->table();
   t.set_order("MES_LIB4");
   const double factor = data::effective_rate(rate);
@@ -79,13 +70,13 @@ namespace {
 
 // The account's current balance from CUEN_LIB (0 when the account has no row).
 double account_balance(std::string_view bank, std::string_view account) {
-  data::KeepArea keep;
-  TableRef accounts = USE(nullptr, "CUEN_LIB", "CUEN_LIB");
+  const data::KeepArea keep;
+  data::ScopedTable accounts(USE(nullptr, "CUEN_LIB", "CUEN_LIB"));
   double balance = 0;
   if (accounts->Seek(xb::Value(xb::padr(XU_COMP, 15) + xb::padr(bank, 15) + xb::padr(account, 15)))) {
     balance = accounts->FieldGet("SALDO").number_or(0);
   }
-  KILLTABLA(accounts);
+  accounts.close();
   return balance;
 }
 
@@ -106,15 +97,16 @@ void RECALC_L_B(const TableRef& concepts, const TableRef& movements, xb::Date da
   t.seek(xb::Value(date_key), true);
   t.skip(-1);
   double balance = 0;
-  if (t.bof() || !key_starts_with(t, account_key)) {
+  if (t.bof() || !data::key_starts_with(t, account_key)) {
     // Nothing earlier: the opening balance is what the account held before all its movements,
     // so that the last running balance comes out as the account's balance.
     double effect_of_all = 0;
-    for (t.seek(xb::Value(account_key)); key_starts_with(t, account_key); t.skip(1)) {
+    data::walk_key_prefix(t, account_key, [&] {
       effect_of_all += bankbook::balance_effect(
           bankbook::concept_type(concepts, t.get("CONCEPTO").text_or("")),
           t.get("MONTO").number_or(0));
-    }
+      return true;
+    });
     balance = xb::round(account_balance(bank, account) - effect_of_all, 2);
     t.seek(xb::Value(date_key), true);
   } else {
@@ -123,7 +115,7 @@ void RECALC_L_B(const TableRef& concepts, const TableRef& movements, xb::Date da
   }
 
   data::workspace().select(movements->Area);
-  for (; key_starts_with(t, account_key); t.skip(1)) {
+  for (; data::key_starts_with(t, account_key); t.skip(1)) {
     const auto type = bankbook::concept_type(concepts, t.get("CONCEPTO").text_or(""));
     if (type != bankbook::kDeposit && type != bankbook::kWithdrawal) continue;
     LOCK_FOR_MODIFY(movements);

@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "core/data/date_time.h"
+#include "core/data/fields.h"
+#include "core/data/key_prefix.h"
 #include "core/data/locks.h"
-#include "core/data/lookups.h"
+#include "core/data/rates.h"
 #include "core/data/messages.h"
 #include "core/data/serials.h"
 #include "core/data/session.h"
@@ -18,12 +20,8 @@ namespace {
 
 void select(const TableRef& t) { data::workspace().select(t->Area); }
 
-std::string text_of(const TableRef& t, std::string_view field) {
-  return t->FieldGet(field).text_or("");
-}
-double number_of(const TableRef& t, std::string_view field) {
-  return t->FieldGet(field).number_or(0);
-}
+using data::field_number;
+using data::field_text;
 
 // The sign rule of lines and splits: a negative side moves to the other one; then both are
 // rounded to cents.
@@ -70,13 +68,13 @@ CONTA_TRANSACTION::CONTA_TRANSACTION(TableRef enc_as, TableRef det_as, TableRef 
 std::string CONTA_TRANSACTION::take_entry_number() {
   const bool numbered_type = Tipo.size() == 2 && Tipo[0] == '0' && Tipo[1] >= '1' && Tipo[1] <= '9';
   if (numbered_type) {
-    const std::string series = text_of(NEGOCIOS, std::string("DIARIO") + Tipo[1]);
+    const std::string series = field_text(NEGOCIOS, std::string("DIARIO") + Tipo[1]);
     return GET_NXSERIAL(nullptr, Negocio, series);
   }
   data::ScopedTable clas_con(USE(nullptr, "CLAS_CON", "CLAS_CON"));
   std::string number(15, ' ');
   if (clas_con->Seek(xb::Value(xb::padr(Negocio, 15) + Tipo))) {
-    number = GET_NXSERIAL(nullptr, Negocio, text_of(clas_con, "SERIAL"));
+    number = GET_NXSERIAL(nullptr, Negocio, field_text(clas_con, "SERIAL"));
   }
   return number;
 }
@@ -92,27 +90,22 @@ bool CONTA_TRANSACTION::still_open_header(dbf::Table& enc) const {
 
 void CONTA_TRANSACTION::INIT() {
   data::KeepArea keep;
-  Negocio = text_of(NEGOCIOS, "CODIGO");
-  Centros = int(number_of(NEGOCIOS, "LEE_C_ANA"));
+  Negocio = field_text(NEGOCIOS, "CODIGO");
+  Centros = int(field_number(NEGOCIOS, "LEE_C_ANA"));
   // 1 while the accounting program's ledger posting run works: the day's open header may be
   // taken over by that run at any moment, so every document gets a header of its own.
-  mayoriza = int(number_of(NEGOCIOS, "MAYORIZA"));
-  doble_mon = int(number_of(NEGOCIOS, "DOBLE_MON"));
-  moneda_d = text_of(NEGOCIOS, "MONEDA_D");
+  mayoriza = int(field_number(NEGOCIOS, "MAYORIZA"));
+  doble_mon = int(field_number(NEGOCIOS, "DOBLE_MON"));
+  moneda_d = field_text(NEGOCIOS, "MONEDA_D");
 
   dbf::Table& enc = ENC_AS->table();
   enc.set_order("ENC_AS4");
   const std::string day_key = xb::padr(Negocio, 15) + xb::padr(Tipo, 2) + xb::dtos(Fecha);
   bool found_open = false;
-  if (enc.seek(xb::Value(day_key))) {
-    while (!enc.eof() && enc.key_value().text_or("").compare(0, day_key.size(), day_key) == 0) {
-      if (enc.get("CERRADO").number_or(0) == 0) {
-        found_open = true;
-        break;
-      }
-      enc.skip(1);
-    }
-  }
+  data::walk_key_prefix(enc, day_key, [&] {
+    found_open = field_number(enc, "CERRADO") == 0;
+    return !found_open;
+  });
 
   if (found_open && mayoriza != 1) {
     select(ENC_AS);
@@ -259,26 +252,26 @@ void CONTA_TRANSACTION::PROC_LIGA(std::string_view liga, double monto, std::stri
               rate2);
     return;
   }
-  std::string cuenta = xb::alltrim(text_of(LIGAS, "CUENTA"));
+  std::string cuenta = xb::alltrim(field_text(LIGAS, "CUENTA"));
   if (cuenta.empty()) cuenta = std::string(liga);
-  const int tipo = int(number_of(LIGAS, "TIPO"));
+  const int tipo = int(field_number(LIGAS, "TIPO"));
   const bool debit_side = (tipo == 1 && !invert) || (tipo == 0 && invert);
   const auto index_n = PROC_DET1(cuenta, debit_side ? monto : 0, debit_side ? 0 : monto, moneda,
                                  rate, descrip, -1, documento, "", c_costo, descrip2, rate2);
   if (!index_n) return;
 
   dbf::Table& shares = DET_LIGA->table();
-  if (!shares.seek(xb::Value(link_key))) return;
   // Read the shares first: the splits are written in another area.
   std::vector<std::pair<std::string, std::string>> codes;
   std::vector<double> percents;
-  for (; !shares.eof() && shares.key_value().text_or("").compare(0, link_key.size(), link_key) == 0;
-       shares.skip(1)) {
-    const double percent = shares.get("PORCENT").number_or(0);
-    if (percent == 0) continue;
-    codes.emplace_back(shares.get("C_ANALIZA").text_or(""), shares.get("CODIGO").text_or(""));
-    percents.push_back(percent);
-  }
+  data::walk_key_prefix(shares, link_key, [&] {
+    const double percent = field_number(shares, "PORCENT");
+    if (percent != 0) {
+      codes.emplace_back(field_text(shares, "C_ANALIZA"), field_text(shares, "CODIGO"));
+      percents.push_back(percent);
+    }
+    return true;
+  });
   for (std::size_t i = 0; i < codes.size(); ++i) {
     const double part = monto * percents[i] / 100;
     PROC_DET2(codes[i].first, codes[i].second, debit_side ? part : 0, debit_side ? 0 : part,

@@ -35,7 +35,9 @@ std::string number_text(long n) { return xb::str(xb::Value(n)); }
 
 }  // namespace
 
-void set_server_clock(ServerClockSource source) { server_clock_source() = std::move(source); }
+ServerClockSource set_server_clock(ServerClockSource source) {
+  return std::exchange(server_clock_source(), std::move(source));
+}
 
 std::string time_from_milliseconds(long milliseconds) {
   const long seconds = milliseconds / 1000;
@@ -141,4 +143,11 @@ std::string MES_EN_LETRAS(int month, int language) {
   if (language == 1) return spanish[month - 1];
   if (language == 2) return english[month - 1];
   return "-----------";
+}
+
+std::string GET_I_TIME(std::string_view time) {
+  const auto part = [&](int start) { return int(xb::val(xb::substr(time, start, 2)).number()); };
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", 24 - part(1), 60 - part(4), 60 - part(7));
+  return text;
 }

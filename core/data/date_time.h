@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/data/hook_scope.h"
 #include "platform/xbase/value.h"
 
 namespace data {
@@ -19,8 +20,9 @@ struct ServerClock {
 using ServerClockSource = std::function<std::optional<ServerClock>()>;
 
 // The table-server client installs how its clock is asked; without one (or while no connection
-// is kept) the workstation clock serves.
-void set_server_clock(ServerClockSource source);
+// is kept) the workstation clock serves. Answers the source it replaces.
+ServerClockSource set_server_clock(ServerClockSource source);
+using ScopedServerClock = HookScope<ServerClockSource, set_server_clock>;
 
 // "hh:mm:ss" of milliseconds since midnight, with leading zeros.
 std::string time_from_milliseconds(long milliseconds);
@@ -47,6 +49,8 @@ double N_DT_DIFF(xb::Date date1, std::string_view time1, xb::Date date2, std::st
 long TIME_TO_S(std::string_view time);
 // "hh:mm" moved by the minutes (negative: back), carrying into the hours; no wrap at midnight.
 std::string ALTER_TIME(std::string_view time, int minutes);
+// The inverted time of "hh:mm:ss": 24 - hh, 60 - mm, 60 - ss, two digits each, joined by colons.
+std::string GET_I_TIME(std::string_view time);
 // Descending sort key of a date and time: days to 01/01/2090, 24 - hours, 60 - minutes, 60 -
 // seconds, each as a 10-character number text.
 std::string NUM_INVERSO(xb::Date date, std::string_view time);

@@ -10,18 +10,22 @@
 
 namespace data {
 
-std::string busy_message() {
-  dbf::Table* t = workspace().table(workspace().current_area());
-  return "El dato se encuentra bloqueado: " + (t ? t->alias() : std::string());
+std::string busy_message(const dbf::Table& table) {
+  return "El dato se encuentra bloqueado: " + table.alias();
 }
 
 namespace {
 
+// The table a helper acts on: the given one, else the current area's.
+dbf::Table& target(const TableRef& table) {
+  return table ? table->table() : workspace().current();
+}
+
 // After 5 s: the busy message outside a transaction; inside one the caller's sequence ends
 // without a message, so that its recovery rolls back.
-void busy_or_interrupt() {
+void busy_or_interrupt(const dbf::Table& t) {
   if (in_transaction()) throw xb::Break();
-  show_alert(busy_message());
+  show_alert(busy_message(t));
 }
 
 // The retries without a message; a transaction still ends after 5 s instead of waiting forever
@@ -30,15 +34,9 @@ void silent_or_interrupt() {
   if (in_transaction()) throw xb::Break();
 }
 
-void append_insisting(bool plain) {
-  dbf::Workspace& ws = workspace();
-  const int area = ws.current_area();
-  insist(
-      [&] {
-        ws.select(area);
-        return ws.current().append_blank();
-      },
-      plain ? silent_or_interrupt : busy_or_interrupt, 1);
+void append_insisting(dbf::Table& t, bool plain) {
+  insist([&] { return t.append_blank(); },
+         [&] { plain ? silent_or_interrupt() : busy_or_interrupt(t); }, 1);
 }
 
 void defer_unlock(dbf::Table& t) {
@@ -54,34 +52,33 @@ void defer_unlock(dbf::Table& t) {
 
 }  // namespace data
 
-void ADD_NEW_REC(const TableRef&, bool plain) { data::append_insisting(plain); }
+void ADD_NEW_REC(const TableRef& table, bool plain) { data::append_insisting(data::target(table), plain); }
 
-bool ADD_WITHOUT_LOG(const TableRef&) {
-  data::append_insisting(false);
+bool ADD_WITHOUT_LOG(const TableRef& table) {
+  data::append_insisting(data::target(table), false);
   return true;
 }
 
-void LOCK_FOR_MODIFY(const TableRef&, bool skip) {
+void LOCK_FOR_MODIFY(const TableRef& table, bool skip) {
   if (skip) return;
-  dbf::Table& t = data::workspace().current();
+  dbf::Table& t = data::target(table);
   // At the end of the file there is no record to lock; waiting for one would never end.
   if (t.eof()) return;
-  data::insist([&] { return t.rlock(); }, data::busy_or_interrupt, 1);
+  data::insist([&] { return t.rlock(); }, [&] { data::busy_or_interrupt(t); }, 1);
 }
 
-void LOCK_WITHOUT_LOG(const TableRef&) {
-  dbf::Table& t = data::workspace().current();
+void LOCK_WITHOUT_LOG(const TableRef& table) {
+  dbf::Table& t = data::target(table);
   if (t.eof()) return;
   data::insist([&] { return t.rlock(); }, data::silent_or_interrupt, 1);
 }
 
-void UNLOCK_FOR_MODIFY(const TableRef&, bool skip) {
+void UNLOCK_FOR_MODIFY(const TableRef& table, bool skip) {
   if (skip) return;
-  dbf::Workspace& ws = data::workspace();
-  dbf::Table& t = ws.current();
+  dbf::Table& t = data::target(table);
   if (data::in_transaction()) {
     data::defer_unlock(t);
-    tableserver::unlock_record(ws, t, t.recno());
+    tableserver::unlock_record(data::workspace(), t, t.recno());
     return;
   }
   // The engine's unlock cannot fail; the record is written with it.
@@ -91,10 +88,22 @@ void UNLOCK_FOR_MODIFY(const TableRef&, bool skip) {
 void UNLOCK_NEW_REC(const TableRef& table) { UNLOCK_FOR_MODIFY(table, false); }
 void UNLOCK_NEW(const TableRef& table) { UNLOCK_FOR_MODIFY(table, false); }
 
-void UNLOCK_WITHOUT_LOG(const TableRef&) { data::workspace().current().unlock_all(); }
+void UNLOCK_WITHOUT_LOG(const TableRef& table) { data::target(table).unlock_all(); }
 
 void CLEAR_FORM(int rows, bool keep) {
   dbf::Table& t = data::workspace().current();
   if (!keep) t.zap();
   for (int i = 0; i < rows; ++i) ADD_NEW_REC();
+}
+
+void TEST_TRANS(xb::ObjectRef owner) {
+  data::ScopedTable test(USE(std::move(owner), "TEST"));
+  if (test->LastRec() == 0) {
+    ADD_NEW_REC(test);
+  } else {
+    LOCK_FOR_MODIFY(test);
+  }
+  data::show_message({"Archivo TEST Bloqueado!", "", data::MessageIcon::None});
+  UNLOCK_FOR_MODIFY(test);
+  test.close();
 }

@@ -21,8 +21,8 @@ void show_alert(const std::string& text) {
   show_message({text, "Alerta", MessageIcon::Warning});
 }
 
-void set_message_sink(MessageSink sink) {
-  current_sink() = sink ? std::move(sink) : MessageSink(win32_message_box);
+MessageSink set_message_sink(MessageSink sink) {
+  return std::exchange(current_sink(), sink ? std::move(sink) : MessageSink(win32_message_box));
 }
 
 void win32_message_box(const Message& message) {
@@ -35,11 +35,5 @@ void win32_message_box(const Message& message) {
   }
   MessageBoxA(GetActiveWindow(), message.text.c_str(), message.title.c_str(), style);
 }
-
-MessageRecorder::MessageRecorder() : previous_(current_sink()) {
-  current_sink() = [this](const Message& m) { messages_.push_back(m); };
-}
-
-MessageRecorder::~MessageRecorder() { current_sink() = std::move(previous_); }
 
 }  // namespace data

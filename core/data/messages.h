@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/data/hook_scope.h"
+
 namespace data {
 
 enum class MessageIcon { None, Warning, Stop, Information };
@@ -25,8 +27,11 @@ void show_message(const Message& message);
 // The warning box of the retry loops: the text under the title "Alerta".
 void show_alert(const std::string& text);
 
-// The sink in force; an empty sink restores the Win32 message box.
-void set_message_sink(MessageSink sink);
+// Puts a sink in force and answers the one it replaces; an empty sink restores the Win32 message
+// box.
+MessageSink set_message_sink(MessageSink sink);
+// A sink in force for a scope.
+using ScopedMessageSink = HookScope<MessageSink, set_message_sink>;
 // The Win32 message box sink (owner: the active window of the thread).
 void win32_message_box(const Message& message);
 
@@ -34,16 +39,13 @@ void win32_message_box(const Message& message);
 // unattended runs).
 class MessageRecorder {
  public:
-  MessageRecorder();
-  ~MessageRecorder();
-  MessageRecorder(const MessageRecorder&) = delete;
-  MessageRecorder& operator=(const MessageRecorder&) = delete;
+  MessageRecorder() : sink_([this](const Message& m) { messages_.push_back(m); }) {}
 
   const std::vector<Message>& messages() const { return messages_; }
 
  private:
   std::vector<Message> messages_;
-  MessageSink previous_;
+  ScopedMessageSink sink_;  // after messages_: restored before they go
 };
 
 }  // namespace data

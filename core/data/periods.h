@@ -1,7 +1,8 @@
 #pragma once
-// Whether a document date falls into a closed accounting period.
+// The company's accounting period and whether a document date falls into a closed one.
 
 #include <optional>
+#include <string_view>
 
 #include "core/data/messages.h"
 #include "platform/xbase/value.h"
@@ -28,4 +29,13 @@ PostingDateCheck check_posting_date(xb::Date date, AccountingPeriod period, bool
 std::optional<Message> posting_date_message(PostingDateCheck check, xb::Date date,
                                             AccountingPeriod period);
 
+// The company's current accounting period: its last SALDOS row; {0, 0} without one.
+AccountingPeriod current_period(std::string_view company);
+
 }  // namespace data
+
+// The posting windows' check of a date against the owner company's (XU_COMP) accounting
+// period: shows its message and answers false to stop the posting.
+bool CHECK_MAYORIZAR(xb::ObjectRef owner, xb::Date date);
+// False when the date lies before the company's current accounting period.
+bool CHECK_CONTA(xb::ObjectRef owner, std::string_view company, xb::Date date);

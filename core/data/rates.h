@@ -1,10 +1,12 @@
 #pragma once
-// Exchange-rate rules shared by the rate lookups and the postings.
+// Exchange rates: the rules shared by the lookups and the postings, and the lookups of the rate
+// in force in the open rate table.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/data/tables.h"
 #include "platform/xbase/value.h"
 
 namespace data {
@@ -25,3 +27,23 @@ std::string rate_seek_key(std::string_view company, std::string_view from, std::
                           xb::Date date);
 
 }  // namespace data
+
+// The rate in force on a date for converting currency B into currency A, from the open rate
+// table (order T_CAMB2): 1 for equal currencies, the row of B->A, else the reciprocal of the
+// row of A->B; 0 when there is none (also for a stored 0). The current area is kept.
+double CAMBIO_SPEC(std::string_view company, const TableRef& rates, std::string_view currency_a,
+                   std::string_view currency_b, xb::Date date, int column = 1);
+// The same for the workstation's date, with a daily increment per day since the row's date.
+double CAMBIO_ACT(std::string_view company, const TableRef& rates, std::string_view currency_a,
+                  std::string_view currency_b, double daily_increment = 0, int extra_days = 0,
+                  int column = 1);
+// Like the two above, but a rate of the reversed pair is answered negated (a negative rate
+// stands for the reciprocal of its absolute value).
+double XCAMBIO_SPEC(std::string_view company, const TableRef& rates, std::string_view currency_a,
+                    std::string_view currency_b, xb::Date date, int column = 1);
+double XCAMBIO_ACT(std::string_view company, const TableRef& rates, std::string_view currency_a,
+                   std::string_view currency_b, int column = 1);
+
+// The FECHA of the rate in force today (today for equal currencies, empty when none).
+xb::Date CFECHA_ACT(std::string_view company, const TableRef& rates, std::string_view currency_a,
+                    std::string_view currency_b);

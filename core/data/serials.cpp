@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/data/fields.h"
 #include "core/data/locks.h"
 #include "core/data/messages.h"
 #include "core/data/serial_format.h"
@@ -17,16 +18,16 @@ std::string series_key(std::string_view company, std::string_view user, std::str
   return xb::padr(company, 15) + xb::padr(user, 10) + xb::padr(xb::alltrim(code), 15);
 }
 
-SerialLayout layout_of(dbf::Table& t) {
+SerialLayout layout_of(const dbf::Table& t) {
   SerialLayout l;
-  l.justifica = int(t.get("JUSTIFICA").number_or(0));
-  l.indent = int(t.get("INDENT").number_or(0));
-  l.prefijo = t.get("PREFIJO").text_or("");
-  l.posfijo = t.get("POSFIJO").text_or("");
+  l.justifica = int(field_number(t, "JUSTIFICA"));
+  l.indent = int(field_number(t, "INDENT"));
+  l.prefijo = field_text(t, "PREFIJO");
+  l.posfijo = field_text(t, "POSFIJO");
   return l;
 }
 
-double numero(dbf::Table& t) { return t.get("NUMERO").number_or(0); }
+double numero(const dbf::Table& t) { return field_number(t, "NUMERO"); }
 
 // The series table to use and whether it was opened here.
 struct SeriesTable {
@@ -44,11 +45,8 @@ SeriesTable choose_series_table(const TableRef& given) {
 
 // Seeks the row in the SERIALES order whatever order the caller left active.
 bool seek_series(dbf::Table& t, const std::string& key) {
-  const int saved = t.order_number();
-  t.set_order("SERIALES");
-  const bool found = t.seek(xb::Value(key));
-  t.set_order(saved);
-  return found;
+  const KeepOrder keep(t, "SERIALES");
+  return t.seek(xb::Value(key));
 }
 
 // Re-reads the current record after its lock: another workstation may have changed it.
@@ -71,50 +69,40 @@ void remember_taken(const TakenSerial& t) {
 
 std::string GET_NXSERIAL(xb::ObjectRef, std::string_view company, std::string_view code,
                          const xb::Value&, const TableRef& series) {
-  dbf::Workspace& ws = data::workspace();
-  const int previous = ws.current_area();
-  data::SeriesTable s = data::choose_series_table(series);
+  const data::KeepArea keep;
+  const data::SeriesTable s = data::choose_series_table(series);
+  data::ScopedTable own(s.own ? s.table : nullptr);
   std::string result = data::no_serial;
-  try {
-    dbf::Table& t = s.table->table();
-    if (data::seek_series(t, data::series_key(company, "", code))) {
-      ws.select(t.area());
-      LOCK_FOR_MODIFY(s.table);
-      data::reread(t);
-      const data::SerialLayout layout = data::layout_of(t);
-      const double next = data::numero(t) + 1;
-      if (const auto formatted = data::format_serial(next, layout)) {
-        t.put("NUMERO", xb::Value(next));
-        t.put("CURRENT_N", xb::Value(*formatted));
-        result = *formatted;
-        data::remember_taken(data::taken(company, code, result));
-      } else {
-        data::show_message({data::serial_too_long_message(code, next, layout), "Error",
-                            data::MessageIcon::Stop});
-      }
-      UNLOCK_FOR_MODIFY(s.table);
+  dbf::Table& t = s.table->table();
+  if (data::seek_series(t, data::series_key(company, "", code))) {
+    LOCK_FOR_MODIFY(s.table);
+    data::reread(t);
+    const data::SerialLayout layout = data::layout_of(t);
+    const double next = data::numero(t) + 1;
+    if (const auto formatted = data::format_serial(next, layout)) {
+      t.put("NUMERO", xb::Value(next));
+      t.put("CURRENT_N", xb::Value(*formatted));
+      result = *formatted;
+      data::remember_taken(data::taken(company, code, result));
+    } else {
+      data::show_message({data::serial_too_long_message(code, next, layout), "Error",
+                          data::MessageIcon::Stop});
     }
-  } catch (...) {
-    if (s.own) KILLTABLA(s.table);
-    ws.select(previous);
-    throw;
+    UNLOCK_FOR_MODIFY(s.table);
   }
-  if (s.own) KILLTABLA(s.table);
-  ws.select(previous);
+  own.close();
   return result;
 }
 
 std::string GET_CURRENTSERIAL(xb::ObjectRef, std::string_view company, std::string_view code) {
-  dbf::Workspace& ws = data::workspace();
-  const int previous = ws.current_area();
-  TableRef s = USE(nullptr, "SERIALES", "SERIALES");
+  const data::KeepArea keep;
+  data::ScopedTable s(USE(nullptr, "SERIALES", "SERIALES"));
   std::string result = data::no_serial;
   dbf::Table& t = s->table();
   if (data::seek_series(t, data::series_key(company, "", code))) {
     result = data::format_serial(data::numero(t) + 1, data::layout_of(t)).value_or(data::no_serial);
   }
-  KILLTABLA(s);
-  ws.select(previous);
+  s.close();
   return result;
 }
 
@@ -126,9 +114,8 @@ void CANCEL_SERIAL(xb::ObjectRef, std::string_view code, std::string_view number
   // The roll-back already gave it back, and the series may have handed it out again since.
   if (std::erase(XSERIALS_UNDONE, data::taken(negocio, code, given)) > 0) return;
   std::erase(XSERIALS_TAKEN, data::taken(negocio, code, given));
-  dbf::Workspace& ws = data::workspace();
-  const int previous = ws.current_area();
-  TableRef series = USE(nullptr, "SERIALES", "SERIALES");
+  const data::KeepArea keep;
+  data::ScopedTable series(USE(nullptr, "SERIALES", "SERIALES"));
   dbf::Table& t = series->table();
   std::string user = USER_NAME;
   bool found = data::seek_series(t, data::series_key(negocio, user, code));
@@ -138,7 +125,6 @@ void CANCEL_SERIAL(xb::ObjectRef, std::string_view code, std::string_view number
   }
   bool lost = true;
   if (found) {
-    ws.select(t.area());
     LOCK_FOR_MODIFY(series);
     data::reread(t);
     const data::SerialLayout layout = data::layout_of(t);
@@ -154,15 +140,14 @@ void CANCEL_SERIAL(xb::ObjectRef, std::string_view code, std::string_view number
     UNLOCK_FOR_MODIFY(series);
   }
   if (lost) {
-    TableRef bad = USE(nullptr, "BAD_SRLS", "BAD_SRLS");
+    data::ScopedTable bad(USE(nullptr, "BAD_SRLS", "BAD_SRLS"));
     ADD_NEW_REC(bad);
     dbf::Table& b = bad->table();
     b.put("USUARIO", xb::Value(user));
     b.put("CODIGO", xb::Value(std::string(code)));
     b.put("SERIAL", xb::Value(std::string(number)));
     UNLOCK_NEW_REC(bad);
-    KILLTABLA(bad);
+    bad.close();
   }
-  KILLTABLA(series);
-  ws.select(previous);
+  series.close();
 }

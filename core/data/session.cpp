@@ -1,6 +1,13 @@
 #include "core/data/session.h"
 
+#include <type_traits>
+
+#include "core/winbridge/windows.h"
 #include "platform/xbase/dates.h"
+
+static_assert(std::is_same_v<HWND, HWND__*> && std::is_same_v<HDC, HDC__*>,
+              "session.h declares the handles as STRICT <windows.h> does");
+static_assert(std::is_same_v<DWORD, unsigned long>, "session.h declares DWORD as unsigned long");
 
 std::string XU_COMP;
 std::optional<int> XUSER_NUMBER;

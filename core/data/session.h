@@ -12,8 +12,12 @@
 #include <utility>
 #include <vector>
 
-#include "core/winbridge/windows.h"
 #include "platform/xbase/value.h"
+
+// The window and device handles as <windows.h> declares them (STRICT), so that this header does
+// not bring <windows.h> to every client; session.cpp checks that they are the same types.
+struct HWND__;
+struct HDC__;
 
 // A deferred record unlock of an open transaction: type 1 keeps {area, record}, type 2 only the
 // area (record 0).
@@ -108,7 +112,7 @@ extern bool XPACKNOMESSAGE;                  // true silences the packing error 
 // --- Pacing, time-outs and the interface
 extern std::array<int, 2> XMULTITASK;        // {call counter, pump on every n-th call}
 extern int XINMULTITASK;                     // re-entry guard of MULTITASK
-extern DWORD XAPP_LAST_MESSAGETIME;          // tick count of the last user activity
+extern unsigned long XAPP_LAST_MESSAGETIME;  // tick count (DWORD) of the last user activity
 extern long XAPP_MAX_MESSAGETIME;            // idle milliseconds before the session locks
 extern int XAPP_IN_MESSAGETIME;              // 1 while the idle-lock dialog is open
 extern int XAPP_MESSAGE_NOCHECK;             // 1 = no idle lock
@@ -122,13 +126,13 @@ extern int XGLOBAL_FONT_SIZE;
 extern std::array<int, 3> XO_COLOUR;         // RGB
 extern std::array<int, 3> XH_COLOUR;         // RGB
 extern std::vector<std::pair<std::string, std::string>> XTRADUCT;  // caption substitutions
-extern HWND XHELPHANDLE;
+extern HWND__* XHELPHANDLE;
 extern OpenCashBox XH_CAJAS;
 extern xb::ObjectRef XTBARSELF;              // the toolbar object
-extern HWND XAPPHANDLE;                      // the frame window
+extern HWND__* XAPPHANDLE;                   // the frame window
 extern xb::ObjectRef XAPPSELF;               // the frame object
 extern xb::ObjectRef OAPP;
-extern HWND KORVANEL_APP;                    // the frame window, once it exists
+extern HWND__* KORVANEL_APP;                 // the frame window, once it exists
 extern xb::ObjectRef XSPLASHOBJ;
 extern bool XINERRORSYS;                     // true while the error dialog is open
 extern int IN_CH_STRUC;                      // 1 = forced exit and idle lock suspended
@@ -139,7 +143,7 @@ extern std::string XLOGOFILE;
 extern std::string XLOGO2;
 extern int XGRAYED;
 extern int XNUMCOLORS;
-extern HDC XCURHPRINTDC;
+extern HDC__* XCURHPRINTDC;
 extern std::string XEMAILHOST;
 extern std::string XEMAILNAME;
 extern std::string XEMAILADDR;

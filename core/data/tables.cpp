@@ -158,6 +158,15 @@ int open_insisting(const std::string& path, const std::string& name, bool shared
   return area;
 }
 
+// An area opened for one step only, without a table object.
+struct AreaCloser {
+  explicit AreaCloser(int opened) : area(opened) {}
+  ~AreaCloser() { workspace().close(area); }
+  AreaCloser(const AreaCloser&) = delete;
+  AreaCloser& operator=(const AreaCloser&) = delete;
+  const int area;
+};
+
 // Creates a table with the structure of an area, with the retry discipline.
 void copy_structure_insisting(int area, const std::string& path) {
   insist(
@@ -238,20 +247,16 @@ TableRef open_temporary_copy(xb::ObjectRef owner, std::string_view file, bool re
 
   // A missing TEMP folder would otherwise keep the creation below failing for ever.
   CreateDirectoryA(temp_folder.c_str(), nullptr);
-  const int template_area = open_insisting(template_path, template_name, true, true, driver);
   std::string copy_base, copy_path, index_path;
-  do {
-    copy_base = temporary_base_name(temporary_clock()());
-    copy_path = temp_folder + copy_base + "." + EXT_MODULO;
-    index_path = temp_folder + copy_base + ".CDX";
-  } while (file_exists(copy_path) || file_exists(index_path));
-  try {
-    copy_structure_insisting(template_area, copy_path);
-  } catch (...) {
-    workspace().close(template_area);
-    throw;
+  {
+    const AreaCloser template_area(open_insisting(template_path, template_name, true, true, driver));
+    do {
+      copy_base = temporary_base_name(temporary_clock()());
+      copy_path = temp_folder + copy_base + "." + EXT_MODULO;
+      index_path = temp_folder + copy_base + ".CDX";
+    } while (file_exists(copy_path) || file_exists(index_path));
+    copy_structure_insisting(template_area.area, copy_path);
   }
-  workspace().close(template_area);
 
   const std::string template_index = profile + base_without_extension(template_name) + ".CDX";
   const bool has_index = file_exists(template_index);
@@ -281,12 +286,13 @@ void delete_temporary_files(const WTable& t) {
 
 }  // namespace
 
-void set_temporary_name_clock(std::function<double()> clock) {
-  temporary_clock() = clock ? std::move(clock) : std::function<double()>([] { return xb::seconds(); });
+TemporaryNameClock set_temporary_name_clock(TemporaryNameClock clock) {
+  return std::exchange(temporary_clock(),
+                       clock ? std::move(clock) : TemporaryNameClock([] { return xb::seconds(); }));
 }
 
-void set_log_sink(std::function<void(const std::string&)> sink) {
-  log_sink() = sink ? std::move(sink) : std::function<void(const std::string&)>(default_log);
+LogSink set_log_sink(LogSink sink) {
+  return std::exchange(log_sink(), sink ? std::move(sink) : LogSink(default_log));
 }
 
 void log_entry(const std::string& text) { log_sink()(text); }
@@ -314,14 +320,8 @@ void WTable::Axit() {
 
 template <class F>
 auto WDBTable::in_area(F&& f) {
-  dbf::Workspace& ws = data::workspace();
-  const int previous = ws.current_area();
-  ws.select(Area);
-  struct Back {
-    dbf::Workspace& ws;
-    int area;
-    ~Back() { ws.select(area); }
-  } back{ws, previous};
+  data::KeepArea keep;
+  data::workspace().select(Area);
   return f(table());
 }
 
@@ -426,8 +426,8 @@ void KILLTABLA(TableRef& table, bool force) {
   const bool temporary = data::is_temporary(*t);
   if (!temporary && !force && data::in_transaction() &&
       (data::file_bag_on() || ws.in_transaction())) {
+    data::KeepArea keep;
     dbf::Table& engine = t->table();
-    const int previous = ws.current_area();
     engine.clear_relations();
     engine.clear_scope();
     if (data::file_bag_on()) {
@@ -436,7 +436,6 @@ void KILLTABLA(TableRef& table, bool force) {
       data::closing_after_transaction().push_back(t->Area);
     }
     TableAccess::release(*t);
-    if (previous != t->Area) ws.select(previous);
     return;
   }
   t->Axit();
@@ -458,6 +457,7 @@ data::ScopedTable& data::ScopedTable::operator=(ScopedTable&& other) noexcept {
     } catch (...) {
     }
     table_ = std::move(other.table_);
+    close_ = other.close_;
   }
   return *this;
 }
@@ -491,21 +491,17 @@ void SAVE_PACK(xb::ObjectRef owner, std::string_view file, void* dialog, int con
     }
   } restore{saved_driver};
   const std::string name = data::shared_table_name(file);
-  TableRef t = USE(std::move(owner), name, "", false, false, template_flag ? "PROFILE\\" : "BASES\\",
-                   template_flag ? "DBFCDX" : "");
+  data::ScopedTable t(USE(std::move(owner), name, "", false, false,
+                                template_flag ? "PROFILE\\" : "BASES\\", template_flag ? "DBFCDX" : ""),
+                            data::ScopedTable::Close::Forced);
   if (dialog) {
     HWND box = HWND(dialog);
     SetDlgItemTextA(box, control, name.c_str());
     if (HWND item = GetDlgItem(box, control)) UpdateWindow(item);
   }
-  try {
-    t->table().flock();
-    t->table().pack();
-  } catch (...) {
-    KILLTABLA(t, true);
-    throw;
-  }
-  KILLTABLA(t, true);
+  t->table().flock();
+  t->table().pack();
+  t.close();
 }
 
 void COPY_REC1(const xb::Value& values) {

@@ -1,4 +1,8 @@
 #pragma once
+// Rule: application code opens and closes tables with USE/KILLTABLA (or data::ScopedTable) and
+// appends, locks and unlocks only with the helpers of core/data/locks.h, on the table it names;
+// the engine's table (WDBTable::table()) is for reads, seeks and field writes of a locked record.
+//
 // Table objects: every table is opened with USE (shared tables from BASES\ or a user's sub-base,
 // private temporary copies of PROFILE\ templates) and closed with KILLTABLA. An open that meets a
 // file another program holds (a sharing or lock violation) is retried every 100 ms; after 5 s
@@ -13,6 +17,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/data/hook_scope.h"
 #include "platform/dbf/workarea.h"
 #include "platform/xbase/value.h"
 
@@ -20,18 +25,6 @@ namespace data {
 
 // The session's work areas (both drivers share them).
 dbf::Workspace& workspace();
-
-// Keeps the caller's current work area across a step that selects others.
-class KeepArea {
- public:
-  KeepArea() : area_(workspace().current_area()) {}
-  ~KeepArea() { workspace().select(area_); }
-  KeepArea(const KeepArea&) = delete;
-  KeepArea& operator=(const KeepArea&) = delete;
-
- private:
-  int area_;
-};
 
 }  // namespace data
 
@@ -120,26 +113,63 @@ void KILLTABLA(TableRef& table, bool force = false);
 
 namespace data {
 
+// Keeps the caller's current work area across a step that selects others; the second form
+// makes the table's area current for the step.
+class KeepArea {
+ public:
+  KeepArea() : area_(workspace().current_area()) {}
+  explicit KeepArea(const TableRef& table) : KeepArea() { workspace().select(table->Area); }
+  ~KeepArea() { workspace().select(area_); }
+  KeepArea(const KeepArea&) = delete;
+  KeepArea& operator=(const KeepArea&) = delete;
+
+ private:
+  int area_;
+};
+
+// Keeps a table's active order across a step that sets others; the second form sets `order` for
+// the step.
+class KeepOrder {
+ public:
+  explicit KeepOrder(dbf::Table& table) : table_(table), order_(table.order_number()) {}
+  KeepOrder(dbf::Table& table, std::string_view order) : KeepOrder(table) { table.set_order(order); }
+  ~KeepOrder() { table_.set_order(order_); }
+  KeepOrder(const KeepOrder&) = delete;
+  KeepOrder& operator=(const KeepOrder&) = delete;
+
+ private:
+  dbf::Table& table_;
+  int order_;
+};
+
 // A table opened for one function or one object's life: closed with KILLTABLA when the scope
 // ends, whether it ends normally, by an error or by an interrupted sequence.
 class ScopedTable {
  public:
+  // Forced: closed even where a transaction would park it (KILLTABLA's `force`).
+  enum class Close { Normal, Forced };
+
   ScopedTable() = default;
-  explicit ScopedTable(TableRef table) : table_(std::move(table)) {}
+  explicit ScopedTable(TableRef table, Close close = Close::Normal)
+      : table_(std::move(table)), close_(close) {}
   ~ScopedTable();
-  ScopedTable(ScopedTable&& other) noexcept : table_(std::move(other.table_)) {}
+  ScopedTable(ScopedTable&& other) noexcept
+      : table_(std::move(other.table_)), close_(other.close_) {}
   ScopedTable& operator=(ScopedTable&& other) noexcept;
   ScopedTable(const ScopedTable&) = delete;
   ScopedTable& operator=(const ScopedTable&) = delete;
 
   // Closes the table now (nothing when closed already).
-  void close() { KILLTABLA(table_); }
+  void close() { KILLTABLA(table_, close_ == Close::Forced); }
+  // Hands the table to the caller, who closes it from then on.
+  TableRef release() { return std::move(table_); }
   WDBTable* operator->() const { return table_.get(); }
   operator const TableRef&() const { return table_; }
   explicit operator bool() const { return table_ != nullptr; }
 
  private:
   TableRef table_;
+  Close close_ = Close::Normal;
 };
 
 }  // namespace data
@@ -178,13 +208,17 @@ void XDBCOMMIT();
 
 namespace data {
 
-// The clock of temporary names (seconds since midnight); tests replace it. Empty restores the
-// workstation clock.
-void set_temporary_name_clock(std::function<double()> clock);
+// The clock of temporary names (seconds since midnight); tests replace it. Answers the clock it
+// replaces; empty restores the workstation clock.
+using TemporaryNameClock = std::function<double()>;
+TemporaryNameClock set_temporary_name_clock(TemporaryNameClock clock);
+using ScopedTemporaryNameClock = HookScope<TemporaryNameClock, set_temporary_name_clock>;
 
 // Where a note for the administrator goes (an ignored sub-base, ...); by default a line in
-// "Error.txt" of the program folder. Empty restores the default.
-void set_log_sink(std::function<void(const std::string&)> sink);
+// "Error.txt" of the program folder. Answers the sink it replaces; empty restores the default.
+using LogSink = std::function<void(const std::string&)>;
+LogSink set_log_sink(LogSink sink);
+using ScopedLogSink = HookScope<LogSink, set_log_sink>;
 void log_entry(const std::string& text);
 
 }  // namespace data

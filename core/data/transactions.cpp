@@ -41,8 +41,8 @@ bool begin() {
 
 void engine_commit(dbf::Workspace& ws) { ws.commit_transaction(); }
 
-std::function<void(dbf::Workspace&)>& local_commit() {
-  static std::function<void(dbf::Workspace&)> commit = engine_commit;
+LocalCommit& local_commit() {
+  static LocalCommit commit = engine_commit;
   return commit;
 }
 
@@ -69,7 +69,7 @@ void roll_back() {
 
 void release_deferred_locks() {
   dbf::Workspace& ws = workspace();
-  const int previous = ws.current_area();
+  const KeepArea keep;
   for (const DeferredUnlock& d : XA_RECORDS) {
     dbf::Table* t = ws.table(d.area);
     if (!t) continue;
@@ -82,7 +82,6 @@ void release_deferred_locks() {
     }
   }
   XA_RECORDS.clear();
-  ws.select(previous);
 }
 
 void finish() {
@@ -98,9 +97,8 @@ void serials_rolled_back() {
 
 // One LOG_ROLL row with the reason, and the transaction's id when there is one.
 void write_log_roll(const std::string& reason, std::optional<int> transaction_id) {
-  dbf::Workspace& ws = workspace();
-  const int previous = ws.current_area();
-  TableRef log = USE(nullptr, "LOG_ROLL", "LOG_ROLL");
+  const KeepArea keep;
+  ScopedTable log(USE(nullptr, "LOG_ROLL", "LOG_ROLL"));
   ADD_NEW_REC(log);
   dbf::Table& t = log->table();
   t.put("NEGOCIO", xb::Value(XU_COMP));
@@ -111,8 +109,7 @@ void write_log_roll(const std::string& reason, std::optional<int> transaction_id
   t.put("MOTIVO", xb::Value(reason));
   if (transaction_id) t.put("TRANS_ID", xb::Value(*transaction_id));
   UNLOCK_NEW_REC(log);
-  KILLTABLA(log);
-  ws.select(previous);
+  log.close();
 }
 
 void log_roll_back() { write_log_roll(XADS_T_ERR, XTRANS_ID); }
@@ -132,8 +129,8 @@ void recover_interrupted_commits(const std::string& data_folder) {
   log_recoveries();
 }
 
-void set_local_commit(std::function<void(dbf::Workspace&)> commit) {
-  local_commit() = commit ? std::move(commit) : engine_commit;
+LocalCommit set_local_commit(LocalCommit commit) {
+  return std::exchange(local_commit(), commit ? std::move(commit) : LocalCommit(engine_commit));
 }
 
 }  // namespace data

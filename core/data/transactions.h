@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/data/hook_scope.h"
 #include "platform/dbf/workarea.h"
 
 // Starts a transaction when one is wanted for the id (see data::transaction_wanted). Answers
@@ -36,7 +37,9 @@ void log_recoveries();
 // programs left there, before anything reads the tables.
 void recover_interrupted_commits(const std::string& data_folder);
 // How END_TRANSACTION commits on local tables (the engine's commit); tests put a failing one in.
-// Empty restores the engine's.
-void set_local_commit(std::function<void(dbf::Workspace&)> commit);
+// Answers the one it replaces; empty restores the engine's.
+using LocalCommit = std::function<void(dbf::Workspace&)>;
+LocalCommit set_local_commit(LocalCommit commit);
+using ScopedLocalCommit = HookScope<LocalCommit, set_local_commit>;
 
 }  // namespace data

@@ -1,12 +1,9 @@
 #include "core/data/waits.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "core/data/session.h"
 #include "core/winbridge/windows.h"
-#include "platform/xbase/numbers.h"
-#include "platform/xbase/text.h"
 
 namespace data {
 
@@ -19,8 +16,8 @@ std::function<void()>& local_exec() {
 
 }  // namespace
 
-void set_local_exec(std::function<void()> f) {
-  local_exec() = f ? std::move(f) : std::function<void()>(dispatch_pending_messages);
+LocalExec set_local_exec(LocalExec f) {
+  return std::exchange(local_exec(), f ? std::move(f) : LocalExec(dispatch_pending_messages));
 }
 
 void dispatch_pending_messages() {
@@ -65,11 +62,4 @@ void MULTITASK(int rounds, bool force) {
     XMULTITASK[0] = 1;
     data::dispatch_pending_messages();
   }
-}
-
-std::string GET_I_TIME(std::string_view time) {
-  const auto part = [&](int start) { return int(xb::val(xb::substr(time, start, 2)).number()); };
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", 24 - part(1), 60 - part(4), 60 - part(7));
-  return text;
 }

@@ -1,9 +1,11 @@
 #pragma once
-// Busy waits, the cooperative message pump of long loops, and the inverted-time sort key.
+// Busy waits and the cooperative message pump of long loops.
 
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "core/data/hook_scope.h"
 
 // Waits the milliseconds by polling the tick count; processes no messages.
 void XWAITMILLISEC(long milliseconds);
@@ -14,14 +16,15 @@ void WAIT_TIME(double seconds);
 // The pump that long loops call: on every XMULTITASK[2]-th call (every call when 0, or when
 // forced) it empties the thread's message queue `rounds` times; never nests.
 void MULTITASK(int rounds = 1, bool force = false);
-// The inverted time of "hh:mm:ss": 24 - hh, 60 - mm, 60 - ss, two digits each, joined by colons.
-std::string GET_I_TIME(std::string_view time);
 
 namespace data {
 
-// What WAIT_TIME runs between polls; the application object installs its own. An empty function
-// restores the default, which dispatches the thread's pending messages.
-void set_local_exec(std::function<void()> local_exec);
+// What WAIT_TIME runs between polls; the application object installs its own. Answers the one it
+// replaces; an empty function restores the default, which dispatches the thread's pending
+// messages.
+using LocalExec = std::function<void()>;
+LocalExec set_local_exec(LocalExec local_exec);
+using ScopedLocalExec = HookScope<LocalExec, set_local_exec>;
 
 // Dispatches every message waiting in the thread's queue.
 void dispatch_pending_messages();

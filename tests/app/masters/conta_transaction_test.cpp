@@ -318,19 +318,19 @@ TEST_F(ContaTransactionTest, AHeaderCancelledElsewhereIsNotReused) {
   ASSERT_EQ(headers_of(enc_as_).size(), 1u) << "its header is not visible here";
 
   std::vector<data::Message> shown;
-  data::set_message_sink([&](const data::Message& m) {
-    shown.push_back(m);
-    std::ofstream(go) << "go";  // the other workstation may cancel its document now
-  });
   std::string asiento;
   {
+    data::ScopedMessageSink sink([&](const data::Message& m) {
+      shown.push_back(m);
+      std::ofstream(go) << "go";  // the other workstation may cancel its document now
+    });
     auto entry = builder();
     asiento = xb::alltrim(entry.GET_ASIENTO());
     entry.PROC_DET1("50101", 40, 0, "01", 1, "x");
     entry.PROC_DET1("20101", 0, 40, "01", 1, "x");
     entry.CLOSE_TRANSACTION();
   }
-  data::set_message_sink([](const data::Message& m) { ADD_FAILURE() << m.text; });
+  data::ScopedMessageSink no_more_messages([](const data::Message& m) { ADD_FAILURE() << m.text; });
   EXPECT_EQ(end_other_workstation(), 0);
   ASSERT_FALSE(shown.empty()) << "the header was not waited for";
   EXPECT_EQ(shown[0].text.rfind("El dato se encuentra bloqueado: ", 0), 0u) << shown[0].text;

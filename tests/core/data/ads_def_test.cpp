@@ -18,13 +18,13 @@ std::string ads_text(std::initializer_list<std::pair<int, std::string>> lines, i
   return s;
 }
 
-class AdsDefSession : public ::testing::Test {
+class AdsDef : public ::testing::Test {
  protected:
   void SetUp() override { data::reset_session_globals(); }
   void TearDown() override { data::reset_session_globals(); }
 };
 
-TEST(AdsDefLines, SplitAtCrWithLineFeedsDropped) {
+TEST_F(AdsDef, SplitAtCrWithLineFeedsDropped) {
   struct Case {
     std::string text;
     std::vector<std::string> lines;
@@ -38,7 +38,7 @@ TEST(AdsDefLines, SplitAtCrWithLineFeedsDropped) {
   for (const auto& c : cases) EXPECT_EQ(data::ads_def_lines(c.text), c.lines) << c.text;
 }
 
-TEST(AdsDefParse, OnlyLineOneGivesNoSwitches) {
+TEST_F(AdsDef, OnlyLineOneGivesNoSwitches) {
   const auto def = data::parse_ads_def("\\\\SERVIDOR\\KORVANEL\\");
   EXPECT_EQ(def.data_path, "\\\\SERVIDOR\\KORVANEL\\");
   EXPECT_EQ(def.lines[0], "\\\\SERVIDOR\\KORVANEL\\");
@@ -56,7 +56,7 @@ TEST(AdsDefParse, OnlyLineOneGivesNoSwitches) {
   }
 }
 
-TEST(AdsDefParse, SwitchLinesTwoThreeFour) {
+TEST_F(AdsDef, SwitchLinesTwoThreeFour) {
   struct Case {
     int line;
     std::string text;
@@ -74,7 +74,7 @@ TEST(AdsDefParse, SwitchLinesTwoThreeFour) {
   }
 }
 
-TEST(AdsDefParse, RightsCheckingStaysOnUnlessLine21SaysFalse) {
+TEST_F(AdsDef, RightsCheckingStaysOnUnlessLine21SaysFalse) {
   struct Case {
     std::string text;
     bool on;
@@ -85,7 +85,7 @@ TEST(AdsDefParse, RightsCheckingStaysOnUnlessLine21SaysFalse) {
   }
 }
 
-TEST(AdsDefParse, RecordCacheAndLockingMode) {
+TEST_F(AdsDef, RecordCacheAndLockingMode) {
   auto def = data::parse_ads_def(ads_text({{22, "50"}, {23, ".F."}}));
   EXPECT_EQ(def.record_cache, 50);
   EXPECT_EQ(def.locking_mode, 0);
@@ -101,13 +101,13 @@ TEST(AdsDefParse, RecordCacheAndLockingMode) {
   EXPECT_EQ(def.locking_mode, 0);
 }
 
-TEST(AdsDefParse, LinesPastTwentySixAreNotKept) {
+TEST_F(AdsDef, LinesPastTwentySixAreNotKept) {
   const auto def = data::parse_ads_def(ads_text({{26, "1"}, {27, "IGNORADA"}}, 27));
   EXPECT_EQ(def.lines[25], "1");
   EXPECT_EQ(def.transaction_ids, "1");
 }
 
-TEST(AdsDefTransactions, IdSwitchesOfLine26) {
+TEST_F(AdsDef, IdSwitchesOfLine26) {
   const std::string sixteen = std::string(15, '0') + "1";
   const std::string fifteen = std::string(14, '0') + "1";
   struct Case {
@@ -133,7 +133,7 @@ TEST(AdsDefTransactions, IdSwitchesOfLine26) {
   }
 }
 
-TEST_F(AdsDefSession, ApplyStoresLinesAndLeavesBlankSettings) {
+TEST_F(AdsDef, ApplyStoresLinesAndLeavesBlankSettings) {
   XADSCACHERECORDS = 7;
   data::apply_ads_def(data::parse_ads_def(ads_text({{1, "D:\\ADS\\"}, {2, "1"}})));
   EXPECT_EQ(XADSPARAMS[0], "D:\\ADS\\");
@@ -146,7 +146,7 @@ TEST_F(AdsDefSession, ApplyStoresLinesAndLeavesBlankSettings) {
   EXPECT_EQ(XADS_TS, "0001");
 }
 
-TEST_F(AdsDefSession, SessionRulesFollowTheDriver) {
+TEST_F(AdsDef, SessionRulesFollowTheDriver) {
   data::apply_ads_def(
       data::parse_ads_def(ads_text({{3, "1"}, {4, "1"}, {26, std::string(15, '0') + "1"}})));
   DEF_RDD = "DBFCDX";
@@ -167,7 +167,7 @@ TEST_F(AdsDefSession, SessionRulesFollowTheDriver) {
   EXPECT_FALSE(data::file_bag_on());
 }
 
-TEST(AdsDefFile, LoadFromFolder) {
+TEST_F(AdsDef, LoadFromFolder) {
   testsupport::TempDir dir;
   EXPECT_FALSE(data::load_ads_def(dir.str()));
   {

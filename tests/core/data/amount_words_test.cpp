@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(AmountInWords, CaseTable) {
+TEST(AmountWords, CaseTable) {
   struct Case {
     double amount;
     const char* words;
@@ -44,12 +44,12 @@ TEST(AmountInWords, CaseTable) {
   for (const auto& c : cases) EXPECT_EQ(MONEX(c.amount, 300), c.words) << c.amount;
 }
 
-TEST(AmountInWords, CentsRoundHalfAwayFromZero) {
+TEST(AmountWords, CentsRoundHalfAwayFromZero) {
   EXPECT_EQ(MONEX(10.005, 300), "DIEZ CON 01/100");
   EXPECT_EQ(MONEX(0.994, 300), "CON 99/100");
 }
 
-TEST(AmountInWords, OutOfRangeIsRefusedNotGarbled) {
+TEST(AmountWords, OutOfRangeIsRefusedNotGarbled) {
   for (double amount : {1e12, 999999999999.995, 5e15, -0.01, -1234.5, double(NAN)}) {
     EXPECT_FALSE(data::amount_in_words_range(amount)) << amount;
     EXPECT_EQ(MONEX(amount, 300), "") << amount;
@@ -57,7 +57,7 @@ TEST(AmountInWords, OutOfRangeIsRefusedNotGarbled) {
   EXPECT_TRUE(data::amount_in_words_range(999999999999.99));
 }
 
-TEST(AmountInWords, NarrowLineBreaksAtSyllablesAndFillsWithSlashes) {
+TEST(AmountWords, NarrowLineBreaksAtSyllablesAndFillsWithSlashes) {
   // "UN MIL DOS-CIEN-TOS ...": 15 characters hold "UN MIL DOSCIEN" and need the hyphen.
   EXPECT_EQ(MONEX(1234.50, 16), "UN MIL DOSCIEN-/");
   // A break at a blank gets no hyphen.

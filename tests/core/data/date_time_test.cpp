@@ -3,14 +3,34 @@
 #include <gtest/gtest.h>
 
 #include "core/data/session.h"
-#include "core/data/waits.h"
 #include "platform/xbase/dates.h"
 
 namespace {
 
 xb::Date d(int y, int m, int day) { return xb::make_date(y, m, day); }
 
-TEST(HeartbeatAge, TrueSecondsAcrossMonthAndYearEnds) {
+struct FakeConnection : xb::Object {
+  std::string class_name() const override { return "CONNECTION"; }
+};
+
+class DateTime : public ::testing::Test {
+ protected:
+  void SetUp() override { data::reset_session_globals(); }
+  void TearDown() override {
+    clock_.reset();
+    data::reset_session_globals();
+  }
+  // The session uses a table server whose clock answers `answer`.
+  void serve_clock() {
+    DEF_RDD = "ADSCDX";
+    XADS_MYCONNECTION = std::make_shared<FakeConnection>();
+    clock_.emplace([this] { return answer; });
+  }
+  std::optional<data::ServerClock> answer = data::ServerClock{d(2031, 7, 4), 3723000};
+  std::optional<data::ScopedServerClock> clock_;
+};
+
+TEST_F(DateTime, TrueSecondsAcrossMonthAndYearEnds) {
   struct Case {
     xb::Date date1;
     const char* time1;
@@ -31,25 +51,25 @@ TEST(HeartbeatAge, TrueSecondsAcrossMonthAndYearEnds) {
   }
 }
 
-TEST(HeartbeatAge, StoredCountKeepsItsFormula) {
+TEST_F(DateTime, StoredCountKeepsItsFormula) {
   EXPECT_EQ(N_DATETIME(d(2026, 3, 15), "10:20:30"),
             (2026.0 * 365 + 3 * 31 + 15) * 86400 + 37230);
 }
 
-TEST(TimeTexts, SecondsOfATime) {
+TEST_F(DateTime, SecondsOfATime) {
   EXPECT_EQ(TIME_TO_S("10:20:30"), 37230);
   EXPECT_EQ(TIME_TO_S("10:20"), 37200);  // 5 characters: no seconds
   EXPECT_EQ(TIME_TO_S("00:00:00"), 0);
 }
 
-TEST(TimeTexts, AlterTimeCarriesIntoHoursWithoutWrapping) {
+TEST_F(DateTime, AlterTimeCarriesIntoHoursWithoutWrapping) {
   EXPECT_EQ(ALTER_TIME("08:45", 90), "10:15");
   EXPECT_EQ(ALTER_TIME("10:05", -10), "09:55");
   EXPECT_EQ(ALTER_TIME("23:50", 20), "24:10");
   EXPECT_EQ(ALTER_TIME("12:00", 0), "12:00");
 }
 
-TEST(TimeTexts, InvertedTimes) {
+TEST_F(DateTime, InvertedTimes) {
   EXPECT_EQ(GET_I_TIME("08:15:30"), "16:45:30");
   EXPECT_EQ(GET_I_TIME("00:00:00"), H_LIMITE);
   EXPECT_EQ(NUM_INVERSO(d(2090, 1, 1), "08:15:30"),
@@ -58,13 +78,13 @@ TEST(TimeTexts, InvertedTimes) {
             "         1         1         1         1");
 }
 
-TEST(TimeTexts, ServerMillisecondsAsTime) {
+TEST_F(DateTime, ServerMillisecondsAsTime) {
   EXPECT_EQ(data::time_from_milliseconds(0), "00:00:00");
   EXPECT_EQ(data::time_from_milliseconds(37230999), "10:20:30");
   EXPECT_EQ(data::time_from_milliseconds(86399000), "23:59:59");
 }
 
-TEST(DateTexts, DayMonthYear) {
+TEST_F(DateTime, DayMonthYear) {
   EXPECT_EQ(DTOC2(d(2026, 9, 5), 1), "05/SET/2026");
   EXPECT_EQ(DTOC2(d(2026, 9, 5), 2), "05/SEP/2026");
   EXPECT_EQ(DTOC2(d(2026, 9, 5)), "05/SEP/2026");
@@ -72,7 +92,7 @@ TEST(DateTexts, DayMonthYear) {
   EXPECT_EQ(DTOC2(d(2026, 12, 1), 3), "01/12/2026");
 }
 
-TEST(DateTexts, DayAndMonthNames) {
+TEST_F(DateTime, DayAndMonthNames) {
   EXPECT_EQ(DIAS_EN_LETRAS(1), "DOMINGO");
   EXPECT_EQ(DIAS_EN_LETRAS(4), "MIERCOLES");
   EXPECT_EQ(DIAS_EN_LETRAS(7), "SABADO");
@@ -85,32 +105,16 @@ TEST(DateTexts, DayAndMonthNames) {
   EXPECT_EQ(MES_EN_LETRAS(13), "-----------");
 }
 
-struct FakeConnection : xb::Object {
-  std::string class_name() const override { return "CONNECTION"; }
-};
 
-class SessionClock : public ::testing::Test {
- protected:
-  void SetUp() override {
-    data::reset_session_globals();
-    DEF_RDD = "ADSCDX";
-    XADS_MYCONNECTION = std::make_shared<FakeConnection>();
-    data::set_server_clock([this] { return answer; });
-  }
-  void TearDown() override {
-    data::set_server_clock(nullptr);
-    data::reset_session_globals();
-  }
-  std::optional<data::ServerClock> answer = data::ServerClock{d(2031, 7, 4), 3723000};
-};
-
-TEST_F(SessionClock, ServerDateAndTimeWhenTheSessionUsesTheServer) {
+TEST_F(DateTime, ServerDateAndTimeWhenTheSessionUsesTheServer) {
+  serve_clock();
   EXPECT_EQ(XDATE(), d(2031, 7, 4));
   EXPECT_EQ(XTIME(), "01:02:03");
   EXPECT_EQ(GET_SERVERDATE(), d(2031, 7, 4));
 }
 
-TEST_F(SessionClock, WorkstationClockOtherwise) {
+TEST_F(DateTime, WorkstationClockOtherwise) {
+  serve_clock();
   EXPECT_EQ(XDATE(true), xb::today());  // asked for the local clock
   XFEC_HORA_LOCAL = 1;
   EXPECT_EQ(XDATE(), xb::today());

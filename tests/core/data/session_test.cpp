@@ -1,13 +1,21 @@
 #include "core/data/session.h"
 
+// Taken before anything else is included: whether the session header brought <windows.h> along.
+#if defined(_WINDOWS_) || defined(_INC_WINDOWS)
+constexpr bool header_brings_windows_h = true;
+#else
+constexpr bool header_brings_windows_h = false;
+#endif
+
 #include <gtest/gtest.h>
 
 #include "core/data/cash_box.h"
+#include "core/winbridge/windows.h"
 #include "platform/xbase/dates.h"
 
 namespace {
 
-class SessionDefaults : public ::testing::Test {
+class Session : public ::testing::Test {
  protected:
   void SetUp() override {
     // Dirty a few globals first: the defaults must come back, not merely be left over.
@@ -20,7 +28,7 @@ class SessionDefaults : public ::testing::Test {
   }
 };
 
-TEST_F(SessionDefaults, Identity) {
+TEST_F(Session, Identity) {
   EXPECT_EQ(XU_COMP, "");
   EXPECT_FALSE(XUSER_NUMBER.has_value());
   EXPECT_EQ(XUSER_ABREVIA, "");
@@ -40,7 +48,7 @@ TEST_F(SessionDefaults, Identity) {
   EXPECT_EQ(USER_NAME, std::string(10, ' '));
 }
 
-TEST_F(SessionDefaults, TablesAndServer) {
+TEST_F(Session, TablesAndServer) {
   EXPECT_EQ(PATH, data::program_folder());
   EXPECT_EQ(PATH.back(), '\\');
   EXPECT_EQ(DEF_RDD, "");
@@ -66,7 +74,7 @@ TEST_F(SessionDefaults, TablesAndServer) {
   EXPECT_FALSE(XPACKNOMESSAGE);
 }
 
-TEST_F(SessionDefaults, PacingAndInterface) {
+TEST_F(Session, PacingAndInterface) {
   EXPECT_EQ(XMULTITASK, (std::array<int, 2>{1, 3}));
   EXPECT_EQ(XINMULTITASK, 0);
   EXPECT_LE(GetTickCount() - XAPP_LAST_MESSAGETIME, 60000u);
@@ -96,7 +104,7 @@ TEST_F(SessionDefaults, PacingAndInterface) {
   EXPECT_EQ(IN_CH_STRUC, 0);
 }
 
-TEST_F(SessionDefaults, PrintingAndMail) {
+TEST_F(Session, PrintingAndMail) {
   EXPECT_EQ(XPRINT_FONT, "Times New Roman");
   EXPECT_EQ(XLOGOFILE, "GRUMSIPE.BMP");
   EXPECT_EQ(XLOGO2, "");
@@ -118,9 +126,12 @@ TEST_F(SessionDefaults, PrintingAndMail) {
   EXPECT_FALSE(XPOP3_AP.has_value());
 }
 
-TEST(SessionKeys, DescendingSortLimits) {
+TEST_F(Session, DescendingSortLimits) {
   EXPECT_EQ(xb::dtos(F_LIMITE()), "20900101");
   EXPECT_STREQ(H_LIMITE, "24:60:60");
 }
+
+// Clients of the session globals do not get the Win32 declarations with them.
+TEST_F(Session, HeaderLeavesWindowsHToItsClients) { EXPECT_FALSE(header_brings_windows_h); }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Start-up of the table session from ADS.DEF: local tables, a server that answers, one that
-// does not; and an open that stays refused inside a transaction.
+// does not.
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ namespace {
 
 using data_test::DataSetTest;
 
-class TableSessionTest : public DataSetTest {
+class TableSession : public DataSetTest {
  protected:
   void write_ads_def(const std::string& text) { std::ofstream(PATH + "ADS.DEF", std::ios::binary) << text; }
   void TearDown() override {
@@ -31,14 +31,14 @@ class TableSessionTest : public DataSetTest {
   const std::string ini_ = PATH + "TEMP\\servidor.ini";
 };
 
-TEST_F(TableSessionTest, WithoutAdsDefTablesAreLocal) {
+TEST_F(TableSession, WithoutAdsDefTablesAreLocal) {
   EXPECT_EQ(data::start_table_session(ini_), data::TableSessionStart::Local);
   EXPECT_EQ(DEF_RDD, "DBFCDX");
   EXPECT_FALSE(XADS_MYCONNECTION);
   EXPECT_TRUE(messages_->messages().empty());
 }
 
-TEST_F(TableSessionTest, MissingDataPathIsAServerThatDoesNotAnswer) {
+TEST_F(TableSession, MissingDataPathIsAServerThatDoesNotAnswer) {
   write_ads_def(PATH + "NO_EXISTE\r");
   EXPECT_EQ(data::start_table_session(ini_), data::TableSessionStart::ServerNotFound);
   ASSERT_EQ(messages_->messages().size(), 1u);
@@ -48,7 +48,7 @@ TEST_F(TableSessionTest, MissingDataPathIsAServerThatDoesNotAnswer) {
   EXPECT_EQ(messages_->messages()[0].title, "");
 }
 
-TEST_F(TableSessionTest, AnsweringServerBecomesTheDriverWithItsSettings) {
+TEST_F(TableSession, AnsweringServerBecomesTheDriverWithItsSettings) {
   std::string text = PATH + "\r1\r\r\r";
   for (int line = 5; line <= 20; ++line) text += "\r";
   text += ".F.\r30\r.F.\r\r\r" + std::string(15, '0') + "1";  // lines 21 to 26
@@ -68,45 +68,6 @@ TEST_F(TableSessionTest, AnsweringServerBecomesTheDriverWithItsSettings) {
   EXPECT_EQ(t->table().record_cache(), 30);
   KILLTABLA(t);
   XADS_MYCONNECTION.reset();
-}
-
-TEST_F(DataSetTest, OpenRefusedInsideATransactionWarnsThenEndsTheSequence) {
-  // Another program holds the table exclusively.
-  const std::string release = data_test::hold_table_elsewhere(PATH + "BASES\\TEST.DBF");
-  ASSERT_FALSE(release.empty());
-  bool interrupted = false;
-  ASSERT_TRUE(START_TRANSACTION());
-  try {
-    USE(nullptr, "TEST");
-  } catch (const xb::Break&) {
-    interrupted = true;
-  }
-  ROLLBACK_TRANSACTION();
-  std::ofstream(release) << "go";
-  EXPECT_EQ(data_test::wait_helper(), 0);
-  EXPECT_TRUE(interrupted);
-  ASSERT_EQ(messages_->messages().size(), 1u);
-  EXPECT_EQ(messages_->messages()[0].text, "No se puede abrir archivo: " + PATH + "BASES\\TEST.DBF");
-  EXPECT_EQ(messages_->messages()[0].title, "Alerta");
-  EXPECT_TRUE(XFILES_AREA.empty());
-}
-
-}  // namespace
-
-namespace {
-
-TEST_F(DataSetTest, TableOutsideTheServedPathIsAnErrorNotAnEndlessRetry) {
-  testsupport::TempDir served;
-  ASSERT_TRUE(tableserver::server_loaded(served.str()));
-  DEF_RDD = "ADSCDX";
-  try {
-    USE(nullptr, "TEST");
-    FAIL() << "opened outside the served path";
-  } catch (const xb::Error& e) {
-    EXPECT_EQ(e.sub_code, tableserver::table_not_served);
-  }
-  EXPECT_TRUE(messages_->messages().empty());
-  EXPECT_TRUE(XFILES_AREA.empty());
 }
 
 }  // namespace

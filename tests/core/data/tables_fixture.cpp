@@ -30,13 +30,13 @@ const testsupport::DemoCompany& data_set() {
 void DataSetTest::SetUp() {
   testsupport::use_demo_company(data_set());
   messages_ = std::make_unique<data::MessageRecorder>();
-  data::set_log_sink([this](const std::string& text) { log_.push_back(text); });
+  log_sink_ = std::make_unique<data::ScopedLogSink>(
+      [this](const std::string& text) { log_.push_back(text); });
 }
 
 void DataSetTest::TearDown() {
   data::workspace().close_all();
-  data::set_log_sink(nullptr);
-  data::set_temporary_name_clock(nullptr);
+  log_sink_.reset();
   messages_.reset();
   data::reset_session_globals();
 }

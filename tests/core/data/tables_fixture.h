@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/data/messages.h"
+#include "core/data/tables.h"
 #include "tests/support/temp_dir.h"
 
 namespace data_test {
@@ -21,6 +22,7 @@ class DataSetTest : public testing::Test {
   void TearDown() override;
   std::unique_ptr<data::MessageRecorder> messages_;
   std::vector<std::string> log_;
+  std::unique_ptr<data::ScopedLogSink> log_sink_;
 };
 
 // Rows of a table of BASES\ (every record, deleted ones too).

@@ -17,22 +17,22 @@
 #include "core/data/transactions.h"
 #include "platform/tableserver/client.h"
 #include "platform/xbase/error.h"
+#include "platform/xbase/text.h"
 #include "platform/xbase/value.h"
+#include "tests/core/data/set_up.h"
 #include "tests/core/data/tables_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using data_test::DataSetTest;
 using data_test::rows_of;
 
-std::string upper_path(std::string p) {
-  for (char& c : p) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return p;
-}
+using Tables = data_test::DataSetTest;
 
-TEST_F(DataSetTest, SharedTableGetsTheAliasOfItsAreaAndIsListedWhileOpen) {
+std::string upper_path(std::string_view p) { return xb::upper(p); }
+
+TEST_F(Tables, SharedTableGetsTheAliasOfItsAreaAndIsListedWhileOpen) {
   TableRef t = USE(nullptr, "CUEN_LIBRO_LARGO", "CUEN_LIB");  // cut to CUEN_LIB
   EXPECT_EQ(t->Name, "CUEN_LIB");
   char digits[8];
@@ -50,7 +50,7 @@ TEST_F(DataSetTest, SharedTableGetsTheAliasOfItsAreaAndIsListedWhileOpen) {
   KILLTABLA(t);  // null: nothing happens
 }
 
-TEST_F(DataSetTest, SubBaseOverridesTableByTable) {
+TEST_F(Tables, SubBaseOverridesTableByTable) {
   const fs::path sub = fs::path(PATH) / "BASES" / "SUB1";
   fs::create_directories(sub);
   fs::copy_file(fs::path(PATH) / "BASES" / "TEST.DBF", sub / "TEST.DBF",
@@ -73,7 +73,7 @@ TEST_F(DataSetTest, SubBaseOverridesTableByTable) {
   EXPECT_TRUE(messages_->messages().empty());
 }
 
-TEST_F(DataSetTest, IgnoredSubBaseIsLogged) {
+TEST_F(Tables, IgnoredSubBaseIsLogged) {
   XDBACCESS[1] = xb::Value("..\\OTRA");
   TableRef t = USE(nullptr, "TEST");
   KILLTABLA(t);
@@ -85,19 +85,16 @@ TEST_F(DataSetTest, IgnoredSubBaseIsLogged) {
 // otherwise keep the test waiting for ever.
 class OneMessageOnly {
  public:
-  OneMessageOnly() {
-    data::set_message_sink([this](const data::Message& m) {
-      messages.push_back(m);
-      if (messages.size() > 1) throw std::runtime_error("a second message: " + m.text);
-    });
-  }
-  ~OneMessageOnly() {
-    data::set_message_sink([](const data::Message& m) { ADD_FAILURE() << "message: " << m.text; });
-  }
   std::vector<data::Message> messages;
+
+ private:
+  data::ScopedMessageSink sink_{[this](const data::Message& m) {
+    messages.push_back(m);
+    if (messages.size() > 1) throw std::runtime_error("a second message: " + m.text);
+  }};
 };
 
-TEST_F(DataSetTest, MissingTableIndexOrMemoIsReportedOnceAndEndsTheStep) {
+TEST_F(Tables, MissingTableIndexOrMemoIsReportedOnceAndEndsTheStep) {
   struct Case {
     const char* name;
     const char* removed;  // file of LOG_ROLL removed from the copy; null: no table at all
@@ -128,32 +125,36 @@ TEST_F(DataSetTest, MissingTableIndexOrMemoIsReportedOnceAndEndsTheStep) {
     EXPECT_TRUE(XFILES_AREA.empty());
     fs::remove_all(folder);
   }
+  EXPECT_TRUE(messages_->messages().empty()) << "a message outside the opening";
 }
 
 // A table another program holds exclusively is waited for: after 5 s every attempt says so.
-TEST_F(DataSetTest, TableHeldElsewhereIsRetriedUntilFree) {
+TEST_F(Tables, TableHeldElsewhereIsRetriedUntilFree) {
   // Another program holds the table exclusively.
   const std::string release = data_test::hold_table_elsewhere(PATH + "BASES\\TEST.DBF");
   ASSERT_FALSE(release.empty());
-  data::set_message_sink([&](const data::Message& m) {
-    EXPECT_EQ(m.title, "Alerta");
-    EXPECT_NE(upper_path(m.text).find("TEST.DBF"), std::string::npos) << m.text;
-    std::ofstream(release) << "go";  // the other program lets go after the first warning
-  });
-  TableRef t = USE(nullptr, "TEST");
-  EXPECT_EQ(data_test::wait_helper(), 0);
-  data::set_message_sink([](const data::Message& m) { ADD_FAILURE() << "message: " << m.text; });
+  TableRef t;
+  {
+    data::ScopedMessageSink warned([&](const data::Message& m) {
+      EXPECT_EQ(m.title, "Alerta");
+      EXPECT_NE(upper_path(m.text).find("TEST.DBF"), std::string::npos) << m.text;
+      std::ofstream(release) << "go";  // the other program lets go after the first warning
+    });
+    t = USE(nullptr, "TEST");
+    EXPECT_EQ(data_test::wait_helper(), 0);
+  }
   EXPECT_TRUE(t->Used());
   EXPECT_GE(XRETRIES[0], 1);
   KILLTABLA(t);
+  EXPECT_TRUE(messages_->messages().empty()) << "a message once the table was open";
 }
 
 
-TEST_F(DataSetTest, TemporaryCopiesInOneHundredthGetDifferentNamesAndLeaveNoFiles) {
+TEST_F(Tables, TemporaryCopiesInOneHundredthGetDifferentNamesAndLeaveNoFiles) {
   // The clock stands still for the first two readings.
   double ticks[] = {3451.27, 3451.27, 3451.27, 3451.28};
   int reading = 0;
-  data::set_temporary_name_clock([&] { return ticks[std::min(reading++, 3)]; });
+  data::ScopedTemporaryNameClock clock([&] { return ticks[std::min(reading++, 3)]; });
   TableRef a = USE(nullptr, "TMP_AS1.DBF");
   TableRef b = USE(nullptr, "TMP_AS1.DBF");
   EXPECT_EQ(a->Name, "T0345127.CHK");
@@ -180,17 +181,76 @@ TEST_F(DataSetTest, TemporaryCopiesInOneHundredthGetDifferentNamesAndLeaveNoFile
   EXPECT_TRUE(XFILES_AREA.empty());
 }
 
-class ServerSessionTest : public DataSetTest {
- protected:
-  void SetUp() override {
-    DataSetTest::SetUp();
-    ASSERT_TRUE(tableserver::server_loaded(PATH));
-    DEF_RDD = "ADSCDX";
-    XADSPARAMS[0] = PATH;
+// A step that selects the table's area and sets an order gives both back, whether it ends
+// normally or by an exception.
+TEST_F(Tables, KeepAreaAndKeepOrderGiveBackWhatTheStepChanged) {
+  for (const bool throws : {false, true}) {
+    SCOPED_TRACE(throws ? "ended by an exception" : "ended normally");
+    TableRef accounts = USE(nullptr, "CUEN_LIB");
+    const int natural = accounts->table().order_number();
+    TableRef other = USE(nullptr, "TEST");
+    try {
+      const data::KeepArea keep(accounts);
+      EXPECT_EQ(data::workspace().current_area(), accounts->Area);
+      const data::KeepOrder order(accounts->table(), "CUEN_LIB");
+      EXPECT_NE(accounts->table().order_number(), natural);
+      {
+        const data::KeepOrder inner(accounts->table());
+        accounts->table().set_order(natural);
+      }
+      EXPECT_EQ(accounts->table().order_name(), "CUEN_LIB");
+      if (throws) throw xb::Break();
+    } catch (const xb::Break&) {
+    }
+    EXPECT_EQ(data::workspace().current_area(), other->Area);
+    EXPECT_EQ(accounts->table().order_number(), natural);
+    KILLTABLA(other);
+    KILLTABLA(accounts);
   }
-};
+}
 
-TEST_F(ServerSessionTest, FileBagReturnsTheParkedAreaOnTheFirstRecordWithoutScope) {
+// A table held for a step is closed however the step ends, unless it was handed over; inside a
+// transaction it waits for the transaction's end unless its close is forced.
+TEST_F(Tables, ScopedTableClosesOnEveryPathUnlessReleased) {
+  using Close = data::ScopedTable::Close;
+  struct Case {
+    const char* name;
+    bool throws, release, in_transaction;
+    Close close;
+    bool open_after;  // when the scope has ended
+  } cases[] = {
+      {"normal end", false, false, false, Close::Normal, false},
+      {"exception", true, false, false, Close::Normal, false},
+      {"released", false, true, false, Close::Normal, true},
+      {"inside a transaction", false, false, true, Close::Normal, true},
+      {"inside a transaction, forced", false, false, true, Close::Forced, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableRef kept;
+    int area = 0;
+    if (c.in_transaction) {
+      ASSERT_TRUE(START_TRANSACTION());
+    }
+    try {
+      data::ScopedTable t(USE(nullptr, "CUEN_LIB"), c.close);
+      area = t->Area;
+      if (c.release) kept = t.release();
+      if (c.throws) throw xb::Break();
+    } catch (const xb::Break&) {
+    }
+    EXPECT_EQ(data::workspace().table(area) != nullptr, c.open_after);
+    if (c.in_transaction) {
+      EXPECT_TRUE(END_TRANSACTION());
+    }
+    EXPECT_EQ(data::workspace().table(area) != nullptr, c.release);
+    KILLTABLA(kept);
+    EXPECT_TRUE(XFILES_AREA.empty());
+  }
+}
+
+TEST_F(Tables, FileBagReturnsTheParkedAreaOnTheFirstRecordWithoutScope) {
+  ASSERT_NO_FATAL_FAILURE(data_test::use_table_server());
   XADSPARAMS[1] = "1";  // every posting in a transaction
   XADSPARAMS[2] = "1";  // file bag
   ASSERT_TRUE(START_TRANSACTION());
@@ -219,66 +279,11 @@ TEST_F(ServerSessionTest, FileBagReturnsTheParkedAreaOnTheFirstRecordWithoutScop
   EXPECT_TRUE(END_TRANSACTION());
 }
 
-TEST_F(ServerSessionTest, WithoutSwitchesNoTransactionStarts) {
-  ASSERT_TRUE(START_TRANSACTION(2, 16));
-  EXPECT_EQ(XADSTRANS, 0);
-  XADS_TS = std::string(15, '0') + "1";
-  ASSERT_TRUE(START_TRANSACTION(1, 16));
-  EXPECT_EQ(XADSTRANS, 1);
-  EXPECT_EQ(XTRANS_TIPO, 1);
-  EXPECT_TRUE(END_TRANSACTION());
-  EXPECT_EQ(XADSTRANS, 0);
-}
-
-TEST_F(DataSetTest, PostingInterruptedHalfWayOnLocalTablesLeavesNoRow) {
-  const unsigned tests = rows_of("TEST"), rolls = rows_of("LOG_ROLL");
-  XU_COMP = "DEMO";
-  XUSER_ABREVIA = "SUP";
-  try {
-    ASSERT_TRUE(START_TRANSACTION(2, 15));
-    ASSERT_EQ(XADSTRANS, 1);
-    TableRef t = USE(nullptr, "TEST");
-    ADD_NEW_REC(t);
-    t->FieldPut("DUMMY", xb::Value("X"));
-    UNLOCK_NEW_REC(t);
-    KILLTABLA(t);  // closed before the failure: its row must still be undone
-    XADS_T_ERR = "Falla simulada";
-    throw xb::Break();
-  } catch (const xb::Break&) {
-    ROLLBACK_TRANSACTION();
-  }
-  EXPECT_EQ(XADSTRANS, 0);
-  TableRef t = USE(nullptr, "TEST");
-  unsigned live = 0;
-  for (t->GoTop(); !t->Eof(); t->Skip()) ++live;
-  EXPECT_EQ(live, tests) << "the posting left its row behind";
-  KILLTABLA(t);
-  EXPECT_TRUE(XFILES_AREA.empty());
-
-  ASSERT_EQ(rows_of("LOG_ROLL"), rolls + 1);
-  TableRef log = USE(nullptr, "LOG_ROLL");
-  log->GoTo(log->LastRec());
-  EXPECT_EQ(log->FieldGet("TRANS_ID").number(), 15);
-  EXPECT_EQ(log->FieldGet("MOTIVO").text(), "Falla simulada");
-  EXPECT_EQ(log->FieldGet("USUARIO").text(), "SUP       ");
-  KILLTABLA(log);
-}
-
-TEST_F(DataSetTest, NestedStartIsRefused) {
-  ASSERT_TRUE(START_TRANSACTION());
-  EXPECT_FALSE(START_TRANSACTION());
-  ASSERT_EQ(messages_->messages().size(), 1u);
-  EXPECT_EQ(messages_->messages()[0].title, "Error");
-  EXPECT_TRUE(END_TRANSACTION());
-  EXPECT_TRUE(END_TRANSACTION());  // none open: harmless
-  ROLLBACK_TRANSACTION();
-}
-
 }  // namespace
 
 namespace {
 
-TEST_F(DataSetTest, PackRemovesDeletedRowsAndFileHelpers) {
+TEST_F(Tables, PackRemovesDeletedRowsAndFileHelpers) {
   TableRef t = USE(nullptr, "TEST");
   ADD_NEW_REC(t);
   t->FieldPut("DUMMY", xb::Value("B"));
@@ -302,7 +307,7 @@ TEST_F(DataSetTest, PackRemovesDeletedRowsAndFileHelpers) {
   fs::remove(copy);
 }
 
-TEST_F(DataSetTest, RecordValuesCopiedOutAndBack) {
+TEST_F(Tables, RecordValuesCopiedOutAndBack) {
   TableRef t = USE(nullptr, "TMP_AS1.DBF");
   ADD_NEW_REC(t);
   t->FieldPut("CUENTA_CON", xb::Value("10102"));
@@ -340,7 +345,7 @@ TEST_F(DataSetTest, RecordValuesCopiedOutAndBack) {
 }
 
 // A template with a memo field: LOG_ROLL's files copied into PROFILE\ as MEMOS.
-TEST_F(DataSetTest, TemporaryCopyWithAMemoLeavesNoFiles) {
+TEST_F(Tables, TemporaryCopyWithAMemoLeavesNoFiles) {
   const fs::path profile = fs::path(PATH) / "PROFILE";
   for (const char* ext : {".DBF", ".FPT", ".CDX"}) {
     fs::copy_file(fs::path(PATH) / "BASES" / (std::string("LOG_ROLL") + ext),
@@ -367,62 +372,39 @@ TEST_F(DataSetTest, TemporaryCopyWithAMemoLeavesNoFiles) {
 
 namespace {
 
-// The engine fails to commit: the posting is rolled back, its deferred locks and parked tables
-// are let go, the roll-back is logged with the engine's text, and the caller hears false.
-TEST_F(DataSetTest, FailedCommitRollsTheWholePostingBack) {
-  const unsigned tests = rows_of("TEST"), rolls = rows_of("LOG_ROLL");
-  XU_COMP = "DEMO";
-  XUSER_ABREVIA = "SUP";
-  TableRef kept = USE(nullptr, "CUEN_LIB");
-  kept->GoTo(1);
-  const xb::Value saldo = kept->FieldGet("SALDO");
-  ASSERT_TRUE(START_TRANSACTION(2, 15));
-  LOCK_FOR_MODIFY(kept);
-  kept->FieldPut("SALDO", xb::Value(saldo.number() + 100));
-  UNLOCK_FOR_MODIFY(kept);
-  TableRef t = USE(nullptr, "TEST");
-  ADD_NEW_REC(t);
-  t->FieldPut("DUMMY", xb::Value("X"));
-  UNLOCK_NEW_REC(t);
-  KILLTABLA(t);  // parked until the end of the transaction
-  data::set_local_commit([](dbf::Workspace&) {
-    throw xb::Error(xb::EG_WRITE, "DBFCDX", 1024, "DBCOMMIT", "Write error");
-  });
-  const bool committed = END_TRANSACTION();
-  data::set_local_commit(nullptr);
-  EXPECT_FALSE(committed);
-  EXPECT_EQ(XADSTRANS, 0);
-  EXPECT_TRUE(XA_RECORDS.empty());
-  EXPECT_TRUE(kept->table().locked_records().empty()) << "a deferred lock was kept";
-  ASSERT_EQ(XFILES_AREA.size(), 1u) << "the parked table stayed open";
-  EXPECT_DOUBLE_EQ(kept->FieldGet("SALDO").number(), saldo.number());
-  KILLTABLA(kept);
-  TableRef check = USE(nullptr, "TEST");
-  unsigned live = 0;
-  for (check->GoTop(); !check->Eof(); check->Skip()) ++live;
-  EXPECT_EQ(live, tests) << "the posting left its row behind";
-  KILLTABLA(check);
-  ASSERT_EQ(rows_of("LOG_ROLL"), rolls + 1);
-  TableRef log = USE(nullptr, "LOG_ROLL");
-  log->GoTo(log->LastRec());
-  const std::string motivo = log->FieldGet("MOTIVO").text();
-  EXPECT_EQ(motivo.rfind("No se pudo confirmar la transacción: ", 0), 0u) << motivo;
-  EXPECT_NE(motivo.find("Write error"), std::string::npos) << motivo;
-  EXPECT_EQ(log->FieldGet("TRANS_ID").number(), 15);
-  KILLTABLA(log);
+TEST_F(Tables, OpenRefusedInsideATransactionWarnsThenEndsTheSequence) {
+  // Another program holds the table exclusively.
+  const std::string release = data_test::hold_table_elsewhere(PATH + "BASES\\TEST.DBF");
+  ASSERT_FALSE(release.empty());
+  bool interrupted = false;
+  ASSERT_TRUE(START_TRANSACTION());
+  try {
+    USE(nullptr, "TEST");
+  } catch (const xb::Break&) {
+    interrupted = true;
+  }
+  ROLLBACK_TRANSACTION();
+  std::ofstream(release) << "go";
+  EXPECT_EQ(data_test::wait_helper(), 0);
+  EXPECT_TRUE(interrupted);
+  ASSERT_EQ(messages_->messages().size(), 1u);
+  EXPECT_EQ(messages_->messages()[0].text, "No se puede abrir archivo: " + PATH + "BASES\\TEST.DBF");
+  EXPECT_EQ(messages_->messages()[0].title, "Alerta");
+  EXPECT_TRUE(XFILES_AREA.empty());
 }
 
-TEST_F(ServerSessionTest, FailedBeginStopsThePostingWithAMessage) {
-  XADSPARAMS[1] = "1";
-  {
-    testsupport::TempDir gone;
-    ASSERT_TRUE(tableserver::server_loaded(gone.str()));
-  }  // the server's folder is gone: it no longer answers
-  EXPECT_FALSE(START_TRANSACTION());
-  EXPECT_EQ(XADSTRANS, 0);
-  ASSERT_EQ(messages_->messages().size(), 1u);
-  EXPECT_EQ(messages_->messages()[0].title, "Error");
-  EXPECT_TRUE(END_TRANSACTION());
+TEST_F(Tables, TableOutsideTheServedPathIsAnErrorNotAnEndlessRetry) {
+  testsupport::TempDir served;
+  ASSERT_TRUE(tableserver::server_loaded(served.str()));
+  DEF_RDD = "ADSCDX";
+  try {
+    USE(nullptr, "TEST");
+    FAIL() << "opened outside the served path";
+  } catch (const xb::Error& e) {
+    EXPECT_EQ(e.sub_code, tableserver::table_not_served);
+  }
+  EXPECT_TRUE(messages_->messages().empty());
+  EXPECT_TRUE(XFILES_AREA.empty());
 }
 
 }  // namespace

@@ -1,0 +1,18 @@
+#include "core/data/key_prefix.h"
+
+#include <string>
+
+namespace data {
+
+bool key_starts_with(const dbf::Table& t, std::string_view prefix) {
+  return !t.eof() && t.key_value().text_or("").starts_with(prefix);
+}
+
+void walk_key_prefix(dbf::Table& t, std::string_view prefix, const std::function<bool()>& visit) {
+  if (!t.seek(xb::Value(std::string(prefix)))) return;
+  for (; key_starts_with(t, prefix); t.skip(1)) {
+    if (!visit()) return;
+  }
+}
+
+}  // namespace data

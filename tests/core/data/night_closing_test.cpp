@@ -1,0 +1,16 @@
+#include "core/data/night_closing.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/core/data/tables_fixture.h"
+
+namespace {
+
+using NightClosing = data_test::DataSetTest;
+
+TEST_F(NightClosing, NotRunningForTheDemoCompany) {
+  EXPECT_FALSE(CHECK_IN_CIERRE(nullptr, "DEMO"));
+  EXPECT_TRUE(messages_->messages().empty());
+}
+
+}  // namespace
