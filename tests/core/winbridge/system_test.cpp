@@ -175,9 +175,12 @@ TEST(Memory, ShareableBlockForAListBox) {
 }
 
 // Which program a command line started: the path the marker program wrote into `out`, ""
-// when none wrote within the bound.
+// when none wrote within the bound (generous: a program start under Wine on a loaded machine
+// can take many seconds).
 std::string program_that_ran(const std::filesystem::path& out) {
-  if (!testsupport::pump_until([&] { return std::filesystem::exists(out); })) return {};
+  if (!testsupport::pump_until([&] { return std::filesystem::exists(out); },
+                               std::chrono::seconds(60)))
+    return {};
   std::ifstream in(out, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
