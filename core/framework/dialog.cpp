@@ -1,0 +1,532 @@
+#include "core/framework/dialog.h"
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include "core/data/messages.h"
+#include "core/framework/app.h"
+#include "core/framework/errlog.h"
+#include "core/framework/inifiles.h"
+#include "core/framework/resources.h"
+#include "core/winbridge/callbacks.h"
+#include "core/winbridge/placement.h"
+#include "core/winbridge/system.h"
+#include "platform/resmodule/module.h"
+
+namespace fw {
+
+namespace {
+
+double seek_wait = 0.3;
+
+wb::Handle num(const void* h) { return wb::Handle(reinterpret_cast<std::uintptr_t>(h)); }
+
+std::string class_of(HWND h) {
+  char name[64] = {};
+  GetClassNameA(h, name, sizeof name);
+  return name;
+}
+
+// Keeps the application object's busy flag set while a dialog is being created, on every way
+// out of the creation.
+class BusyScope {
+ public:
+  BusyScope() {
+    if (oApp) oApp->aEVars.busy = true;
+  }
+  ~BusyScope() {
+    if (oApp) oApp->aEVars.busy = false;
+  }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+};
+
+std::string number_or_nil(const void* h) { return h ? std::to_string(num(h)) : "NIL"; }
+
+}  // namespace
+
+void SETSEEKWAITTIME(double n) { seek_wait = std::clamp(n, 0.1, 2.0); }
+double seek_wait_time() { return seek_wait; }
+
+QZ_WDIALOG::~QZ_WDIALOG() {
+  // The parts belong to the derived window, which is gone already.
+  aBrowseObj.clear();
+  aButtons.clear();
+  aListen.clear();
+  aMemo.clear();
+  if (hwnd && IsWindow(hwnd) && !lDestroyed) {
+    lDestroyed = true;
+    DestroyWindow(hwnd);
+  }
+  if (alive_) *alive_ = nullptr;
+  if (aWDIALOG.icon) DestroyIcon(aWDIALOG.icon);
+}
+
+bool QZ_WDIALOG::Init(HWND hParent, const std::string& name, HINSTANCE hInst) {
+  if (oApp) oApp->LocalExec();
+  aHiddenCtrls.clear();
+  lDestroyed = false;
+  lNoCancel = false;
+  aWDIALOG = Settings{};
+  aWDIALOG.instance = hInst ? hInst : GetModuleHandleA(nullptr);
+  aBrowseObj.clear();
+  aButtons.clear();
+  aListen.clear();
+  aMemo.clear();
+  lIsTabDlg = false;
+  if (!FindResourceA(aWDIALOG.instance, name.c_str(), MAKEINTRESOURCEA(5))) {
+    data::show_message({_T2(resmodule::kNoDialogTemplate) + name, _T2(resmodule::kResourceErrorTitle),
+                        data::MessageIcon::Warning});
+    return false;
+  }
+  BusyScope busy;
+  SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32514)));
+  oParent = oApp;
+  hWndParent = hParent ? hParent : (oApp ? (oApp->hMasterWnd ? oApp->hMasterWnd : oApp->hwnd) : nullptr);
+  aVLObjects.clear();
+  aMemObjects.clear();
+  cDlgName = cIniEntry = name;
+  aWDIALOG.cursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32514));
+  hwnd = nullptr;
+
+  alive_ = std::make_shared<QZ_WDIALOG*>(this);
+  const auto alive = alive_;
+  const xb::Value callback(xb::Block([alive](const xb::Args& a) -> xb::Value {
+    QZ_WDIALOG* self = *alive;
+    if (!self) return 0;
+    return self->DlgProc(reinterpret_cast<HWND>(std::uintptr_t(wb::to_uint32(a[0]))), wb::to_uint32(a[1]),
+                         wb::to_uint32(a[2]), wb::to_int32(a[3]));
+  }));
+  int attempt = 1;
+  for (; attempt <= 10; ++attempt) {
+    hwnd = reinterpret_cast<HWND>(std::uintptr_t(
+        wb::CREATEDIALOGEX(num(aWDIALOG.instance), xb::Value(name), num(hWndParent), callback)));
+    if (hwnd) break;
+    QZ_ERRLOG("Fehler in CreateDialog() von WDIALOG, " + std::to_string(attempt) +
+                  ". Versuch, Rückgabewert für hwnd==0",
+              "\r\n  Dialog: " + name);
+  }
+  if (!hwnd) {
+    QZ_ERRLOG("Fehler in CreateDialog() von WDIALOG, Rückgabewert für hwnd==0",
+              "\r\n  vermutlich ein Problem in den Resourcen\r\n  Dialog:   " + name +
+                  "\r\n  hInstance " + number_or_nil(aWDIALOG.instance) + "\r\n  hWndParent " +
+                  number_or_nil(hWndParent) + "\r\n  Behebung: Resourcen ueberpruefen");
+    SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)));
+    return false;
+  }
+  if (attempt > 1) {
+    QZ_ERRLOG("CreateDialog() in WDIALOG bei " + std::to_string(attempt) + ". Versuch erfolgreich",
+              "\r\n  Dialog: " + name);
+  }
+  SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)));
+  return true;
+}
+
+std::int32_t QZ_WDIALOG::DlgProc(HWND h, UINT nMsg, WPARAM w, LPARAM l) {
+  hwnd = h;
+  if (const auto answer = HandleMessage(nMsg, w, l)) return *answer;
+  std::optional<std::int32_t> result = 0;
+  const int x = short(LOWORD(l)), y = short(HIWORD(l));
+  const auto grids = aBrowseObj;  // a part may change the lists while it runs
+  switch (nMsg) {
+    case WM_NCLBUTTONDOWN:
+      for (auto* g : grids) g->ONNCLBUTTONDOWN(x, y);
+      break;
+    case WM_DRAWITEM: {
+      // Every part of a stage hears the message; the next stage only when none took it.
+      int taken = 0;
+      for (auto* g : grids) taken |= g->ONDRAWITEM(w, l) != 0;
+      if (!taken) for (auto* b : aButtons) taken |= b->ONDRAWITEM(w, l) != 0;
+      if (!taken) {
+        for (auto* li : aListen) taken |= (li->multi_column() ? li->DRAWMULTCOLITEM(w, l) : li->ONDRAWITEM(w, l)) != 0;
+      }
+      if (!taken) taken = OnDRAWITEM(w, l).value_or(0) != 0;
+      result = taken ? 1 : 0;
+      break;
+    }
+    case WM_ERASEBKGND:
+      for (auto* g : grids) g->ERASEBKGND(w, l);
+      for (auto* li : aListen) {
+        if (li->multi_column()) li->ERASEBKGND(w, l);
+      }
+      result = OnERASEBKGND(w, l);
+      break;
+    case WM_PAINT:
+      result = PAINT(h, w, l);
+      break;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: {
+      const UINT msg = class_of(reinterpret_cast<HWND>(l)) == "ComboBox" ? WM_CTLCOLORLISTBOX : nMsg;
+      result = OnCTLCOLOR(w, l, msg);
+      break;
+    }
+    case WM_MEASUREITEM: {
+      int taken = 0;
+      for (auto* g : grids) taken |= g->MEASUREITEM(w, l);
+      if (!taken) for (auto* b : aButtons) taken |= b->MEASUREITEM(w, l);
+      if (!taken) for (auto* li : aListen) taken |= li->MEASUREITEM(w, l);
+      if (!taken) taken = OnMEASUREITEM(w, l).value_or(0);
+      result = taken;
+      break;
+    }
+    case WM_SETCURSOR:
+      if (oApp && oApp->lLockApplication) {
+        SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32514)));
+        result = 1;
+      } else if (LOWORD(l) == HTCLIENT) {
+        for (auto* g : grids) {
+          if (g->SET__CURSOR(w, l) == 1) result = 1;
+        }
+      }
+      if (result == 1) SetWindowLongA(h, DWL_MSGRESULT, 1);
+      break;
+    case WM_WININICHANGE:
+      for (auto* g : grids) g->ONWININICHANGE();
+      result = OnWinIniChange();
+      break;
+    case WM_SYSCOLORCHANGE:
+      for (auto* b : aButtons) b->SYSCOLORCHANGE(w, l);
+      for (const auto& v : aVLObjects) SendMessageA(v.hwnd, kMsgListColours, WPARAM(-1), 0);
+      result = OnSYSCOLORCHANGE(w, l);
+      break;
+    case WM_MOUSEMOVE:
+      for (auto* g : grids) g->ONMOUSEMOVE(x, y);
+      for (auto* m : aMemo) m->ONMOUSEMOVE(x, y);
+      result = OnMOUSEMOVE(w, l);
+      break;
+    case WM_NCHITTEST:
+      result = OnNCHITTEST(w, l);
+      break;
+    case WM_VKEYTOITEM: {
+      int answer = 0;
+      for (auto* g : grids) {
+        if (g->list_window() == reinterpret_cast<HWND>(l)) {
+          answer = g->VKEYTOITEM(w, l);
+          break;
+        }
+      }
+      if (!answer) {
+        for (auto* li : aListen) {
+          if (li->list_window() == reinterpret_cast<HWND>(l)) {
+            answer = li->VKEYTOITEM(w, l);
+            break;
+          }
+        }
+      }
+      result = answer ? std::optional<std::int32_t>(answer) : OnVKEYTOITEM(w, l);
+      break;
+    }
+    case WM_VSCROLL: {
+      int answer = 0;
+      for (auto* g : grids) answer |= g->VSCROLL(w, l);
+      result = answer ? std::optional<std::int32_t>(answer) : OnVSCROLL(w, l);
+      break;
+    }
+    case WM_COMMAND:
+      for (auto* g : grids) g->ONCOMMAND(w, l);
+      result = OnCOMMAND(w, l);
+      break;
+    case kMsgShowDialog:
+      Show();
+      break;
+    case WM_ACTIVATE:
+      for (auto* g : grids) g->ACTIVATE(w, l);
+      if (oApp) {
+        if (LOWORD(w) > 0) {
+          oApp->hglobal = h;
+          oApp->hglobalLast = nullptr;
+          oApp->_Set_nHelpKontextId(aWDIALOG.help_context);
+          if (Gather()) oApp->SetActiveDlg(h);
+        } else {
+          oApp->hglobal = nullptr;
+          oApp->hglobalLast = h;
+          oApp->_Set_nHelpKontextId(0);
+        }
+      }
+      result = OnACTIVATE(w, l);
+      break;
+    case WM_CHARTOITEM:
+      result = OnCHARTOITEM(w, l);
+      break;
+    case WM_CLOSE:
+      result = OnCLOSE(w, l);
+      break;
+    case WM_DESTROY:
+      if (oApp) {
+        oApp->DeleteDlgHandle(h);
+        oApp->LocalExec();
+      }
+      for (auto* m : aMemo) m->ONDESTROY(w, l);
+      for (auto* g : aBrowseObj) g->ONDESTROY(w, l);
+      for (auto* b : aButtons) b->ONDESTROY(w, l);
+      for (auto* li : aListen) li->ONDESTROY(w, l);
+      result = OnDESTROY(w, l);
+      break;
+    case WM_DROPFILES:
+      result = OnDROPFILES(w, l);
+      break;
+    case WM_ENABLE:
+      result = OnENABLE(w, l);
+      break;
+    case WM_HSCROLL:
+      result = OnHSCROLL(w, l);
+      break;
+    case WM_INITDIALOG:
+      result = INITDIALOG(w, l);
+      break;
+    case WM_INITMENU:
+      result = OnINITMENU(w, l);
+      break;
+    case WM_KILLFOCUS:
+      result = OnKILLFOCUS(w, l);
+      break;
+    case WM_LBUTTONDBLCLK:
+      for (auto* g : grids) g->SETINDEXORDER(x, y);
+      result = OnLBUTTONDBLCLK(w, l);
+      break;
+    case WM_LBUTTONDOWN:
+      for (auto* g : grids) g->LBUTTONDOWN(w, l);
+      for (auto* m : aMemo) m->ONLBUTTONDOWN(x, y);
+      result = OnLBUTTONDOWN(w, l);
+      break;
+    case WM_LBUTTONUP:
+      for (auto* g : grids) g->LBUTTONUP(w, l);
+      for (auto* m : aMemo) m->ONLBUTTONUP(x, y);
+      result = OnLBUTTONUP(w, l);
+      break;
+    case WM_MOVE:
+      result = OnMOVE(w, l);
+      break;
+    case WM_NCDESTROY:
+      for (auto* m : aMemo) m->ONNCDESTROY(w, l);
+      for (auto* g : grids) g->ONNCDESTROY(w, l);
+      for (auto* li : aListen) li->ONNCDESTROY(w, l);
+      result = OnNCDESTROY(w, l);
+      break;
+    case WM_NEXTDLGCTL:
+      result = OnNEXTDLGCTL(w, l);
+      break;
+    case WM_QUERYDRAGICON:
+      result = OnQUERYDRAGICON(w, l);
+      break;
+    case WM_SETFOCUS:
+      result = OnSETFOCUS(w, l);
+      break;
+    case WM_SETFONT:
+      result = OnSETFONT(w, l);
+      break;
+    case WM_SHOWWINDOW:
+      result = OnSHOWWINDOW(w, l);
+      break;
+    case WM_SIZE:
+      result = OnSIZE(w, l);
+      break;
+    case WM_SYSCOMMAND:
+      result = OnSYSCOMMAND(w, l);
+      break;
+    case WM_TIMER:
+      for (auto* m : aMemo) m->ONTIMER(w, l);
+      result = OnTIMER(w, l);
+      break;
+    case kMsgSetZOrder:
+      SetWindowPos(h, reinterpret_cast<HWND>(w), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      break;
+    case kMsgToLists:
+      for (const auto& v : aVLObjects) PostMessageA(v.hwnd, kMsgToLists, w, l);
+      break;
+    case kMsgRegisterMemo:
+      aMemObjects.push_back(reinterpret_cast<HWND>(w));
+      break;
+    case kMsgRegisterList:
+      ADDVLOBJECT(reinterpret_cast<HWND>(w), int(l));
+      break;
+    case kMsgReplaceList:
+      for (auto& v : aVLObjects) {
+        if (v.hwnd == reinterpret_cast<HWND>(w)) v.hwnd = reinterpret_cast<HWND>(l);
+      }
+      break;
+    case kMsgColumnChooser:
+      for (auto* g : grids) g->SPALTEN();
+      break;
+    case kMsgGridScroll:
+      for (auto* g : grids) g->VSCROLL2(w, l);
+      break;
+    case kMsgRecordChanged:
+    case kMsgRecordDeleted:
+    case kMsgRecordDeletedShown:
+      for (const auto& v : aVLObjects) SendMessageA(v.hwnd, nMsg, w, l);
+      result = OnREFRESH_DLG(w, l, nMsg);
+      break;
+    case kMsgCutTextMode:
+      for (auto* g : grids) g->set_cut_text_mode(w == 1);
+      break;
+    default:
+      break;
+  }
+  return result.value_or(0);
+}
+
+std::int32_t QZ_WDIALOG::INITDIALOG(WPARAM w, LPARAM l) {
+  AddDlgHandle();
+  RECT r{};
+  GetClientRect(hwnd, &r);
+  aWDIALOG.client = SIZE{r.right, r.bottom};
+  if (cIniEntry.empty()) cIniEntry = cDlgName;
+  return OnINITDIALOG(w, l).value_or(0);
+}
+
+std::optional<std::int32_t> QZ_WDIALOG::OnINITDIALOG(WPARAM w, LPARAM) {
+  CheckIDS();
+  SetWnd();
+  aWDIALOG.cursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));
+  SetCursor(aWDIALOG.cursor);
+  return std::int32_t(w);
+}
+
+void QZ_WDIALOG::AddDlgHandle() {
+  if (oApp) oApp->AddDlgHandle(DlgEntry{hwnd, 0, cDlgName, true});
+}
+
+void QZ_WDIALOG::CheckIDS() {
+  std::set<int> seen;
+  int first_duplicate = 0;
+  for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    const int id = GetDlgCtrlID(c);
+    if (id == -1 || id == 0xFFFF || id >= 65000) continue;
+    if (!seen.insert(id).second) {
+      if (!first_duplicate) first_duplicate = id;
+      data::show_message({_T2(resmodule::kDuplicateId) + std::to_string(id),
+                          _T2(resmodule::kResourceErrorTitle), data::MessageIcon::Warning});
+    }
+  }
+  if (!first_duplicate) return;
+  int free_id = first_duplicate;
+  while (seen.count(free_id)) ++free_id;
+  data::show_message({_T2(resmodule::kFirstFreeId) + std::to_string(free_id),
+                      _T2(resmodule::kResourceErrorTitle), data::MessageIcon::Stop});
+}
+
+void QZ_WDIALOG::ADDVLOBJECT(HWND h, int id) {
+  for (const auto& v : aVLObjects) {
+    if (v.hwnd == h && v.id == id) return;
+  }
+  aVLObjects.push_back(ListObject{h, id});
+}
+
+std::int32_t QZ_WDIALOG::PAINT(HWND h, WPARAM, LPARAM) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, &ps);
+  if (IsIconic(h) && aWDIALOG.icon) DrawIcon(dc, 0, 0, aWDIALOG.icon);
+  else OnPAINT(dc);
+  EndPaint(h, &ps);
+  return 0;
+}
+
+std::optional<std::int32_t> QZ_WDIALOG::OnPAINT(HDC dc) {
+  for (HWND m : aMemObjects) SendMessageA(m, kMsgPaintNotice, WPARAM(dc), 0);
+  for (const auto& v : aVLObjects) SendMessageA(v.hwnd, kMsgPaintNotice, WPARAM(dc), 0);
+  return 0;
+}
+
+std::optional<std::int32_t> QZ_WDIALOG::OnCOMMAND(WPARAM w, LPARAM) {
+  const int id = LOWORD(w);
+  if (!lNoCancel && (id == IDCANCEL || id == IDABORT) && !lDestroyed) {
+    lDestroyed = true;
+    DestroyWindow(hwnd);
+    return 1;
+  }
+  return 0;
+}
+
+std::optional<std::int32_t> QZ_WDIALOG::OnSYSCOMMAND(WPARAM w, LPARAM) {
+  if (!lNoCancel && ((w & 0xFFF0) == SC_CLOSE || w == 4091)) Cancel();
+  return 0;
+}
+
+std::optional<std::int32_t> QZ_WDIALOG::OnDESTROY(WPARAM, LPARAM) {
+  GetWnd();
+  if (aWDIALOG.icon) {
+    DestroyIcon(aWDIALOG.icon);
+    aWDIALOG.icon = nullptr;
+  }
+  return 0;
+}
+
+std::optional<std::int32_t> QZ_WDIALOG::OnQUERYDRAGICON(WPARAM, LPARAM) {
+  return std::int32_t(num(aWDIALOG.icon));
+}
+
+void QZ_WDIALOG::_Set_nKontextID(int n) {
+  aWDIALOG.help_context = n;
+  if (oApp && GetActiveWindow() == hwnd) oApp->_Set_nHelpKontextId(n);
+}
+
+HICON QZ_WDIALOG::_hIcon(HICON h) {
+  if (aWDIALOG.icon) DestroyIcon(aWDIALOG.icon);
+  aWDIALOG.icon = h;
+  if (hwnd) SetClassLongPtrA(hwnd, GCLP_HICON, LONG_PTR(h));
+  return h;
+}
+
+void QZ_WDIALOG::_hCursor(HCURSOR h) {
+  if (aWDIALOG.cursor) DestroyCursor(aWDIALOG.cursor);
+  aWDIALOG.cursor = h;
+}
+
+void QZ_WDIALOG::SetWnd() {
+  if (!IsWindow(hwnd) || cIniEntry.empty()) return;
+  const std::string ini = DLGGETINIFILENAME();
+  aWDIALOG.stored_position = ini.empty() ? -1 : wb::GETPVPROFINT("Fenster", cIniEntry, -1, ini);
+  aWDIALOG.stored_size = ini.empty() ? -1 : wb::GETPVPROFINT("Fenster", cIniEntry + "_SIZE", -1, ini);
+  if (aWDIALOG.stored_position == -1) {
+    POINT corner{0, 0};
+    if (hWndParent) ClientToScreen(hWndParent, &corner);
+    SetWindowPos(hwnd, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    wb::CLIPORCENTERWINDOWTOMONITOR(num(hwnd), xb::Value(2));
+    return;
+  }
+  const int px = short(LOWORD(aWDIALOG.stored_position)), py = short(HIWORD(aWDIALOG.stored_position));
+  const int cx = aWDIALOG.stored_size == -1 ? 0 : LOWORD(aWDIALOG.stored_size);
+  const int cy = aWDIALOG.stored_size == -1 ? 0 : HIWORD(aWDIALOG.stored_size);
+  wb::SETMULTIWINCLIPPOS(num(hwnd), 0, px, py, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE, xb::Value(2));
+}
+
+void QZ_WDIALOG::GetWnd() {
+  const std::string ini = DLGGETINIFILENAME();
+  if (ini.empty() || !IsWindow(hwnd) || IsIconic(hwnd) || cIniEntry.empty()) return;
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  const int position = int(MAKELONG(r.left, r.top));
+  if (position != aWDIALOG.stored_position) {
+    wb::WRITEPVPROFSTRING("Fenster", cIniEntry, std::to_string(position), ini);
+  }
+  if (GetWindowLongA(hwnd, GWL_STYLE) & WS_THICKFRAME) {
+    const int size = int(MAKELONG(r.right - r.left, r.bottom - r.top));
+    if (size != aWDIALOG.stored_size) wb::WRITEPVPROFSTRING("Fenster", cIniEntry + "_SIZE", std::to_string(size), ini);
+  } else if (aWDIALOG.stored_size != -1) {
+    wb::WRITEPVPROFSTRING("Fenster", cIniEntry + "_SIZE", "0", ini);
+  }
+}
+
+void QZ_WDIALOG::Show(int n) {
+  if (IsWindow(hwnd)) ShowWindow(hwnd, n);
+}
+
+int QZ_WDIALOG::Ok() {
+  lDestroyed = true;
+  DestroyWindow(hwnd);
+  return 1;
+}
+
+int QZ_WDIALOG::Cancel() {
+  PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
+  return 0;
+}
+
+}  // namespace fw

@@ -1,0 +1,174 @@
+// QZ_WDIALOG, the framework's base of modeless dialogs. DlgProc turns every window message into
+// a call of an overridable On... method, after offering it first to HandleMessage and then to
+// the dialog's parts (grids, owner-drawn buttons, owner-drawn lists, memo fields) in the
+// framework's order. The dialog is in the application object's dialog list from WM_INITDIALOG
+// to WM_DESTROY.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/winbridge/windows.h"
+
+namespace fw {
+
+class QZ_APP;
+
+// Something drawn into a dialog that takes part in its messages: a grid, an owner-drawn
+// button, an owner-drawn list or a memo field. Each hook answers 0 when it does not take
+// the message.
+class DialogPart {
+ public:
+  virtual ~DialogPart() = default;
+  virtual HWND list_window() const { return nullptr; }  // the list box of a grid or a list
+  virtual bool multi_column() const { return false; }
+
+  virtual int ONNCLBUTTONDOWN(int, int) { return 0; }
+  virtual int ONDRAWITEM(WPARAM, LPARAM) { return 0; }
+  virtual int DRAWMULTCOLITEM(WPARAM, LPARAM) { return 0; }
+  virtual int ERASEBKGND(WPARAM, LPARAM) { return 0; }
+  virtual int MEASUREITEM(WPARAM, LPARAM) { return 0; }
+  virtual int SET__CURSOR(WPARAM, LPARAM) { return 0; }
+  virtual void ONWININICHANGE() {}
+  virtual void SYSCOLORCHANGE(WPARAM, LPARAM) {}
+  virtual void ONMOUSEMOVE(int, int) {}
+  virtual int VKEYTOITEM(WPARAM, LPARAM) { return 0; }
+  virtual int VSCROLL(WPARAM, LPARAM) { return 0; }
+  virtual void ONCOMMAND(WPARAM, LPARAM) {}
+  virtual void ACTIVATE(WPARAM, LPARAM) {}
+  virtual void ONDESTROY(WPARAM, LPARAM) {}
+  virtual void SETINDEXORDER(int, int) {}
+  virtual void LBUTTONDOWN(WPARAM, LPARAM) {}
+  virtual void LBUTTONUP(WPARAM, LPARAM) {}
+  virtual void ONLBUTTONDOWN(int, int) {}
+  virtual void ONLBUTTONUP(int, int) {}
+  virtual void ONNCDESTROY(WPARAM, LPARAM) {}
+  virtual void ONTIMER(WPARAM, LPARAM) {}
+  virtual void SPALTEN() {}
+  virtual void VSCROLL2(WPARAM, LPARAM) {}
+  virtual void set_cut_text_mode(bool) {}
+};
+
+class QZ_WDIALOG {
+ public:
+  QZ_WDIALOG() = default;
+  virtual ~QZ_WDIALOG();
+  QZ_WDIALOG(const QZ_WDIALOG&) = delete;
+  QZ_WDIALOG& operator=(const QZ_WDIALOG&) = delete;
+
+  // Creates the modeless dialog from template cDlgName of hInst (the program when none), owned
+  // by hParent (the application object's frame when none). False without a window: a missing
+  // template (after a box) or ten failed attempts (logged).
+  bool Init(HWND hParent, const std::string& cDlgName, HINSTANCE hInst = nullptr);
+
+  // The dialog procedure; its answer.
+  std::int32_t DlgProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
+
+  // --- settings
+  void _Set_lNoCancel(bool l) { lNoCancel = l; }
+  void _Set_nKontextID(int n);
+  void _Set_cDlgName(const std::string& name) { cDlgName = cIniEntry = name; }
+  void _Set_lSeek(bool l) { aWDIALOG.seek = l; }
+  bool Get_lSeek() const { return aWDIALOG.seek; }
+  const std::string& Get_cDlgName() const { return cDlgName; }
+  HICON _hIcon(HICON h);
+  void _hCursor(HCURSOR h);
+
+  // --- overridable message methods; an answer is the dialog procedure's result
+  virtual std::optional<std::int32_t> HandleMessage(UINT, WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<std::int32_t> OnACTIVATE(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<std::int32_t> OnCHARTOITEM(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<std::int32_t> OnREFRESH_DLG(WPARAM, LPARAM, UINT) { return std::nullopt; }
+  virtual std::optional<std::int32_t> OnQUERYDRAGICON(WPARAM, LPARAM);
+  virtual std::optional<std::int32_t> OnCLOSE(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<std::int32_t> OnCOMMAND(WPARAM wParam, LPARAM lParam);
+  virtual std::optional<std::int32_t> OnCTLCOLOR(WPARAM, LPARAM, UINT) { return 0; }
+  virtual std::optional<std::int32_t> OnDESTROY(WPARAM wParam, LPARAM lParam);
+  virtual std::optional<std::int32_t> OnDRAWITEM(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<std::int32_t> OnDROPFILES(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<std::int32_t> OnENABLE(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<std::int32_t> OnERASEBKGND(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<std::int32_t> OnHSCROLL(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<std::int32_t> OnINITDIALOG(WPARAM wParam, LPARAM lParam);
+  virtual std::optional<std::int32_t> OnINITMENU(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<std::int32_t> OnKILLFOCUS(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<std::int32_t> OnLBUTTONDBLCLK(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<std::int32_t> OnLBUTTONDOWN(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<std::int32_t> OnLBUTTONUP(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<std::int32_t> OnMEASUREITEM(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<std::int32_t> OnMOUSEMOVE(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<std::int32_t> OnMOVE(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<std::int32_t> OnNCDESTROY(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<std::int32_t> OnNCHITTEST(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<std::int32_t> OnNEXTDLGCTL(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<std::int32_t> OnPAINT(HDC hDC);
+  virtual std::optional<std::int32_t> OnSETFOCUS(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<std::int32_t> OnSETFONT(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<std::int32_t> OnSHOWWINDOW(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<std::int32_t> OnSIZE(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<std::int32_t> OnSYSCOLORCHANGE(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<std::int32_t> OnWinIniChange() { return std::nullopt; }
+  virtual std::optional<std::int32_t> OnSYSCOMMAND(WPARAM wParam, LPARAM lParam);
+  virtual std::optional<std::int32_t> OnTIMER(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<std::int32_t> OnVKEYTOITEM(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<std::int32_t> OnVSCROLL(WPARAM, LPARAM) { return std::nullopt; }
+  // Dialogs that take part in the edit-mode protocol answer true (SetActiveDlg on activation).
+  virtual bool Gather() const { return false; }
+
+  virtual void SetWnd();
+  virtual void GetWnd();
+  void Show(int n = SW_SHOW);
+  // Destroys the window once; 1.
+  int Ok();
+  // Posts the command of id 2 (Esc); 0.
+  int Cancel();
+  void CheckIDS();
+  void AddDlgHandle();
+  void ADDVLOBJECT(HWND h, int id);
+  std::int32_t INITDIALOG(WPARAM wParam, LPARAM lParam);
+  std::int32_t PAINT(HWND h, WPARAM wParam, LPARAM lParam);
+
+  // --- members
+  struct Settings {
+    bool seek = true;
+    HICON icon = nullptr;
+    HCURSOR cursor = nullptr;
+    HINSTANCE instance = nullptr;  // holds the template
+    SIZE client{};
+    int help_context = 0;
+    int stored_size = -1;      // low word width, high word height
+    int stored_position = -1;  // low word x, high word y
+  } aWDIALOG;
+  std::vector<int> aHiddenCtrls;
+  bool lNoCancel = false;  // Esc, ids 2 and 3 and the close box do not close the dialog
+  QZ_APP* oParent = nullptr;
+  HWND hWndParent = nullptr;
+  std::string cDlgName;
+  std::string cIniEntry;
+  HWND hwnd = nullptr;
+  struct ListObject {
+    HWND hwnd;
+    int id;
+  };
+  std::vector<ListObject> aVLObjects;
+  std::vector<HWND> aMemObjects;
+  bool lIsTabDlg = false;
+  std::vector<DialogPart*> aBrowseObj;
+  std::vector<DialogPart*> aButtons;
+  std::vector<DialogPart*> aListen;
+  std::vector<DialogPart*> aMemo;
+  bool lDestroyed = false;
+
+ private:
+  // Cleared with the object, so that the window's callback no longer reaches it.
+  std::shared_ptr<QZ_WDIALOG*> alive_;
+};
+
+// The time a seek waits after the last keystroke, clamped to 0.1 to 2 seconds.
+void SETSEEKWAITTIME(double nSeconds);
+double seek_wait_time();
+
+}  // namespace fw

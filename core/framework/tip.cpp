@@ -1,0 +1,157 @@
+#include "core/framework/tip.h"
+
+#include "core/winbridge/callbacks.h"
+#include "core/winbridge/drawing.h"
+#include "core/winbridge/placement.h"
+
+namespace fw {
+
+namespace {
+
+const char kTipClass[] = "TIPFENSTER";
+bool tip_class_latch = false;
+HWND tip_owner = nullptr;
+
+wb::Handle num(const void* h) { return wb::Handle(reinterpret_cast<std::uintptr_t>(h)); }
+
+}  // namespace
+
+bool GET_LREGISTER() {
+  const bool previous = tip_class_latch;
+  tip_class_latch = true;
+  return previous;
+}
+
+QZ_Tip::~QZ_Tip() {
+  if (hWnd && IsWindow(hWnd)) DestroyWindow(hWnd);
+  restore_backup();
+  if (hDCBackup) DeleteDC(hDCBackup);
+}
+
+bool QZ_Tip::Init(const std::string& text, int x0, int y0, int look) {
+  nLook = look;
+  cx = cy = 0;
+  HINSTANCE inst = GetModuleHandleA(nullptr);
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &aScreen, 0);
+  if (!GET_LREGISTER()) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = &DefWindowProcA;
+    wc.hInstance = inst;
+    wc.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_INFOBK + 1);
+    wc.lpszClassName = kTipClass;
+    RegisterClassA(&wc);
+  }
+  if (!tip_owner || !IsWindow(tip_owner)) {
+    tip_owner = CreateWindowExA(0, kTipClass, "", WS_POPUP, -100, -100, 0, 0, nullptr, nullptr, inst, nullptr);
+  }
+  hWnd = CreateWindowExA(WS_EX_TOOLWINDOW, kTipClass, "", WS_POPUP, -100, -100, 0, 0, tip_owner,
+                         nullptr, inst, nullptr);
+  if (!hWnd) return false;
+  wb::SUBCLASSWINDOW(num(hWnd), xb::Value(xb::Block([](const xb::Args& a) -> xb::Value {
+                       const auto msg = wb::to_uint32(a[1]);
+                       if (msg == WM_ERASEBKGND) return 0;
+                       return msg == WM_DESTROY ? 1 : wb::CALLWINDOWPROC(1, wb::to_uint32(a[0]), msg, wb::to_uint32(a[2]), wb::to_int32(a[3]));
+                     })),
+                     xb::Value::new_array({int(WM_ERASEBKGND), int(WM_DESTROY)}));
+  HDC dc = GetDC(hWnd);
+  hDCBackup = CreateCompatibleDC(dc);
+  ReleaseDC(hWnd, dc);
+  InitFont();
+  x = y = 0;
+  cText.clear();
+  ShowWindow(hWnd, SW_SHOWNOACTIVATE);
+  MoveTip(text, x0, y0);
+  return true;
+}
+
+void QZ_Tip::InitFont() { hFont.reset(framework_font()); }
+
+void QZ_Tip::restore_backup() {
+  if (!hBMPBackup.get()) return;
+  HDC screen = GetDC(nullptr);
+  BitBlt(screen, backup_x_, backup_y_, backup_cx_, backup_cy_, hDCBackup, 0, 0, SRCCOPY);
+  ReleaseDC(nullptr, screen);
+  SelectObject(hDCBackup, hOldBMP);
+  hBMPBackup.reset();
+}
+
+void QZ_Tip::MoveTip(const std::string& text, int nx, int ny) {
+  const bool blank_old = cText.find_first_not_of(' ') == std::string::npos;
+  const bool blank_new = text.find_first_not_of(' ') == std::string::npos;
+  if (x + y == -200 && y + ny == -200 && blank_old && blank_new) return;
+  if (!IsWindow(hWnd)) return;
+  const bool moved = nx != x || ny != y;
+  const bool retexted = text != cText;
+  x = nx;
+  y = ny;
+  if (retexted) {
+    const SIZE s = text_extent(hWnd, hFont.get(), text);
+    Tcx = s.cx;
+    Tcy = s.cy;
+    cx = Tcx + 7;
+    cy = Tcy + 4;
+  }
+  if (!moved && !retexted) return;
+  cText = text;
+  restore_backup();
+  wb::SETMULTIWINCLIPPOS(num(hWnd), 0, x, y, cx, cy, SWP_NOZORDER | SWP_NOREDRAW, xb::Value(y < 0 ? 1 : 2));
+  if (y < 0) {
+    ShowWindow(hWnd, SW_HIDE);
+    return;
+  }
+  if (!IsWindowVisible(hWnd)) ShowWindow(hWnd, SW_SHOWNOACTIVATE);
+  // The screen under the tip, so that the shaped outline can be drawn over it.
+  HDC screen = GetDC(nullptr);
+  hBMPBackup.reset(CreateCompatibleBitmap(screen, cx, cy));
+  hOldBMP = SelectObject(hDCBackup, hBMPBackup.get());
+  RECT r{};
+  GetWindowRect(hWnd, &r);
+  backup_x_ = r.left;
+  backup_y_ = r.top;
+  backup_cx_ = cx;
+  backup_cy_ = cy;
+  BitBlt(hDCBackup, 0, 0, cx, cy, screen, r.left, r.top, SRCCOPY);
+  ReleaseDC(nullptr, screen);
+  HDC dc = GetDC(hWnd);
+  OnPaint(dc);
+  ReleaseDC(hWnd, dc);
+}
+
+void QZ_Tip::OnPaint(HDC dc) {
+  HBRUSH fill = CreateSolidBrush(GetSysColor(COLOR_INFOBK));
+  HPEN light = CreatePen(PS_SOLID, 1, RGB(0xC0, 0xC0, 0x00));
+  HPEN dark = CreatePen(PS_SOLID, 1, RGB(0x20, 0x20, 0x00));
+  HGDIOBJ old_brush = SelectObject(dc, fill);
+  HGDIOBJ old_pen = SelectObject(dc, light);
+  HGDIOBJ old_font = SelectObject(dc, hFont.get());
+  SetBkMode(dc, TRANSPARENT);
+  const int top = cy - 4 - Tcy, right = cx - 1, bottom = cy - 1;
+  if (nLook & 1) {
+    Rectangle(dc, 0, top, right + 1, bottom + 1);
+    SelectObject(dc, dark);
+    MoveToEx(dc, right, top, nullptr);
+    LineTo(dc, right, bottom);
+    LineTo(dc, -1, bottom);
+  } else if (nLook & 2) {
+    const POINT outline[] = {{4, top},           {right - 4, top},    {right - 3, top + 1}, {right - 2, top + 2},
+                             {right - 1, top + 3}, {right - 1, top + 4}, {right, top + 4},   {right, bottom - 4},
+                             {right - 1, bottom - 3}, {right - 2, bottom - 2}, {right - 3, bottom - 1}, {right - 4, bottom},
+                             {4, bottom},        {3, bottom - 1},     {2, bottom - 2},     {1, bottom - 3},
+                             {0, bottom - 4},    {0, top + 4},        {1, top + 3},        {2, top + 2},
+                             {3, top + 1}};
+    Polygon(dc, outline, int(std::size(outline)));
+    SelectObject(dc, dark);
+    Polyline(dc, outline + 6, 7);
+  }
+  SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
+  TextOutA(dc, 3, cy - 2 - Tcy, cText.c_str(), int(cText.size()));
+  SelectObject(dc, old_font);
+  SelectObject(dc, old_pen);
+  SelectObject(dc, old_brush);
+  DeleteObject(fill);
+  DeleteObject(light);
+  DeleteObject(dark);
+}
+
+}  // namespace fw

@@ -1,0 +1,230 @@
+#include "core/framework/dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/data/messages.h"
+#include "core/framework/app.h"
+#include "core/framework/inifiles.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/win_test.h"
+
+namespace {
+
+// What reached whom, in order.
+using Trace = std::vector<std::string>;
+
+// A part that answers drawing messages as told and writes down every call.
+class RecordingPart : public fw::DialogPart {
+ public:
+  RecordingPart(std::string name, Trace& trace, int draw_answer = 0)
+      : name_(std::move(name)), trace_(trace), draw_answer_(draw_answer) {}
+  int ONDRAWITEM(WPARAM, LPARAM) override {
+    trace_.push_back(name_ + ".ONDRAWITEM");
+    return draw_answer_;
+  }
+  void ONCOMMAND(WPARAM, LPARAM) override { trace_.push_back(name_ + ".ONCOMMAND"); }
+  void ONDESTROY(WPARAM, LPARAM) override { trace_.push_back(name_ + ".ONDESTROY"); }
+
+ private:
+  std::string name_;
+  Trace& trace_;
+  int draw_answer_;
+};
+
+class TracedDialog : public fw::QZ_WDIALOG {
+ public:
+  explicit TracedDialog(Trace& trace) : trace_(trace) {}
+  std::optional<std::int32_t> HandleMessage(UINT m, WPARAM, LPARAM) override {
+    if (m == stop_at) {
+      trace_.push_back("HandleMessage");
+      return 0;
+    }
+    return std::nullopt;
+  }
+  std::optional<std::int32_t> OnDRAWITEM(WPARAM, LPARAM) override {
+    trace_.push_back("OnDRAWITEM");
+    return 0;
+  }
+  std::optional<std::int32_t> OnCOMMAND(WPARAM w, LPARAM l) override {
+    trace_.push_back("OnCOMMAND");
+    return QZ_WDIALOG::OnCOMMAND(w, l);
+  }
+  std::optional<std::int32_t> OnCTLCOLOR(WPARAM, LPARAM, UINT msg) override {
+    ctlcolor = msg;
+    return 0;
+  }
+  std::optional<std::int32_t> OnDESTROY(WPARAM w, LPARAM l) override {
+    trace_.push_back("OnDESTROY");
+    return QZ_WDIALOG::OnDESTROY(w, l);
+  }
+  UINT stop_at = 0;
+  UINT ctlcolor = 0;
+
+ private:
+  Trace& trace_;
+};
+
+class DialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ini_ = fw::DLGGETCENTINIFILENAME();
+    fw::DLGSETCENTINIFILENAME((dir_.path() / "BANCOS.INI").string());
+    fw::AppOptions o;
+    o.class_name = "QZTESTDLGFRAME";
+    o.caption = "Marco de diálogos";
+    o.multi = true;
+    ASSERT_TRUE(app_.Init(o));
+  }
+  void TearDown() override { fw::DLGSETCENTINIFILENAME(saved_ini_); }
+  bool listed(HWND h) const {
+    for (const auto& e : app_.aDlgWnd) {
+      if (e.hwnd == h) return true;
+    }
+    return false;
+  }
+  testsupport::TempDir dir_;
+  std::string saved_ini_;
+  data::MessageRecorder boxes_;
+  fw::QZ_APP app_;
+  Trace trace_;
+};
+
+TEST_F(DialogTest, ListedFromInitDialogToDestroy) {
+  TracedDialog dlg(trace_);
+  ASSERT_TRUE(dlg.Init(nullptr, "PRUEBA"));
+  HWND h = dlg.hwnd;
+  ASSERT_TRUE(IsWindow(h));
+  ASSERT_EQ(app_.aDlgWnd.size(), 1u);
+  EXPECT_EQ(app_.aDlgWnd[0].hwnd, h);
+  EXPECT_EQ(app_.aDlgWnd[0].kind, 0);
+  EXPECT_EQ(app_.aDlgWnd[0].name, "PRUEBA");
+  EXPECT_TRUE(app_.aDlgWnd[0].active);
+  EXPECT_FALSE(app_.aEVars.busy);
+  dlg.Ok();
+  EXPECT_FALSE(IsWindow(h));
+  EXPECT_FALSE(listed(h));
+  EXPECT_TRUE(dlg.lDestroyed);
+}
+
+TEST_F(DialogTest, RoutingOrder) {
+  TracedDialog dlg(trace_);
+  RecordingPart answering("answering", trace_, 1), quiet("quiet", trace_), other("other", trace_),
+      button("button", trace_), list("list", trace_);
+  ASSERT_TRUE(dlg.Init(nullptr, "PRUEBA"));
+  dlg.aButtons = {&button};
+  dlg.aListen = {&list};
+  struct Case {
+    const char* name;
+    std::vector<fw::DialogPart*> grids;
+    UINT message;
+    UINT stop_at;
+    Trace expected;
+  };
+  const Case cases[] = {
+      {"a grid's answer reaches every grid but no later stage", {&answering, &quiet}, WM_DRAWITEM, 0,
+       {"answering.ONDRAWITEM", "quiet.ONDRAWITEM"}},
+      {"unanswered, every stage in turn", {&quiet, &other}, WM_DRAWITEM, 0,
+       {"quiet.ONDRAWITEM", "other.ONDRAWITEM", "button.ONDRAWITEM", "list.ONDRAWITEM", "OnDRAWITEM"}},
+      {"HandleMessage answering 0 stops the dispatch", {&quiet}, WM_DRAWITEM, WM_DRAWITEM, {"HandleMessage"}},
+      {"commands go to the grids first", {&quiet, &other}, WM_COMMAND, 0,
+       {"quiet.ONCOMMAND", "other.ONCOMMAND", "OnCOMMAND"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dlg.aBrowseObj = c.grids;
+    dlg.stop_at = c.stop_at;
+    trace_.clear();
+    SendMessageA(dlg.hwnd, c.message, 500, 0);
+    EXPECT_EQ(trace_, c.expected);
+  }
+  dlg.stop_at = 0;
+
+  // A combo box's colour message reaches OnCTLCOLOR as WM_CTLCOLORLISTBOX (308).
+  HWND combo = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD, 0, 0, 50, 50, dlg.hwnd, HMENU(900), nullptr, nullptr);
+  SendMessageA(dlg.hwnd, WM_CTLCOLOREDIT, 0, LPARAM(combo));
+  EXPECT_EQ(dlg.ctlcolor, UINT(WM_CTLCOLORLISTBOX));
+  SendMessageA(dlg.hwnd, WM_CTLCOLOREDIT, 0, LPARAM(GetDlgItem(dlg.hwnd, 201)));
+  EXPECT_EQ(dlg.ctlcolor, UINT(WM_CTLCOLOREDIT));
+
+  // Destruction: off the list first, then memos, grids, buttons and lists, then OnDESTROY.
+  trace_.clear();
+  dlg.aBrowseObj = {&quiet};
+  HWND h = dlg.hwnd;
+  dlg.Ok();
+  EXPECT_EQ(trace_, (Trace{"quiet.ONDESTROY", "button.ONDESTROY", "list.ONDESTROY", "OnDESTROY"}));
+  EXPECT_FALSE(listed(h));
+}
+
+TEST_F(DialogTest, EscClosesUnlessNoCancel) {
+  struct Case {
+    const char* name;
+    bool no_cancel;
+    UINT message;
+    WPARAM w;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"Esc", false, WM_COMMAND, IDCANCEL, true},
+      {"Esc with lNoCancel", true, WM_COMMAND, IDCANCEL, false},
+      {"id 3", false, WM_COMMAND, IDABORT, true},
+      {"id 3 with lNoCancel", true, WM_COMMAND, IDABORT, false},
+      {"the close box", false, WM_SYSCOMMAND, SC_CLOSE, true},
+      {"the close box with lNoCancel", true, WM_SYSCOMMAND, SC_CLOSE, false},
+      {"OK is not a cancel", false, WM_COMMAND, IDOK, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TracedDialog dlg(trace_);
+    ASSERT_TRUE(dlg.Init(nullptr, "PRUEBA"));
+    dlg._Set_lNoCancel(c.no_cancel);
+    HWND h = dlg.hwnd;
+    ShowWindow(h, SW_SHOW);
+    SendMessageA(h, c.message, c.w, 0);
+    // The close box posts the Esc command: let it arrive.
+    testsupport::pump_until([&] { return !IsWindow(h); }, std::chrono::milliseconds(c.closes ? 5000 : 300));
+    EXPECT_EQ(!IsWindow(h), c.closes);
+    EXPECT_EQ(!listed(h), c.closes);
+  }
+}
+
+TEST_F(DialogTest, BusyFlagClearedOnEveryWayOut) {
+  struct Case {
+    const char* name;
+    const char* tmpl;
+    bool created;
+    std::size_t boxes;
+  };
+  const Case cases[] = {
+      {"created", "PRUEBA", true, 0},
+      {"no such template", "NOEXISTE", false, 1},
+      {"a template that cannot be created", "ROTO", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = boxes_.messages().size();
+    TracedDialog dlg(trace_);
+    EXPECT_EQ(dlg.Init(nullptr, c.tmpl), c.created);
+    EXPECT_FALSE(app_.aEVars.busy);
+    EXPECT_EQ(boxes_.messages().size() - before, c.boxes);
+  }
+  const auto& box = boxes_.messages().back();
+  EXPECT_EQ(box.text, "No se encontró la plantilla de diálogo: NOEXISTE");
+  EXPECT_EQ(box.title, "Error en los recursos");
+}
+
+TEST_F(DialogTest, DuplicateControlIdsAreReported) {
+  TracedDialog dlg(trace_);
+  ASSERT_TRUE(dlg.Init(nullptr, "DOBLE"));
+  ASSERT_EQ(boxes_.messages().size(), 2u);
+  EXPECT_EQ(boxes_.messages()[0].text, "Identificador de control repetido: 301");
+  EXPECT_EQ(boxes_.messages()[0].icon, data::MessageIcon::Warning);
+  EXPECT_EQ(boxes_.messages()[1].text,
+            "Hay identificadores de control repetidos. Primer identificador libre: 303");
+  EXPECT_EQ(boxes_.messages()[1].icon, data::MessageIcon::Stop);
+  EXPECT_TRUE(IsWindow(dlg.hwnd));
+}
+
+}  // namespace
