@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 #include "platform/xbase/value.h"
 
 // A deferred record unlock of an open transaction: type 1 keeps {area, record}, type 2 only the

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/data/session.h"
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 #include "platform/xbase/numbers.h"
 #include "platform/xbase/text.h"
 

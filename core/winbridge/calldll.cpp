@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 
 // Pushes `count` 32-bit words (first parameter first in memory), calls `fn` and puts the stack
 // pointer back where it was: that balances the stack for callee-cleans and caller-cleans

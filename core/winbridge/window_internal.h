@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "core/winbridge/types.h"
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 #include "platform/xbase/value.h"
 
 namespace wb::detail {

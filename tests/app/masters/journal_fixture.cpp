@@ -4,7 +4,7 @@
 
 #include "core/data/locks.h"
 #include "core/data/session.h"
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 #include "tests/tools/mkbases/data_files.h"
 #include "tools/mkbases/dbf_store.h"
 

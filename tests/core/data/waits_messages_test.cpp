@@ -3,7 +3,7 @@
 #include "core/data/messages.h"
 #include "core/data/session.h"
 #include "core/data/waits.h"
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 
 namespace {
 

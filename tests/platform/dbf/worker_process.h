@@ -6,7 +6,7 @@
 #include <vector>
 
 #ifdef _WIN32
-#include <windows.h>
+#include "platform/win32/windows.h"
 #else
 #include <spawn.h>
 #include <sys/wait.h>
