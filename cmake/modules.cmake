@@ -86,3 +86,18 @@ function(bancos_module folder)
     add_subdirectory(${CMAKE_SOURCE_DIR}/tests/${folder} ${CMAKE_BINARY_DIR}/tests/${folder})
   endif()
 endfunction()
+
+# The program whose entry lives in <folder>: it links the modules after DEPS, and its folder's
+# includes are checked against them as a module's are.
+#
+#   bancos_program(<target> <folder> DEPS <folder>...)
+function(bancos_program target folder)
+  cmake_parse_arguments(P "" "" "DEPS" ${ARGN})
+  bancos_declare_layer(${folder} ${P_DEPS})
+  if(TARGET ${target})
+    foreach(dep ${P_DEPS})
+      bancos_target_name(${dep} dep_name)
+      target_link_libraries(${target} PRIVATE ${dep_name})
+    endforeach()
+  endif()
+endfunction()
