@@ -7,6 +7,7 @@
 // BOOL results as logicals.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -14,6 +15,12 @@
 #include "platform/xbase/value.h"
 
 namespace wb {
+
+// The elements (1-based) of a font list.
+enum class FontField : std::size_t {
+  Height = 1, Width, Escapement, Orientation, Weight, Italic, Underline, StrikeOut, CharSet,
+  OutPrecision, ClipPrecision, Quality, PitchAndFamily, FaceName
+};
 
 // Device contexts and drawing objects.
 Handle GETDC(Handle hwnd);
@@ -49,6 +56,8 @@ std::uint32_t GETPIXEL(Handle hDC, std::int32_t x, std::int32_t y);
 
 // Drawing and painting. The paint list: dc, erase, left, top, right, bottom, restore,
 // incremental update, the 32 reserved bytes.
+enum class PaintField : std::size_t { Dc = 1, Erase, Left, Top, Right, Bottom, Restore, IncUpdate, Reserved };
+constexpr std::size_t kPaintFields = 9;
 Handle BEGINPAINT(Handle hwnd, xb::Value& aPaint);
 bool ENDPAINT(Handle hwnd, const xb::Value& aPaint);
 // The previous position goes to the address given (0 = nowhere).
@@ -78,11 +87,18 @@ std::int32_t DRAWTEXT(Handle hDC, const std::string& cText, const xb::Value& aRe
 // Width in the low 16 bits, height in the high 16 bits.
 std::int32_t GETTEXTEXTENT(Handle hDC, const std::string& cText);
 // The 11 32-bit fields of TEXTMETRIC, then its 9 byte fields.
+enum class TextMetricField : std::size_t {
+  Height = 1, Ascent, Descent, InternalLeading, ExternalLeading, AveCharWidth, MaxCharWidth, Weight,
+  Overhang, DigitizedAspectX, DigitizedAspectY,
+  FirstChar, LastChar, DefaultChar, BreakChar, Italic, Underlined, StruckOut, PitchAndFamily, CharSet
+};
+constexpr std::size_t kTextMetricFields = 20;
 bool GETTEXTMETRICS(Handle hDC, xb::Value& aMetrics);
 // Writes the face name into cBuffer (at most nCount - 1 characters) and answers its length.
 std::int32_t GETTEXTFACE(Handle hDC, std::int32_t nCount, xb::Value& cBuffer);
-// The status-bar font of the system's metrics as 15 elements (14: the face name); on
-// failure element 14 is "ERROR" and the others NIL.
+// The status-bar font of the system's metrics as 15 elements, a font list and one more NIL; on
+// failure the face name is "ERROR" and the others NIL.
+constexpr std::size_t kTipFontElements = 15;
 xb::Value GETTIPFONT();
 // From a font list.
 Handle CREATEFONT(const xb::Value& aFont);

@@ -2,6 +2,7 @@
 // the list of printers for a combo box.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -22,12 +23,24 @@ Handle PSETPRINTER(Handle hwnd, const std::string& cDriver, const std::string& c
 // width, scale, copies, default source, quality, colour, duplex, y resolution, TrueType option.
 // aDevNames (3): driver, device, port; "NODEVICENAME" as element 1 starts on the default
 // printer. Answers the chosen device context, 0 when cancelled (nError: the dialog's error).
+enum class PrintDlgField : std::size_t {
+  Owner = 2, Dc = 5, Flags, FromPage, ToPage, MinPage, MaxPage, Copies, Instance, CustData
+};
+enum class DevModeField : std::size_t {
+  DeviceName = 1, SpecVersion, DriverVersion, Size, DriverExtra, FieldMask,
+  Orientation, PaperSize, PaperLength, PaperWidth, Scale, Copies, DefaultSource, Quality, Color,
+  Duplex, YResolution, TTOption
+};
+enum class DevNamesField : std::size_t { Driver = 1, Device, Port };
+// Element 1 of the device names that asks for the default printer.
+constexpr const char* kNoDeviceName = "NODEVICENAME";
 Handle PRNDLG(const xb::Value& aPrintDlg, const xb::Value& aDevMode, const xb::Value& aDevNames,
               xb::Value& nError);
 // The default printer's name, "" when there is none.
 std::string GDPNAME();
 // Refills the combo box with "name;port;driver" lines, selects the first and notifies the
-// parent (message 35272, the box's id, 1); .T. when a printer was found.
+// parent (kPrintersListed, the box's id, 1); .T. when a printer was found.
+constexpr std::uint32_t kPrintersListed = 35272;
 bool REFRESHPRINTERCOMBOBOX(Handle hCombo);
 
 }  // namespace wb

@@ -84,26 +84,25 @@ class MessageWord {
 
 MSG msg_of(const xb::Value& a) {
   MSG m{};
-  m.hwnd = detail::hwnd(Handle(element(a, 1)));
-  m.message = UINT(element(a, 2));
-  m.wParam = WPARAM(std::uint32_t(element(a, 3)));
-  m.lParam = LPARAM(element(a, 4));
-  m.time = DWORD(element(a, 5));
-  m.pt.x = element(a, 6);
-  m.pt.y = element(a, 7);
+  m.hwnd = detail::hwnd(Handle(element(a, MsgField::Hwnd)));
+  m.message = UINT(element(a, MsgField::Message));
+  m.wParam = WPARAM(std::uint32_t(element(a, MsgField::WParam)));
+  m.lParam = LPARAM(element(a, MsgField::LParam));
+  m.time = DWORD(element(a, MsgField::Time));
+  m.pt.x = element(a, MsgField::X);
+  m.pt.y = element(a, MsgField::Y);
   return m;
 }
 
 void put_msg(xb::Value& var, const MSG& m) {
-  ensure_array(var, 7);
-  auto& e = *var.array();
-  e[0] = xb::Value(handle(m.hwnd));
-  e[1] = xb::Value(std::uint32_t(m.message));
-  e[2] = xb::Value(std::uint32_t(m.wParam));
-  e[3] = xb::Value(std::int32_t(m.lParam));
-  e[4] = xb::Value(std::uint32_t(m.time));
-  e[5] = xb::Value(int(m.pt.x));
-  e[6] = xb::Value(int(m.pt.y));
+  ensure_array(var, kMsgFields);
+  put_element(var, MsgField::Hwnd, handle(m.hwnd));
+  put_element(var, MsgField::Message, std::uint32_t(m.message));
+  put_element(var, MsgField::WParam, std::uint32_t(m.wParam));
+  put_element(var, MsgField::LParam, std::int32_t(m.lParam));
+  put_element(var, MsgField::Time, std::uint32_t(m.time));
+  put_element(var, MsgField::X, int(m.pt.x));
+  put_element(var, MsgField::Y, int(m.pt.y));
 }
 
 }  // namespace
@@ -264,7 +263,7 @@ Handle FINDWINDOW(const xb::Value& cClass, const xb::Value& cTitle) {
 }
 
 Handle WINDOWFROMPOINT(const xb::Value& aPoint) {
-  return handle(WindowFromPoint(POINT{element(aPoint, 1), element(aPoint, 2)}));
+  return handle(WindowFromPoint(point_of(aPoint)));
 }
 
 std::string GETWINDOWTEXT(Handle h) {
@@ -344,10 +343,9 @@ xb::Value GETWINDOWRECT(Handle h) {
 namespace {
 template <class Convert>
 bool convert_point(Handle h, const xb::Value& aPoint, Convert convert) {
-  POINT p{element(aPoint, 1), element(aPoint, 2)};
+  POINT p = point_of(aPoint);
   const BOOL ok = convert(hwnd(h), &p);
-  put_element(aPoint, 1, int(p.x));
-  put_element(aPoint, 2, int(p.y));
+  put_point(aPoint, p);
   return ok != FALSE;
 }
 }  // namespace
@@ -370,8 +368,7 @@ bool VALIDATERECT(Handle h, const xb::Value& aRect) {
 void GETCURPOS(const xb::Value& aPoint) {
   POINT p{};
   GetCursorPos(&p);
-  put_element(aPoint, 1, int(p.x));
-  put_element(aPoint, 2, int(p.y));
+  put_point(aPoint, p);
 }
 
 Handle SETCAPTURE(Handle h) { return handle(SetCapture(hwnd(h))); }

@@ -7,6 +7,7 @@
 // BOOL results as logicals.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -14,6 +15,12 @@
 #include "platform/xbase/value.h"
 
 namespace wb {
+
+// The elements (1-based) of the rectangle, point and message arrays above.
+enum class RectField : std::size_t { Left = 1, Top, Right, Bottom };
+enum class PointField : std::size_t { X = 1, Y };
+enum class MsgField : std::size_t { Hwnd = 1, Message, WParam, LParam, Time, X, Y };
+constexpr std::size_t kMsgFields = 7;
 
 // Message passing. wParam and lParam: a number as it is, a text as the address of a private
 // zero-terminated copy, a logical as 1 or 0. Passed with wb::ref(), a text goes as a buffer
