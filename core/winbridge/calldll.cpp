@@ -63,6 +63,10 @@ _wb_call_thunk:
 
 namespace wb {
 
+// A descriptor holds the function's address in 4 bytes, and the thunk pushes every argument,
+// addresses included, as one 32-bit word.
+static_assert(sizeof(void*) == sizeof(std::uint32_t), "call descriptors hold 32-bit addresses");
+
 namespace {
 
 enum class Kind { Int16, Int32, Logical, Text, LongRef, Double, Unsupported, None };
