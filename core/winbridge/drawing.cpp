@@ -240,30 +240,29 @@ Handle CREATEFONT(const xb::Value& aFont) {
                             lf.lfPitchAndFamily, lf.lfFaceName));
 }
 
-std::int32_t CHOOSE_FON(Handle hOwner, const xb::Value& aFont, xb::Value& nPointSize,
-                        const xb::Value& nFlags, xb::Value& nColor, xb::Value& cStyle,
-                        xb::Value& nFontType, xb::Value& nSizeMin, xb::Value& nSizeMax) {
-  LOGFONTA lf = logfont_of(aFont);
+std::int32_t choose_font(FontChoice& choice) {
+  LOGFONTA lf = logfont_of(choice.font);
   char style[32] = {};
-  if (cStyle.is_text()) std::strncpy(style, cStyle.text().c_str(), sizeof style - 1);
+  if (choice.style.is_text()) std::strncpy(style, choice.style.text().c_str(), sizeof style - 1);
   CHOOSEFONTA cf{};
   cf.lStructSize = sizeof cf;
-  cf.hwndOwner = hwnd(hOwner);
+  cf.hwndOwner = hwnd(choice.owner);
   cf.lpLogFont = &lf;
-  cf.iPointSize = nPointSize.is_number() ? to_int32(nPointSize) : 100;
-  cf.Flags = nFlags.is_number() ? to_uint32(nFlags) : 65;
-  if (nColor.is_number()) {
+  cf.iPointSize = choice.point_size.is_number() ? to_int32(choice.point_size) : 100;
+  cf.Flags = choice.flags.is_number() ? to_uint32(choice.flags) : 65;
+  if (choice.color.is_number()) {
     cf.Flags |= CF_EFFECTS;
-    cf.rgbColors = to_uint32(nColor);
+    cf.rgbColors = to_uint32(choice.color);
   }
   if (style[0]) {
     cf.Flags |= CF_USESTYLE;
     cf.lpszStyle = style;
   }
-  cf.nFontType = WORD(nFontType.is_number() ? to_int32(nFontType) : SCREEN_FONTTYPE);
-  cf.nSizeMin = nSizeMin.is_number() ? to_int32(nSizeMin) : 0;
-  cf.nSizeMax = nSizeMax.is_number() ? to_int32(nSizeMax) : 0;
+  cf.nFontType = WORD(choice.font_type.is_number() ? to_int32(choice.font_type) : SCREEN_FONTTYPE);
+  cf.nSizeMin = choice.size_min.is_number() ? to_int32(choice.size_min) : 0;
+  cf.nSizeMax = choice.size_max.is_number() ? to_int32(choice.size_max) : 0;
   if (!ChooseFontA(&cf)) return -1;
+  const xb::Value& aFont = choice.font;
   put_element(aFont, FontField::Height, int(lf.lfHeight));
   put_element(aFont, FontField::Width, int(lf.lfWidth));
   put_element(aFont, FontField::Escapement, int(lf.lfEscapement));
@@ -278,13 +277,29 @@ std::int32_t CHOOSE_FON(Handle hOwner, const xb::Value& aFont, xb::Value& nPoint
   put_element(aFont, FontField::Quality, int(lf.lfQuality));
   put_element(aFont, FontField::PitchAndFamily, int(lf.lfPitchAndFamily));
   put_element(aFont, FontField::FaceName, std::string(lf.lfFaceName));
-  nPointSize = xb::Value(int(cf.iPointSize));
-  nColor = xb::Value(std::uint32_t(cf.rgbColors));
-  cStyle = xb::Value(std::string(style));
-  nFontType = xb::Value(int(cf.nFontType));
-  nSizeMin = xb::Value(int(cf.nSizeMin));
-  nSizeMax = xb::Value(int(cf.nSizeMax));
+  choice.point_size = xb::Value(int(cf.iPointSize));
+  choice.color = xb::Value(std::uint32_t(cf.rgbColors));
+  choice.style = xb::Value(std::string(style));
+  choice.font_type = xb::Value(int(cf.nFontType));
+  choice.size_min = xb::Value(int(cf.nSizeMin));
+  choice.size_max = xb::Value(int(cf.nSizeMax));
   return 1;
+}
+
+std::int32_t CHOOSE_FON(Handle hOwner, const xb::Value& aFont, xb::Value& nPointSize,
+                        const xb::Value& nFlags, xb::Value& nColor, xb::Value& cStyle,
+                        xb::Value& nFontType, xb::Value& nSizeMin, xb::Value& nSizeMax) {
+  FontChoice choice{.owner = hOwner, .font = aFont, .point_size = nPointSize, .flags = nFlags, .color = nColor,
+                    .style = cStyle, .font_type = nFontType, .size_min = nSizeMin, .size_max = nSizeMax};
+  const std::int32_t answer = choose_font(choice);
+  if (answer != 1) return answer;
+  nPointSize = choice.point_size;
+  nColor = choice.color;
+  cStyle = choice.style;
+  nFontType = choice.font_type;
+  nSizeMin = choice.size_min;
+  nSizeMax = choice.size_max;
+  return answer;
 }
 
 std::int32_t STARTDOC(Handle hDC, const std::string& cDocName, const xb::Value& cOutput) {

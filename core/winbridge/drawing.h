@@ -108,7 +108,24 @@ template <class... A>
 Handle CREATEFONT(A&&... values) {
   return CREATEFONT(xb::Value::new_array({xb::Value(std::forward<A>(values))...}));
 }
-// The font-choice dialog: 1 on OK with the choice written back, -1 when cancelled.
+// The font-choice dialog's settings; on OK the dialog's choice is written back into them (and
+// into the font list). A field that is not a number (or a text, for the style) takes the
+// default after it.
+struct FontChoice {
+  Handle owner = 0;         // the dialog's owner window
+  xb::Value font{};         // a font list: the font shown first, the one chosen after
+  xb::Value point_size{};   // in tenths of a point; 100
+  xb::Value flags{};        // CF_* flags; 65 (screen fonts, initialised from the list)
+  xb::Value color{};        // a number turns the effects on with that colour; none
+  xb::Value style{};        // a style text ("Bold", ...) to start on; none
+  xb::Value font_type{};    // the *_FONTTYPE bits; SCREEN_FONTTYPE
+  xb::Value size_min{};     // smallest and largest point sizes offered; 0, no limit
+  xb::Value size_max{};
+};
+// 1 on OK, -1 when cancelled (the choice then stays as it was).
+std::int32_t choose_font(FontChoice& choice);
+
+// choose_font with the settings listed, written back into the variables on OK.
 std::int32_t CHOOSE_FON(Handle hOwner, const xb::Value& aFont, xb::Value& nPointSize,
                         const xb::Value& nFlags, xb::Value& nColor, xb::Value& cStyle,
                         xb::Value& nFontType, xb::Value& nSizeMin, xb::Value& nSizeMax);

@@ -79,14 +79,13 @@ std::string devnames_text(const DEVNAMES* names, WORD offset) {
 
 }  // namespace
 
-Handle PSETPRINTER(Handle, const std::string& cDriver, const std::string& cDevice, const xb::Value&,
-                   std::int32_t nOrientation, std::int32_t nBin, const xb::Value&, std::int32_t nCopies) {
+Handle printer_dc(const PrinterSettings& settings) {
   // The settings go through the spooler under the printer's name: no driver library is
   // loaded from a name that came out of the data.
   HANDLE printer = nullptr;
-  std::string device = cDevice;
+  std::string device = settings.device;
   if (device.empty() || !OpenPrinterA(device.data(), &printer, nullptr)) {
-    show_driver_error(cDriver);
+    show_driver_error(settings.driver);
     return 0;
   }
   HDC dc = nullptr;
@@ -98,16 +97,16 @@ Handle PSETPRINTER(Handle, const std::string& cDriver, const std::string& cDevic
     if (DocumentPropertiesA(nullptr, printer, device.data(), dm, nullptr, DM_OUT_BUFFER) >= 0) {
       // Each setting is applied where the driver has that field, independently of the others.
       DWORD changed = 0;
-      if ((dm->dmFields & DM_ORIENTATION) && nOrientation > 0) {
-        dm->dmOrientation = short(nOrientation);
+      if ((dm->dmFields & DM_ORIENTATION) && settings.orientation > 0) {
+        dm->dmOrientation = short(settings.orientation);
         changed |= DM_ORIENTATION;
       }
-      if ((dm->dmFields & DM_DEFAULTSOURCE) && nBin > 0) {
-        dm->dmDefaultSource = short(nBin);
+      if ((dm->dmFields & DM_DEFAULTSOURCE) && settings.bin > 0) {
+        dm->dmDefaultSource = short(settings.bin);
         changed |= DM_DEFAULTSOURCE;
       }
-      if ((dm->dmFields & DM_COPIES) && nCopies > 0) {
-        dm->dmCopies = short(nCopies);
+      if ((dm->dmFields & DM_COPIES) && settings.copies > 0) {
+        dm->dmCopies = short(settings.copies);
         changed |= DM_COPIES;
       }
       if (changed) {
@@ -122,6 +121,12 @@ Handle PSETPRINTER(Handle, const std::string& cDriver, const std::string& cDevic
   }
   ClosePrinter(printer);
   return handle(dc);
+}
+
+Handle PSETPRINTER(Handle, const std::string& cDriver, const std::string& cDevice, const xb::Value&,
+                   std::int32_t nOrientation, std::int32_t nBin, const xb::Value&, std::int32_t nCopies) {
+  return printer_dc({.device = cDevice, .driver = cDriver, .orientation = nOrientation, .bin = nBin,
+                     .copies = nCopies});
 }
 
 Handle PRNDLG(const xb::Value& aPrintDlg, const xb::Value& aDevMode, const xb::Value& aDevNames,

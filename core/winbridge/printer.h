@@ -11,9 +11,20 @@
 
 namespace wb {
 
-// A device context for printer cDevice with orientation, paper bin and copies applied, each
-// where the printer's settings have that field; 0 when it cannot be made. The settings are
-// read and merged through the spooler. hwnd and xUnused are not used.
+// What a printer device context is made with. A setting of 0 or less keeps the printer's own,
+// and each applies only where the printer's settings have that field.
+struct PrinterSettings {
+  std::string device{};          // the printer's name
+  std::string driver{};          // named in the message when the printer cannot be opened
+  std::int32_t orientation = 0;  // DMORIENT_PORTRAIT or DMORIENT_LANDSCAPE
+  std::int32_t bin = 0;          // paper source (DMBIN_*)
+  std::int32_t copies = 0;
+};
+// A device context for the printer with the settings applied; 0 when it cannot be made. The
+// settings are read and merged through the spooler.
+Handle printer_dc(const PrinterSettings& settings);
+
+// printer_dc with the settings listed; hwnd, cPort and xUnused are not used.
 Handle PSETPRINTER(Handle hwnd, const std::string& cDriver, const std::string& cDevice,
                    const xb::Value& cPort, std::int32_t nOrientation, std::int32_t nBin,
                    const xb::Value& xUnused, std::int32_t nCopies);

@@ -190,38 +190,36 @@ std::int32_t SET_MESSAGEQUEUE(std::int32_t nSize) {
   return 0;
 }
 
-namespace {
-Handle create_window(std::uint32_t ex, const xb::Value& cls, const xb::Value& title,
-                     std::uint32_t style, std::int32_t x, std::int32_t y, std::int32_t w,
-                     std::int32_t h, Handle parent, Handle menu, Handle inst, std::uint32_t param) {
-  return handle(CreateWindowExA(ex, resource_name(cls), opt_text(title), style, x, y, w, h,
-                                hwnd(parent), as<HMENU>(menu), as<HINSTANCE>(inst),
-                                reinterpret_cast<void*>(std::uintptr_t(param))));
+Handle create_window(const WindowCreateArgs& a) {
+  return handle(CreateWindowExA(a.ex_style, resource_name(a.class_name), opt_text(a.title), a.style, a.x, a.y,
+                                a.width, a.height, hwnd(a.parent), as<HMENU>(a.menu), as<HINSTANCE>(a.instance),
+                                reinterpret_cast<void*>(std::uintptr_t(a.param))));
 }
-}  // namespace
 
 Handle CREATEWINDOWEX(std::uint32_t nExStyle, const xb::Value& cClass, const xb::Value& cTitle,
                       std::uint32_t nStyle, std::int32_t x, std::int32_t y, std::int32_t nWidth,
                       std::int32_t nHeight, Handle hParent, Handle hMenu, Handle hInst,
                       std::uint32_t nParam) {
   SetLastError(0);
-  return create_window(nExStyle, cClass, cTitle, nStyle, x, y, nWidth, nHeight, hParent, hMenu,
-                       hInst, nParam);
+  return CREWINEX(nExStyle, cClass, cTitle, nStyle, x, y, nWidth, nHeight, hParent, hMenu, hInst, nParam);
 }
 
 Handle CREWINEX(std::uint32_t nExStyle, const xb::Value& cClass, const xb::Value& cTitle,
                 std::uint32_t nStyle, std::int32_t x, std::int32_t y, std::int32_t nWidth,
                 std::int32_t nHeight, Handle hParent, Handle hMenu, Handle hInst,
                 std::uint32_t nParam) {
-  return create_window(nExStyle, cClass, cTitle, nStyle, x, y, nWidth, nHeight, hParent, hMenu,
-                       hInst, nParam);
+  return create_window({.ex_style = nExStyle, .class_name = cClass, .title = cTitle, .style = nStyle,
+                        .x = x, .y = y, .width = nWidth, .height = nHeight, .parent = hParent, .menu = hMenu,
+                        .instance = hInst, .param = nParam});
 }
 
 Handle CREATEWINDOW(const xb::Value& cClass, const xb::Value& cTitle, std::uint32_t nStyle,
                     std::int32_t x, std::int32_t y, std::int32_t nWidth, std::int32_t nHeight,
                     Handle hParent, Handle hMenu, Handle hInst) {
   SetLastError(0);
-  return create_window(0, cClass, cTitle, nStyle, x, y, nWidth, nHeight, hParent, hMenu, hInst, 0);
+  return create_window({.class_name = cClass, .title = cTitle, .style = nStyle, .x = x, .y = y,
+                        .width = nWidth, .height = nHeight, .parent = hParent, .menu = hMenu,
+                        .instance = hInst});
 }
 
 bool UNREGISTERCLASS(const xb::Value& cClass, Handle hInst) {
