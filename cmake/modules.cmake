@@ -6,6 +6,8 @@
 # folder's *.cpp files (a folder without sources yet gives an interface library), headers are
 # included from the tree's root ("platform/xbase/value.h"). Windows-only sources of a portable
 # module end in _win32.cpp, POSIX-only ones in _posix.cpp.
+# DEPS: the modules whose headers the folder and its tests include, directly or through their
+# own DEPS; the layering test fails on any other project include.
 # Tests: tests/<folder>/*.cpp make the program test_<name>, registered with CTest; a
 # tests/<folder>/CMakeLists.txt, when present, is added too for extra targets (test DLLs,
 # helper programs) and may set properties on test_<name>.
@@ -15,8 +17,24 @@ function(bancos_target_name folder out)
   set(${out} ${name} PARENT_SCOPE)
 endfunction()
 
+# Records a folder's declared dependencies for the layering test (tests/layering), which checks
+# every project include against them; bancos_write_layers writes them all into one file.
+function(bancos_declare_layer folder)
+  string(JOIN " " line ${folder} ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY BANCOS_LAYERS "${line}")
+endfunction()
+
+# One line a folder: "<folder> <dep>...", in the order they were declared.
+function(bancos_write_layers file)
+  get_property(layers GLOBAL PROPERTY BANCOS_LAYERS)
+  string(JOIN "\n" content ${layers})
+  file(GENERATE OUTPUT ${file} CONTENT "${content}\n")
+endfunction()
+
 function(bancos_module folder)
   cmake_parse_arguments(M "PORTABLE" "" "DEPS" ${ARGN})
+  # Both builds know every module, so that either can check the layering of the whole tree.
+  bancos_declare_layer(${folder} ${M_DEPS})
   if(NOT BANCOS_WINDOWS AND NOT M_PORTABLE)
     return()
   endif()
@@ -66,5 +84,20 @@ function(bancos_module folder)
   endif()
   if(EXISTS ${CMAKE_SOURCE_DIR}/tests/${folder}/CMakeLists.txt)
     add_subdirectory(${CMAKE_SOURCE_DIR}/tests/${folder} ${CMAKE_BINARY_DIR}/tests/${folder})
+  endif()
+endfunction()
+
+# The program whose entry lives in <folder>: it links the modules after DEPS, and its folder's
+# includes are checked against them as a module's are.
+#
+#   bancos_program(<target> <folder> DEPS <folder>...)
+function(bancos_program target folder)
+  cmake_parse_arguments(P "" "" "DEPS" ${ARGN})
+  bancos_declare_layer(${folder} ${P_DEPS})
+  if(TARGET ${target})
+    foreach(dep ${P_DEPS})
+      bancos_target_name(${dep} dep_name)
+      target_link_libraries(${target} PRIVATE ${dep_name})
+    endforeach()
   endif()
 endfunction()

@@ -181,11 +181,19 @@ std::optional<int> CONTA_TRANSACTION::PROC_DET1(std::string_view cuenta, double 
                                                 std::string_view descrip2,
                                                 std::optional<double> rate2,
                                                 std::string_view eje) {
-  apply_sign_rule(debito, credito);
-  if (debito + credito == 0) return std::nullopt;
+  return write_line({.cuenta = std::string(cuenta), .debito = debito, .credito = credito,
+                     .moneda = std::string(moneda), .rate = rate, .descrip = std::string(descrip),
+                     .index_request = index_request, .documento = std::move(documento),
+                     .partida = std::string(partida), .c_costo = std::string(c_costo),
+                     .descrip2 = std::string(descrip2), .rate2 = rate2, .eje = std::string(eje)});
+}
+
+std::optional<int> CONTA_TRANSACTION::write_line(EntryLine line) {
+  apply_sign_rule(line.debito, line.credito);
+  if (line.debito + line.credito == 0) return std::nullopt;
   data::KeepArea keep;
-  const int index_n = index_request == 0 ? 0 : fresh_index();
-  const double t_cambio2 = rate2 ? *rate2 : second_currency_rate(moneda);
+  const int index_n = line.index_request == 0 ? 0 : fresh_index();
+  const double t_cambio2 = line.rate2 ? *line.rate2 : second_currency_rate(line.moneda);
 
   select(DET_AS);
   dbf::Table& det = DET_AS->table();
@@ -193,31 +201,31 @@ std::optional<int> CONTA_TRANSACTION::PROC_DET1(std::string_view cuenta, double 
   det.put("NEGOCIO", xb::Value(Negocio));
   det.put("FECHA", xb::Value(Fecha));
   det.put("MOVIMIENTO", xb::Value(Movimiento));
-  det.put("CUENTA", xb::Value(cuenta));
-  det.put("DEBITO", xb::Value(debito));
-  det.put("CREDITO", xb::Value(credito));
-  det.put("MONEDA", xb::Value(moneda));
-  det.put("T_CAMBIO", xb::Value(rate));
+  det.put("CUENTA", xb::Value(line.cuenta));
+  det.put("DEBITO", xb::Value(line.debito));
+  det.put("CREDITO", xb::Value(line.credito));
+  det.put("MONEDA", xb::Value(line.moneda));
+  det.put("T_CAMBIO", xb::Value(line.rate));
   det.put("T_CAMBIO2", xb::Value(t_cambio2));
-  det.put("DESCRIP", xb::Value(descrip));
-  det.put("DESCRIP2", xb::Value(descrip2));
+  det.put("DESCRIP", xb::Value(line.descrip));
+  det.put("DESCRIP2", xb::Value(line.descrip2));
   det.put("PROCESADO", xb::Value("N"));
   det.put("INDEX_N", xb::Value(index_n));
-  det.put("PARTIDA", xb::Value(partida));
-  det.put("EJE", xb::Value(eje));
-  det.put("C_COSTO", xb::Value(c_costo));
-  det.put("DOCUMENTO", xb::Value(documento ? *documento : doc));
-  const std::uint32_t line = det.recno();
+  det.put("PARTIDA", xb::Value(line.partida));
+  det.put("EJE", xb::Value(line.eje));
+  det.put("C_COSTO", xb::Value(line.c_costo));
+  det.put("DOCUMENTO", xb::Value(line.documento ? *line.documento : doc));
+  const std::uint32_t recno = det.recno();
   UNLOCK_NEW_REC(DET_AS);
 
   CurrencyTotal* total = nullptr;
   for (auto& t : Tot_D2) {
-    if (t.moneda == moneda) total = &t;
+    if (t.moneda == line.moneda) total = &t;
   }
-  if (!total) total = &Tot_D2.emplace_back(CurrencyTotal{std::string(moneda)});
-  total->debito += debito;
-  total->credito += credito;
-  total->last_line = line;
+  if (!total) total = &Tot_D2.emplace_back(CurrencyTotal{line.moneda});
+  total->debito += line.debito;
+  total->credito += line.credito;
+  total->last_line = recno;
   return index_n;
 }
 
@@ -248,16 +256,20 @@ void CONTA_TRANSACTION::PROC_LIGA(std::string_view liga, double monto, std::stri
   if (monto == 0) return;
   const std::string link_key = xb::padr(Negocio, 15) + xb::padr(liga, 15);
   if (!LIGAS->Seek(xb::Value(link_key))) {
-    PROC_DET1("????", monto, 0, moneda, rate, descrip, -1, documento, "", c_costo, descrip2,
-              rate2);
+    write_line({.cuenta = "????", .debito = monto, .moneda = std::string(moneda), .rate = rate,
+                .descrip = std::string(descrip), .documento = documento, .c_costo = std::string(c_costo),
+                .descrip2 = std::string(descrip2), .rate2 = rate2});
     return;
   }
   std::string cuenta = xb::alltrim(field_text(LIGAS, "CUENTA"));
   if (cuenta.empty()) cuenta = std::string(liga);
   const int tipo = int(field_number(LIGAS, "TIPO"));
   const bool debit_side = (tipo == 1 && !invert) || (tipo == 0 && invert);
-  const auto index_n = PROC_DET1(cuenta, debit_side ? monto : 0, debit_side ? 0 : monto, moneda,
-                                 rate, descrip, -1, documento, "", c_costo, descrip2, rate2);
+  const auto index_n = write_line({.cuenta = cuenta, .debito = debit_side ? monto : 0,
+                                   .credito = debit_side ? 0 : monto, .moneda = std::string(moneda),
+                                   .rate = rate, .descrip = std::string(descrip), .documento = documento,
+                                   .c_costo = std::string(c_costo), .descrip2 = std::string(descrip2),
+                                   .rate2 = rate2});
   if (!index_n) return;
 
   dbf::Table& shares = DET_LIGA->table();

@@ -17,7 +17,7 @@ class CONTA_TRANSACTION : public xb::Object {
  public:
   // Running totals of one currency, in the order the currencies were first met.
   struct CurrencyTotal {
-    std::string moneda;
+    std::string moneda{};
     double debito = 0;
     double credito = 0;
     std::uint32_t last_line = 0;  // record of the last DET_AS line written in this currency
@@ -68,6 +68,24 @@ class CONTA_TRANSACTION : public xb::Object {
   int cierra() const { return Cierra; }
 
  private:
+  // One line of the entry, as PROC_DET1 lists it.
+  struct EntryLine {
+    std::string cuenta{};                    // ledger account
+    double debito = 0;                       // amounts; the sign rule moves a negative one across
+    double credito = 0;
+    std::string moneda{};                    // the line's currency
+    double rate = 0;                         // its exchange rate
+    std::string descrip{};
+    int index_request = -1;                  // 0: index 0; anything else: a fresh index
+    std::optional<std::string> documento{};  // the entry's document when not given
+    std::string partida{};                   // budget item
+    std::string c_costo{};                   // cost centre
+    std::string descrip2{};
+    std::optional<double> rate2{};           // second-currency rate; computed when not given
+    std::string eje{};                       // budget axis
+  };
+  std::optional<int> write_line(EntryLine line);
+
   void INIT();
   std::string take_entry_number();
   bool still_open_header(dbf::Table& enc) const;

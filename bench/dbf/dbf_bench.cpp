@@ -2,7 +2,7 @@
 // three tags, opened shared as the program opens it, and the peak memory.
 //   bench_dbf [folder] [records]
 #ifdef _WIN32
-#include <windows.h>
+#include "platform/win32/windows.h"
 #include <psapi.h>
 #else
 #include <sys/resource.h>

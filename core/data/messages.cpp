@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 
 namespace data {
 

@@ -2,7 +2,7 @@
 
 #include "core/data/session.h"
 #include "core/data/waits.h"
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 
 namespace data {
 

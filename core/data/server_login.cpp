@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 // wincrypt.h needs windows.h first.
 #include <wincrypt.h>
 

@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 #include "platform/xbase/dates.h"
 
 static_assert(std::is_same_v<HWND, HWND__*> && std::is_same_v<HDC, HDC__*>,

@@ -7,8 +7,8 @@
 #include "core/data/session.h"
 #include "core/data/tables.h"
 #include "core/data/transactions.h"
-#include "core/winbridge/windows.h"
 #include "platform/tableserver/client.h"
+#include "platform/win32/windows.h"
 
 namespace data {
 

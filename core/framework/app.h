@@ -12,7 +12,7 @@
 
 #include "core/framework/gdi.h"
 #include "core/framework/resources.h"
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 
 namespace fw {
 

@@ -1,6 +1,6 @@
 #include "core/framework/dates.h"
 
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 #include "platform/xbase/dates.h"
 
 namespace fw {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 
 namespace fw {
 

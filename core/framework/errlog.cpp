@@ -7,7 +7,7 @@
 #include "core/data/messages.h"
 #include "core/framework/app.h"
 #include "core/framework/inifiles.h"
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/numbers.h"
 #include "platform/xbase/text.h"

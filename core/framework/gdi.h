@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 
 namespace fw {
 

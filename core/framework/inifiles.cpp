@@ -1,6 +1,6 @@
 #include "core/framework/inifiles.h"
 
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 
 namespace fw {
 

@@ -4,7 +4,7 @@
 
 #include "core/framework/errlog.h"
 #include "core/winbridge/system.h"
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 
 namespace fw {
 

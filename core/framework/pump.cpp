@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "core/data/tables.h"
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 
 namespace fw {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 #include "platform/xbase/value.h"
 
 namespace fw {

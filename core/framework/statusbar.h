@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/framework/gdi.h"
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 
 namespace fw {
 

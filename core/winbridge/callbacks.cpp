@@ -232,23 +232,29 @@ std::int32_t DIALOGBOXINDIRECT(const xb::Value& hInst, const std::string& cTempl
   });
 }
 
+bool register_class(const ClassArgs& a) {
+  WNDCLASSA wc{};
+  wc.style = a.style;
+  wc.lpfnWndProc = &DefWindowProcA;
+  wc.cbClsExtra = a.class_extra;
+  wc.cbWndExtra = a.window_extra;
+  wc.hInstance = reinterpret_cast<HINSTANCE>(std::uintptr_t(a.instance));
+  wc.hIcon = reinterpret_cast<HICON>(std::uintptr_t(a.icon));
+  wc.hCursor = reinterpret_cast<HCURSOR>(std::uintptr_t(a.cursor));
+  wc.hbrBackground =
+      a.brush.is_number() ? reinterpret_cast<HBRUSH>(std::uintptr_t(to_uint32(a.brush))) : nullptr;
+  wc.lpszMenuName = resource_name(a.menu);
+  wc.lpszClassName = a.name.c_str();
+  return RegisterClassA(&wc) != 0;
+}
+
 bool REGISTERCLASS(std::uint32_t nStyle, Handle hInst, Handle hIcon, Handle hCursor,
                    const xb::Value& nBrush, const std::string& cClassName, const xb::Value&,
                    const xb::Value&, const xb::Value&, std::int32_t nClsExtra,
                    std::int32_t nWndExtra, const xb::Value& xMenu) {
-  WNDCLASSA wc{};
-  wc.style = nStyle;
-  wc.lpfnWndProc = &DefWindowProcA;
-  wc.cbClsExtra = nClsExtra;
-  wc.cbWndExtra = nWndExtra;
-  wc.hInstance = reinterpret_cast<HINSTANCE>(std::uintptr_t(hInst));
-  wc.hIcon = reinterpret_cast<HICON>(std::uintptr_t(hIcon));
-  wc.hCursor = reinterpret_cast<HCURSOR>(std::uintptr_t(hCursor));
-  wc.hbrBackground =
-      nBrush.is_number() ? reinterpret_cast<HBRUSH>(std::uintptr_t(to_uint32(nBrush))) : nullptr;
-  wc.lpszMenuName = resource_name(xMenu);
-  wc.lpszClassName = cClassName.c_str();
-  return RegisterClassA(&wc) != 0;
+  return register_class({.name = cClassName, .style = nStyle, .instance = hInst, .icon = hIcon,
+                         .cursor = hCursor, .brush = nBrush, .menu = xMenu, .class_extra = nClsExtra,
+                         .window_extra = nWndExtra});
 }
 
 std::uint32_t GETLASTWPARAM() { return last_wparam; }

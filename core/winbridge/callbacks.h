@@ -36,9 +36,22 @@ std::int32_t DIALOGBOX(const xb::Value& hInst, const xb::Value& xTemplate, Handl
 std::int32_t DIALOGBOXINDIRECT(const xb::Value& hInst, const std::string& cTemplate,
                                Handle hParent, const xb::Value& bHandler);
 
-// Registers a class with the plain default procedure (behaviour comes by subclassing).
-// nBrush: a number is the background brush; xMenu: a number is a menu id, a text a name.
-// x7 to x9 are not used.
+// A window class with the plain default procedure (behaviour comes by subclassing).
+struct ClassArgs {
+  std::string name{};          // the class name windows are created with
+  std::uint32_t style = 0;     // CS_* flags
+  Handle instance = 0;         // the module that owns the class
+  Handle icon = 0;             // 0 for none
+  Handle cursor = 0;           // 0 for none
+  xb::Value brush{};           // a number is the background brush; anything else, none
+  xb::Value menu{};            // a number is a menu id, a text a menu name; anything else, none
+  std::int32_t class_extra = 0;   // extra bytes of the class
+  std::int32_t window_extra = 0;  // extra bytes of each window
+};
+// .T. when the class was registered.
+bool register_class(const ClassArgs& args);
+
+// The fields of ClassArgs; x7 to x9 are not used.
 bool REGISTERCLASS(std::uint32_t nStyle, Handle hInst, Handle hIcon, Handle hCursor,
                    const xb::Value& nBrush, const std::string& cClassName, const xb::Value& x7,
                    const xb::Value& x8, const xb::Value& x9, std::int32_t nClsExtra,

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 
 // Pushes `count` 32-bit words (first parameter first in memory), calls `fn` and puts the stack
 // pointer back where it was: that balances the stack for callee-cleans and caller-cleans
@@ -63,21 +63,30 @@ _wb_call_thunk:
 
 namespace wb {
 
+// A descriptor holds the function's address in 4 bytes, and the thunk pushes every argument,
+// addresses included, as one 32-bit word.
+static_assert(sizeof(void*) == sizeof(std::uint32_t), "call descriptors hold 32-bit addresses");
+
 namespace {
 
 enum class Kind { Int16, Int32, Logical, Text, LongRef, Double, Unsupported, None };
 
 Kind kind_of(int code) {
-  switch (code) {
-    case 10: case 11: return Kind::Int16;
-    case 20: case 40: case 42: return Kind::Int32;
-    case 41: return Kind::Logical;
-    case 43: case 44: return Kind::Text;
-    case 45: case 46: case 47: return Kind::LongRef;
-    case 80: return Kind::Double;
-    case 1: case 49: return Kind::Unsupported;
+  switch (TypeCode(code)) {
+    case TypeCode::Byte: case TypeCode::Short: return Kind::Int16;
+    case TypeCode::Word: case TypeCode::Int: case TypeCode::Handle: return Kind::Int32;
+    case TypeCode::Bool: return Kind::Logical;
+    case TypeCode::Str: case TypeCode::LpStr: return Kind::Text;
+    case TypeCode::Long: case TypeCode::DWord: case TypeCode::Ptr: return Kind::LongRef;
+    case TypeCode::Double: return Kind::Double;
+    case TypeCode::PtrPtr: case TypeCode::Float: return Kind::Unsupported;
     default: return Kind::None;
   }
+}
+
+// The byte at a named offset of a descriptor, as a number.
+int byte_at(const std::string& d, DescriptorByte at, std::size_t plus = 0) {
+  return static_cast<unsigned char>(d[std::size_t(at) + plus]);
 }
 
 const char* const kUnsupported =
@@ -97,33 +106,34 @@ xb::Value _GETPROCADDRESS(Handle hModule, const std::string& cName, bool lStdCal
   FARPROC fn = GetProcAddress(reinterpret_cast<HMODULE>(std::uintptr_t(hModule)), cName.c_str());
   if (!fn) return xb::Value();
   const auto address = std::uint32_t(reinterpret_cast<std::uintptr_t>(fn));
-  std::string d(4, '\0');
-  std::memcpy(d.data(), &address, 4);
-  d += char(lStdCall ? 1 : 0);
+  std::string d(sizeof address, '\0');
+  std::memcpy(d.data() + std::size_t(DescriptorByte::Address), &address, sizeof address);
+  d += char(lStdCall ? kCalleeCleans : 0);
   d += char(nReturnType);
   d += char(types.size());
   for (const auto& t : types) d += char(to_int32(t));
-  d += std::string(2, '\0');
+  d += std::string(kDescriptorTail, '\0');
   return xb::Value(d);
 }
 
 xb::Value call_descriptor(const xb::Value& cDescriptor, const std::vector<Param>& args) {
-  if (!cDescriptor.is_text() || cDescriptor.text().size() < 7) {
+  const std::size_t head = std::size_t(DescriptorByte::ParamTypes);
+  if (!cDescriptor.is_text() || cDescriptor.text().size() < head) {
     debug_note("CallDLL: Function not found");
     return xb::Value();
   }
   const std::string& d = cDescriptor.text();
   std::uint32_t address;
-  std::memcpy(&address, d.data(), 4);
-  const int return_code = static_cast<unsigned char>(d[5]);
-  const std::size_t count = static_cast<unsigned char>(d[6]);
-  if (address == 0 || d.size() < 7 + count) {
+  std::memcpy(&address, d.data() + std::size_t(DescriptorByte::Address), sizeof address);
+  const int return_code = byte_at(d, DescriptorByte::ReturnType);
+  const std::size_t count = std::size_t(byte_at(d, DescriptorByte::ParamCount));
+  if (address == 0 || d.size() < head + count) {
     debug_note("CallDLL: Function not found");
     return xb::Value();
   }
   bool unsupported = kind_of(return_code) == Kind::Unsupported;
   for (std::size_t i = 0; i < count; ++i) {
-    if (kind_of(static_cast<unsigned char>(d[7 + i])) == Kind::Unsupported) unsupported = true;
+    if (kind_of(byte_at(d, DescriptorByte::ParamTypes, i)) == Kind::Unsupported) unsupported = true;
   }
   if (unsupported) {
     // A call with a value of unknown layout could corrupt the callee's stack: it is not made.
@@ -138,7 +148,7 @@ xb::Value call_descriptor(const xb::Value& cDescriptor, const std::vector<Param>
   for (std::size_t i = 0; i < count; ++i) {
     const Param* p = i < args.size() ? &args[i] : nullptr;
     const xb::Value& v = p ? p->value() : none;
-    switch (kind_of(static_cast<unsigned char>(d[7 + i]))) {
+    switch (kind_of(byte_at(d, DescriptorByte::ParamTypes, i))) {
       case Kind::Int16:
         // A 32-bit callee reads every argument from a 4-byte slot.
         words.push_back(std::uint32_t(std::uint16_t(to_int32(v))));
@@ -188,9 +198,9 @@ xb::Value call_descriptor(const xb::Value& cDescriptor, const std::vector<Param>
   const auto eax = std::uint32_t(result);
 
   for (std::size_t i = 0; i < count && i < args.size(); ++i) {
-    const int code = static_cast<unsigned char>(d[7 + i]);
+    const int code = byte_at(d, DescriptorByte::ParamTypes, i);
     if (kind_of(code) != Kind::LongRef || !args[i].by_ref()) continue;
-    *args[i].var() = code == 45 ? xb::Value(slots[i]) : xb::Value(std::uint32_t(slots[i]));
+    *args[i].var() = TypeCode(code) == TypeCode::Long ? xb::Value(slots[i]) : xb::Value(std::uint32_t(slots[i]));
   }
 
   switch (kind_of(return_code)) {
@@ -198,7 +208,7 @@ xb::Value call_descriptor(const xb::Value& cDescriptor, const std::vector<Param>
     case Kind::Int32: return xb::Value(std::int32_t(eax));
     case Kind::Logical: return xb::Value(eax != 0);
     case Kind::Text: return text_at(eax);
-    case Kind::LongRef: return return_code == 45 ? xb::Value(std::int32_t(eax)) : xb::Value(eax);
+    case Kind::LongRef: return TypeCode(return_code) == TypeCode::Long ? xb::Value(std::int32_t(eax)) : xb::Value(eax);
     case Kind::Double: return xb::Value(st0);
     case Kind::Unsupported:
     case Kind::None: break;

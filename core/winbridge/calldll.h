@@ -5,6 +5,7 @@
 // two unused bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +14,23 @@
 #include "platform/xbase/value.h"
 
 namespace wb {
+
+// Byte offsets of a call descriptor.
+enum class DescriptorByte : std::size_t {
+  Address = 0, Convention = 4, ReturnType = 5, ParamCount = 6, ParamTypes = 7
+};
+// The convention byte of a function that removes its own arguments.
+constexpr char kCalleeCleans = 1;
+constexpr std::size_t kDescriptorTail = 2;
+
+// Return and parameter type codes, named by the type names that map to them. 10 and 11 pass
+// 16 bits; 20, 40 and 42 32 bits; 41 a logical; 43 and 44 a text; 45 to 47 a long that a
+// by-reference argument gets back (45 signed, 46 and 47 unsigned); 80 a double. 1 and 49 cannot
+// be passed; any other code passes 4 undefined bytes and returns NIL.
+enum class TypeCode : std::uint8_t {
+  PtrPtr = 1, Byte = 10, Short = 11, Word = 20, Int = 40, Bool = 41, Handle = 42, Str = 43, LpStr = 44,
+  Long = 45, DWord = 46, Ptr = 47, Void = 48, Float = 49, Double = 80
+};
 
 // Descriptor for hModule's function cName, or NIL when the module has none of that name.
 // The parameter codes come from aTypes when it is an array, else from the values that follow.

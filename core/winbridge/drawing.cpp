@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "core/winbridge/window_internal.h"
@@ -20,22 +21,21 @@ xb::Value logical_or_number(BYTE b) { return xb::Value(b != 0); }
 
 LOGFONTA logfont_of(const xb::Value& aFont) {
   LOGFONTA lf{};
-  lf.lfHeight = element(aFont, 1);
-  lf.lfWidth = element(aFont, 2);
-  lf.lfEscapement = element(aFont, 3);
-  lf.lfOrientation = element(aFont, 4);
-  lf.lfWeight = element(aFont, 5);
-  lf.lfItalic = BYTE(element(aFont, 6));
-  lf.lfUnderline = BYTE(element(aFont, 7));
-  lf.lfStrikeOut = BYTE(element(aFont, 8));
-  lf.lfCharSet = BYTE(element(aFont, 9));
-  lf.lfOutPrecision = BYTE(element(aFont, 10));
-  lf.lfClipPrecision = BYTE(element(aFont, 11));
-  lf.lfQuality = BYTE(element(aFont, 12));
-  lf.lfPitchAndFamily = BYTE(element(aFont, 13));
-  if (aFont.is_array() && aFont.array()->size() >= 14 && (*aFont.array())[13].is_text()) {
-    const std::string& face = (*aFont.array())[13].text();
-    std::strncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+  lf.lfHeight = element(aFont, FontField::Height);
+  lf.lfWidth = element(aFont, FontField::Width);
+  lf.lfEscapement = element(aFont, FontField::Escapement);
+  lf.lfOrientation = element(aFont, FontField::Orientation);
+  lf.lfWeight = element(aFont, FontField::Weight);
+  lf.lfItalic = BYTE(element(aFont, FontField::Italic));
+  lf.lfUnderline = BYTE(element(aFont, FontField::Underline));
+  lf.lfStrikeOut = BYTE(element(aFont, FontField::StrikeOut));
+  lf.lfCharSet = BYTE(element(aFont, FontField::CharSet));
+  lf.lfOutPrecision = BYTE(element(aFont, FontField::OutPrecision));
+  lf.lfClipPrecision = BYTE(element(aFont, FontField::ClipPrecision));
+  lf.lfQuality = BYTE(element(aFont, FontField::Quality));
+  lf.lfPitchAndFamily = BYTE(element(aFont, FontField::PitchAndFamily));
+  if (const std::string* face = text_element(aFont, FontField::FaceName)) {
+    std::strncpy(lf.lfFaceName, face->c_str(), LF_FACESIZE - 1);
   }
   return lf;
 }
@@ -88,30 +88,30 @@ std::uint32_t GETPIXEL(Handle hDC, std::int32_t x, std::int32_t y) { return GetP
 Handle BEGINPAINT(Handle h, xb::Value& aPaint) {
   PAINTSTRUCT ps{};
   HDC paint_dc = BeginPaint(hwnd(h), &ps);
-  ensure_array(aPaint, 9);
-  auto& e = *aPaint.array();
-  e[0] = xb::Value(handle(ps.hdc));
-  e[1] = xb::Value(ps.fErase != FALSE);
-  e[2] = xb::Value(int(ps.rcPaint.left));
-  e[3] = xb::Value(int(ps.rcPaint.top));
-  e[4] = xb::Value(int(ps.rcPaint.right));
-  e[5] = xb::Value(int(ps.rcPaint.bottom));
-  e[6] = xb::Value(ps.fRestore != FALSE);
-  e[7] = xb::Value(ps.fIncUpdate != FALSE);
-  e[8] = xb::Value(std::string(reinterpret_cast<const char*>(ps.rgbReserved), sizeof ps.rgbReserved));
+  ensure_array(aPaint, kPaintFields);
+  put_element(aPaint, PaintField::Dc, handle(ps.hdc));
+  put_element(aPaint, PaintField::Erase, ps.fErase != FALSE);
+  put_element(aPaint, PaintField::Left, int(ps.rcPaint.left));
+  put_element(aPaint, PaintField::Top, int(ps.rcPaint.top));
+  put_element(aPaint, PaintField::Right, int(ps.rcPaint.right));
+  put_element(aPaint, PaintField::Bottom, int(ps.rcPaint.bottom));
+  put_element(aPaint, PaintField::Restore, ps.fRestore != FALSE);
+  put_element(aPaint, PaintField::IncUpdate, ps.fIncUpdate != FALSE);
+  put_element(aPaint, PaintField::Reserved,
+              std::string(reinterpret_cast<const char*>(ps.rgbReserved), sizeof ps.rgbReserved));
   return handle(paint_dc);
 }
 
 bool ENDPAINT(Handle h, const xb::Value& aPaint) {
   PAINTSTRUCT ps{};
-  ps.hdc = dc(Handle(element(aPaint, 1)));
-  ps.fErase = element(aPaint, 2);
-  ps.rcPaint = RECT{element(aPaint, 3), element(aPaint, 4), element(aPaint, 5), element(aPaint, 6)};
-  ps.fRestore = element(aPaint, 7);
-  ps.fIncUpdate = element(aPaint, 8);
-  if (aPaint.is_array() && aPaint.array()->size() >= 9 && (*aPaint.array())[8].is_text()) {
-    const std::string& reserved = (*aPaint.array())[8].text();
-    std::memcpy(ps.rgbReserved, reserved.data(), std::min(reserved.size(), sizeof ps.rgbReserved));
+  ps.hdc = dc(Handle(element(aPaint, PaintField::Dc)));
+  ps.fErase = element(aPaint, PaintField::Erase);
+  ps.rcPaint = RECT{element(aPaint, PaintField::Left), element(aPaint, PaintField::Top),
+                    element(aPaint, PaintField::Right), element(aPaint, PaintField::Bottom)};
+  ps.fRestore = element(aPaint, PaintField::Restore);
+  ps.fIncUpdate = element(aPaint, PaintField::IncUpdate);
+  if (const std::string* reserved = text_element(aPaint, PaintField::Reserved)) {
+    std::memcpy(ps.rgbReserved, reserved->data(), std::min(reserved->size(), sizeof ps.rgbReserved));
   }
   return EndPaint(hwnd(h), &ps) != FALSE;
 }
@@ -134,7 +134,7 @@ bool ARC(Handle hDC, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int
 bool POLYGON(Handle hDC, const xb::Value& aPoints, const xb::Value& nCount) {
   std::vector<POINT> points;
   if (aPoints.is_array()) {
-    for (const auto& p : *aPoints.array()) points.push_back(POINT{element(p, 1), element(p, 2)});
+    for (const auto& p : *aPoints.array()) points.push_back(point_of(p));
   }
   std::size_t count = points.size();
   if (nCount.is_number()) count = std::min<std::size_t>(count, std::size_t(std::max(0, to_int32(nCount))));
@@ -187,16 +187,19 @@ std::int32_t GETTEXTEXTENT(Handle hDC, const std::string& cText) {
 bool GETTEXTMETRICS(Handle hDC, xb::Value& aMetrics) {
   TEXTMETRICA tm{};
   if (!GetTextMetricsA(dc(hDC), &tm)) return false;
-  ensure_array(aMetrics, 20);
+  ensure_array(aMetrics, kTextMetricFields);
   const std::int32_t longs[11] = {tm.tmHeight, tm.tmAscent, tm.tmDescent, tm.tmInternalLeading,
                                   tm.tmExternalLeading, tm.tmAveCharWidth, tm.tmMaxCharWidth,
                                   tm.tmWeight, tm.tmOverhang, tm.tmDigitizedAspectX, tm.tmDigitizedAspectY};
   const BYTE bytes[9] = {BYTE(tm.tmFirstChar), BYTE(tm.tmLastChar), BYTE(tm.tmDefaultChar),
                          BYTE(tm.tmBreakChar), tm.tmItalic, tm.tmUnderlined, tm.tmStruckOut,
                          tm.tmPitchAndFamily, tm.tmCharSet};
-  auto& e = *aMetrics.array();
-  for (int i = 0; i < 11; ++i) e[std::size_t(i)] = xb::Value(longs[i]);
-  for (int i = 0; i < 9; ++i) e[std::size_t(11 + i)] = xb::Value(int(bytes[i]));
+  for (std::size_t i = 0; i < std::size(longs); ++i) {
+    put_element(aMetrics, after(TextMetricField::Height, i), longs[i]);
+  }
+  for (std::size_t i = 0; i < std::size(bytes); ++i) {
+    put_element(aMetrics, after(TextMetricField::FirstChar, i), int(bytes[i]));
+  }
   return true;
 }
 
@@ -213,17 +216,19 @@ xb::Value GETTIPFONT() {
   NONCLIENTMETRICSA ncm{};
   static_assert(sizeof ncm == 344);
   ncm.cbSize = sizeof ncm;
-  xb::Value result = xb::Value::new_array(15);
+  xb::Value result = xb::Value::new_array(kTipFontElements);
   if (!SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0)) {
-    result[14] = xb::Value("ERROR");
+    put_element(result, FontField::FaceName, "ERROR");
     return result;
   }
   const LOGFONTA& f = ncm.lfStatusFont;
   const std::int32_t values[13] = {f.lfHeight, f.lfWidth, f.lfEscapement, f.lfOrientation, f.lfWeight,
                                    f.lfItalic, f.lfUnderline, f.lfStrikeOut, f.lfCharSet,
                                    f.lfOutPrecision, f.lfClipPrecision, f.lfQuality, f.lfPitchAndFamily};
-  for (int i = 0; i < 13; ++i) result[std::size_t(i + 1)] = xb::Value(values[i]);
-  result[14] = xb::Value(std::string(f.lfFaceName));
+  for (std::size_t i = 0; i < std::size(values); ++i) {
+    put_element(result, after(FontField::Height, i), values[i]);
+  }
+  put_element(result, FontField::FaceName, std::string(f.lfFaceName));
   return result;
 }
 
@@ -235,51 +240,66 @@ Handle CREATEFONT(const xb::Value& aFont) {
                             lf.lfPitchAndFamily, lf.lfFaceName));
 }
 
-std::int32_t CHOOSE_FON(Handle hOwner, const xb::Value& aFont, xb::Value& nPointSize,
-                        const xb::Value& nFlags, xb::Value& nColor, xb::Value& cStyle,
-                        xb::Value& nFontType, xb::Value& nSizeMin, xb::Value& nSizeMax) {
-  LOGFONTA lf = logfont_of(aFont);
+std::int32_t choose_font(FontChoice& choice) {
+  LOGFONTA lf = logfont_of(choice.font);
   char style[32] = {};
-  if (cStyle.is_text()) std::strncpy(style, cStyle.text().c_str(), sizeof style - 1);
+  if (choice.style.is_text()) std::strncpy(style, choice.style.text().c_str(), sizeof style - 1);
   CHOOSEFONTA cf{};
   cf.lStructSize = sizeof cf;
-  cf.hwndOwner = hwnd(hOwner);
+  cf.hwndOwner = hwnd(choice.owner);
   cf.lpLogFont = &lf;
-  cf.iPointSize = nPointSize.is_number() ? to_int32(nPointSize) : 100;
-  cf.Flags = nFlags.is_number() ? to_uint32(nFlags) : 65;
-  if (nColor.is_number()) {
+  cf.iPointSize = choice.point_size.is_number() ? to_int32(choice.point_size) : 100;
+  cf.Flags = choice.flags.is_number() ? to_uint32(choice.flags) : 65;
+  if (choice.color.is_number()) {
     cf.Flags |= CF_EFFECTS;
-    cf.rgbColors = to_uint32(nColor);
+    cf.rgbColors = to_uint32(choice.color);
   }
   if (style[0]) {
     cf.Flags |= CF_USESTYLE;
     cf.lpszStyle = style;
   }
-  cf.nFontType = WORD(nFontType.is_number() ? to_int32(nFontType) : SCREEN_FONTTYPE);
-  cf.nSizeMin = nSizeMin.is_number() ? to_int32(nSizeMin) : 0;
-  cf.nSizeMax = nSizeMax.is_number() ? to_int32(nSizeMax) : 0;
+  cf.nFontType = WORD(choice.font_type.is_number() ? to_int32(choice.font_type) : SCREEN_FONTTYPE);
+  cf.nSizeMin = choice.size_min.is_number() ? to_int32(choice.size_min) : 0;
+  cf.nSizeMax = choice.size_max.is_number() ? to_int32(choice.size_max) : 0;
   if (!ChooseFontA(&cf)) return -1;
-  put_element(aFont, 1, int(lf.lfHeight));
-  put_element(aFont, 2, int(lf.lfWidth));
-  put_element(aFont, 3, int(lf.lfEscapement));
-  put_element(aFont, 4, int(lf.lfOrientation));
-  put_element(aFont, 5, int(lf.lfWeight));
-  put_element(aFont, 6, logical_or_number(lf.lfItalic));
-  put_element(aFont, 7, logical_or_number(lf.lfUnderline));
-  put_element(aFont, 8, logical_or_number(lf.lfStrikeOut));
-  put_element(aFont, 9, int(lf.lfCharSet));
-  put_element(aFont, 10, int(lf.lfOutPrecision));
-  put_element(aFont, 11, int(lf.lfClipPrecision));
-  put_element(aFont, 12, int(lf.lfQuality));
-  put_element(aFont, 13, int(lf.lfPitchAndFamily));
-  put_element(aFont, 14, std::string(lf.lfFaceName));
-  nPointSize = xb::Value(int(cf.iPointSize));
-  nColor = xb::Value(std::uint32_t(cf.rgbColors));
-  cStyle = xb::Value(std::string(style));
-  nFontType = xb::Value(int(cf.nFontType));
-  nSizeMin = xb::Value(int(cf.nSizeMin));
-  nSizeMax = xb::Value(int(cf.nSizeMax));
+  const xb::Value& aFont = choice.font;
+  put_element(aFont, FontField::Height, int(lf.lfHeight));
+  put_element(aFont, FontField::Width, int(lf.lfWidth));
+  put_element(aFont, FontField::Escapement, int(lf.lfEscapement));
+  put_element(aFont, FontField::Orientation, int(lf.lfOrientation));
+  put_element(aFont, FontField::Weight, int(lf.lfWeight));
+  put_element(aFont, FontField::Italic, logical_or_number(lf.lfItalic));
+  put_element(aFont, FontField::Underline, logical_or_number(lf.lfUnderline));
+  put_element(aFont, FontField::StrikeOut, logical_or_number(lf.lfStrikeOut));
+  put_element(aFont, FontField::CharSet, int(lf.lfCharSet));
+  put_element(aFont, FontField::OutPrecision, int(lf.lfOutPrecision));
+  put_element(aFont, FontField::ClipPrecision, int(lf.lfClipPrecision));
+  put_element(aFont, FontField::Quality, int(lf.lfQuality));
+  put_element(aFont, FontField::PitchAndFamily, int(lf.lfPitchAndFamily));
+  put_element(aFont, FontField::FaceName, std::string(lf.lfFaceName));
+  choice.point_size = xb::Value(int(cf.iPointSize));
+  choice.color = xb::Value(std::uint32_t(cf.rgbColors));
+  choice.style = xb::Value(std::string(style));
+  choice.font_type = xb::Value(int(cf.nFontType));
+  choice.size_min = xb::Value(int(cf.nSizeMin));
+  choice.size_max = xb::Value(int(cf.nSizeMax));
   return 1;
+}
+
+std::int32_t CHOOSE_FON(Handle hOwner, const xb::Value& aFont, xb::Value& nPointSize,
+                        const xb::Value& nFlags, xb::Value& nColor, xb::Value& cStyle,
+                        xb::Value& nFontType, xb::Value& nSizeMin, xb::Value& nSizeMax) {
+  FontChoice choice{.owner = hOwner, .font = aFont, .point_size = nPointSize, .flags = nFlags, .color = nColor,
+                    .style = cStyle, .font_type = nFontType, .size_min = nSizeMin, .size_max = nSizeMax};
+  const std::int32_t answer = choose_font(choice);
+  if (answer != 1) return answer;
+  nPointSize = choice.point_size;
+  nColor = choice.color;
+  cStyle = choice.style;
+  nFontType = choice.font_type;
+  nSizeMin = choice.size_min;
+  nSizeMax = choice.size_max;
+  return answer;
 }
 
 std::int32_t STARTDOC(Handle hDC, const std::string& cDocName, const xb::Value& cOutput) {

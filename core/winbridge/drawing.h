@@ -7,6 +7,7 @@
 // BOOL results as logicals.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -14,6 +15,12 @@
 #include "platform/xbase/value.h"
 
 namespace wb {
+
+// The elements (1-based) of a font list.
+enum class FontField : std::size_t {
+  Height = 1, Width, Escapement, Orientation, Weight, Italic, Underline, StrikeOut, CharSet,
+  OutPrecision, ClipPrecision, Quality, PitchAndFamily, FaceName
+};
 
 // Device contexts and drawing objects.
 Handle GETDC(Handle hwnd);
@@ -49,6 +56,8 @@ std::uint32_t GETPIXEL(Handle hDC, std::int32_t x, std::int32_t y);
 
 // Drawing and painting. The paint list: dc, erase, left, top, right, bottom, restore,
 // incremental update, the 32 reserved bytes.
+enum class PaintField : std::size_t { Dc = 1, Erase, Left, Top, Right, Bottom, Restore, IncUpdate, Reserved };
+constexpr std::size_t kPaintFields = 9;
 Handle BEGINPAINT(Handle hwnd, xb::Value& aPaint);
 bool ENDPAINT(Handle hwnd, const xb::Value& aPaint);
 // The previous position goes to the address given (0 = nowhere).
@@ -78,11 +87,18 @@ std::int32_t DRAWTEXT(Handle hDC, const std::string& cText, const xb::Value& aRe
 // Width in the low 16 bits, height in the high 16 bits.
 std::int32_t GETTEXTEXTENT(Handle hDC, const std::string& cText);
 // The 11 32-bit fields of TEXTMETRIC, then its 9 byte fields.
+enum class TextMetricField : std::size_t {
+  Height = 1, Ascent, Descent, InternalLeading, ExternalLeading, AveCharWidth, MaxCharWidth, Weight,
+  Overhang, DigitizedAspectX, DigitizedAspectY,
+  FirstChar, LastChar, DefaultChar, BreakChar, Italic, Underlined, StruckOut, PitchAndFamily, CharSet
+};
+constexpr std::size_t kTextMetricFields = 20;
 bool GETTEXTMETRICS(Handle hDC, xb::Value& aMetrics);
 // Writes the face name into cBuffer (at most nCount - 1 characters) and answers its length.
 std::int32_t GETTEXTFACE(Handle hDC, std::int32_t nCount, xb::Value& cBuffer);
-// The status-bar font of the system's metrics as 15 elements (14: the face name); on
-// failure element 14 is "ERROR" and the others NIL.
+// The status-bar font of the system's metrics as 15 elements, a font list and one more NIL; on
+// failure the face name is "ERROR" and the others NIL.
+constexpr std::size_t kTipFontElements = 15;
 xb::Value GETTIPFONT();
 // From a font list.
 Handle CREATEFONT(const xb::Value& aFont);
@@ -92,7 +108,24 @@ template <class... A>
 Handle CREATEFONT(A&&... values) {
   return CREATEFONT(xb::Value::new_array({xb::Value(std::forward<A>(values))...}));
 }
-// The font-choice dialog: 1 on OK with the choice written back, -1 when cancelled.
+// The font-choice dialog's settings; on OK the dialog's choice is written back into them (and
+// into the font list). A field that is not a number (or a text, for the style) takes the
+// default after it.
+struct FontChoice {
+  Handle owner = 0;         // the dialog's owner window
+  xb::Value font{};         // a font list: the font shown first, the one chosen after
+  xb::Value point_size{};   // in tenths of a point; 100
+  xb::Value flags{};        // CF_* flags; 65 (screen fonts, initialised from the list)
+  xb::Value color{};        // a number turns the effects on with that colour; none
+  xb::Value style{};        // a style text ("Bold", ...) to start on; none
+  xb::Value font_type{};    // the *_FONTTYPE bits; SCREEN_FONTTYPE
+  xb::Value size_min{};     // smallest and largest point sizes offered; 0, no limit
+  xb::Value size_max{};
+};
+// 1 on OK, -1 when cancelled (the choice then stays as it was).
+std::int32_t choose_font(FontChoice& choice);
+
+// choose_font with the settings listed, written back into the variables on OK.
 std::int32_t CHOOSE_FON(Handle hOwner, const xb::Value& aFont, xb::Value& nPointSize,
                         const xb::Value& nFlags, xb::Value& nColor, xb::Value& cStyle,
                         xb::Value& nFontType, xb::Value& nSizeMin, xb::Value& nSizeMax);

@@ -121,23 +121,29 @@ bool GETWINDOWPLACEMENT(Handle h, const xb::Value& aPlacement) {
   WINDOWPLACEMENT wp{};
   wp.length = sizeof wp;
   if (!GetWindowPlacement(hwnd(h), &wp)) return false;
-  const std::int32_t fields[11] = {std::int32_t(wp.length), std::int32_t(wp.flags), std::int32_t(wp.showCmd),
+  const std::int32_t fields[kPlacementFields] = {std::int32_t(wp.length), std::int32_t(wp.flags), std::int32_t(wp.showCmd),
                                    wp.ptMinPosition.x, wp.ptMinPosition.y, wp.ptMaxPosition.x,
                                    wp.ptMaxPosition.y, wp.rcNormalPosition.left, wp.rcNormalPosition.top,
                                    wp.rcNormalPosition.right, wp.rcNormalPosition.bottom};
-  for (std::size_t i = 0; i < 11; ++i) put_element(aPlacement, i + 1, fields[i]);
+  for (std::size_t i = 0; i < kPlacementFields; ++i) {
+    put_element(aPlacement, after(PlacementField::Length, i), fields[i]);
+  }
   return true;
 }
 
 bool SETWINDOWPLACEMENT(Handle h, const xb::Value& aPlacement) {
   WINDOWPLACEMENT wp{};
   wp.length = sizeof wp;
-  wp.flags = UINT(element(aPlacement, 2));
-  wp.showCmd = UINT(element(aPlacement, 3));
-  wp.ptMinPosition = POINT{element(aPlacement, 4), element(aPlacement, 5)};
-  wp.ptMaxPosition = POINT{element(aPlacement, 6), element(aPlacement, 7)};
-  wp.rcNormalPosition = RECT{element(aPlacement, 8), element(aPlacement, 9), element(aPlacement, 10),
-                             element(aPlacement, 11)};
+  wp.flags = UINT(element(aPlacement, PlacementField::Flags));
+  wp.showCmd = UINT(element(aPlacement, PlacementField::ShowCmd));
+  wp.ptMinPosition = POINT{element(aPlacement, PlacementField::MinX),
+                           element(aPlacement, PlacementField::MinY)};
+  wp.ptMaxPosition = POINT{element(aPlacement, PlacementField::MaxX),
+                           element(aPlacement, PlacementField::MaxY)};
+  wp.rcNormalPosition = RECT{element(aPlacement, PlacementField::NormalLeft),
+                             element(aPlacement, PlacementField::NormalTop),
+                             element(aPlacement, PlacementField::NormalRight),
+                             element(aPlacement, PlacementField::NormalBottom)};
   return SetWindowPlacement(hwnd(h), &wp) != FALSE;
 }
 

@@ -7,6 +7,7 @@
 // BOOL results as logicals.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/winbridge/types.h"
@@ -29,6 +30,10 @@ void GETWINRECT(Handle hwnd, const xb::Value& aRect);
 bool GETUPDATERECT(Handle hwnd, const xb::Value& aRect, bool lErase);
 // The 11 WINDOWPLACEMENT fields: length, flags, show command, minimized x, y, maximized x, y,
 // normal left, top, right, bottom.
+enum class PlacementField : std::size_t {
+  Length = 1, Flags, ShowCmd, MinX, MinY, MaxX, MaxY, NormalLeft, NormalTop, NormalRight, NormalBottom
+};
+constexpr std::size_t kPlacementFields = 11;
 bool GETWINDOWPLACEMENT(Handle hwnd, const xb::Value& aPlacement);
 bool SETWINDOWPLACEMENT(Handle hwnd, const xb::Value& aPlacement);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "core/winbridge/window_internal.h"
@@ -41,44 +43,34 @@ void show_driver_error(const std::string& driver) {
   MessageBoxA(nullptr, text.c_str(), "Fehler", MB_ICONHAND);
 }
 
-std::int32_t devmode_field(const DEVMODEA& dm, int i) {
-  switch (i) {
-    case 0: return dm.dmOrientation;
-    case 1: return dm.dmPaperSize;
-    case 2: return dm.dmPaperLength;
-    case 3: return dm.dmPaperWidth;
-    case 4: return dm.dmScale;
-    case 5: return dm.dmCopies;
-    case 6: return dm.dmDefaultSource;
-    case 7: return dm.dmPrintQuality;
-    case 8: return dm.dmColor;
-    case 9: return dm.dmDuplex;
-    case 10: return dm.dmYResolution;
+// The 16-bit settings of DEVMODEA that the settings list carries after its field mask, in order.
+constexpr DevModeField kDevModeSettings[] = {
+    DevModeField::Orientation, DevModeField::PaperSize, DevModeField::PaperLength, DevModeField::PaperWidth,
+    DevModeField::Scale, DevModeField::Copies, DevModeField::DefaultSource, DevModeField::Quality,
+    DevModeField::Color, DevModeField::Duplex, DevModeField::YResolution, DevModeField::TTOption};
+
+short& devmode_setting(DEVMODEA& dm, DevModeField f) {
+  switch (f) {
+    case DevModeField::Orientation: return dm.dmOrientation;
+    case DevModeField::PaperSize: return dm.dmPaperSize;
+    case DevModeField::PaperLength: return dm.dmPaperLength;
+    case DevModeField::PaperWidth: return dm.dmPaperWidth;
+    case DevModeField::Scale: return dm.dmScale;
+    case DevModeField::Copies: return dm.dmCopies;
+    case DevModeField::DefaultSource: return dm.dmDefaultSource;
+    case DevModeField::Quality: return dm.dmPrintQuality;
+    case DevModeField::Color: return dm.dmColor;
+    case DevModeField::Duplex: return dm.dmDuplex;
+    case DevModeField::YResolution: return dm.dmYResolution;
     default: return dm.dmTTOption;
   }
 }
 
-void set_devmode_field(DEVMODEA& dm, int i, std::int32_t v) {
-  const short s = short(v);
-  switch (i) {
-    case 0: dm.dmOrientation = s; break;
-    case 1: dm.dmPaperSize = s; break;
-    case 2: dm.dmPaperLength = s; break;
-    case 3: dm.dmPaperWidth = s; break;
-    case 4: dm.dmScale = s; break;
-    case 5: dm.dmCopies = s; break;
-    case 6: dm.dmDefaultSource = s; break;
-    case 7: dm.dmPrintQuality = s; break;
-    case 8: dm.dmColor = s; break;
-    case 9: dm.dmDuplex = s; break;
-    case 10: dm.dmYResolution = s; break;
-    default: dm.dmTTOption = s; break;
-  }
-}
-
-std::string text_element(const xb::Value& a, std::size_t i) {
-  if (!a.is_array() || a.array()->size() < i || !(*a.array())[i - 1].is_text()) return {};
-  return (*a.array())[i - 1].text();
+// A named element's text, "" when it has none.
+template <class Field>
+std::string text_or_empty(const xb::Value& a, Field f) {
+  const std::string* text = text_element(a, f);
+  return text ? *text : std::string();
 }
 
 std::string devnames_text(const DEVNAMES* names, WORD offset) {
@@ -87,14 +79,13 @@ std::string devnames_text(const DEVNAMES* names, WORD offset) {
 
 }  // namespace
 
-Handle PSETPRINTER(Handle, const std::string& cDriver, const std::string& cDevice, const xb::Value&,
-                   std::int32_t nOrientation, std::int32_t nBin, const xb::Value&, std::int32_t nCopies) {
+Handle printer_dc(const PrinterSettings& settings) {
   // The settings go through the spooler under the printer's name: no driver library is
   // loaded from a name that came out of the data.
   HANDLE printer = nullptr;
-  std::string device = cDevice;
+  std::string device = settings.device;
   if (device.empty() || !OpenPrinterA(device.data(), &printer, nullptr)) {
-    show_driver_error(cDriver);
+    show_driver_error(settings.driver);
     return 0;
   }
   HDC dc = nullptr;
@@ -106,16 +97,16 @@ Handle PSETPRINTER(Handle, const std::string& cDriver, const std::string& cDevic
     if (DocumentPropertiesA(nullptr, printer, device.data(), dm, nullptr, DM_OUT_BUFFER) >= 0) {
       // Each setting is applied where the driver has that field, independently of the others.
       DWORD changed = 0;
-      if ((dm->dmFields & DM_ORIENTATION) && nOrientation > 0) {
-        dm->dmOrientation = short(nOrientation);
+      if ((dm->dmFields & DM_ORIENTATION) && settings.orientation > 0) {
+        dm->dmOrientation = short(settings.orientation);
         changed |= DM_ORIENTATION;
       }
-      if ((dm->dmFields & DM_DEFAULTSOURCE) && nBin > 0) {
-        dm->dmDefaultSource = short(nBin);
+      if ((dm->dmFields & DM_DEFAULTSOURCE) && settings.bin > 0) {
+        dm->dmDefaultSource = short(settings.bin);
         changed |= DM_DEFAULTSOURCE;
       }
-      if ((dm->dmFields & DM_COPIES) && nCopies > 0) {
-        dm->dmCopies = short(nCopies);
+      if ((dm->dmFields & DM_COPIES) && settings.copies > 0) {
+        dm->dmCopies = short(settings.copies);
         changed |= DM_COPIES;
       }
       if (changed) {
@@ -132,43 +123,52 @@ Handle PSETPRINTER(Handle, const std::string& cDriver, const std::string& cDevic
   return handle(dc);
 }
 
+Handle PSETPRINTER(Handle, const std::string& cDriver, const std::string& cDevice, const xb::Value&,
+                   std::int32_t nOrientation, std::int32_t nBin, const xb::Value&, std::int32_t nCopies) {
+  return printer_dc({.device = cDevice, .driver = cDriver, .orientation = nOrientation, .bin = nBin,
+                     .copies = nCopies});
+}
+
 Handle PRNDLG(const xb::Value& aPrintDlg, const xb::Value& aDevMode, const xb::Value& aDevNames,
               xb::Value& nError) {
   PRINTDLGA pd{};
   pd.lStructSize = sizeof pd;
-  pd.hwndOwner = hwnd(Handle(element(aPrintDlg, 2)));
-  pd.hDC = as<HDC>(Handle(element(aPrintDlg, 5)));
-  pd.Flags = DWORD(element(aPrintDlg, 6));
-  pd.nFromPage = WORD(element(aPrintDlg, 7));
-  pd.nToPage = WORD(element(aPrintDlg, 8));
-  pd.nMinPage = WORD(element(aPrintDlg, 9));
-  pd.nMaxPage = WORD(element(aPrintDlg, 10));
-  pd.nCopies = WORD(element(aPrintDlg, 11));
-  pd.hInstance = as<HINSTANCE>(Handle(element(aPrintDlg, 12)));
-  pd.lCustData = LPARAM(element(aPrintDlg, 13));
+  pd.hwndOwner = hwnd(Handle(element(aPrintDlg, PrintDlgField::Owner)));
+  pd.hDC = as<HDC>(Handle(element(aPrintDlg, PrintDlgField::Dc)));
+  pd.Flags = DWORD(element(aPrintDlg, PrintDlgField::Flags));
+  pd.nFromPage = WORD(element(aPrintDlg, PrintDlgField::FromPage));
+  pd.nToPage = WORD(element(aPrintDlg, PrintDlgField::ToPage));
+  pd.nMinPage = WORD(element(aPrintDlg, PrintDlgField::MinPage));
+  pd.nMaxPage = WORD(element(aPrintDlg, PrintDlgField::MaxPage));
+  pd.nCopies = WORD(element(aPrintDlg, PrintDlgField::Copies));
+  pd.hInstance = as<HINSTANCE>(Handle(element(aPrintDlg, PrintDlgField::Instance)));
+  pd.lCustData = LPARAM(element(aPrintDlg, PrintDlgField::CustData));
 
-  if (text_element(aDevNames, 1) != "NODEVICENAME") {
-    const std::size_t listed = std::size_t(std::max(0, element(aDevMode, 4))) + std::size_t(std::max(0, element(aDevMode, 5)));
+  if (text_or_empty(aDevNames, DevNamesField::Driver) != kNoDeviceName) {
+    const std::size_t listed = std::size_t(std::max(0, element(aDevMode, DevModeField::Size))) +
+                               std::size_t(std::max(0, element(aDevMode, DevModeField::DriverExtra)));
     GlobalBlock mode(std::max(listed, sizeof(DEVMODEA)));
     GlobalBlock names(308);
     auto* dm = mode.get() ? static_cast<DEVMODEA*>(GlobalLock(mode.get())) : nullptr;
     auto* dn = names.get() ? static_cast<DEVNAMES*>(GlobalLock(names.get())) : nullptr;
     if (dm && dn) {
-      std::strncpy(reinterpret_cast<char*>(dm->dmDeviceName), text_element(aDevMode, 1).c_str(), CCHDEVICENAME - 1);
-      dm->dmSpecVersion = WORD(element(aDevMode, 2));
-      dm->dmDriverVersion = WORD(element(aDevMode, 3));
+      std::strncpy(reinterpret_cast<char*>(dm->dmDeviceName), text_or_empty(aDevMode, DevModeField::DeviceName).c_str(),
+                   CCHDEVICENAME - 1);
+      dm->dmSpecVersion = WORD(element(aDevMode, DevModeField::SpecVersion));
+      dm->dmDriverVersion = WORD(element(aDevMode, DevModeField::DriverVersion));
       dm->dmSize = sizeof(DEVMODEA);
       dm->dmDriverExtra = 0;
-      dm->dmFields = DWORD(element(aDevMode, 6));
-      for (int i = 0; i < 12; ++i) set_devmode_field(*dm, i, element(aDevMode, std::size_t(7 + i)));
+      dm->dmFields = DWORD(element(aDevMode, DevModeField::FieldMask));
+      for (const DevModeField f : kDevModeSettings) devmode_setting(*dm, f) = short(element(aDevMode, f));
       // The names the list holds, so that the dialog opens on the printer chosen before.
       char* names_text = reinterpret_cast<char*>(dn);
       dn->wDriverOffset = 8;
       dn->wDeviceOffset = 108;
       dn->wOutputOffset = 208;
       dn->wDefault = 0;
-      for (std::size_t i = 0; i < 3; ++i) {
-        std::strncpy(names_text + 8 + 100 * i, text_element(aDevNames, i + 1).c_str(), 99);
+      const DevNamesField names_in_order[] = {DevNamesField::Driver, DevNamesField::Device, DevNamesField::Port};
+      for (std::size_t i = 0; i < std::size(names_in_order); ++i) {
+        std::strncpy(names_text + 8 + 100 * i, text_or_empty(aDevNames, names_in_order[i]).c_str(), 99);
       }
     }
     if (dm) GlobalUnlock(mode.get());
@@ -183,31 +183,31 @@ Handle PRNDLG(const xb::Value& aPrintDlg, const xb::Value& aDevMode, const xb::V
   if (!ok) {
     nError = xb::Value(std::uint32_t(CommDlgExtendedError()));
   } else {
-    put_element(aPrintDlg, 2, handle(pd.hwndOwner));
-    put_element(aPrintDlg, 5, handle(pd.hDC));
-    put_element(aPrintDlg, 6, std::uint32_t(pd.Flags));
-    put_element(aPrintDlg, 7, int(pd.nFromPage));
-    put_element(aPrintDlg, 8, int(pd.nToPage));
-    put_element(aPrintDlg, 9, int(pd.nMinPage));
-    put_element(aPrintDlg, 10, int(pd.nMaxPage));
-    put_element(aPrintDlg, 11, int(pd.nCopies));
-    put_element(aPrintDlg, 12, handle(pd.hInstance));
-    put_element(aPrintDlg, 13, std::int32_t(pd.lCustData));
+    put_element(aPrintDlg, PrintDlgField::Owner, handle(pd.hwndOwner));
+    put_element(aPrintDlg, PrintDlgField::Dc, handle(pd.hDC));
+    put_element(aPrintDlg, PrintDlgField::Flags, std::uint32_t(pd.Flags));
+    put_element(aPrintDlg, PrintDlgField::FromPage, int(pd.nFromPage));
+    put_element(aPrintDlg, PrintDlgField::ToPage, int(pd.nToPage));
+    put_element(aPrintDlg, PrintDlgField::MinPage, int(pd.nMinPage));
+    put_element(aPrintDlg, PrintDlgField::MaxPage, int(pd.nMaxPage));
+    put_element(aPrintDlg, PrintDlgField::Copies, int(pd.nCopies));
+    put_element(aPrintDlg, PrintDlgField::Instance, handle(pd.hInstance));
+    put_element(aPrintDlg, PrintDlgField::CustData, std::int32_t(pd.lCustData));
     if (auto* dn = pd.hDevNames ? static_cast<const DEVNAMES*>(GlobalLock(pd.hDevNames)) : nullptr) {
-      put_element(aDevNames, 1, devnames_text(dn, dn->wDriverOffset));
-      put_element(aDevNames, 2, devnames_text(dn, dn->wDeviceOffset));
-      put_element(aDevNames, 3, devnames_text(dn, dn->wOutputOffset));
+      put_element(aDevNames, DevNamesField::Driver, devnames_text(dn, dn->wDriverOffset));
+      put_element(aDevNames, DevNamesField::Device, devnames_text(dn, dn->wDeviceOffset));
+      put_element(aDevNames, DevNamesField::Port, devnames_text(dn, dn->wOutputOffset));
       GlobalUnlock(pd.hDevNames);
     }
-    if (auto* dm = pd.hDevMode ? static_cast<const DEVMODEA*>(GlobalLock(pd.hDevMode)) : nullptr) {
-      put_element(aDevMode, 1, std::string(reinterpret_cast<const char*>(dm->dmDeviceName),
+    if (auto* dm = pd.hDevMode ? static_cast<DEVMODEA*>(GlobalLock(pd.hDevMode)) : nullptr) {
+      put_element(aDevMode, DevModeField::DeviceName, std::string(reinterpret_cast<const char*>(dm->dmDeviceName),
                                            strnlen(reinterpret_cast<const char*>(dm->dmDeviceName), CCHDEVICENAME)));
-      put_element(aDevMode, 2, int(dm->dmSpecVersion));
-      put_element(aDevMode, 3, int(dm->dmDriverVersion));
-      put_element(aDevMode, 4, int(dm->dmSize));
-      put_element(aDevMode, 5, int(dm->dmDriverExtra));
-      put_element(aDevMode, 6, std::uint32_t(dm->dmFields));
-      for (int i = 0; i < 12; ++i) put_element(aDevMode, std::size_t(7 + i), devmode_field(*dm, i));
+      put_element(aDevMode, DevModeField::SpecVersion, int(dm->dmSpecVersion));
+      put_element(aDevMode, DevModeField::DriverVersion, int(dm->dmDriverVersion));
+      put_element(aDevMode, DevModeField::Size, int(dm->dmSize));
+      put_element(aDevMode, DevModeField::DriverExtra, int(dm->dmDriverExtra));
+      put_element(aDevMode, DevModeField::FieldMask, std::uint32_t(dm->dmFields));
+      for (const DevModeField f : kDevModeSettings) put_element(aDevMode, f, int(devmode_setting(*dm, f)));
       GlobalUnlock(pd.hDevMode);
     }
   }
@@ -258,7 +258,7 @@ bool REFRESHPRINTERCOMBOBOX(Handle hCombo) {
     }
   }
   SendMessageA(combo, CB_SETCURSEL, 0, 0);
-  SendMessageA(GetParent(combo), 35272, WPARAM(GetDlgCtrlID(combo)), 1);
+  SendMessageA(GetParent(combo), kPrintersListed, WPARAM(GetDlgCtrlID(combo)), 1);
   return found;
 }
 

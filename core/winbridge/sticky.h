@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/winbridge/types.h"
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 #include "platform/xbase/value.h"
 
 namespace wb {

@@ -115,11 +115,11 @@ bool GETVEREX(const xb::Value& aInfo) {
   const BOOL ok = GetVersionExA(&info);
 #pragma GCC diagnostic pop
   if (!ok) return false;
-  put_element(aInfo, 1, xb::Value(std::uint32_t(info.dwMajorVersion)));
-  put_element(aInfo, 2, xb::Value(std::uint32_t(info.dwMinorVersion)));
-  put_element(aInfo, 3, xb::Value(std::uint32_t(info.dwBuildNumber)));
-  put_element(aInfo, 4, xb::Value(std::uint32_t(info.dwPlatformId)));
-  put_element(aInfo, 5, xb::Value(std::string(info.szCSDVersion)));
+  put_element(aInfo, VersionField::Major, xb::Value(std::uint32_t(info.dwMajorVersion)));
+  put_element(aInfo, VersionField::Minor, xb::Value(std::uint32_t(info.dwMinorVersion)));
+  put_element(aInfo, VersionField::Build, xb::Value(std::uint32_t(info.dwBuildNumber)));
+  put_element(aInfo, VersionField::PlatformId, xb::Value(std::uint32_t(info.dwPlatformId)));
+  put_element(aInfo, VersionField::ServicePack, xb::Value(std::string(info.szCSDVersion)));
   return true;
 }
 

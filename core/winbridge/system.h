@@ -2,6 +2,7 @@
 // about the machine and user, starting programs, files and directories.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -45,6 +46,7 @@ std::int32_t CREATEPVHEAP(xb::Value& nSize, xb::Value& hMem);
 // The program's own file name for 0.
 std::string GETMODFILENAME(Handle hModule = 0);
 // Major, minor, build, platform id and service-pack text into elements 1 to 5.
+enum class VersionField : std::size_t { Major = 1, Minor, Build, PlatformId, ServicePack };
 bool GETVEREX(const xb::Value& aInfo);
 std::string GETCOMPUTERNAME();
 // The logon name followed by its terminating zero byte; "" on failure and for names of 16

@@ -15,6 +15,9 @@ namespace wb {
 
 // Any handle (window, instance, menu, GDI object, memory block) as a 32-bit number; 0 is none.
 using Handle = std::uint32_t;
+// Handles, addresses (GUX_PEEK, structures by address, timer procedures) and the bridge's own
+// objects travel as these 32-bit numbers: on a wider target they would be cut off.
+static_assert(sizeof(void*) == sizeof(Handle), "the bridge keeps pointers in 32-bit numbers");
 
 // A number wrapped to 32 bits and read as signed; a logical gives 1 or 0, anything else 0.
 std::int32_t to_int32(const xb::Value& v);

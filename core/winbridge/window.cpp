@@ -84,26 +84,25 @@ class MessageWord {
 
 MSG msg_of(const xb::Value& a) {
   MSG m{};
-  m.hwnd = detail::hwnd(Handle(element(a, 1)));
-  m.message = UINT(element(a, 2));
-  m.wParam = WPARAM(std::uint32_t(element(a, 3)));
-  m.lParam = LPARAM(element(a, 4));
-  m.time = DWORD(element(a, 5));
-  m.pt.x = element(a, 6);
-  m.pt.y = element(a, 7);
+  m.hwnd = detail::hwnd(Handle(element(a, MsgField::Hwnd)));
+  m.message = UINT(element(a, MsgField::Message));
+  m.wParam = WPARAM(std::uint32_t(element(a, MsgField::WParam)));
+  m.lParam = LPARAM(element(a, MsgField::LParam));
+  m.time = DWORD(element(a, MsgField::Time));
+  m.pt.x = element(a, MsgField::X);
+  m.pt.y = element(a, MsgField::Y);
   return m;
 }
 
 void put_msg(xb::Value& var, const MSG& m) {
-  ensure_array(var, 7);
-  auto& e = *var.array();
-  e[0] = xb::Value(handle(m.hwnd));
-  e[1] = xb::Value(std::uint32_t(m.message));
-  e[2] = xb::Value(std::uint32_t(m.wParam));
-  e[3] = xb::Value(std::int32_t(m.lParam));
-  e[4] = xb::Value(std::uint32_t(m.time));
-  e[5] = xb::Value(int(m.pt.x));
-  e[6] = xb::Value(int(m.pt.y));
+  ensure_array(var, kMsgFields);
+  put_element(var, MsgField::Hwnd, handle(m.hwnd));
+  put_element(var, MsgField::Message, std::uint32_t(m.message));
+  put_element(var, MsgField::WParam, std::uint32_t(m.wParam));
+  put_element(var, MsgField::LParam, std::int32_t(m.lParam));
+  put_element(var, MsgField::Time, std::uint32_t(m.time));
+  put_element(var, MsgField::X, int(m.pt.x));
+  put_element(var, MsgField::Y, int(m.pt.y));
 }
 
 }  // namespace
@@ -191,38 +190,36 @@ std::int32_t SET_MESSAGEQUEUE(std::int32_t nSize) {
   return 0;
 }
 
-namespace {
-Handle create_window(std::uint32_t ex, const xb::Value& cls, const xb::Value& title,
-                     std::uint32_t style, std::int32_t x, std::int32_t y, std::int32_t w,
-                     std::int32_t h, Handle parent, Handle menu, Handle inst, std::uint32_t param) {
-  return handle(CreateWindowExA(ex, resource_name(cls), opt_text(title), style, x, y, w, h,
-                                hwnd(parent), as<HMENU>(menu), as<HINSTANCE>(inst),
-                                reinterpret_cast<void*>(std::uintptr_t(param))));
+Handle create_window(const WindowCreateArgs& a) {
+  return handle(CreateWindowExA(a.ex_style, resource_name(a.class_name), opt_text(a.title), a.style, a.x, a.y,
+                                a.width, a.height, hwnd(a.parent), as<HMENU>(a.menu), as<HINSTANCE>(a.instance),
+                                reinterpret_cast<void*>(std::uintptr_t(a.param))));
 }
-}  // namespace
 
 Handle CREATEWINDOWEX(std::uint32_t nExStyle, const xb::Value& cClass, const xb::Value& cTitle,
                       std::uint32_t nStyle, std::int32_t x, std::int32_t y, std::int32_t nWidth,
                       std::int32_t nHeight, Handle hParent, Handle hMenu, Handle hInst,
                       std::uint32_t nParam) {
   SetLastError(0);
-  return create_window(nExStyle, cClass, cTitle, nStyle, x, y, nWidth, nHeight, hParent, hMenu,
-                       hInst, nParam);
+  return CREWINEX(nExStyle, cClass, cTitle, nStyle, x, y, nWidth, nHeight, hParent, hMenu, hInst, nParam);
 }
 
 Handle CREWINEX(std::uint32_t nExStyle, const xb::Value& cClass, const xb::Value& cTitle,
                 std::uint32_t nStyle, std::int32_t x, std::int32_t y, std::int32_t nWidth,
                 std::int32_t nHeight, Handle hParent, Handle hMenu, Handle hInst,
                 std::uint32_t nParam) {
-  return create_window(nExStyle, cClass, cTitle, nStyle, x, y, nWidth, nHeight, hParent, hMenu,
-                       hInst, nParam);
+  return create_window({.ex_style = nExStyle, .class_name = cClass, .title = cTitle, .style = nStyle,
+                        .x = x, .y = y, .width = nWidth, .height = nHeight, .parent = hParent, .menu = hMenu,
+                        .instance = hInst, .param = nParam});
 }
 
 Handle CREATEWINDOW(const xb::Value& cClass, const xb::Value& cTitle, std::uint32_t nStyle,
                     std::int32_t x, std::int32_t y, std::int32_t nWidth, std::int32_t nHeight,
                     Handle hParent, Handle hMenu, Handle hInst) {
   SetLastError(0);
-  return create_window(0, cClass, cTitle, nStyle, x, y, nWidth, nHeight, hParent, hMenu, hInst, 0);
+  return create_window({.class_name = cClass, .title = cTitle, .style = nStyle, .x = x, .y = y,
+                        .width = nWidth, .height = nHeight, .parent = hParent, .menu = hMenu,
+                        .instance = hInst});
 }
 
 bool UNREGISTERCLASS(const xb::Value& cClass, Handle hInst) {
@@ -264,7 +261,7 @@ Handle FINDWINDOW(const xb::Value& cClass, const xb::Value& cTitle) {
 }
 
 Handle WINDOWFROMPOINT(const xb::Value& aPoint) {
-  return handle(WindowFromPoint(POINT{element(aPoint, 1), element(aPoint, 2)}));
+  return handle(WindowFromPoint(point_of(aPoint)));
 }
 
 std::string GETWINDOWTEXT(Handle h) {
@@ -344,10 +341,9 @@ xb::Value GETWINDOWRECT(Handle h) {
 namespace {
 template <class Convert>
 bool convert_point(Handle h, const xb::Value& aPoint, Convert convert) {
-  POINT p{element(aPoint, 1), element(aPoint, 2)};
+  POINT p = point_of(aPoint);
   const BOOL ok = convert(hwnd(h), &p);
-  put_element(aPoint, 1, int(p.x));
-  put_element(aPoint, 2, int(p.y));
+  put_point(aPoint, p);
   return ok != FALSE;
 }
 }  // namespace
@@ -370,8 +366,7 @@ bool VALIDATERECT(Handle h, const xb::Value& aRect) {
 void GETCURPOS(const xb::Value& aPoint) {
   POINT p{};
   GetCursorPos(&p);
-  put_element(aPoint, 1, int(p.x));
-  put_element(aPoint, 2, int(p.y));
+  put_point(aPoint, p);
 }
 
 Handle SETCAPTURE(Handle h) { return handle(SetCapture(hwnd(h))); }

@@ -7,6 +7,7 @@
 // BOOL results as logicals.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -14,6 +15,12 @@
 #include "platform/xbase/value.h"
 
 namespace wb {
+
+// The elements (1-based) of the rectangle, point and message arrays above.
+enum class RectField : std::size_t { Left = 1, Top, Right, Bottom };
+enum class PointField : std::size_t { X = 1, Y };
+enum class MsgField : std::size_t { Hwnd = 1, Message, WParam, LParam, Time, X, Y };
+constexpr std::size_t kMsgFields = 7;
 
 // Message passing. wParam and lParam: a number as it is, a text as the address of a private
 // zero-terminated copy, a logical as 1 or 0. Passed with wb::ref(), a text goes as a buffer
@@ -43,15 +50,35 @@ void POSTQUITMESSAGE(std::int32_t nExitCode);
 std::int32_t SET_MESSAGEQUEUE(std::int32_t nSize);
 
 // Windows.
+// What a new window is made of.
+struct WindowCreateArgs {
+  std::uint32_t ex_style = 0;   // WS_EX_* flags
+  xb::Value class_name{};       // the class: its name, or a number for an atom
+  xb::Value title{};            // the window text; anything but a text gives none
+  std::uint32_t style = 0;      // WS_* flags
+  std::int32_t x = 0;           // position and size, in the parent's client coordinates for a
+  std::int32_t y = 0;           // child; CW_USEDEFAULT where the system may choose
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  Handle parent = 0;            // parent or owner; 0 for none
+  Handle menu = 0;              // the menu, or a child window's id
+  Handle instance = 0;          // the module the class belongs to
+  std::uint32_t param = 0;      // handed to WM_NCCREATE and WM_CREATE as the creation parameter
+};
+// Creates the window; 0 on failure. The last-error value is what the system left.
+Handle create_window(const WindowCreateArgs& args);
+
+// The fields of WindowCreateArgs in order; the last-error value is cleared first.
 Handle CREATEWINDOWEX(std::uint32_t nExStyle, const xb::Value& cClass, const xb::Value& cTitle,
                       std::uint32_t nStyle, std::int32_t x, std::int32_t y, std::int32_t nWidth,
                       std::int32_t nHeight, Handle hParent, Handle hMenu, Handle hInst,
                       std::uint32_t nParam);
-// As CREATEWINDOWEX, but the last-error value is left alone.
+// The same, but the last-error value is left alone.
 Handle CREWINEX(std::uint32_t nExStyle, const xb::Value& cClass, const xb::Value& cTitle,
                 std::uint32_t nStyle, std::int32_t x, std::int32_t y, std::int32_t nWidth,
                 std::int32_t nHeight, Handle hParent, Handle hMenu, Handle hInst,
                 std::uint32_t nParam);
+// CREATEWINDOWEX without extended style and creation parameter.
 Handle CREATEWINDOW(const xb::Value& cClass, const xb::Value& cTitle, std::uint32_t nStyle,
                     std::int32_t x, std::int32_t y, std::int32_t nWidth, std::int32_t nHeight,
                     Handle hParent, Handle hMenu, Handle hInst);

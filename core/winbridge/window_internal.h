@@ -1,10 +1,14 @@
 // Conversions shared by the bridge's sources.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <type_traits>
 
 #include "core/winbridge/types.h"
-#include "core/winbridge/windows.h"
+#include "core/winbridge/window.h"
+#include "platform/win32/windows.h"
 #include "platform/xbase/value.h"
 
 namespace wb::detail {
@@ -35,17 +39,49 @@ inline void put_element(const xb::Value& a, std::size_t i, const xb::Value& v) {
   (*a.array())[i - 1] = v;
 }
 
+// The same by the name of an element in one of the layouts (wb::RectField, ...).
+template <class Field>
+  requires std::is_enum_v<Field>
+std::int32_t element(const xb::Value& a, Field f) {
+  return element(a, std::size_t(f));
+}
+template <class Field>
+  requires std::is_enum_v<Field>
+void put_element(const xb::Value& a, Field f, const xb::Value& v) {
+  put_element(a, std::size_t(f), v);
+}
+// A named element's text; null when the array is shorter or the element no text.
+template <class Field>
+  requires std::is_enum_v<Field>
+const std::string* text_element(const xb::Value& a, Field f) {
+  const auto i = std::size_t(f);
+  if (!a.is_array() || a.array()->size() < i || !(*a.array())[i - 1].is_text()) return nullptr;
+  return &(*a.array())[i - 1].text();
+}
+// The element `offset` places after a named one (a run of fields copied in order).
+template <class Field>
+  requires std::is_enum_v<Field>
+constexpr std::size_t after(Field f, std::size_t offset) {
+  return std::size_t(f) + offset;
+}
+
 inline RECT rect_of(const xb::Value& a) {
-  return RECT{element(a, 1), element(a, 2), element(a, 3), element(a, 4)};
+  return RECT{element(a, RectField::Left), element(a, RectField::Top), element(a, RectField::Right),
+              element(a, RectField::Bottom)};
 }
 inline xb::Value array_of(const RECT& r) {
   return xb::Value::new_array({int(r.left), int(r.top), int(r.right), int(r.bottom)});
 }
 inline void put_rect(const xb::Value& a, const RECT& r) {
-  put_element(a, 1, int(r.left));
-  put_element(a, 2, int(r.top));
-  put_element(a, 3, int(r.right));
-  put_element(a, 4, int(r.bottom));
+  put_element(a, RectField::Left, int(r.left));
+  put_element(a, RectField::Top, int(r.top));
+  put_element(a, RectField::Right, int(r.right));
+  put_element(a, RectField::Bottom, int(r.bottom));
+}
+inline POINT point_of(const xb::Value& a) { return POINT{element(a, PointField::X), element(a, PointField::Y)}; }
+inline void put_point(const xb::Value& a, const POINT& p) {
+  put_element(a, PointField::X, int(p.x));
+  put_element(a, PointField::Y, int(p.y));
 }
 
 // An array variable, made or grown to at least n elements.

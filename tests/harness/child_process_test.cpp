@@ -10,7 +10,7 @@
 #include "tests/support/temp_dir.h"
 
 #ifdef _WIN32
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 #else
 #include <cerrno>
 #include <signal.h>

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 
 #include <winspool.h>
 #include "tests/support/win_test.h"

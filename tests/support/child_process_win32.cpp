@@ -1,4 +1,4 @@
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 #include "tests/support/child_process_os.h"
 
 namespace testsupport {

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <thread>
 
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 #include "tests/support/temp_dir.h"
 
 namespace testsupport {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 #include "platform/xbase/text.h"
 #include "tools/mkbases/builder.h"
 #include "tools/mkbases/dbf_store.h"

@@ -1,5 +1,5 @@
 // Entry of BANCOS.EXE: a plain frame window until the application shell takes over.
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 
 namespace {
 

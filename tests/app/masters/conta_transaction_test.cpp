@@ -15,7 +15,7 @@
 #include "core/data/locks.h"
 #include "core/data/session.h"
 #include "core/data/transactions.h"
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/text.h"

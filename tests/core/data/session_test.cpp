@@ -10,7 +10,7 @@ constexpr bool header_brings_windows_h = false;
 #include <gtest/gtest.h>
 
 #include "core/data/cash_box.h"
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 #include "platform/xbase/dates.h"
 
 namespace {

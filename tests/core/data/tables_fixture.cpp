@@ -7,7 +7,7 @@
 
 #include "core/data/session.h"
 #include "core/data/tables.h"
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 #include "tests/support/child_process.h"
 #include "tests/support/demo_company.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/data/session.h"
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 
 namespace {
 

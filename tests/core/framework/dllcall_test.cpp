@@ -6,7 +6,7 @@
 
 #include "core/data/messages.h"
 #include "core/winbridge/calldll.h"
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -44,6 +44,22 @@ TEST_F(CallDll, LongByReferenceIsWrittenBack) {
   EXPECT_EQ(n.number(), 7);
 }
 
+// Code 45 reads the 32 bits as signed, 46 and 47 as unsigned, both for the value a by-reference
+// long gets back and for the return value.
+TEST_F(CallDll, LongCodesReadSignedOrUnsigned) {
+  struct Case {
+    int code;
+    double expected;
+  };
+  const Case cases[] = {{45, -1}, {46, 4294967295.0}, {47, 4294967295.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    Value n = 0;
+    EXPECT_EQ(wb::CALLDLL(describe("put_minus_one", true, c.code, {c.code}), wb::ref(n)).number(), c.expected);
+    EXPECT_EQ(n.number(), c.expected);
+  }
+}
+
 TEST_F(CallDll, DoublesTextsLogicalsAndWords) {
   EXPECT_EQ(wb::CALLDLL(describe("scale_std", true, 80, {80, 40}), 2.25, 4).number(), 9.0);
   EXPECT_EQ(wb::CALLDLL(describe("half_c", false, 80, {40, 80}), 1, 5.0).number(), 3.5);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "core/winbridge/callbacks.h"
 #include "core/winbridge/packing.h"
 #include "tests/core/winbridge/test_helpers.h"
@@ -251,6 +254,47 @@ TEST(Rectangles, PointsAndInvalidation) {
   EXPECT_TRUE(wb::VALIDATERECT(handle_of(w)));
   EXPECT_FALSE(GetUpdateRect(w, nullptr, FALSE));
   DestroyWindow(w);
+}
+
+// Every creation entry point hands each of its arguments to the window it makes.
+TEST(Windows, CreationArgumentsReachTheWindow) {
+  struct Case {
+    const char* name;
+    std::function<wb::Handle(const std::string& title)> create;
+    RECT rect;
+    DWORD ex_style;
+  };
+  const wb::Handle inst = wb::_GETINSTANCE();
+  const Case cases[] = {
+      {"CREATEWINDOWEX",
+       [&](const std::string& t) {
+         return wb::CREATEWINDOWEX(WS_EX_TOOLWINDOW, "STATIC", t, WS_POPUP, 11, 22, 133, 144, 0, 0, inst, 0);
+       },
+       {11, 22, 144, 166}, WS_EX_TOOLWINDOW},
+      {"CREWINEX",
+       [&](const std::string& t) {
+         return wb::CREWINEX(WS_EX_TOPMOST, "STATIC", t, WS_POPUP, 31, 42, 53, 64, 0, 0, inst, 0);
+       },
+       {31, 42, 84, 106}, WS_EX_TOPMOST},
+      {"CREATEWINDOW",
+       [&](const std::string& t) { return wb::CREATEWINDOW("STATIC", t, WS_POPUP, 5, 6, 70, 80, 0, 0, inst); },
+       {5, 6, 75, 86}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string title = std::string("Creada por ") + c.name + " " + std::to_string(GetCurrentProcessId());
+    const wb::Handle w = c.create(title);
+    ASSERT_NE(w, 0u);
+    RECT r{};
+    GetWindowRect(reinterpret_cast<HWND>(std::uintptr_t(w)), &r);
+    EXPECT_EQ(r.left, c.rect.left);
+    EXPECT_EQ(r.top, c.rect.top);
+    EXPECT_EQ(r.right, c.rect.right);
+    EXPECT_EQ(r.bottom, c.rect.bottom);
+    EXPECT_EQ(wb::GETWINDOWTEXT(w), title);
+    EXPECT_EQ(DWORD(wb::GETWINDOWLONG(w, GWL_EXSTYLE)) & (WS_EX_TOOLWINDOW | WS_EX_TOPMOST), c.ex_style);
+    wb::DESTROYWINDOW(w);
+  }
 }
 
 TEST(Windows, CreateFindAndState) {

@@ -12,7 +12,7 @@
 #include <thread>
 
 #ifdef _WIN32
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 #else
 #include <unistd.h>
 #endif

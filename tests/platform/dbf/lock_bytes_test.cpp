@@ -11,7 +11,7 @@
 #include "tests/platform/dbf/dbf_test_util.h"
 
 #ifdef _WIN32
-#include <windows.h>
+#include "platform/win32/windows.h"
 #else
 #include <fcntl.h>
 #include <unistd.h>

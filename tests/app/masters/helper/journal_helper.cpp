@@ -13,7 +13,7 @@
 #include "app/masters/conta_transaction.h"
 #include "core/data/messages.h"
 #include "core/data/session.h"
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 #include "platform/xbase/dates.h"
 
 namespace {

@@ -15,8 +15,8 @@
 
 #include "core/data/serials.h"
 #include "core/data/session.h"
-#include "core/winbridge/windows.h"
 #include "platform/dbf/workarea.h"
+#include "platform/win32/windows.h"
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";

@@ -2,7 +2,7 @@
    by its last argument (through a temporary name, so a reader never sees half of it). */
 #include <stdio.h>
 #include <string.h>
-#include <windows.h>
+#include "platform/win32/windows.h"
 
 int main(int argc, char** argv) {
   char self[MAX_PATH];

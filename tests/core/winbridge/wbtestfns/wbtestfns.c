@@ -13,6 +13,11 @@ EXPORT int __stdcall put_seven(long* slot) {
   return before;
 }
 
+EXPORT int __stdcall put_minus_one(long* slot) {
+  *slot = -1;
+  return -1;
+}
+
 EXPORT double __stdcall scale_std(double x, int factor) { return x * factor; }
 EXPORT double __cdecl half_c(int word, double x) { return word + x / 2; }
 

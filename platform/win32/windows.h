@@ -1,4 +1,6 @@
-// The one way into <windows.h>: the build defines WIN32_LEAN_AND_MEAN, NOMINMAX and STRICT.
+// The one way into <windows.h> for every file of the tree, from the table engine's Win32 side up
+// to the program and its tests. The build defines WIN32_LEAN_AND_MEAN, NOMINMAX and STRICT; they
+// are set here too for the programs and resource scripts built without those definitions.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
