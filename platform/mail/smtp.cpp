@@ -171,20 +171,24 @@ Reply SmtpClient::data(std::string_view message) {
   return read_reply();
 }
 
-Delivery deliver(const ServerSettings& settings, const Envelope& envelope,
-                 std::string_view message) {
-  SmtpClient client;
+namespace {
+
+Delivery refused(SmtpClient& client, const std::string& step, const Reply& reply) {
+  if (client.is_open() && reply.code != 0) client.command("QUIT");
+  client.close();
+  return Delivery{false, step + ": " + reply.text()};
+}
+
+bool accepted(const Reply& reply) { return reply.code >= 200 && reply.code < 300; }
+
+}  // namespace
+
+Delivery open_session(SmtpClient& client, const ServerSettings& settings) {
   client.set_trace(settings.trace);
-  auto refused = [&client](const std::string& step, const Reply& reply) {
-    Delivery d{false, step + ": " + reply.text()};
-    if (client.is_open() && reply.code != 0) client.command("QUIT");
-    client.close();
-    return d;
-  };
   Reply reply = client.connect(settings.host, settings.port, settings.timeout_ms);
-  if (reply.code != 220) return refused("Conexión", reply);
+  if (reply.code != 220) return refused(client, "Conexión", reply);
   reply = client.ehlo(settings.helo_name);
-  if (!reply.ok()) return refused("EHLO", reply);
+  if (!accepted(reply)) return refused(client, "EHLO", reply);
   if (client.offers("STARTTLS")) {
     std::string why;
     if (!client.starttls(settings.host, why)) {
@@ -192,31 +196,47 @@ Delivery deliver(const ServerSettings& settings, const Envelope& envelope,
       return Delivery{false, "STARTTLS: " + why};
     }
     reply = client.ehlo(settings.helo_name);
-    if (!reply.ok()) return refused("EHLO", reply);
+    if (!accepted(reply)) return refused(client, "EHLO", reply);
   }
   if (!settings.user.empty()) {
     if (!client.secure() && !settings.allow_auth_without_tls) {
-      client.command("QUIT");
-      client.close();
-      return Delivery{false, "AUTH: el servidor no ofrece TLS; no se envían credenciales sin cifrar"};
+      return refused(client, "AUTH",
+                     Reply{0, {}, "sin TLS no se envían las credenciales"});
     }
     reply = client.offers_auth("PLAIN") || !client.offers_auth("LOGIN")
                 ? client.auth_plain(settings.user, settings.password)
                 : client.auth_login(settings.user, settings.password);
-    if (reply.code < 200 || reply.code >= 300) return refused("AUTH", reply);
+    if (!accepted(reply)) return refused(client, "AUTH", reply);
   }
-  reply = client.command("MAIL FROM:<" + envelope.from + ">");
-  if (reply.code < 200 || reply.code >= 300) return refused("MAIL FROM", reply);
-  if (envelope.recipients.empty()) return refused("RCPT TO", Reply{0, {}, "sin destinatario"});
+  return Delivery{true, ""};
+}
+
+Delivery send_message(SmtpClient& client, const Envelope& envelope, std::string_view message) {
+  auto failed = [&client](const std::string& step, const Reply& reply) {
+    if (client.is_open() && reply.code != 0) client.command("RSET");
+    return Delivery{false, step + ": " + reply.text()};
+  };
+  if (envelope.recipients.empty()) return failed("RCPT TO", Reply{0, {}, "sin destinatario"});
+  Reply reply = client.command("MAIL FROM:<" + envelope.from + ">");
+  if (!accepted(reply)) return failed("MAIL FROM", reply);
   for (const auto& to : envelope.recipients) {
     reply = client.command("RCPT TO:<" + to + ">");
-    if (reply.code < 200 || reply.code >= 300) return refused("RCPT TO " + to, reply);
+    if (!accepted(reply)) return failed("RCPT TO " + to, reply);
   }
   reply = client.data(message);
-  if (reply.code < 200 || reply.code >= 300) return refused("DATA", reply);
-  client.command("QUIT");
-  client.close();
+  if (!accepted(reply)) return failed("DATA", reply);
   return Delivery{true, ""};
+}
+
+Delivery deliver(const ServerSettings& settings, const Envelope& envelope,
+                 std::string_view message) {
+  SmtpClient client;
+  Delivery d = open_session(client, settings);
+  if (!d.sent) return d;
+  d = send_message(client, envelope, message);
+  if (client.is_open()) client.command("QUIT");
+  client.close();
+  return d;
 }
 
 }  // namespace mail

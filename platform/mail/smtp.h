@@ -103,9 +103,13 @@ struct Delivery {
   std::string error;      // why not: the server's reply or the connection's failure
 };
 
-// Connects, greets (EHLO), switches to TLS when the server offers it, authenticates when asked,
-// and sends the message (composed, not dot-stuffed) to every recipient; a refused recipient
-// fails the whole delivery before anything is sent.
+// Connects, greets (EHLO), switches to TLS when the server offers it and authenticates when
+// asked; on failure the client is closed.
+Delivery open_session(SmtpClient& client, const ServerSettings& settings);
+// Sends one message (composed, not dot-stuffed) on an open session to every recipient; a refused
+// recipient fails it before anything is sent, and the session stays usable.
+Delivery send_message(SmtpClient& client, const Envelope& envelope, std::string_view message);
+// Both, then QUIT.
 Delivery deliver(const ServerSettings& settings, const Envelope& envelope, std::string_view message);
 
 }  // namespace mail

@@ -80,7 +80,7 @@ TEST_F(SmtpTest, DeliverySendsWhatTheServerAcceptsAndReportsEveryRefusal) {
       {"no AUTH", "plain", "", "", false, "b@hotel.test", true, ""},
       {"AUTH allowed without TLS", "plain", kUser, kPassword, true, "c@hotel.test", true, ""},
       {"AUTH without TLS not allowed", "plain", kUser, kPassword, false, "d@hotel.test", false,
-       "sin cifrar"},
+       "sin TLS"},
       {"wrong password", "tls", kUser, "otra", false, "e@hotel.test", false, "535"},
       {"4xx at RCPT", "tls", kUser, kPassword, false, "tempfail@hotel.test", false,
        "450 4.2.1 Mailbox busy"},
