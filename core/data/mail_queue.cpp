@@ -1,0 +1,410 @@
+#include "core/data/mail_queue.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "core/data/date_time.h"
+#include "core/data/email_address.h"
+#include "core/data/locks.h"
+#include "core/data/messages.h"
+#include "core/data/session.h"
+#include "core/data/table_names.h"
+#include "core/data/tables.h"
+#include "core/winbridge/windows.h"
+#include "platform/mail/mime.h"
+#include "platform/mail/smtp.h"
+#include "platform/xbase/dates.h"
+#include "platform/xbase/numbers.h"
+#include "platform/xbase/text.h"
+
+namespace fs = std::filesystem;
+
+namespace data {
+
+namespace {
+
+std::function<double()>& name_clock() {
+  static std::function<double()> clock;
+  return clock;
+}
+
+double seconds_now() {
+  if (name_clock()) return name_clock()();
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  return t.wHour * 3600.0 + t.wMinute * 60.0 + t.wSecond + t.wMilliseconds / 1000.0;
+}
+
+std::string& mail_error() {
+  static std::string text;
+  return text;
+}
+
+void report(const std::string& text) { show_message({text, "Error", MessageIcon::Stop}); }
+
+// The wait cursor while a notification is built.
+class WaitCursor {
+ public:
+  WaitCursor() : previous_(SetCursor(LoadCursorA(nullptr, IDC_WAIT))) {}
+  ~WaitCursor() { SetCursor(previous_); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  HCURSOR previous_;
+};
+
+std::vector<std::string> split_names(const std::string& text, char separator = ',') {
+  std::vector<std::string> names;
+  std::string name;
+  for (char c : text + separator) {
+    if (c == separator) {
+      if (!xb::alltrim(name).empty()) names.push_back(xb::alltrim(name));
+      name.clear();
+    } else {
+      name += c;
+    }
+  }
+  return names;
+}
+
+// The first name of the list that is not bare; "" when all are.
+std::string first_unsafe(const std::vector<std::string>& names) {
+  for (const auto& name : names) {
+    if (!bare_file_name(name)) return name.empty() ? "(vacío)" : name;
+  }
+  return "";
+}
+
+std::string folder_path(const std::string& folder) {
+  std::string f = folder;
+  if (!f.empty() && f.back() != '\\') f += '\\';
+  return f;
+}
+
+std::string read_file(const std::string& path, bool& ok) {
+  std::ifstream in(path, std::ios::binary);
+  ok = bool(in);
+  return ok ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) : "";
+}
+
+// Makes a new body file in MAIL\SEND\: the time of day in hundredths as the name, and the next
+// hundredth while that name is taken (created exclusively, so two programs never share one).
+std::string new_body_file(const std::string& folder) {
+  const auto start = std::llround(seconds_now() * 100);
+  for (long long n = 0; n < 10'000'000; ++n) {
+    const std::string name = temporary_base_name(double(start + n) / 100) + ".HTM";
+    const HANDLE h = CreateFileA((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      CloseHandle(h);
+      return name;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) return "";
+  }
+  return "";
+}
+
+struct Session {
+  mail::SmtpClient client;
+  bool open = false;
+};
+
+Session& mail_session() {
+  static Session session;
+  return session;
+}
+
+}  // namespace
+
+void set_mail_name_clock(std::function<double()> clock) { name_clock() = std::move(clock); }
+
+bool bare_file_name(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  if (name.find("..") != std::string_view::npos) return false;
+  for (unsigned char c : name) {
+    if (c < 32 || std::string_view("\\/:*?\"<>|").find(char(c)) != std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
+}
+
+const std::string& last_mail_error() { return mail_error(); }
+
+}  // namespace data
+
+int TRANS_FILE(const std::string& source, const std::string& target,
+               const std::vector<std::pair<std::string, std::string>>& substitutions) {
+  std::ifstream in(source, std::ios::binary);
+  if (!in) return 3;
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  if (!out) return 1;
+  std::size_t longest = 1;
+  for (const auto& s : substitutions) longest = std::max(longest, s.first.size());
+  auto substitute = [&](std::string text) {
+    for (const auto& [from, to] : substitutions) {
+      if (!from.empty()) text = xb::strtran(text, from, to);
+    }
+    return text;
+  };
+  std::string carry;
+  char block[5000];
+  for (;;) {
+    in.read(block, sizeof block);
+    const std::size_t n = std::size_t(in.gcount());
+    carry.append(block, n);
+    if (n < sizeof block) break;
+    // Hold back the tail where a placeholder may begin, and any placeholder that runs into it.
+    std::size_t cut = carry.size() > longest - 1 ? carry.size() - (longest - 1) : 0;
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (const auto& s : substitutions) {
+        const std::size_t from = cut > s.first.size() ? cut - s.first.size() + 1 : 0;
+        const std::size_t at = s.first.empty() ? std::string::npos : carry.find(s.first, from);
+        if (at != std::string::npos && at < cut && at + s.first.size() > cut) {
+          cut = at;
+          moved = true;
+        }
+      }
+    }
+    out << substitute(carry.substr(0, cut));
+    carry.erase(0, cut);
+  }
+  out << substitute(carry);
+  return out ? 0 : 1;
+}
+
+std::uint32_t SEND_NOTIFICATION(xb::ObjectRef owner, const data::Notification& n) {
+  data::WaitCursor wait;
+  const std::string recipient = xb::alltrim(n.recipient);
+  for (const auto* value : {&n.recipient, &n.subject}) {
+    if (mail::has_line_break(*value)) {
+      data::report("El correo no se guardó: el destinatario o el asunto tiene un salto de línea");
+      return 0;
+    }
+  }
+  if (!VALID_EMAIL(recipient)) {
+    data::report("email inválido: " + recipient);
+    return 0;
+  }
+  if (const auto bad = data::first_unsafe(data::split_names(n.attachments)); !bad.empty()) {
+    data::report("Nombre de archivo adjunto no permitido: " + bad);
+    return 0;
+  }
+  const std::string template_path = PATH + "HTML\\NOTIFICA.HTM";
+  if (!fs::exists(template_path)) {
+    data::report("No se encontró la plantilla " + template_path + "; el correo no se guardó");
+    return 0;
+  }
+
+  const std::string date_time = xb::dtoc(XDATE()) + "/" + XTIME();
+  std::vector<std::pair<std::string, std::string>> substitutions = {
+      {"XHOTEL", xb::alltrim(n.company_name)},
+      {"XUSUARIO", xb::alltrim(n.user_text)},
+      {"XFECHA", date_time}};
+  for (int i = 0; i < 6; ++i) {
+    substitutions.push_back({"XTITULO" + std::to_string(i + 1), xb::alltrim(n.titles[i])});
+  }
+  for (int i = 0; i < 6; ++i) {
+    substitutions.push_back({"XTEXTO" + std::to_string(i + 1), xb::alltrim(n.texts[i])});
+  }
+  substitutions.push_back({"XDETALLE1", xb::alltrim(n.detail)});
+  substitutions.push_back({"XDETALLE0", xb::alltrim(n.detail).empty() ? "" : "DETALLE:"});
+
+  std::error_code ec;
+  fs::create_directories(fs::path(PATH + "MAIL\\SEND"), ec);
+  fs::create_directories(fs::path(PATH + "MAIL\\RECEIVE"), ec);
+  const std::string send_folder = PATH + "MAIL\\SEND\\";
+  const std::string body = data::new_body_file(send_folder);
+  if (body.empty() || TRANS_FILE(template_path, send_folder + body, substitutions) != 0) {
+    data::report("No se pudo escribir el cuerpo del correo en " + send_folder);
+    if (!body.empty()) fs::remove(send_folder + body, ec);
+    return 0;
+  }
+
+  data::ScopedTable queue(USE(std::move(owner), "E_MSGS", "E_MSGS1"));
+  ADD_NEW_REC(queue);
+  char ticks[16];
+  std::snprintf(ticks, sizeof ticks, "%010lu", (unsigned long)GetTickCount());
+  queue->FieldPut("FECHA", XDATE());
+  queue->FieldPut("HORA", XTIME());
+  queue->FieldPut("MAIL", xb::dtos(XDATE()) + ticks);
+  queue->FieldPut("NEGOCIO", n.company);
+  queue->FieldPut("TO_USER", recipient);
+  queue->FieldPut("SUBJECT", n.subject);
+  queue->FieldPut("BODY", "");
+  queue->FieldPut("USERNAME", XEMAILNAME);
+  queue->FieldPut("USERADDR", XEMAILADDR);
+  queue->FieldPut("COD_RES", "");
+  queue->FieldPut("HTML", 1);
+  queue->FieldPut("LISTO", 1);
+  queue->FieldPut("HTML_FILE", body);
+  queue->FieldPut("HTML_EMBED", "NOTIFICA.JPG");
+  queue->FieldPut("HTML_ATTCH", n.attachments);
+  queue->FieldPut("HTML_D_ATT", n.attachment_folder);
+  queue->FieldPut("HTML_DEL_A", n.delete_attachments);
+  const std::uint32_t recno = queue->RecNo();
+  UNLOCK_NEW_REC(queue);
+  return recno;
+}
+
+int CONNECTSEE(bool, bool quiet) {
+  auto& session = data::mail_session();
+  session.client.close();
+  session.open = false;
+  mail::ServerSettings settings;
+  settings.host = xb::alltrim(XEMAILHOST);
+  if (XEMAIL_SMTP_PORT && *XEMAIL_SMTP_PORT != 0) settings.port = *XEMAIL_SMTP_PORT;
+  if (XEMAILAUTH == 1) {
+    settings.user = xb::alltrim(XEMAIL_AU);
+    settings.password = xb::alltrim(XEMAIL_AP);
+  }
+  // An installation may accept credentials over a server without TLS, and must say so.
+  settings.allow_auth_without_tls =
+      GetPrivateProfileIntA("MAIL", "AUTH_SIN_TLS", 0, (PATH + "KORVANEL.INI").c_str()) == 1;
+  const auto opened = mail::open_session(session.client, settings);
+  if (!opened.sent) {
+    data::mail_error() = opened.error;
+    if (!quiet) data::report("Error SMTP Connect, maybe bad authentication: -1 " + opened.error);
+    return -1;
+  }
+  session.open = true;
+  return 0;
+}
+
+int SENDMAILKORVANEL(const std::string& to, const std::string& cc, const std::string& bcc,
+                     const std::string& subject, const std::string& body,
+                     const std::string& embedded, const std::string& alternate,
+                     const std::string& attachments, const std::string& folder,
+                     int delete_attachments) {
+  auto& session = data::mail_session();
+  auto fail = [](const std::string& text, int code) {
+    data::mail_error() = text;
+    return code;
+  };
+  if (!session.open) return fail("Sin conexión SMTP", -1);
+  const std::string html_folder = PATH + "HTML\\";
+  const auto embedded_names = data::split_names(embedded);
+  const auto attachment_names = data::split_names(attachments);
+  const bool body_file = !body.empty() && body[0] == '@';
+  std::vector<std::string> names = embedded_names;
+  names.insert(names.end(), attachment_names.begin(), attachment_names.end());
+  if (body_file) names.push_back(body.substr(1));
+  if (const auto bad = data::first_unsafe(names); !bad.empty()) {
+    return fail("Nombre de archivo no permitido: " + bad, -2);
+  }
+
+  mail::MessageSpec spec;
+  spec.from = xb::alltrim(XEMAILADDR);
+  spec.to = data::split_names(to, ';');
+  spec.cc = data::split_names(cc, ';');
+  auto blind = data::split_names(bcc, ';');
+  spec.subject = subject;
+  spec.headers = {"X-Priority: Normal", "X-Sender: KORVANEL Hotel Software"};
+  for (const auto* list : {&spec.to, &spec.cc, &blind}) {
+    for (const auto& address : *list) {
+      if (!VALID_EMAIL(address) || mail::has_line_break(address)) {
+        return fail("Dirección inválida: " + address, -3);
+      }
+    }
+  }
+  if (spec.to.empty()) return fail("Sin destinatario", -3);
+  if (!VALID_EMAIL(spec.from)) return fail("Remitente inválido: " + spec.from, -3);
+
+  const std::string body_path = body_file ? PATH + "MAIL\\SEND\\" + body.substr(1) : "";
+  bool ok = true;
+  if (body_file) {
+    spec.html = data::read_file(body_path, ok);
+    if (!ok) return fail("No se encontró el cuerpo " + body_path, -4);
+    spec.text = alternate;
+  } else {
+    spec.text = body;
+  }
+  for (const auto& name : embedded_names) {
+    const std::string content = data::read_file(html_folder + name, ok);
+    if (!ok) return fail("No se encontró la imagen " + html_folder + name, -4);
+    spec.inline_parts.push_back({name, content});
+  }
+  const std::string attachment_folder = folder.empty() ? html_folder : data::folder_path(folder);
+  for (const auto& name : attachment_names) {
+    const std::string content = data::read_file(attachment_folder + name, ok);
+    if (!ok) return fail("No se encontró el adjunto " + attachment_folder + name, -4);
+    spec.attachments.push_back({name, content});
+  }
+  if (const auto bad = mail::check_message(spec); !bad.empty()) {
+    return fail("Valor con salto de línea rechazado", -3);
+  }
+  spec.boundary = "NEXT_PART_" + xb::strtran(XTIME(), ":", "") + "_" + xb::dtos(XDATE());
+
+  mail::Envelope envelope{spec.from, spec.to};
+  envelope.recipients.insert(envelope.recipients.end(), spec.cc.begin(), spec.cc.end());
+  envelope.recipients.insert(envelope.recipients.end(), blind.begin(), blind.end());
+  const auto sent = mail::send_message(session.client, envelope, mail::compose(spec));
+  if (!sent.sent) return fail(sent.error, -999);
+
+  std::error_code ec;
+  if (body_file) fs::remove(body_path, ec);
+  // Attachments found in "HTML\" are installation files, never this mail's own.
+  if (delete_attachments == 1 && !folder.empty()) {
+    for (const auto& name : attachment_names) fs::remove(attachment_folder + name, ec);
+  }
+  return 0;
+}
+
+void DISCONNECTSEE(bool) {
+  auto& session = data::mail_session();
+  if (session.client.is_open()) session.client.command("QUIT");
+  session.client.close();
+  session.open = false;
+}
+
+namespace data {
+
+bool send_queued_mail(xb::ObjectRef owner, std::uint32_t recno) {
+  ScopedTable queue(USE(std::move(owner), "E_MSGS", "E_MSGS1"));
+  queue->GoTo(recno);
+  auto text = [&](const char* field) { return xb::alltrim(queue->FieldGet(field).text()); };
+  int result = CONNECTSEE(true, true);
+  if (result == 0) {
+    const bool html = queue->FieldGet("HTML").number() == 1;
+    const std::string cc = text("CC1") + (text("CC2").empty() ? "" : ";" + text("CC2"));
+    result = SENDMAILKORVANEL(text("TO_USER"), cc, "", text("SUBJECT"),
+                              html ? "@" + text("HTML_FILE") : queue->FieldGet("BODY").text(),
+                              text("HTML_EMBED"), "", text("HTML_ATTCH"), text("HTML_D_ATT"),
+                              int(queue->FieldGet("HTML_DEL_A").number()));
+    DISCONNECTSEE();
+  }
+  LOCK_FOR_MODIFY(queue);
+  if (result == 0) {
+    queue->FieldPut("ENVIADO", 1);
+    queue->FieldPut("F_ENVIO", XDATE());
+    queue->FieldPut("H_ENVIO", XTIME());
+  } else {
+    queue->FieldPut("ERR_COUNT", queue->FieldGet("ERR_COUNT").number() + 1);
+    queue->FieldPut("ERR_TEXT", xb::left(last_mail_error(), 60));
+  }
+  UNLOCK_FOR_MODIFY(queue);
+  return result == 0;
+}
+
+bool store_user_email(xb::ObjectRef owner, std::string_view company, int user,
+                      std::string_view address) {
+  const std::string email = xb::alltrim(address);
+  if (!VALID_EMAIL(email)) {
+    show_message({"email inválido", "Error", MessageIcon::Stop});
+    return false;
+  }
+  ScopedTable users(USE(std::move(owner), "USUARIOS", "USUARIO3"));
+  if (!users->Seek(xb::padr(company, 15) + xb::str(double(user), 4))) return false;
+  LOCK_FOR_MODIFY(users);
+  users->FieldPut("EMAIL", email);
+  UNLOCK_FOR_MODIFY(users);
+  return true;
+}
+
+}  // namespace data

@@ -1,0 +1,85 @@
+#pragma once
+// Outgoing mail: notifications queued in E_MSGS for the suite's mail program (their HTML body
+// built from the template "HTML\NOTIFICA.HTM" into "MAIL\SEND\"), and the direct sending of a
+// queued row through the mail library when that program shows no heartbeat.
+//
+// File names taken from a row (body, pictures, attachments) are bare names, resolved inside the
+// folder they belong to; anything else is refused, so that a row can neither send nor delete a
+// file elsewhere. Only the body file this program made for the mail, and the attachments of a
+// row that asks for it and names their folder, are deleted after a send.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/xbase/value.h"
+
+namespace data {
+
+// What one notification says.
+struct Notification {
+  std::string company;
+  std::string company_name;
+  std::string recipient;
+  std::string subject;
+  std::string user_text;
+  std::array<std::string, 6> texts;
+  std::array<std::string, 6> titles;
+  std::string attachments;        // comma-separated bare file names
+  std::string attachment_folder;  // "" = the "HTML\" folder
+  int delete_attachments = 1;     // 1 = delete them after sending
+  std::string detail;
+};
+
+// The clock of body-file names (seconds since midnight); tests fix it. Empty restores the
+// workstation clock.
+void set_mail_name_clock(std::function<double()> clock);
+
+// Whether a name from a queue row is a bare file name: not empty, no folder, drive or "..".
+bool bare_file_name(std::string_view name);
+
+// The text of the last failed direct send (the server's reply or the reason), for ERR_TEXT.
+const std::string& last_mail_error();
+
+// Sends the queued row of E_MSGS now (the callers' sequence when the mail program is silent):
+// marks it sent (ENVIADO, F_ENVIO, H_ENVIO) only when the server accepted it, else counts the
+// failure (ERR_COUNT + 1, ERR_TEXT). True when sent.
+bool send_queued_mail(xb::ObjectRef owner, std::uint32_t recno);
+
+// The user e-mail window's write: checks the address with VALID_EMAIL ("email inválido"
+// otherwise) and stores it in the user's USUARIOS row under a record lock. True when stored.
+bool store_user_email(xb::ObjectRef owner, std::string_view company, int user,
+                      std::string_view address);
+
+}  // namespace data
+
+// Queues one HTML notification; its record number, or 0 when nothing was queued (a missing
+// template, an invalid recipient, a value with a line break or an attachment name that is not
+// bare, each reported with a message).
+std::uint32_t SEND_NOTIFICATION(xb::ObjectRef owner, const data::Notification& notification);
+
+// Copies the file replacing each {from, to} in order, in blocks of at least 5000 bytes; a
+// placeholder split between two blocks is still replaced. 0 done, 1 target not creatable,
+// 3 source not openable.
+int TRANS_FILE(const std::string& source, const std::string& target,
+               const std::vector<std::pair<std::string, std::string>>& substitutions);
+
+// Direct sending through the mail library, with the session's mail settings. CONNECTSEE opens
+// the session (greeting, TLS when offered, AUTH when XEMAILAUTH is 1): 0, or a negative code
+// with "Error SMTP Connect, maybe bad authentication: " + code unless quiet.
+int CONNECTSEE(bool load = true, bool quiet = false);
+// Sends one HTML mail on the open session: a body "@" + name is the file of that name in
+// "MAIL\SEND\"; embedded pictures come from "HTML\", attachments from their folder (or "HTML\",
+// and then they are never deleted). 0 when the server accepted it, else negative. After a send
+// the body file is deleted, and with the flag each attachment.
+int SENDMAILKORVANEL(const std::string& to, const std::string& cc, const std::string& bcc,
+                     const std::string& subject, const std::string& body,
+                     const std::string& embedded, const std::string& alternate,
+                     const std::string& attachments, const std::string& folder,
+                     int delete_attachments = 1);
+// Closes the session.
+void DISCONNECTSEE(bool unload = true);

@@ -1,0 +1,51 @@
+#pragma once
+// One TCP connection to a mail server over Winsock, with a time-out on every wait, read by
+// lines, and switched to TLS through the system's Schannel when the dialogue asks for it.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace mail {
+
+class Connection {
+ public:
+  Connection();
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Connects to the host (a name or a dotted address) and port; false with error() set.
+  bool open(const std::string& host, int port, int timeout_ms);
+  // The time-out of every later wait for the server.
+  void set_timeout(int timeout_ms);
+  // Sends the bytes (encrypted once TLS is on); false with error() set.
+  bool send(std::string_view bytes);
+  // Reads one line without its CR LF, at most `limit` characters (the rest of a longer line
+  // follows as the next line); false on time-out or a closed connection, with error() set.
+  bool read_line(std::string& line, std::size_t limit = 1000);
+  // Runs the TLS handshake for the server's name; false with error() set. Afterwards every
+  // send and read goes through the secured channel.
+  bool start_tls(const std::string& host);
+  // Closes the connection (TLS first); nothing when closed.
+  void close();
+
+  bool is_open() const;
+  bool secure() const;
+  // Whether the last failure was a time-out.
+  bool timed_out() const { return timed_out_; }
+  // Text of the last failure.
+  const std::string& error() const { return error_; }
+
+ private:
+  struct State;
+  bool fail(const std::string& text, int code);
+  bool receive_raw(std::string& into);
+  bool fill_plain();
+  std::unique_ptr<State> state_;
+  std::string pending_;   // received plain text not yet handed out
+  std::string error_;
+  bool timed_out_ = false;
+};
+
+}  // namespace mail

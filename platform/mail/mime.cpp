@@ -1,0 +1,233 @@
+#include "platform/mail/mime.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+namespace mail {
+
+namespace {
+
+constexpr char base64_alphabet[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return (unsigned char)c < 128; });
+}
+
+std::string upper_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = char(std::toupper((unsigned char)c));
+  return out;
+}
+
+// Bytes 128 to 159 are letters and signs of code page 1252 that ISO-8859-1 lacks.
+const char* charset_of(std::string_view text) {
+  const bool windows_only = std::any_of(text.begin(), text.end(), [](char c) {
+    return (unsigned char)c >= 128 && (unsigned char)c < 160;
+  });
+  return windows_only ? "windows-1252" : "ISO-8859-1";
+}
+
+std::string part_headers(const std::string& type, const char* encoding,
+                         const std::string& extra = "") {
+  return "Content-Type: " + type + "\r\nContent-Transfer-Encoding: " + encoding + "\r\n" + extra +
+         "\r\n";
+}
+
+std::string text_part(const std::string& subtype, std::string_view text) {
+  return part_headers("text/" + subtype + "; charset=" + charset_of(text), "quoted-printable") +
+         quoted_printable(text) + "\r\n";
+}
+
+std::string file_part(const MessagePart& part, const std::string& disposition) {
+  const std::string name = encode_header_value(part.name);
+  std::string extra = "Content-Disposition: " + disposition + "; filename=\"" + name + "\"\r\n";
+  if (disposition == "inline") extra = "Content-ID: <" + part.name + ">\r\n" + extra;
+  return part_headers(content_type_for(part.name) + "; name=\"" + name + "\"", "base64", extra) +
+         base64_encode(part.content, 76) + "\r\n";
+}
+
+// A multipart entity of the given subtype around the parts (each ending in CR LF).
+std::string multipart(const std::string& subtype, const std::string& boundary,
+                      const std::vector<std::string>& parts) {
+  std::string out = "Content-Type: multipart/" + subtype + "; boundary=\"" + boundary + "\"\r\n\r\n";
+  for (const auto& part : parts) out += "--" + boundary + "\r\n" + part;
+  return out + "--" + boundary + "--\r\n";
+}
+
+std::string join(const std::vector<std::string>& items, const char* separator) {
+  std::string out;
+  for (const auto& item : items) out += (out.empty() ? "" : separator) + item;
+  return out;
+}
+
+}  // namespace
+
+std::string base64_encode(std::string_view bytes, std::size_t line_length) {
+  std::string out;
+  out.reserve(bytes.size() * 4 / 3 + 4);
+  std::size_t column = 0;
+  auto put = [&](char c) {
+    if (line_length && column == line_length) {
+      out += "\r\n";
+      column = 0;
+    }
+    out += c;
+    ++column;
+  };
+  std::size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const unsigned n = (unsigned char)bytes[i] << 16 | (unsigned char)bytes[i + 1] << 8 |
+                       (unsigned char)bytes[i + 2];
+    for (int shift = 18; shift >= 0; shift -= 6) put(base64_alphabet[(n >> shift) & 63]);
+  }
+  if (i < bytes.size()) {
+    unsigned n = (unsigned char)bytes[i] << 16;
+    if (i + 1 < bytes.size()) n |= (unsigned char)bytes[i + 1] << 8;
+    put(base64_alphabet[(n >> 18) & 63]);
+    put(base64_alphabet[(n >> 12) & 63]);
+    put(i + 1 < bytes.size() ? base64_alphabet[(n >> 6) & 63] : '=');
+    put('=');
+  }
+  return out;
+}
+
+std::string quoted_printable(std::string_view text) {
+  std::string out, line;
+  auto flush_line = [&](bool hard) {
+    // A blank at a line's end would be dropped by the receiver.
+    if (!line.empty() && (line.back() == ' ' || line.back() == '\t')) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "=%02X", (unsigned char)line.back());
+      line.back() = hex[0];
+      line += hex + 1;
+    }
+    out += line;
+    out += hard ? "\r\n" : "=\r\n";
+    line.clear();
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = text[i];
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      flush_line(true);
+      ++i;
+      continue;
+    }
+    if (c == '\n') {
+      flush_line(true);
+      continue;
+    }
+    std::string piece(1, char(c));
+    if (c == '=' || c >= 127 || (c < 32 && c != '\t')) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "=%02X", c);
+      piece = hex;
+    }
+    if (line.size() + piece.size() > 75) flush_line(false);
+    line += piece;
+  }
+  out += line;
+  return out;
+}
+
+bool has_line_break(std::string_view text) {
+  return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+std::string encode_header_value(std::string_view text) {
+  if (is_ascii(text)) return std::string(text);
+  const std::string prefix = std::string("=?") + charset_of(text) + "?B?";
+  // 42 bytes give 56 Base64 characters: each word fits a header line of 76 with its folding.
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); i += 42) {
+    if (!out.empty()) out += "\r\n ";
+    out += prefix + base64_encode(text.substr(i, 42)) + "?=";
+  }
+  return out;
+}
+
+std::string content_type_for(std::string_view file_name) {
+  static const struct {
+    const char* ending;
+    const char* type;
+  } types[] = {
+      {".HTM", "text/html"},     {"HTML", "text/html"},
+      {".TXT", "text/plain"},    {".XML", "text/xml"},
+      {".RTF", "text/rtf"},      {".GIF", "image/gif"},
+      {".JPG", "image/jpeg"},    {"JPEG", "image/jpeg"},
+      {".JPE", "image/jpeg"},    {".PNG", "image/png"},
+      {".ICO", "image/x-icon"},  {".MCF", "image/vasa"},
+      {".IEF", "image/ief"},     {".WAV", "audio/x-wav"},
+      {".AVI", "video/x-msvideo"}, {"MPEG", "video/mpeg"},
+      {".MPG", "video/mpeg"},    {".MPE", "video/mpeg"},
+      {".ZIP", "application/x-zip-compressed"}, {".PDF", "application/pdf"},
+      {".PPT", "application/mspowerpoint"}, {".PPZ", "application/mspowerpoint"},
+      {".PPS", "application/mspowerpoint"}, {".POT", "application/mspowerpoint"},
+      {".DOC", "application/msword"}, {".DOT", "application/msword"},
+  };
+  const std::string ending =
+      upper_ascii(file_name.size() > 4 ? file_name.substr(file_name.size() - 4) : file_name);
+  for (const auto& t : types) {
+    if (ending == t.ending) return t.type;
+  }
+  return "application/octet-stream";
+}
+
+std::string dot_stuff(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 16);
+  bool line_start = true;
+  for (char c : text) {
+    if (line_start && c == '.') out += '.';
+    out += c;
+    line_start = c == '\n';
+  }
+  return out;
+}
+
+std::string check_message(const MessageSpec& spec) {
+  std::vector<std::string> values = {spec.from, spec.reply_to, spec.subject};
+  values.insert(values.end(), spec.to.begin(), spec.to.end());
+  values.insert(values.end(), spec.cc.begin(), spec.cc.end());
+  values.insert(values.end(), spec.headers.begin(), spec.headers.end());
+  for (const auto& part : spec.inline_parts) values.push_back(part.name);
+  for (const auto& part : spec.attachments) values.push_back(part.name);
+  for (const auto& value : values) {
+    if (has_line_break(value)) return value;
+  }
+  return "";
+}
+
+std::string compose(const MessageSpec& spec) {
+  std::string head;
+  if (!spec.to.empty()) head += "To: " + join(spec.to, ", ") + "\r\n";
+  if (!spec.cc.empty()) head += "Cc: " + join(spec.cc, ", ") + "\r\n";
+  head += "From: " + spec.from + "\r\n";
+  head += "Reply-To: " + (spec.reply_to.empty() ? spec.from : spec.reply_to) + "\r\n";
+  head += "Subject: " + encode_header_value(spec.subject) + "\r\n";
+  for (const auto& line : spec.headers) head += line + "\r\n";
+  head += "MIME-Version: 1.0\r\n";
+
+  // Innermost first: the text (with its HTML alternative), the pictures it shows, the files.
+  std::string body;
+  if (spec.html.empty()) {
+    body = text_part("plain", spec.text);
+  } else {
+    body = multipart("alternative", "ALT_" + spec.boundary,
+                     {text_part("plain", spec.text), text_part("html", spec.html)});
+    if (!spec.inline_parts.empty()) {
+      std::vector<std::string> parts = {body};
+      for (const auto& part : spec.inline_parts) parts.push_back(file_part(part, "inline"));
+      body = multipart("related", "REL_" + spec.boundary, parts);
+    }
+  }
+  if (!spec.attachments.empty()) {
+    std::vector<std::string> parts = {body};
+    for (const auto& part : spec.attachments) parts.push_back(file_part(part, "attachment"));
+    body = multipart("mixed", "MIX_" + spec.boundary, parts);
+  }
+  return head + body;
+}
+
+}  // namespace mail

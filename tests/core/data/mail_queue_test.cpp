@@ -1,0 +1,343 @@
+#include "core/data/mail_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "core/data/locks.h"
+#include "core/data/messages.h"
+#include "core/data/session.h"
+#include "core/data/tables.h"
+#include "platform/xbase/text.h"
+#include "tests/support/smtp_server.h"
+#include "tests/support/temp_dir.h"
+#include "tests/tools/mkbases/data_files.h"
+#include "tools/mkbases/builder.h"
+#include "tools/mkbases/dbf_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kUser = "banco@hotel.test";
+const char* const kPassword = "Qm-44tRz";
+
+std::string read_all(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_all(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+// A program folder of its own per test: the queue, the users, the template and its picture.
+class MailQueueTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = std::make_unique<testsupport::LoopbackSmtpServer>(kUser, kPassword);
+  }
+  static void TearDownTestSuite() { server_.reset(); }
+
+  void SetUp() override {
+    data::reset_session_globals();
+    mkbases::BuildOptions options;
+    options.program_folder = dir_.path().string();
+    options.demo = true;
+    options.tables = {"E_MSGS", "USUARIOS"};
+    options.password_for = [](const std::string&, int) { return std::string("CLAVE1"); };
+    mkbases::DbfStore store;
+    mkbases::build(mkbases_test::project_schema(), &mkbases_test::project_demo(), options, store);
+    PATH = dir_.str();
+    DEF_RDD = "DBFCDX";
+    EXT_MODULO = "CHK";
+    write_all(dir_ / "HTML" / "NOTIFICA.HTM",
+              "<html><img src=\"cid:NOTIFICA.JPG\">XHOTEL XUSUARIO XTITULO1: XTEXTO1 "
+              "XDETALLE0 XDETALLE1</html>");
+    write_all(dir_ / "HTML" / "NOTIFICA.JPG", std::string("\xff\xd8\xff\xe0JPEG\x00\x01", 10));
+    XEMAILHOST = "127.0.0.1";
+    XEMAIL_SMTP_PORT = server_->port("tls");
+    XEMAILADDR = "banco@hotel.test";
+    XEMAILNAME = "Bancos";
+    XEMAILAUTH = 1;
+    XEMAIL_AU = kUser;
+    XEMAIL_AP = kPassword;
+    messages_ = std::make_unique<data::MessageRecorder>();
+  }
+  void TearDown() override {
+    data::workspace().close_all();
+    data::set_mail_name_clock(nullptr);
+    messages_.reset();
+    data::reset_session_globals();
+  }
+
+  static data::Notification notification() {
+    data::Notification n;
+    n.company = "DEMO";
+    n.company_name = "Hotel Demo  ";
+    n.recipient = "gerente@hotel.test";
+    n.subject = "Informe de bancos";
+    n.user_text = "Supervisor";
+    n.titles[0] = "Cuenta";
+    n.texts[0] = "Saldo 1.500,00";
+    return n;
+  }
+  xb::Value field(std::uint32_t recno, const char* name) {
+    TableRef t = USE(nullptr, "E_MSGS");
+    t->GoTo(recno);
+    const xb::Value v = t->FieldGet(name);
+    KILLTABLA(t);
+    return v;
+  }
+
+ public:
+  void put_field(std::uint32_t recno, const char* name, const xb::Value& value) {
+    TableRef t = USE(nullptr, "E_MSGS");
+    t->GoTo(recno);
+    LOCK_FOR_MODIFY(t);
+    t->FieldPut(name, value);
+    UNLOCK_FOR_MODIFY(t);
+    KILLTABLA(t);
+  }
+
+ protected:
+  std::uint32_t rows() {
+    TableRef t = USE(nullptr, "E_MSGS");
+    const auto n = t->LastRec();
+    KILLTABLA(t);
+    return n;
+  }
+  std::string body_file(std::uint32_t recno) {
+    return (dir_ / "MAIL" / "SEND" / xb::alltrim(field(recno, "HTML_FILE").text())).string();
+  }
+
+  static inline std::unique_ptr<testsupport::LoopbackSmtpServer> server_;
+  testsupport::TempDir dir_;
+  std::unique_ptr<data::MessageRecorder> messages_;
+};
+
+TEST_F(MailQueueTest, TheNotificationBodyReplacesEveryPlaceholder) {
+  const struct {
+    const char* name;
+    std::string detail;
+    std::string body;
+  } cases[] = {
+      {"with detail", "  Cheque 77 ",
+       "<html><img src=\"cid:NOTIFICA.JPG\">Hotel Demo Supervisor Cuenta: Saldo 1.500,00 "
+       "DETALLE: Cheque 77</html>"},
+      {"blank detail", "   ",
+       "<html><img src=\"cid:NOTIFICA.JPG\">Hotel Demo Supervisor Cuenta: Saldo 1.500,00  </html>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto n = notification();
+    n.detail = c.detail;
+    const auto recno = SEND_NOTIFICATION(nullptr, n);
+    ASSERT_NE(recno, 0u);
+    EXPECT_EQ(read_all(body_file(recno)), c.body);
+    EXPECT_EQ(xb::alltrim(field(recno, "TO_USER").text()), "gerente@hotel.test");
+    EXPECT_EQ(field(recno, "HTML").number(), 1);
+    EXPECT_EQ(field(recno, "LISTO").number(), 1);
+    EXPECT_EQ(field(recno, "ENVIADO").number(), 0);
+    EXPECT_EQ(xb::alltrim(field(recno, "HTML_EMBED").text()), "NOTIFICA.JPG");
+  }
+}
+
+TEST_F(MailQueueTest, APlaceholderAcrossTheBlockBoundaryIsReplaced) {
+  const std::vector<std::pair<std::string, std::string>> subs = {{"XHOTEL", "Hotel Demo"},
+                                                                 {"XTEXTO1", "uno"}};
+  for (const std::size_t at : {4990u, 4994u, 4995u, 4999u, 5000u, 9997u}) {
+    SCOPED_TRACE(at);
+    const std::string before(at, 'a');
+    write_all(dir_ / "in.htm", before + "XHOTEL" + std::string(6000, 'b') + "XTEXTO1");
+    ASSERT_EQ(TRANS_FILE((dir_ / "in.htm").string(), (dir_ / "out.htm").string(), subs), 0);
+    EXPECT_EQ(read_all(dir_ / "out.htm"), before + "Hotel Demo" + std::string(6000, 'b') + "uno");
+  }
+  EXPECT_EQ(TRANS_FILE((dir_ / "none.htm").string(), (dir_ / "out.htm").string(), subs), 3);
+}
+
+TEST_F(MailQueueTest, BodyNamesAreUniqueWithinOneHundredth) {
+  data::set_mail_name_clock([] { return 36000.0; });
+  const auto first = SEND_NOTIFICATION(nullptr, notification());
+  const auto second = SEND_NOTIFICATION(nullptr, notification());
+  ASSERT_NE(first, 0u);
+  ASSERT_NE(second, 0u);
+  EXPECT_EQ(xb::alltrim(field(first, "HTML_FILE").text()), "T3600000.HTM");
+  EXPECT_EQ(xb::alltrim(field(second, "HTML_FILE").text()), "T3600001.HTM");
+  EXPECT_TRUE(fs::exists(body_file(first)));
+  EXPECT_TRUE(fs::exists(body_file(second)));
+}
+
+TEST_F(MailQueueTest, NothingIsQueuedForAMissingTemplateOrHostileValues) {
+  const struct {
+    const char* name;
+    void (*spoil)(data::Notification&, const fs::path&);
+  } cases[] = {
+      {"missing template", [](data::Notification&, const fs::path& dir) {
+         fs::remove(dir / "HTML" / "NOTIFICA.HTM");
+       }},
+      {"CR LF in the subject", [](data::Notification& n, const fs::path&) {
+         n.subject = "Informe\r\nBcc: otro@evil.test";
+       }},
+      {"LF in the recipient", [](data::Notification& n, const fs::path&) {
+         n.recipient = "gerente@hotel.test\nRCPT TO:<otro@evil.test>";
+       }},
+      {"invalid recipient", [](data::Notification& n, const fs::path&) { n.recipient = "gerente"; }},
+      {"attachment with a folder", [](data::Notification& n, const fs::path&) {
+         n.attachments = "a.pdf,..\\BASES\\USUARIOS.DBF";
+       }},
+      {"attachment with a slash", [](data::Notification& n, const fs::path&) { n.attachments = "x/a.pdf"; }},
+      {"attachment with a drive", [](data::Notification& n, const fs::path&) { n.attachments = "C:a.pdf"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto n = notification();
+    c.spoil(n, dir_.path());
+    const auto before_rows = rows();
+    const auto before_messages = messages_->messages().size();
+    EXPECT_EQ(SEND_NOTIFICATION(nullptr, n), 0u);
+    EXPECT_EQ(rows(), before_rows);
+    ASSERT_EQ(messages_->messages().size(), before_messages + 1);
+    EXPECT_EQ(messages_->messages().back().title, "Error");
+    EXPECT_FALSE(fs::exists(dir_ / "MAIL" / "SEND") && !fs::is_empty(dir_ / "MAIL" / "SEND"));
+    write_all(dir_ / "HTML" / "NOTIFICA.HTM", "XHOTEL");
+  }
+}
+
+TEST_F(MailQueueTest, ADirectSendDeliversTheRowAndDeletesOnlyItsOwnFiles) {
+  const struct {
+    const char* name;
+    std::string folder;  // "" = the HTML folder
+    bool deleted;
+  } cases[] = {{"own folder", "ADJUNTOS", true}, {"HTML folder", "", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = c.folder.empty() ? dir_ / "HTML" : dir_ / c.folder;
+    write_all(folder / "informe.pdf", "%PDF-1.4 informe");
+    write_all(folder / "saldos.txt", "Saldo\r\n.final");
+    auto n = notification();
+    n.attachments = "informe.pdf,saldos.txt";
+    n.attachment_folder = c.folder.empty() ? "" : (folder.string() + "\\");
+    const auto recno = SEND_NOTIFICATION(nullptr, n);
+    ASSERT_NE(recno, 0u);
+    const std::string body = read_all(body_file(recno));
+    const auto before = server_->messages().size();
+    EXPECT_TRUE(data::send_queued_mail(nullptr, recno)) << data::last_mail_error();
+    ASSERT_TRUE(server_->wait_for_messages(before + 1));
+    const auto got = server_->messages().back();
+    EXPECT_TRUE(got.tls);
+    EXPECT_EQ(got.auth, kUser);
+    EXPECT_EQ(got.recipients, std::vector<std::string>{"gerente@hotel.test"});
+    EXPECT_EQ(got.header("Subject"), std::vector<std::string>{"Informe de bancos"});
+    EXPECT_EQ(got.header("X-Priority"), std::vector<std::string>{"Normal"});
+    ASSERT_EQ(got.parts.size(), 5u);
+    EXPECT_EQ(got.parts[1].info.at("Content-Type"), "text/html");
+    EXPECT_EQ(got.parts[1].data, body);
+    EXPECT_EQ(got.parts[2].info.at("Content-ID"), "<NOTIFICA.JPG>");
+    EXPECT_EQ(got.parts[2].data, read_all(dir_ / "HTML" / "NOTIFICA.JPG"));
+    EXPECT_EQ(got.parts[3].info.at("Filename"), "informe.pdf");
+    EXPECT_EQ(got.parts[3].data, "%PDF-1.4 informe");
+    EXPECT_EQ(got.parts[4].data, "Saldo\r\n.final");
+    EXPECT_EQ(field(recno, "ENVIADO").number(), 1);
+    EXPECT_FALSE(field(recno, "F_ENVIO").date().empty());
+    EXPECT_FALSE(fs::exists(body_file(recno)));
+    EXPECT_EQ(fs::exists(folder / "informe.pdf"), !c.deleted);
+    EXPECT_EQ(fs::exists(folder / "saldos.txt"), !c.deleted);
+    EXPECT_TRUE(fs::exists(dir_ / "HTML" / "NOTIFICA.JPG"));
+  }
+}
+
+TEST_F(MailQueueTest, AFailedSendKeepsTheRowQueuedWithItsErrorCount) {
+  const struct {
+    const char* name;
+    void (*setup)(MailQueueTest&, std::uint32_t);
+    const char* error_part;
+  } cases[] = {
+      {"4xx at RCPT", [](MailQueueTest& t, std::uint32_t r) {
+         t.put_field(r, "TO_USER", "tempfail@hotel.test");
+       }, "450 4.2.1 Mailbox busy"},
+      {"4xx at DATA", [](MailQueueTest& t, std::uint32_t r) {
+         t.put_field(r, "TO_USER", "datafail@hotel.test");
+       }, "451 4.3.0 Queue full"},
+      {"refused AUTH", [](MailQueueTest&, std::uint32_t) { XEMAIL_AP = "otra-clave"; }, "535"},
+      {"AUTH without TLS", [](MailQueueTest&, std::uint32_t) {
+         XEMAIL_SMTP_PORT = server_->port("plain");
+       }, "sin TLS"},
+      {"body outside MAIL\\SEND", [](MailQueueTest& t, std::uint32_t r) {
+         t.put_field(r, "HTML_FILE", "..\\..\\BASES\\E_MSGS.DBF");
+       }, "no permitido"},
+      {"attachment outside its folder", [](MailQueueTest& t, std::uint32_t r) {
+         t.put_field(r, "HTML_ATTCH", "..\\BASES\\USUARIOS.DBF");
+         t.put_field(r, "HTML_D_ATT", PATH + "HTML\\");
+       }, "no permitido"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    XEMAIL_AP = kPassword;
+    XEMAIL_SMTP_PORT = server_->port("tls");
+    const auto recno = SEND_NOTIFICATION(nullptr, notification());
+    ASSERT_NE(recno, 0u);
+    c.setup(*this, recno);
+    const auto before = server_->messages().size();
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+      EXPECT_FALSE(data::send_queued_mail(nullptr, recno));
+      EXPECT_EQ(field(recno, "ENVIADO").number(), 0);
+      EXPECT_EQ(field(recno, "ERR_COUNT").number(), attempt);
+      EXPECT_NE(field(recno, "ERR_TEXT").text().find(c.error_part), std::string::npos)
+          << field(recno, "ERR_TEXT").text();
+    }
+    EXPECT_EQ(server_->messages().size(), before);
+    EXPECT_TRUE(fs::exists(dir_ / "BASES" / "USUARIOS.DBF"));
+    EXPECT_TRUE(fs::exists(dir_ / "BASES" / "E_MSGS.DBF"));
+  }
+  // The password is in no table, in the clear or as it goes over the wire.
+  data::workspace().close_all();
+  for (const auto& entry : fs::directory_iterator(dir_ / "BASES")) {
+    SCOPED_TRACE(entry.path().string());
+    const std::string bytes = read_all(entry.path());
+    EXPECT_EQ(bytes.find(kPassword), std::string::npos);
+    EXPECT_EQ(bytes.find("otra-clave"), std::string::npos);
+  }
+}
+
+TEST_F(MailQueueTest, AuthWithoutTlsOnlyWhenTheInstallationAllowsIt) {
+  XEMAIL_SMTP_PORT = server_->port("plain");
+  const auto refused = SEND_NOTIFICATION(nullptr, notification());
+  EXPECT_FALSE(data::send_queued_mail(nullptr, refused));
+  write_all(dir_ / "KORVANEL.INI", "[MAIL]\r\nAUTH_SIN_TLS=1\r\n");
+  const auto allowed = SEND_NOTIFICATION(nullptr, notification());
+  const auto before = server_->messages().size();
+  EXPECT_TRUE(data::send_queued_mail(nullptr, allowed)) << data::last_mail_error();
+  ASSERT_TRUE(server_->wait_for_messages(before + 1));
+  EXPECT_FALSE(server_->messages().back().tls);
+  EXPECT_EQ(server_->messages().back().auth, kUser);
+}
+
+TEST_F(MailQueueTest, TheUsersAddressIsStoredOnlyWhenValid) {
+  const struct {
+    const char* address;
+    bool stored;
+  } cases[] = {{"  cajero@hotel.test ", true}, {"cajero", false}, {"a b@hotel.test", false},
+               {"cajero@hotel.test\r\nX", false}, {"a@b.", false}, {"a@b.c", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    const auto before = messages_->messages().size();
+    EXPECT_EQ(data::store_user_email(nullptr, "DEMO", 1, c.address), c.stored);
+    TableRef users = USE(nullptr, "USUARIOS", "USUARIO3");
+    ASSERT_TRUE(users->Seek(xb::padr("DEMO", 15) + "   1"));
+    const std::string stored = xb::alltrim(users->FieldGet("EMAIL").text());
+    KILLTABLA(users);
+    if (c.stored) {
+      EXPECT_EQ(stored, xb::alltrim(c.address));
+    } else {
+      EXPECT_NE(stored, c.address);
+      ASSERT_EQ(messages_->messages().size(), before + 1);
+      EXPECT_EQ(messages_->messages().back().text, "email inválido");
+    }
+  }
+}
+
+}  // namespace

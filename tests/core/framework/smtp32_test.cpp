@@ -1,0 +1,278 @@
+#include "core/framework/smtp32.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "platform/mail/mime.h"
+#include "tests/support/smtp_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kUser = "recepcion@hotel.test";
+const char* const kPassword = "Pz-81kLm";
+
+class Smtp32Test : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = std::make_unique<testsupport::LoopbackSmtpServer>(kUser, kPassword);
+  }
+  static void TearDownTestSuite() { server_.reset(); }
+
+  std::unique_ptr<SMTP32> client(const std::string& kind, bool trace = false) {
+    return std::make_unique<SMTP32>(SmtpUrl{"127.0.0.1", server_->port(kind), "", ""},
+                                    SmtpCredentials{}, trace, dir_.str());
+  }
+  void write_file(const std::string& name, const std::string& content) {
+    std::ofstream(dir_ / name, std::ios::binary) << content;
+  }
+  std::string path(const std::string& name) { return (dir_ / name).string(); }
+
+  static inline std::unique_ptr<testsupport::LoopbackSmtpServer> server_;
+  testsupport::TempDir dir_;
+};
+
+TEST_F(Smtp32Test, PostSendsAnHtmlBodyWithItsPictureAndTwoAttachments) {
+  const std::string picture("\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01\x02\x03\r\n.\x80", 20);
+  const std::string pdf = "%PDF-1.4\r\n.hidden line\r\n%%EOF\r\n";
+  const std::string text = "Saldo: 1.500,00\r\n.punto al principio\r\nfin";
+  write_file("NOTIFICA.JPG", picture);
+  write_file("informe.pdf", pdf);
+  write_file("nota.txt", text);
+  const std::string html = "<html><body><img src=\"cid:NOTIFICA.JPG\"><p>Año 2026</p></body></html>";
+  auto smtp = client("tls");
+  ASSERT_TRUE(smtp->Open(kUser, kPassword)) << smtp->cStatus;
+  const auto before = server_->messages().size();
+  const auto answer = smtp->Post("banco@hotel.test", "", {"gerente@hotel.test", "conta@hotel.test"},
+                                 "Informe del día", "Año 2026", {"auditor@hotel.test"},
+                                 {path("informe.pdf"), path("nota.txt"), path("falta.doc")}, "",
+                                 nullptr, html, {path("NOTIFICA.JPG")});
+  EXPECT_EQ(answer.substr(0, 3), "250") << answer;
+  smtp->Close();
+  ASSERT_TRUE(server_->wait_for_messages(before + 1));
+  const auto got = server_->messages().back();
+  EXPECT_TRUE(got.tls);
+  EXPECT_EQ(got.auth, kUser);
+  EXPECT_EQ(got.from, "banco@hotel.test");
+  EXPECT_EQ(got.recipients, (std::vector<std::string>{"gerente@hotel.test", "conta@hotel.test",
+                                                      "auditor@hotel.test"}));
+  EXPECT_EQ(got.header("To"), std::vector<std::string>{"gerente@hotel.test, conta@hotel.test"});
+  EXPECT_EQ(got.header("Cc"), std::vector<std::string>{"auditor@hotel.test"});
+  EXPECT_EQ(got.header("Subject"), std::vector<std::string>{"Informe del día"});
+  EXPECT_EQ(got.header("X-Mailer"), std::vector<std::string>{"VELQUIST Software (SMTP32-Class)"});
+  const struct {
+    const char* type;
+    const char* disposition;
+    const char* filename;
+    const char* content_id;
+    std::string data;
+  } parts[] = {
+      {"text/plain", "", "", "", "Año 2026"},
+      {"text/html", "", "", "", html},
+      {"image/jpeg", "inline", "NOTIFICA.JPG", "<NOTIFICA.JPG>", picture},
+      {"application/pdf", "attachment", "informe.pdf", "", pdf},
+      {"text/plain", "attachment", "nota.txt", "", text},
+  };
+  ASSERT_EQ(got.parts.size(), std::size(parts));
+  for (std::size_t i = 0; i < std::size(parts); ++i) {
+    SCOPED_TRACE(i);
+    const auto& part = got.parts[i];
+    EXPECT_EQ(part.info.at("Content-Type"), parts[i].type);
+    EXPECT_EQ(part.info.at("Disposition"), parts[i].disposition);
+    EXPECT_EQ(part.info.at("Filename"), parts[i].filename);
+    EXPECT_EQ(part.info.at("Content-ID"), parts[i].content_id);
+    EXPECT_EQ(part.data, parts[i].data);
+  }
+}
+
+TEST_F(Smtp32Test, PostRefusesMissingAndHostileValuesBeforeSending) {
+  const struct {
+    const char* name;
+    std::string from;
+    std::vector<std::string> to;
+    std::string subject;
+    std::vector<std::string> cc;
+  } cases[] = {
+      {"no sender", "", {"a@hotel.test"}, "x", {}},
+      {"no recipient", "banco@hotel.test", {}, "x", {}},
+      {"CR LF in the subject", "banco@hotel.test", {"a@hotel.test"}, "x\r\nBcc: e@evil.test", {}},
+      {"LF in a recipient", "banco@hotel.test", {"a@hotel.test\nRCPT TO:<e@evil.test>"}, "x", {}},
+      {"CR in the sender", "banco@hotel.test\rX: 1", {"a@hotel.test"}, "x", {}},
+      {"CR LF in a copy", "banco@hotel.test", {"a@hotel.test"}, "x", {"c@hotel.test\r\n"}},
+      {"invalid recipient", "banco@hotel.test", {"sin arroba"}, "x", {}},
+      {"invalid copy", "banco@hotel.test", {"a@hotel.test"}, "x", {"a b@c.d"}},
+  };
+  auto smtp = client("plain");
+  ASSERT_TRUE(smtp->Open());
+  const auto before = server_->messages().size();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    smtp->aError.clear();
+    EXPECT_EQ(smtp->Post(c.from, "", c.to, c.subject, "cuerpo", c.cc), "501");
+    EXPECT_EQ(smtp->aError.size(), 1u);
+  }
+  // The session is still usable: nothing of the refused messages reached the server.
+  EXPECT_EQ(smtp->Post("banco@hotel.test", "", {"a@hotel.test"}, "ok", "cuerpo").substr(0, 3), "250");
+  smtp->Close();
+  ASSERT_TRUE(server_->wait_for_messages(before + 1));
+  EXPECT_EQ(server_->messages().size(), before + 1);
+  EXPECT_EQ(server_->messages().back().header("Subject"), std::vector<std::string>{"ok"});
+}
+
+TEST_F(Smtp32Test, BodyLinesBeginningWithAPointArriveWhole) {
+  // Line starts on both sides of the 512-byte blocks the data goes out in.
+  std::string body;
+  for (int i = 0; i < 40; ++i) body += (i % 3 ? "." : "..") + std::string(i * 7 % 50, 'x') + "\r\n";
+  body += ".";
+  auto smtp = client("plain");
+  ASSERT_TRUE(smtp->Open());
+  const auto before = server_->messages().size();
+  EXPECT_EQ(smtp->Post("banco@hotel.test", "", {"a@hotel.test"}, "puntos", body).substr(0, 3), "250");
+  smtp->Close();
+  ASSERT_TRUE(server_->wait_for_messages(before + 1));
+  // A message's body ends with a line end of its own.
+  EXPECT_EQ(server_->messages().back().parts.at(0).data, body + "\r\n");
+}
+
+TEST_F(Smtp32Test, SubjectsBeyondAsciiAreEncodedWords) {
+  const struct {
+    std::string subject;
+    std::string raw;  // how the subject line goes out
+  } cases[] = {
+      {"Caja cerrada", "Subject: Caja cerrada\r\n"},
+      {"Müller zahlt", "Subject: =?ISO-8859-1?B?TfxsbGVyIHphaGx0?=\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.subject);
+    auto smtp = client("plain");
+    ASSERT_TRUE(smtp->Open());
+    const auto before = server_->messages().size();
+    EXPECT_EQ(smtp->Post("banco@hotel.test", "", {"a@hotel.test"}, c.subject, "x").substr(0, 3), "250");
+    smtp->Close();
+    ASSERT_TRUE(server_->wait_for_messages(before + 1));
+    const auto got = server_->messages().back();
+    EXPECT_NE(got.raw.find(c.raw), std::string::npos) << got.raw;
+    EXPECT_EQ(got.header("Subject"), std::vector<std::string>{c.subject});
+  }
+}
+
+TEST_F(Smtp32Test, TheDialogueAuthenticatesWithLoginAndPlain) {
+  const struct {
+    const char* name;
+    const char* kind;
+    bool plain;
+    bool allow_without_tls;
+    std::string user;
+    std::string password;
+    bool accepted;
+    const char* error_part;
+  } cases[] = {
+      {"LOGIN after STARTTLS", "tls", false, false, kUser, kPassword, true, ""},
+      {"PLAIN after STARTTLS", "tls", true, false, kUser, kPassword, true, ""},
+      {"LOGIN with &at;", "tls", false, false, "recepcion&at;hotel.test", kPassword, true, ""},
+      {"LOGIN without TLS, allowed", "plain", false, true, kUser, kPassword, true, ""},
+      {"PLAIN without TLS, allowed", "plain", true, true, kUser, kPassword, true, ""},
+      {"LOGIN without TLS", "plain", false, false, kUser, kPassword, false, "sin TLS"},
+      {"PLAIN without TLS", "plain", true, false, kUser, kPassword, false, "sin TLS"},
+      {"refused LOGIN", "tls", false, false, kUser, "mala", false, "535"},
+      {"refused PLAIN", "tls", true, false, kUser, "mala", false, "535"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto smtp = client(c.kind);
+    smtp->allow_auth_without_tls = c.allow_without_tls;
+    ASSERT_TRUE(smtp->OpenSecure()) << smtp->cStatus;
+    EXPECT_EQ(c.plain ? smtp->AUTHplain(c.user, c.password) : smtp->AUTH(c.user, c.password),
+              c.accepted);
+    std::string errors;
+    for (const auto& e : smtp->aError) errors += e + "|";
+    EXPECT_NE(errors.find(c.error_part), std::string::npos) << errors;
+    // The dialogue stays in step after a refusal: the next command gets its own answer.
+    EXPECT_TRUE(smtp->Mail("banco@hotel.test")) << smtp->cStatus;
+    smtp->Close();
+  }
+}
+
+TEST_F(Smtp32Test, OpenWithCredentialsUsesTlsWhenOffered) {
+  auto smtp = client("tls");
+  ASSERT_TRUE(smtp->Open(kUser, kPassword)) << smtp->cStatus;
+  const auto before = server_->messages().size();
+  EXPECT_EQ(smtp->Post("banco@hotel.test", "", {"a@hotel.test"}, "tls", "x").substr(0, 3), "250");
+  smtp->Close();
+  ASSERT_TRUE(server_->wait_for_messages(before + 1));
+  EXPECT_TRUE(server_->messages().back().tls);
+  EXPECT_EQ(server_->messages().back().auth, kUser);
+}
+
+TEST_F(Smtp32Test, TheCapabilityProbeReadsTheAuthMechanisms) {
+  const struct {
+    const char* kind;
+    bool plain;
+    bool login;
+  } cases[] = {{"plainonly", true, false}, {"tls", true, true}, {"plain", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    auto smtp = client(c.kind);
+    bool plain = false, login = false;
+    EXPECT_TRUE(smtp->ServerSuportSecure(plain, login));
+    EXPECT_EQ(plain, c.plain);
+    EXPECT_EQ(login, c.login);
+  }
+}
+
+TEST_F(Smtp32Test, ARefusalAtRcptOrDataIsAFailureWithTheServersText) {
+  const struct {
+    const char* name;
+    std::vector<std::string> to;
+    const char* answer;
+  } cases[] = {
+      {"4xx at RCPT", {"tempfail@hotel.test"}, "450 4.2.1 Mailbox busy, try later"},
+      {"4xx at RCPT after a good one", {"a@hotel.test", "tempfail@hotel.test"},
+       "450 4.2.1 Mailbox busy, try later"},
+      {"4xx at DATA", {"datafail@hotel.test"}, "451 4.3.0 Queue full, try later"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto smtp = client("plain");
+    ASSERT_TRUE(smtp->Open());
+    const auto before = server_->messages().size();
+    EXPECT_EQ(smtp->Post("banco@hotel.test", "", c.to, "x", "y"), c.answer);
+    std::string errors;
+    for (const auto& e : smtp->aError) errors += e + "|";
+    EXPECT_NE(errors.find(c.answer), std::string::npos) << errors;
+    // The session can go on: the next message is accepted.
+    EXPECT_EQ(smtp->Post("banco@hotel.test", "", {"b@hotel.test"}, "x", "y").substr(0, 3), "250");
+    smtp->Close();
+    ASSERT_TRUE(server_->wait_for_messages(before + 1));
+    EXPECT_EQ(server_->messages().size(), before + 1);
+    EXPECT_EQ(server_->messages().back().recipients, std::vector<std::string>{"b@hotel.test"});
+  }
+}
+
+TEST_F(Smtp32Test, TheTraceFileShowsTheDialogueWithoutPasswords) {
+  write_file("sendmail.log", "older run");
+  auto smtp = client("plain", true);
+  smtp->allow_auth_without_tls = true;
+  EXPECT_EQ(fs::path(smtp->trace_path()).filename(), "sendmail1.log");
+  ASSERT_TRUE(smtp->OpenSecure());
+  EXPECT_TRUE(smtp->AUTH(kUser, kPassword));
+  smtp->AUTHplain(kUser, kPassword);  // refused once authenticated; its line is traced
+  smtp->Close();
+  std::ifstream in(smtp->trace_path(), std::ios::binary);
+  const std::string trace((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(trace.find("> EHLO SMTP32"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("> AUTH LOGIN"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("> AUTH PLAIN ****"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find(kPassword), std::string::npos) << trace;
+  EXPECT_EQ(trace.find(mail::base64_encode(kPassword)), std::string::npos) << trace;
+  EXPECT_EQ(trace.find(mail::base64_encode(std::string(1, '\0') + kUser + '\0' + kPassword)),
+            std::string::npos)
+      << trace;
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+#include "platform/mail/smtp.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/mail/mime.h"
+#include "tests/support/smtp_server.h"
+
+namespace {
+
+const char* const kUser = "cajero@hotel.test";
+const char* const kPassword = "Clave-7Qx9";
+
+class SmtpTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = std::make_unique<testsupport::LoopbackSmtpServer>(kUser, kPassword);
+  }
+  static void TearDownTestSuite() { server_.reset(); }
+
+  static mail::ServerSettings settings(const std::string& kind) {
+    mail::ServerSettings s;
+    s.host = "127.0.0.1";
+    s.port = server_->port(kind);
+    s.timeout_ms = 10000;
+    return s;
+  }
+  static std::string message(const std::string& subject) {
+    mail::MessageSpec spec;
+    spec.from = "banco@hotel.test";
+    spec.to = {"gerente@hotel.test"};
+    spec.subject = subject;
+    spec.text = "Saldo del día";
+    return mail::compose(spec);
+  }
+  static inline std::unique_ptr<testsupport::LoopbackSmtpServer> server_;
+};
+
+TEST_F(SmtpTest, AuthLoginAndPlainWithAndWithoutStarttls) {
+  const struct {
+    const char* kind;
+    bool login;
+    bool tls;
+  } cases[] = {{"plain", true, false}, {"plain", false, false},
+               {"tls", true, true},    {"tls", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + (c.login ? " LOGIN" : " PLAIN"));
+    mail::SmtpClient client;
+    ASSERT_EQ(client.connect("127.0.0.1", server_->port(c.kind), 10000).code, 220);
+    ASSERT_EQ(client.ehlo("SMTP32").code, 250);
+    EXPECT_EQ(client.offers("STARTTLS"), c.tls);
+    if (c.tls) {
+      std::string why;
+      ASSERT_TRUE(client.starttls("localhost", why)) << why;
+      ASSERT_EQ(client.ehlo("SMTP32").code, 250);
+    }
+    EXPECT_TRUE(client.offers_auth("LOGIN"));
+    EXPECT_TRUE(client.offers_auth("PLAIN"));
+    const auto reply =
+        c.login ? client.auth_login(kUser, kPassword) : client.auth_plain(kUser, kPassword);
+    EXPECT_EQ(reply.code, 235) << reply.text();
+    EXPECT_EQ(client.secure(), c.tls);
+    client.command("QUIT");
+  }
+}
+
+TEST_F(SmtpTest, DeliverySendsWhatTheServerAcceptsAndReportsEveryRefusal) {
+  const struct {
+    const char* name;
+    const char* kind;
+    const char* user;
+    const char* password;
+    bool allow_plain_auth;
+    const char* recipient;
+    bool sent;
+    const char* error_part;  // part of the error text
+  } cases[] = {
+      {"TLS with AUTH", "tls", kUser, kPassword, false, "a@hotel.test", true, ""},
+      {"no AUTH", "plain", "", "", false, "b@hotel.test", true, ""},
+      {"AUTH allowed without TLS", "plain", kUser, kPassword, true, "c@hotel.test", true, ""},
+      {"AUTH without TLS not allowed", "plain", kUser, kPassword, false, "d@hotel.test", false,
+       "sin TLS"},
+      {"wrong password", "tls", kUser, "otra", false, "e@hotel.test", false, "535"},
+      {"4xx at RCPT", "tls", kUser, kPassword, false, "tempfail@hotel.test", false,
+       "450 4.2.1 Mailbox busy"},
+      {"4xx at DATA", "tls", kUser, kPassword, false, "datafail@hotel.test", false,
+       "451 4.3.0 Queue full"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = server_->messages().size();
+    auto s = settings(c.kind);
+    s.user = c.user;
+    s.password = c.password;
+    s.allow_auth_without_tls = c.allow_plain_auth;
+    const auto delivery = mail::deliver(s, {"banco@hotel.test", {c.recipient}}, message(c.name));
+    EXPECT_EQ(delivery.sent, c.sent) << delivery.error;
+    EXPECT_NE(delivery.error.find(c.error_part), std::string::npos) << delivery.error;
+    if (c.sent) {
+      ASSERT_TRUE(server_->wait_for_messages(before + 1));
+      const auto got = server_->messages().back();
+      EXPECT_EQ(got.recipients, std::vector<std::string>{c.recipient});
+      EXPECT_EQ(got.tls, std::string(c.kind) == "tls");
+      EXPECT_EQ(got.auth, *c.user ? c.user : "-");
+      EXPECT_EQ(got.header("Subject"), std::vector<std::string>{c.name});
+    } else {
+      EXPECT_EQ(server_->messages().size(), before);
+    }
+  }
+}
+
+TEST_F(SmtpTest, TheTraceShowsNoCredentials) {
+  for (const bool login : {true, false}) {
+    SCOPED_TRACE(login ? "LOGIN" : "PLAIN");
+    std::string trace;
+    mail::SmtpClient client;
+    client.set_trace([&](char direction, std::string_view line) {
+      trace += direction;
+      trace += std::string(line) + "\n";
+    });
+    ASSERT_EQ(client.connect("127.0.0.1", server_->port("plain"), 10000).code, 220);
+    client.ehlo("SMTP32");
+    const auto reply =
+        login ? client.auth_login(kUser, kPassword) : client.auth_plain(kUser, kPassword);
+    ASSERT_EQ(reply.code, 235);
+    client.command("QUIT");
+    EXPECT_EQ(trace.find(kPassword), std::string::npos) << trace;
+    EXPECT_EQ(trace.find(mail::base64_encode(kPassword)), std::string::npos) << trace;
+    EXPECT_EQ(trace.find(mail::base64_encode(std::string(1, '\0') + kUser + '\0' + kPassword)),
+              std::string::npos)
+        << trace;
+    EXPECT_NE(trace.find(login ? ">AUTH LOGIN\n" : ">AUTH PLAIN ****\n"), std::string::npos)
+        << trace;
+  }
+}
+
+TEST_F(SmtpTest, OneReplyPerCommandAlsoWhenItRunsOverManyLines) {
+  mail::SmtpClient client;
+  ASSERT_EQ(client.connect("127.0.0.1", server_->port("plain"), 10000).code, 220);
+  const auto ehlo = client.ehlo("SMTP32");
+  EXPECT_EQ(ehlo.code, 250);
+  EXPECT_GT(ehlo.lines.size(), 3u);
+  // Had the EHLO reply been read one line at a time, the next answers would lag behind.
+  EXPECT_EQ(client.command("NOOP").code, 250);
+  EXPECT_EQ(client.command("MAIL FROM:<banco@hotel.test>").code, 250);
+  EXPECT_EQ(client.command("RCPT TO:<tempfail@hotel.test>").code, 450);
+  EXPECT_EQ(client.command("RCPT TO:<x@hotel.test>").code, 250);
+  EXPECT_EQ(client.command("RSET").code, 250);
+  EXPECT_EQ(client.command("QUIT").code, 221);
+}
+
+TEST_F(SmtpTest, ACommandWithALineBreakIsNotSent) {
+  mail::SmtpClient client;
+  ASSERT_EQ(client.connect("127.0.0.1", server_->port("plain"), 10000).code, 220);
+  client.ehlo("SMTP32");
+  EXPECT_EQ(client.command("MAIL FROM:<a@b.com>").code, 250);
+  const auto refused = client.command("RCPT TO:<c@d.com>\r\nRCPT TO:<e@f.com>");
+  EXPECT_EQ(refused.code, 0);
+  EXPECT_FALSE(refused.error.empty());
+  EXPECT_FALSE(client.send_line("DATA\r\nX"));
+  // Nothing reached the server: the dialogue is where it was.
+  EXPECT_EQ(client.command("RCPT TO:<c@d.com>").code, 250);
+  client.command("QUIT");
+}
+
+}  // namespace

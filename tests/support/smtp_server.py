@@ -1,0 +1,133 @@
+#!/usr/bin/python3
+"""A loopback SMTP server for the mail tests, on Debian's aiosmtpd.
+
+Listens on 127.0.0.1 on free ports, one per kind of server:
+  plain      no TLS; AUTH LOGIN and PLAIN allowed without TLS
+  tls        offers STARTTLS; AUTH only after it
+  plainonly  no TLS; AUTH PLAIN only
+and writes "kind port" lines to OUT/ports.txt once all listen.
+
+Every accepted message goes to OUT/NNNN/ (the folder appears complete):
+  envelope.txt  "FROM addr", one "RCPT addr" a recipient, "AUTH user" or "AUTH -", "TLS 1|0"
+  message.eml   the message as received
+  headers.txt   "Name: value" of the top-level headers, encoded words decoded (code page 1252)
+  part-K.info   of each leaf part: Content-Type, Content-ID, Disposition, Filename lines
+  part-K.data   its body, transfer encoding undone
+Recipients beginning "tempfail" get 450 at RCPT; a message to one beginning "datafail" gets 451
+after DATA.
+"""
+import argparse
+import asyncio
+import email
+import email.header
+import email.policy
+import os
+import ssl
+import sys
+
+from aiosmtpd.smtp import SMTP, AuthResult
+
+
+def decoded(value):
+    parts = []
+    for text, charset in email.header.decode_header(str(value)):
+        if isinstance(text, bytes):
+            text = text.decode(charset or "ascii", errors="replace")
+        parts.append(text)
+    return "".join(parts)
+
+
+def write_message(out, counter, envelope, session):
+    final = os.path.join(out, "%04d" % counter)
+    work = final + ".part"
+    os.makedirs(work)
+    with open(os.path.join(work, "envelope.txt"), "w", encoding="cp1252", newline="\n") as f:
+        f.write("FROM %s\n" % envelope.mail_from)
+        for rcpt in envelope.rcpt_tos:
+            f.write("RCPT %s\n" % rcpt)
+        data = session.auth_data if session.authenticated else None
+        login = getattr(data, "login", None)
+        f.write("AUTH %s\n" % (login.decode("cp1252") if login else "-"))
+        f.write("TLS %d\n" % (1 if session.ssl else 0))
+    raw = envelope.original_content
+    with open(os.path.join(work, "message.eml"), "wb") as f:
+        f.write(raw)
+    message = email.message_from_bytes(raw, policy=email.policy.compat32)
+    with open(os.path.join(work, "headers.txt"), "w", encoding="cp1252", errors="replace",
+              newline="\n") as f:
+        for name, value in message.items():
+            f.write("%s: %s\n" % (name, decoded(value).replace("\r", "").replace("\n", "")))
+    k = 0
+    for part in message.walk():
+        if part.is_multipart():
+            continue
+        k += 1
+        with open(os.path.join(work, "part-%d.info" % k), "w", encoding="cp1252",
+                  errors="replace", newline="\n") as f:
+            f.write("Content-Type: %s\n" % part.get_content_type())
+            f.write("Charset: %s\n" % (part.get_content_charset() or ""))
+            f.write("Content-ID: %s\n" % (part.get("Content-ID") or ""))
+            f.write("Disposition: %s\n" % (part.get_content_disposition() or ""))
+            f.write("Filename: %s\n" % (decoded(part.get_filename() or "")))
+        with open(os.path.join(work, "part-%d.data" % k), "wb") as f:
+            f.write(part.get_payload(decode=True) or b"")
+    os.rename(work, final)
+
+
+class Handler:
+    def __init__(self, out):
+        self.out = out
+        self.counter = 0
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address.startswith("tempfail"):
+            return "450 4.2.1 Mailbox busy, try later"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
+    async def handle_DATA(self, server, session, envelope):
+        if any(r.startswith("datafail") for r in envelope.rcpt_tos):
+            return "451 4.3.0 Queue full, try later"
+        self.counter += 1
+        write_message(self.out, self.counter, envelope, session)
+        return "250 Message accepted"
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--out", required=True)
+    p.add_argument("--cert", required=True)
+    p.add_argument("--key", required=True)
+    p.add_argument("--user", required=True)
+    p.add_argument("--password", required=True)
+    a = p.parse_args()
+
+    def authenticator(server, session, envelope, mechanism, auth_data):
+        ok = auth_data.login.decode() == a.user and auth_data.password.decode() == a.password
+        return AuthResult(success=ok, handled=False, auth_data=auth_data)
+
+    context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    context.load_cert_chain(a.cert, a.key)
+    handler = Handler(a.out)
+    kinds = {
+        "plain": dict(auth_require_tls=False),
+        "tls": dict(tls_context=context, auth_require_tls=True),
+        "plainonly": dict(auth_require_tls=False, auth_exclude_mechanism=["LOGIN"]),
+    }
+    loop = asyncio.new_event_loop()
+    asyncio.set_event_loop(loop)
+    lines = []
+    for kind, options in kinds.items():
+        factory = lambda options=options: SMTP(handler, authenticator=authenticator,
+                                               hostname="loopback", **options)
+        server = loop.run_until_complete(loop.create_server(factory, "127.0.0.1", 0))
+        lines.append("%s %d\n" % (kind, server.sockets[0].getsockname()[1]))
+    ports = os.path.join(a.out, "ports.txt")
+    with open(ports + ".part", "w") as f:
+        f.writelines(lines)
+    os.rename(ports + ".part", ports)
+    loop.run_forever()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
