@@ -14,7 +14,7 @@
 #include "core/data/session.h"
 #include "core/data/table_names.h"
 #include "core/data/tables.h"
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 #include "platform/mail/mime.h"
 #include "platform/mail/smtp.h"
 #include "platform/xbase/dates.h"

@@ -1,8 +1,9 @@
 #include "platform/mail/connection.h"
 
+// The gateway keeps winsock.h out (WIN32_LEAN_AND_MEAN), so Winsock 2 may follow it.
+#include "platform/win32/windows.h"
 #include <winsock2.h>
 #include <ws2tcpip.h>
-#include <windows.h>
 #define SECURITY_WIN32
 #include <schannel.h>
 #include <security.h>
