@@ -133,11 +133,9 @@ std::string dtoc(Date date) {
 }
 
 std::string dtos(Date date) {
-  if (date.empty()) return std::string(8, ' ');
-  const YearMonthDay ymd = split_date(date);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02d", ymd.year % 10000, ymd.month, ymd.day);
-  return buf;
+  std::string out;
+  append_dtos(out, date);
+  return out;
 }
 
 Date stod(std::string_view text) {

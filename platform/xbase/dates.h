@@ -27,6 +27,23 @@ Date ctod(std::string_view text);
 std::string dtoc(Date d);
 // Date as eight digits "YYYYMMDD"; the empty date gives eight blanks.
 std::string dtos(Date d);
+// dtos() appended to out, for index keys built in a reused buffer (inline: once per record).
+inline void append_dtos(std::string& out, Date date) {
+  if (date.empty()) {
+    out.append(8, ' ');
+    return;
+  }
+  const YearMonthDay ymd = split_date(date);
+  char buf[8];
+  int y = ymd.year;  // at most 9999: split_date gives nothing past that
+  for (int i = 3; i >= 0; --i, y /= 10) buf[i] = char('0' + y % 10);
+  buf[4] = char('0' + ymd.month / 10);
+  buf[5] = char('0' + ymd.month % 10);
+  buf[6] = char('0' + ymd.day / 10);
+  buf[7] = char('0' + ymd.day % 10);
+  out.append(buf, 8);
+}
+
 // "YYYYMMDD" to date; blank or impossible texts give the empty date. Call it qualified
 // (xb::stod): with a std::string argument an unqualified call would also see std::stod.
 Date stod(std::string_view text);

@@ -334,19 +334,7 @@ struct DateToText final : Node {
     if (field && field->append_date_digits(out)) return;
     const Value d = date->eval();
     if (!d.is_date()) throw_argument_error(1120, "DTOS", {d});
-    const YearMonthDay ymd = split_date(d.date());
-    if (d.date().empty()) {
-      out.append(8, ' ');
-      return;
-    }
-    char buf[8];
-    int y = ymd.year;
-    for (int i = 3; i >= 0; --i, y /= 10) buf[i] = char('0' + y % 10);
-    buf[4] = char('0' + ymd.month / 10);
-    buf[5] = char('0' + ymd.month % 10);
-    buf[6] = char('0' + ymd.day / 10);
-    buf[7] = char('0' + ymd.day % 10);
-    out.append(buf, 8);
+    append_dtos(out, d.date());
   }
 };
 

@@ -60,9 +60,11 @@ double round(double n, int decimals) {
   const double fraction = scaled - whole;
   // A half that binary floating point holds a hair below .5 (2.675) still counts as a half, but
   // only when the number as written is one: a fraction written below .5 stays below it.
-  const double ulp = std::nextafter(scaled, INFINITY) - scaled;
-  if (fraction >= 0.5 || (fraction >= 0.5 - 8 * ulp && written_half(std::fabs(n), decimals))) {
+  if (fraction >= 0.5) {
     whole += 1;
+  } else {
+    const double ulp = std::nextafter(scaled, INFINITY) - scaled;
+    if (fraction >= 0.5 - 8 * ulp && written_half(std::fabs(n), decimals)) whole += 1;
   }
   const double r = decimals >= 0 ? whole / scale : whole * scale;
   return n < 0 && r != 0 ? -r : r;
@@ -99,15 +101,13 @@ int default_width(const Number& n) {
   return width;
 }
 
-std::string fixed_digits(double n, int decimals) {
-  decimals = std::clamp(decimals, 0, 15);
-  const double a = std::fabs(n);
-  const double scaled = a * power_of_ten(decimals);
-  if (!(scaled < 9.0e15)) {
-    char buf[400];
-    const int len = a < 1e300 ? std::snprintf(buf, sizeof buf, "%.*f", decimals, a) : -1;
-    return len < 0 ? std::string("inf") : std::string(buf, std::size_t(len));
-  }
+namespace {
+
+// The digits of fixed_digits() into buf (room for 24 digits and a point), or -1 when the number
+// needs printf's path.
+int write_fixed_digits(char* buf, double n, int decimals) {
+  const double scaled = std::fabs(n) * power_of_ten(decimals);
+  if (!(scaled < 9.0e15)) return -1;
   // Integer digits without printf: two 32-bit halves keep it quick on 32-bit targets.
   const unsigned long long units = static_cast<unsigned long long>(std::llround(scaled));
   char digits[24];  // least significant first
@@ -124,13 +124,28 @@ std::string fixed_digits(double n, int decimals) {
     } while (low);
   }
   while (k <= decimals) digits[k++] = '0';  // at least one digit before the point
-  std::string out;
-  out.reserve(std::size_t(k + 1));
+  int len = 0;
   for (int i = k; i-- > 0;) {
-    out.push_back(digits[i]);
-    if (i == decimals && decimals > 0) out.push_back('.');
+    buf[len++] = digits[i];
+    if (i == decimals && decimals > 0) buf[len++] = '.';
   }
-  return out;
+  return len;
+}
+
+std::string printf_fixed_digits(double n, int decimals) {
+  const double a = std::fabs(n);
+  char buf[400];
+  const int len = a < 1e300 ? std::snprintf(buf, sizeof buf, "%.*f", decimals, a) : -1;
+  return len < 0 ? std::string("inf") : std::string(buf, std::size_t(len));
+}
+
+}  // namespace
+
+std::string fixed_digits(double n, int decimals) {
+  decimals = std::clamp(decimals, 0, 15);
+  char buf[32];
+  const int len = write_fixed_digits(buf, n, decimals);
+  return len < 0 ? printf_fixed_digits(n, decimals) : std::string(buf, std::size_t(len));
 }
 
 std::string str(double n, int width, int decimals) {
@@ -152,13 +167,20 @@ std::string str(double n, int width, int decimals) {
   if (!std::isfinite(n)) return std::string(std::size_t(width), '*');
   const double r = round(n, decimals);
   if (std::fabs(r) >= 1e300) return std::string(std::size_t(width), '*');
-  const std::string digits = fixed_digits(r, decimals);
+  // The digits go straight into the result: STR runs once per record in index keys.
+  const int places = std::clamp(decimals, 0, 15);
+  char buf[32];
+  const int written = write_fixed_digits(buf, r, places);
+  const std::string slow = written < 0 ? printf_fixed_digits(r, places) : std::string();
+  const std::string_view digits =
+      written < 0 ? std::string_view(slow) : std::string_view(buf, std::size_t(written));
   const bool negative = r < 0;  // a rounded zero shows without sign
   const std::size_t len = digits.size() + (negative ? 1 : 0);
   if (len > std::size_t(width)) return std::string(std::size_t(width), '*');
-  std::string out(std::size_t(width) - len, ' ');
-  if (negative) out.push_back('-');
-  out += digits;
+  std::string out(std::size_t(width), ' ');
+  char* at = out.data() + (std::size_t(width) - len);
+  if (negative) *at++ = '-';
+  std::copy(digits.begin(), digits.end(), at);
   return out;
 }
 

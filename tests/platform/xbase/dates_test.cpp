@@ -66,6 +66,26 @@ TEST_F(DatesTest, EightDigitsBothWays) {
   EXPECT_TRUE(stod("2024").empty());
 }
 
+// DTOS as a key part: appended after what the buffer holds, at both ends of the calendar and
+// for day numbers outside it.
+TEST_F(DatesTest, EightDigitsAppendedToAKey) {
+  struct Case {
+    Date date;
+    const char* expected;
+  } cases[] = {
+      {make_date(2024, 2, 29), "AB20240229"}, {Date{}, "AB        "},
+      {make_date(1, 1, 1), "AB00010101"},     {make_date(9999, 12, 31), "AB99991231"},
+      {Date{5373485}, "AB00000000"},          {Date{-5}, "AB00000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    std::string key = "AB";
+    append_dtos(key, c.date);
+    EXPECT_EQ(key, c.expected);
+    EXPECT_EQ(dtos(c.date), std::string(c.expected + 2));
+  }
+}
+
 TEST_F(DatesTest, PartsNamesAndArithmetic) {
   const Date d = make_date(2024, 2, 29);  // a Thursday
   EXPECT_EQ(year(d), 2024);

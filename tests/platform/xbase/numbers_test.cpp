@@ -63,6 +63,34 @@ TEST_F(NumbersTest, StrWidthsAndOverflow) {
   EXPECT_EQ(str(Value(1.5)), "         1.5000");
 }
 
+// Index keys and report columns: field amounts, written halves, numbers past 2^53 (printf's
+// path) and results longer than a short string.
+TEST_F(NumbersTest, StrOfKeyAmountsAndLongNumbers) {
+  struct Case {
+    double n;
+    int width, decimals;
+    const char* expected;
+  } cases[] = {
+      {-2668.97, 14, 2, "      -2668.97"},
+      {123456789012.34, 20, 2, "     123456789012.34"},
+      {1e16, 20, 2, "10000000000000000.00"},
+      {-1e20, 25, 0, "   -100000000000000000000"},
+      {9007199254740993.0, 18, 0, "  9007199254740992"},
+      {1.005, 6, 2, "  1.01"},
+      {1.0049999, 6, 2, "  1.00"},
+      {99.995, 6, 2, "100.00"},
+      {0.5, 1, 0, "1"},
+      {-2.5, 3, 0, " -3"},
+      {-0.0, 4, 1, " 0.0"},
+      {0.125, 10, 15, "0.12500000"},
+      {1e300, 10, 0, "**********"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(str(c.n, c.width, c.decimals), c.expected);
+  }
+}
+
 TEST_F(NumbersTest, StrWiderThanItsLimitIsAnError) {
   EXPECT_EQ(str(7.0, 1024, 0).size(), 1024u);
   for (int width : {1025, 5000, 100000}) {
