@@ -216,12 +216,24 @@ TableRef take_from_bag(xb::ObjectRef owner, const std::string& name) {
   return nullptr;
 }
 
-TableRef open_shared(xb::ObjectRef owner, std::string_view file, bool shared, bool read_only,
-                     const std::string& base, const std::string& folder, std::string driver,
-                     bool own_base) {
-  const std::string name = xb::upper(shared_table_name(file));
-  std::string where = base + folder;
-  if (!own_base) {
+// What USE was asked for, resolved against the session: one value handed to the openers
+// instead of their long positional lists.
+struct OpenRequest {
+  std::string_view file;
+  bool shared = true;
+  bool read_only = false;
+  std::string base;    // the program folder, or the caller's own base
+  std::string folder;  // below the base, ending in a backslash
+  std::string driver;  // empty: the session's
+  bool own_base = false;
+};
+
+TableRef open_shared(xb::ObjectRef owner, const OpenRequest& request) {
+  const std::string name = xb::upper(shared_table_name(request.file));
+  const bool shared = request.shared, read_only = request.read_only;
+  std::string where = request.base + request.folder;
+  std::string driver = request.driver;
+  if (!request.own_base) {
     const std::string sub = sub_base_folder();
     if (!sub.empty() && file_exists(where + sub + "\\" + name + ".DBF")) where += sub + "\\";
   }
@@ -404,12 +416,17 @@ bool WDBTable::Used() { return open_ && data::workspace().table(Area) != nullptr
 TableRef USE(xb::ObjectRef owner, std::string_view file, std::string_view order, bool shared,
              bool read_only, std::string_view folder, std::string_view driver, bool own_base,
              std::string_view base) {
-  const std::string root = own_base ? std::string(base) : PATH;
-  const std::string where = data::with_backslash(folder);
+  data::OpenRequest request;
+  request.file = file;
+  request.shared = shared;
+  request.read_only = read_only;
+  request.base = own_base ? std::string(base) : PATH;
+  request.folder = data::with_backslash(folder);
+  request.driver = std::string(driver);
+  request.own_base = own_base;
   TableRef t = data::is_template_request(file)
-                   ? data::open_temporary_copy(std::move(owner), file, read_only, root)
-                   : data::open_shared(std::move(owner), file, shared, read_only, root, where,
-                                       std::string(driver), own_base);
+                   ? data::open_temporary_copy(std::move(owner), file, read_only, request.base)
+                   : data::open_shared(std::move(owner), request);
   data::workspace().select(t->Area);
   data::activate_order(*t, order);
   data::log_recoveries();
