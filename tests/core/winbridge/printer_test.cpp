@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 
 #include "core/winbridge/callbacks.h"
 #include "tests/core/winbridge/test_helpers.h"
@@ -128,7 +129,10 @@ TEST(Printers, CopiesReachThePrintJob) {
     const wb::Handle context = wb::PSETPRINTER(0, "WINSPOOL", "PDF", Value(), 1, 0, Value(), copies);
     ASSERT_NE(context, 0u);
     HDC dc = reinterpret_cast<HDC>(std::uintptr_t(context));
-    const std::string job = "copias-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(copies);
+    // Wine gives process ids again, and the page log keeps every earlier run: the name is new
+    // each time, so only this job's line can answer.
+    const std::string job = "copias-" + std::to_string(std::random_device{}()) + "-" +
+                            std::to_string(copies);
     DOCINFOA doc{};
     doc.cbSize = sizeof doc;
     doc.lpszDocName = job.c_str();
