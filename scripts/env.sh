@@ -77,9 +77,14 @@ configure_and_build() {  # configure_and_build win|host [targets...]
   return $rc
 }
 
+# A prefix counts as made once its last step has written this file: one cut off half-way (a
+# run stopped while making it) is made again instead of failing tests later.
+prefix_done=.bancos-prefix-done
+
 ensure_prefix() {
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  if [ ! -f "$WINEPREFIX/$prefix_done" ]; then
     log "creating the Wine prefix"
+    [ -d "$WINEPREFIX" ] && { wineserver -k 2>/dev/null; rm -rf "$WINEPREFIX"; }
     mkdir -p "$build"
     wineboot -i >"$build/wineboot.log" 2>&1
     # Wine's own fonts (Marlett for the caption buttons, Tahoma, MS Sans Serif) from fonts-wine.
@@ -88,6 +93,7 @@ ensure_prefix() {
     wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
     wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null 2>&1
     wineserver -w
+    touch "$WINEPREFIX/$prefix_done"
   fi
 }
 
@@ -197,11 +203,13 @@ ensure_printer() {
 # The printer-less prefix; its CUPS, started with start_cupsd "$no_printer_cups", has no queue,
 # and its programs run on the display of ensure_no_printer_display.
 ensure_no_printer_prefix() {
-  if [ ! -f "$no_printer_prefix/system.reg" ]; then
+  if [ ! -f "$no_printer_prefix/$prefix_done" ]; then
     log "creating the printer-less Wine prefix"
+    [ -d "$no_printer_prefix" ] && { WINEPREFIX=$no_printer_prefix wineserver -k 2>/dev/null; rm -rf "$no_printer_prefix"; }
     WINEPREFIX=$no_printer_prefix CUPS_SERVER=$no_printer_cups/cups.sock wineboot -i \
       >"$build/wineboot-noprinter.log" 2>&1
     WINEPREFIX=$no_printer_prefix wineserver -w
+    touch "$no_printer_prefix/$prefix_done"
   fi
 }
 
