@@ -4,6 +4,7 @@
 #include <cstring>
 #include <span>
 
+#include "platform/dbf/coding.h"
 #include "platform/dbf/failure.h"
 #include "platform/dbf/keys.h"
 #include "platform/dbf/table_files.h"
@@ -1319,11 +1320,12 @@ bool wait_for_lock(TryLock try_lock) {
 std::uint32_t read_counter(os::File& file) {
   std::uint8_t b[4] = {};
   file.read_at(8, b, 4);
-  return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24;
+  return coding::get_le32(b);
 }
 
 void write_counter(os::File& file, std::uint32_t v, const std::string& path) {
-  std::uint8_t b[4] = {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
+  std::uint8_t b[4];
+  coding::put_le32(b, v);
   if (!file.write_at(8, b, 4)) fail(xb::EG_WRITE, "ROLLBACK", path, "Write error");
 }
 
