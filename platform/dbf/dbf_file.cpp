@@ -10,6 +10,7 @@
 #include "platform/dbf/failure.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/numbers.h"
+#include "platform/xbase/text.h"
 
 namespace dbf {
 
@@ -36,11 +37,6 @@ bool valid_name(const std::string& name) {
   return true;
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 }  // namespace
 
 Structure normalized_structure(const Structure& input, const std::string& file) {
@@ -48,8 +44,8 @@ Structure normalized_structure(const Structure& input, const std::string& file) 
   int offset = 1;
   for (const FieldDef& f0 : input) {
     FieldDef f = f0;
-    f.name = upper(f.name);
-    f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(f.type)));
+    f.name = xb::upper(f.name);
+    f.type = xb::to_upper(f.type);
     if (!valid_name(f.name)) fail(xb::EG_ARG, "DBCREATE", file, "Invalid field name " + f.name);
     for (const FieldDef& g : out)
       if (g.name == f.name) fail(xb::EG_ARG, "DBCREATE", file, "Duplicate field name " + f.name);
@@ -136,8 +132,8 @@ void DbfFile::open(const std::string& path, bool writable, bool exclusive) {
     const std::uint8_t* d = descriptors.data() + pos;
     FieldDef f;
     f.name.assign(reinterpret_cast<const char*>(d), strnlen(reinterpret_cast<const char*>(d), 11));
-    f.name = upper(f.name);
-    f.type = static_cast<char>(std::toupper(d[11]));
+    f.name = xb::upper(f.name);
+    f.type = xb::to_upper(char(d[11]));
     f.len = d[16];
     f.dec = d[17];
     if (f.type == 'C') {  // wide character fields keep the high byte of the width in decimals

@@ -9,6 +9,7 @@
 #include "platform/dbf/keys.h"
 #include "platform/dbf/table_files.h"
 #include "platform/xbase/settings.h"
+#include "platform/xbase/text.h"
 
 namespace dbf {
 
@@ -40,19 +41,6 @@ class EvaluatingGuard {
  private:
   const Table* saved_;
 };
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string trim(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
-  return std::string(s.substr(b, e - b));
-}
 
 std::string base_of(const std::string& path) {
   std::size_t slash = path.find_last_of("/\\:");
@@ -106,7 +94,7 @@ class TableResolver : public xb::Resolver {
   TableResolver(const Table& t, const Workspace& ws) : table_(t), ws_(ws) {}
   std::optional<xb::Binding> resolve(std::string_view alias, std::string_view name) const override {
     const Table* t = &table_;
-    if (!alias.empty() && alias != "M" && upper(alias) != upper(table_.alias())) {
+    if (!alias.empty() && alias != "M" && xb::upper(alias) != xb::upper(table_.alias())) {
       t = ws_.table(alias);
       if (!t) return std::nullopt;
     } else if (alias == "M") {
@@ -241,7 +229,7 @@ void Table::check_open() const {
 }
 
 int Table::field_pos(std::string_view name) const {
-  std::string n = upper(trim(name));
+  std::string n = xb::upper(xb::alltrim(name));
   const Structure& s = files_->dbf.fields();
   for (std::size_t i = 0; i < s.size(); ++i)
     if (s[i].name == n) return int(i) + 1;
@@ -753,7 +741,7 @@ void Table::skip(long n) {
 bool Table::set_order(std::string_view name) {
   check_open();
   flush();
-  std::string n = upper(trim(name));
+  std::string n = xb::upper(xb::alltrim(name));
   for (std::size_t i = 0; i < orders_.size(); ++i) {
     if (orders_[i].tag.name == n) {
       active_ = int(i) + 1;
@@ -960,7 +948,7 @@ void Table::create_tag(const std::string& name0, const std::string& key, const s
   check_writable("ORDCREATE");
   refuse_in_transaction("ORDCREATE");
   flush();
-  std::string name = upper(trim(name0));
+  std::string name = xb::upper(xb::alltrim(name0));
   if (name.empty() || name.size() > 10)
     fail(xb::EG_ARG, "ORDCREATE", files_->dbf.path(), "Invalid tag name " + name);
   TagInfo tag;
@@ -1451,7 +1439,7 @@ int Workspace::next_free_area() const {
 int Workspace::use(const std::string& path, const OpenOptions& options) {
   int area = options.area > 0 ? options.area : next_free_area();
   if (areas_.count(area)) close(area);
-  std::string alias = upper(trim(options.alias.empty() ? base_of(path) : options.alias));
+  std::string alias = xb::upper(xb::alltrim(options.alias.empty() ? base_of(path) : options.alias));
   if (alias.empty()) fail(xb::EG_BADALIAS, "DBUSEAREA", path, "Invalid alias");
   if (area_of(alias)) fail(xb::EG_DUPALIAS, "DBUSEAREA", path, "Alias already in use: " + alias);
   auto t = std::make_unique<Table>(*this, area, alias);
@@ -1487,7 +1475,7 @@ int Workspace::select(std::string_view alias) {
 }
 
 int Workspace::area_of(std::string_view alias) const {
-  std::string a = upper(trim(alias));
+  std::string a = xb::upper(xb::alltrim(alias));
   for (const auto& [area, t] : areas_)
     if (t->alias() == a) return area;
   return 0;
