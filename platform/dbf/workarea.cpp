@@ -15,32 +15,65 @@ namespace dbf {
 
 namespace {
 
-// An index scope: the sequence of index reads or writes between begin and end.
+// An index scope: the sequence of index reads (shared) or writes (exclusive) between begin
+// and end. It tries once; when the index stays locked it holds nothing and the caller says so.
+// A null index is no scope at all.
 class IndexScope {
  public:
-  explicit IndexScope(CdxFile* cdx) : cdx_(cdx) {}
-  ~IndexScope() {
-    if (cdx_) cdx_->end();
-  }
+  IndexScope(CdxFile* cdx, bool write) : cdx_(cdx && cdx->begin(write) ? cdx : nullptr), wanted_(cdx != nullptr) {}
+  ~IndexScope() { release(); }
   IndexScope(const IndexScope&) = delete;
   IndexScope& operator=(const IndexScope&) = delete;
+  // False when an index was wanted and stays locked.
+  bool held() const { return cdx_ || !wanted_; }
+  // Ends the scope before its end (a call that takes the index again follows).
+  void release() {
+    if (cdx_) cdx_->end();
+    cdx_ = nullptr;
+  }
 
  private:
   CdxFile* cdx_;
+  bool wanted_;
 };
+
+}  // namespace
 
 // The table whose record an expression is being evaluated for (keys during a rebuild), so
-// that RECNO() and DELETED() answer for that record rather than the current one.
-const Table* g_evaluating = nullptr;
-
-class EvaluatingGuard {
+// that RECNO() and DELETED() answer for that record rather than the current one; the record
+// and the table that was under evaluation before come back at its end.
+class Evaluation {
  public:
-  explicit EvaluatingGuard(const Table* t) : saved_(g_evaluating) { g_evaluating = t; }
-  ~EvaluatingGuard() { g_evaluating = saved_; }
+  // The table's own record.
+  explicit Evaluation(const Table& t) : saved_(current_) { current_ = &t; }
+  // Another record of the table (a key to compute, a blank record to probe).
+  Evaluation(Table& t, const std::uint8_t* record, std::uint32_t recno)
+      : saved_(current_), table_(&t), saved_record_(t.eval_record_), saved_recno_(t.eval_recno_) {
+    current_ = &t;
+    t.eval_record_ = record;
+    t.eval_recno_ = recno;
+  }
+  ~Evaluation() {
+    if (table_) {
+      table_->eval_record_ = saved_record_;
+      table_->eval_recno_ = saved_recno_;
+    }
+    current_ = saved_;
+  }
+  Evaluation(const Evaluation&) = delete;
+  Evaluation& operator=(const Evaluation&) = delete;
+  // The table under evaluation, null when none is.
+  static const Table* current() { return current_; }
 
  private:
+  static inline const Table* current_ = nullptr;
   const Table* saved_;
+  Table* table_ = nullptr;  // whose record is restored at the end
+  const std::uint8_t* saved_record_ = nullptr;
+  std::uint32_t saved_recno_ = 0;
 };
+
+namespace {
 
 std::string base_of(const std::string& path) {
   std::size_t slash = path.find_last_of("/\\:");
@@ -120,12 +153,12 @@ void register_functions() {
     return ws.table(ws.current_area());
   };
   table.add("RECNO", 0, 0, xb::Type::Number, [current](std::span<const xb::Value>) -> xb::Value {
-    if (g_evaluating) return xb::Value(double(g_evaluating->eval_recno()));
+    if (const Table* e = Evaluation::current()) return xb::Value(double(e->eval_recno()));
     Table* t = current();
     return xb::Value(double(t ? t->recno() : 0));
   });
   table.add("DELETED", 0, 0, xb::Type::Logical, [current](std::span<const xb::Value>) -> xb::Value {
-    if (g_evaluating) return xb::Value(g_evaluating->eval_record()[0] == '*');
+    if (const Table* e = Evaluation::current()) return xb::Value(e->eval_record()[0] == '*');
     Table* t = current();
     return xb::Value(t ? t->deleted() : false);
   });
@@ -188,18 +221,14 @@ void Table::open(const std::string& path0, const OpenOptions& options) {
   std::vector<Order> orders;
   if (files->cdx.is_open()) {
     files_ = files;  // make_order compiles against this table's fields
-    if (!files->cdx.begin(false)) {
-      files_.reset();
-      fail(xb::EG_LOCK, "DBUSEAREA", files->cdx.path(), "Index stays locked");
-    }
     try {
+      IndexScope scope(&files->cdx, false);
+      if (!scope.held()) fail(xb::EG_LOCK, "DBUSEAREA", files->cdx.path(), "Index stays locked");
       for (const TagInfo& tag : files->cdx.tags()) orders.push_back(make_order(tag));
     } catch (...) {
-      files->cdx.end();
-      files_.reset();
+      files_.reset();  // the area stays empty
       throw;
     }
-    files->cdx.end();
   }
   files_ = std::move(files);
   files_->attach(this);
@@ -361,10 +390,10 @@ void Table::flush() {
   // The index lock comes first: when it cannot be had, nothing is written and the change stays
   // pending in the area.
   std::vector<KeyChange> changes = key_changes(original_, record_, recno_, appended_);
-  if (!changes.empty() && !files_->cdx.begin(true))
+  IndexScope scope(changes.empty() ? nullptr : &files_->cdx, true);
+  if (!scope.held())
     fail(xb::EG_LOCK, "DBWRITE", files_->cdx.path(),
          "Index stays locked: record " + std::to_string(recno_) + " was not written");
-  IndexScope scope(changes.empty() ? nullptr : &files_->cdx);
   for (auto& [index, text] : pending_memos_) {
     const FieldDef& f = files_->dbf.fields()[std::size_t(index)];
     // Inside a transaction a memo never overwrites the old one: rolled back, the record's old
@@ -404,18 +433,10 @@ Order Table::make_order(const TagInfo& tag) {
   if (!tag.for_expr.empty()) o.condition = compile(tag.for_expr, "ORDLISTADD");
   xb::Type type = o.key.result_type();
   if (type == xb::Type::Nil) {
-    EvaluatingGuard guard(this);
     std::vector<std::uint8_t> blank(record_.size(), ' ');
     for (const FieldDef& f : files_->dbf.fields()) blank_field(f, blank.data());
-    const std::uint8_t* saved = eval_record_;
-    eval_record_ = blank.data();
-    try {
-      type = o.key.evaluate().type();
-    } catch (...) {
-      eval_record_ = saved;
-      throw;
-    }
-    eval_record_ = saved;
+    Evaluation on_blank(*this, blank.data(), eval_recno_);
+    type = o.key.evaluate().type();
   }
   switch (type) {
     case xb::Type::Text: o.key_type = 'C'; break;
@@ -457,20 +478,7 @@ std::string Table::key_bytes(const Order& o, const xb::Value& v, bool for_seek) 
 }
 
 bool Table::key_of(const Order& o, const std::uint8_t* record, std::uint32_t recno, std::string& key) {
-  EvaluatingGuard guard(this);
-  const std::uint8_t* saved = eval_record_;
-  std::uint32_t saved_recno = eval_recno_;
-  eval_record_ = record;
-  eval_recno_ = recno;
-  struct Restore {
-    Table* t;
-    const std::uint8_t* r;
-    std::uint32_t n;
-    ~Restore() {
-      t->eval_record_ = r;
-      t->eval_recno_ = n;
-    }
-  } restore{this, saved, saved_recno};
+  Evaluation on_record(*this, record, recno);
   try {
     if (o.condition.valid() && !o.condition.evaluate_logical()) return false;
     if (o.key_type == 'C') {
@@ -586,10 +594,11 @@ void Table::go_end(bool top) {
     return;
   }
   const Order& o = orders_[std::size_t(active_ - 1)];
-  if (!files_->cdx.begin(false))
-    fail(xb::EG_LOCK, top ? "DBGOTOP" : "DBGOBOTTOM", files_->cdx.path(), "Index stays locked");
   bool ok = false;
-  try {
+  {
+    IndexScope index(&files_->cdx, false);
+    if (!index.held())
+      fail(xb::EG_LOCK, top ? "DBGOTOP" : "DBGOBOTTOM", files_->cdx.path(), "Index stays locked");
     KeyEntry e;
     const Scope& scope = top ? top_ : bottom_;
     // The first key in the walking direction: the top of an ascending tag is its first key,
@@ -607,11 +616,7 @@ void Table::go_end(bool top) {
       if (!hidden(e.recno)) break;
       ok = step(o, e, top);
     }
-  } catch (...) {
-    files_->cdx.end();
-    throw;
   }
-  files_->cdx.end();
   if (!ok) {
     load_eof();
     bof_ = true;
@@ -705,8 +710,9 @@ void Table::skip(long n) {
     at = {key, recno_};
   }
   bool hit_bof = false;
-  if (!files_->cdx.begin(false)) fail(xb::EG_LOCK, "DBSKIP", files_->cdx.path(), "Index stays locked");
-  try {
+  {
+    IndexScope index(&files_->cdx, false);
+    if (!index.held()) fail(xb::EG_LOCK, "DBSKIP", files_->cdx.path(), "Index stays locked");
     while (steps > 0) {
       bool ok = step(o, at, forward);
       while (ok) {
@@ -725,11 +731,7 @@ void Table::skip(long n) {
       }
       --steps;
     }
-  } catch (...) {
-    files_->cdx.end();
-    throw;
   }
-  files_->cdx.end();
   if (hit_bof) {
     go_top();
     bof_ = true;
@@ -777,7 +779,7 @@ std::string Table::order_key() const {
 xb::Value Table::key_value() const {
   if (!active_ || eof_) return {};
   const Order& o = orders_[std::size_t(active_ - 1)];
-  EvaluatingGuard guard(this);
+  Evaluation on_current(*this);
   return o.key.evaluate();
 }
 
@@ -795,8 +797,9 @@ std::uint32_t Table::key_count() {
       if (!hidden(r)) ++n;
   } else {
     const Order& o = orders_[std::size_t(active_ - 1)];
-    if (!files_->cdx.begin(false)) fail(xb::EG_LOCK, "ORDKEYCOUNT", files_->cdx.path(), "Index stays locked");
-    try {
+    IndexScope index(&files_->cdx, false);
+    if (!index.held()) fail(xb::EG_LOCK, "ORDKEYCOUNT", files_->cdx.path(), "Index stays locked");
+    {
       if (!top_.set && !bottom_.set && !xb::settings().deleted) {
         n = files_->cdx.count(o.tag);
       } else {
@@ -812,11 +815,7 @@ std::uint32_t Table::key_count() {
           ok = step(o, e, true);
         }
       }
-    } catch (...) {
-      files_->cdx.end();
-      throw;
     }
-    files_->cdx.end();
   }
   if (saved_eof) load_eof();
   else load(saved);
@@ -833,8 +832,9 @@ bool Table::seek(const xb::Value& value, bool soft, bool last) {
   const Order& o = orders_[std::size_t(active_ - 1)];
   std::string prefix = key_bytes(o, value, true);
   bool placed = false;
-  if (!files_->cdx.begin(false)) fail(xb::EG_LOCK, "DBSEEK", files_->cdx.path(), "Index stays locked");
-  try {
+  {
+    IndexScope index(&files_->cdx, false);
+    if (!index.held()) fail(xb::EG_LOCK, "DBSEEK", files_->cdx.path(), "Index stays locked");
     auto matches = [&](const KeyEntry& e) { return e.key.compare(0, prefix.size(), prefix) == 0; };
     auto before_top = [&](const KeyEntry& e) {
       if (!top_.set) return false;
@@ -855,20 +855,16 @@ bool Table::seek(const xb::Value& value, bool soft, bool last) {
       placed = true;
     } else if (last) {
       // No visible record with that key: what the forward seek gives.
-      files_->cdx.end();
+      index.release();
       return seek(value, soft, false);
     } else if (soft && ok && before_top(e)) {
-      files_->cdx.end();
+      index.release();
       go_top();
       return false;
     } else if (soft && ok && in_scope(o, e.key)) {
       placed = true;
     }
-  } catch (...) {
-    files_->cdx.end();
-    throw;
   }
-  files_->cdx.end();
   if (!placed) load_eof();
   after_move();
   return found_;
@@ -963,17 +959,11 @@ void Table::create_tag(const std::string& name0, const std::string& key, const s
     std::vector<std::uint8_t> blank(record_.size());
     blank[0] = ' ';
     for (const FieldDef& f : files_->dbf.fields()) blank_field(f, blank.data());
-    EvaluatingGuard guard(this);
-    const std::uint8_t* saved = eval_record_;
-    eval_record_ = blank.data();
     std::string sample;
-    try {
+    {
+      Evaluation on_blank(*this, blank.data(), eval_recno_);
       o.key.evaluate_text(sample);
-    } catch (...) {
-      eval_record_ = saved;
-      throw;
     }
-    eval_record_ = saved;
     o.tag.key_len = int(sample.size());
   } else {
     o.tag.key_len = o.key_type == 'L' ? 1 : 8;
@@ -986,8 +976,8 @@ void Table::create_tag(const std::string& name0, const std::string& key, const s
     files_->cdx.open(index, true, !shared_);
     files_->dbf.set_structural_cdx(true);
   }
-  if (!files_->cdx.begin(true)) fail(xb::EG_LOCK, "ORDCREATE", files_->cdx.path(), "Index stays locked");
-  IndexScope scope(&files_->cdx);
+  IndexScope scope(&files_->cdx, true);
+  if (!scope.held()) fail(xb::EG_LOCK, "ORDCREATE", files_->cdx.path(), "Index stays locked");
   files_->cdx.add_tag(o.tag, collect_keys(std::span<const Order>(&o, 1), Rebuild::All)[0].sorted);
   reload_orders();
 }
@@ -1010,13 +1000,14 @@ std::string Table::build_new_index(Rebuild which) {
     CdxFile::create(built);
     CdxFile fresh;
     fresh.open(built, true, true);
-    fresh.begin(true);
-    std::vector<TagKeys> keys = collect_keys(orders_, which);
-    for (std::size_t i = 0; i < orders_.size(); ++i) {
-      fresh.add_tag(orders_[i].tag, keys[i].sorted);
-      keys[i] = {};  // built: its keys are not needed any more
+    {
+      IndexScope scope(&fresh, true);  // a file of its own: nobody else can hold it
+      std::vector<TagKeys> keys = collect_keys(orders_, which);
+      for (std::size_t i = 0; i < orders_.size(); ++i) {
+        fresh.add_tag(orders_[i].tag, keys[i].sorted);
+        keys[i] = {};  // built: its keys are not needed any more
+      }
     }
-    fresh.end();
     fresh.close();
   } catch (...) {
     os::remove_file(built);
@@ -1034,8 +1025,8 @@ void Table::replace_index(const std::string& built) {
     fail(xb::EG_WRITE, "ORDLISTREBUILD", index, "The rebuilt index could not replace the old one");
   }
   files_->cdx.open(index, true, !shared_);
-  if (!files_->cdx.begin(false)) fail(xb::EG_LOCK, "ORDLISTREBUILD", index, "Index stays locked");
-  IndexScope scope(&files_->cdx);
+  IndexScope scope(&files_->cdx, false);
+  if (!scope.held()) fail(xb::EG_LOCK, "ORDLISTREBUILD", index, "Index stays locked");
   reload_orders();
 }
 void Table::refuse_in_transaction(const char* operation) {
@@ -1277,7 +1268,7 @@ void Table::clear_relations() { relations_.clear(); }
 
 void Table::after_move() {
   for (Relation& r : relations_) {
-    EvaluatingGuard guard(this);
+    Evaluation on_current(*this);
     xb::Value v = eof_ ? xb::Value() : r.expression.evaluate();
     Table& c = *r.child;
     if (eof_) {
@@ -1342,8 +1333,8 @@ void Table::undo_commit(const journal::TableEntry& entry) {
     locks_.insert(r.recno);
   }
   const bool indexed = f.cdx.is_open();
-  if (indexed && !f.cdx.begin(true)) fail(xb::EG_LOCK, "ROLLBACK", f.cdx.path(), "Index stays locked");
-  IndexScope scope(indexed ? &f.cdx : nullptr);
+  IndexScope scope(indexed ? &f.cdx : nullptr, true);
+  if (!scope.held()) fail(xb::EG_LOCK, "ROLLBACK", f.cdx.path(), "Index stays locked");
   // The index pages go back as they were when nobody has changed the index since the commit
   // began (its counter is the one before the commit or the one the commit set first); else the
   // keys of the journaled records are mended one by one.

@@ -162,6 +162,7 @@ class Table {
 
  private:
   friend class Workspace;
+  friend class Evaluation;
   struct Relation {
     Table* child;
     xb::Expression expression;
