@@ -523,6 +523,133 @@ void Table::apply_key_changes(const std::vector<KeyChange>& changes, std::uint32
   }
 }
 
+// Walks the table's active order (its natural order when none) within the order's scope, over
+// the records the deleted switch hides. A record it stops on becomes the table's current one
+// (it is read to see whether it is hidden). Under the caller's index scope.
+class Table::Cursor {
+ public:
+  // A counting walk reads the count once and reads records only when the switch hides some.
+  explicit Cursor(Table& t, bool counting = false)
+      : t_(t), o_(t.active_ ? &t.orders_[std::size_t(t.active_ - 1)] : nullptr), counting_(counting) {}
+
+  // How a walk over the entries ended.
+  enum class Landing {
+    Visible,  // on a visible record
+    Outside,  // at an entry outside the scope (or past the keys it was told to stay within)
+    End,      // past the last entry
+  };
+
+  const KeyEntry& entry() const { return e_; }
+
+  // The first visible record from the top of the scope (or from its bottom).
+  bool to_end(bool top) {
+    if (!o_) {
+      const std::uint32_t count = t_.files_->count();
+      for (std::uint32_t i = 1; i <= count; ++i)
+        if (visible(top ? i : count + 1 - i)) return true;
+      return false;
+    }
+    const Scope& scope = top ? t_.top_ : t_.bottom_;
+    // The first key in the walking direction: the top of an ascending tag is its first key,
+    // of a descending one its last.
+    bool ok = scope.set ? seek_entry(scope.key, !top)
+                        : (o_->tag.descending == top ? cdx().last(o_->tag, e_) : cdx().first(o_->tag, e_));
+    return land(ok, top) == Landing::Visible;
+  }
+
+  // Starts from the current record: at the entry the last move landed on while it is still
+  // the record's, so that a skip advances even where the record's key no longer matches its
+  // entry; else where the record's key would be.
+  void from_current() {
+    if (!o_) return;
+    if (t_.at_order_ == t_.active_ && t_.at_.recno == t_.recno_) {
+      e_ = t_.at_;
+      return;
+    }
+    std::string key;
+    if (!t_.key_of(*o_, t_.record_.data(), t_.recno_, key)) {
+      // The record is outside the tag's condition: move from where its key would be.
+      Order plain = *o_;
+      plain.condition = xb::Expression();
+      t_.key_of(plain, t_.record_.data(), t_.recno_, key);
+    }
+    e_ = {key, t_.recno_};
+  }
+
+  // The next visible record in a direction.
+  bool next(bool forward) {
+    if (!o_) {
+      std::uint32_t r = t_.recno_;
+      if (forward) {
+        const std::uint32_t count = counting_ ? t_.files_->count() : t_.files_->refresh_count();
+        while (++r <= count)
+          if (visible(r)) return true;
+        return false;
+      }
+      while (r > 1)
+        if (visible(--r)) return true;
+      return false;
+    }
+    return land(step(forward), forward) == Landing::Visible;
+  }
+
+  // The entry where a seek of a key prefix starts: the first entry with it, or the last.
+  bool seek_entry(const std::string& prefix, bool want_last) {
+    std::string low = prefix, high = prefix;
+    low.resize(std::size_t(o_->tag.key_len), '\0');
+    high.resize(std::size_t(o_->tag.key_len), '\xFF');
+    bool from_low = want_last == o_->tag.descending;
+    if (from_low) return cdx().lower_bound(o_->tag, {low, 0}, false, e_);
+    return cdx().floor(o_->tag, {high, 0xFFFFFFFF}, false, e_);
+  }
+
+  // From the entry it stands on (when there is one), walks over hidden records to the first
+  // visible one; within, when given, is a key prefix the walk stays in.
+  Landing land(bool ok, bool forward, std::string_view within = {}) {
+    for (; ok; ok = step(forward)) {
+      if (!t_.in_scope(*o_, e_.key)) return Landing::Outside;
+      if (!within.empty() && e_.key.compare(0, within.size(), within) != 0) return Landing::Outside;
+      if (counting_ && !xb::settings().deleted) return Landing::Visible;
+      position_on();
+      if (!hidden(e_.recno)) return Landing::Visible;
+    }
+    return Landing::End;
+  }
+
+ private:
+  CdxFile& cdx() { return t_.files_->cdx; }
+
+  bool visible(std::uint32_t recno) { return !hidden(recno); }
+
+  bool hidden(std::uint32_t recno) {
+    if (recno != t_.recno_ || t_.eof_ || t_.dirty_) t_.load(recno);
+    return xb::settings().deleted && t_.record_[0] == '*';
+  }
+
+  bool step(bool forward) {
+    KeyEntry next;
+    bool ok = (forward != o_->tag.descending) ? cdx().lower_bound(o_->tag, e_, true, next)
+                                             : cdx().floor(o_->tag, e_, true, next);
+    if (ok) e_ = next;
+    return ok;
+  }
+
+  void position_on() {
+    std::uint32_t count = t_.files_->count();
+    if (e_.recno == 0 || e_.recno > count) count = t_.files_->refresh_count();
+    if (e_.recno == 0 || e_.recno > count)
+      corrupt(cdx().path(), "tag points past the end of the table (record " + std::to_string(e_.recno) + ")");
+    t_.load(e_.recno);
+    t_.at_ = e_;
+    t_.at_order_ = t_.active_;
+  }
+
+  Table& t_;
+  const Order* o_;  // null: natural order
+  bool counting_;
+  KeyEntry e_;
+};
+
 bool Table::in_scope(const Order& o, const std::string& key) const {
   auto prefix_cmp = [&](const std::string& bound) {
     return key.compare(0, bound.size(), bound);
@@ -537,38 +664,6 @@ bool Table::in_scope(const Order& o, const std::string& key) const {
   return true;
 }
 
-bool Table::hidden(std::uint32_t recno) {
-  if (recno != recno_ || eof_ || dirty_) load(recno);
-  return xb::settings().deleted && record_[0] == '*';
-}
-
-bool Table::step(const Order& o, KeyEntry& at, bool forward) {
-  KeyEntry next;
-  bool ok = (forward != o.tag.descending) ? files_->cdx.lower_bound(o.tag, at, true, next)
-                                          : files_->cdx.floor(o.tag, at, true, next);
-  if (ok) at = next;
-  return ok;
-}
-
-bool Table::seek_entry(const Order& o, const std::string& prefix, bool want_last, KeyEntry& out) {
-  std::string low = prefix, high = prefix;
-  low.resize(std::size_t(o.tag.key_len), '\0');
-  high.resize(std::size_t(o.tag.key_len), '\xFF');
-  bool from_low = want_last == o.tag.descending;
-  if (from_low) return files_->cdx.lower_bound(o.tag, {low, 0}, false, out);
-  return files_->cdx.floor(o.tag, {high, 0xFFFFFFFF}, false, out);
-}
-
-void Table::position_on(const KeyEntry& e) {
-  std::uint32_t count = files_->count();
-  if (e.recno == 0 || e.recno > count) count = files_->refresh_count();
-  if (e.recno == 0 || e.recno > count)
-    corrupt(files_->cdx.path(), "tag points past the end of the table (record " + std::to_string(e.recno) + ")");
-  load(e.recno);
-  at_ = e;
-  at_order_ = active_;
-}
-
 void Table::go_top() { go_end(true); }
 
 void Table::go_bottom() { go_end(false); }
@@ -580,42 +675,12 @@ void Table::go_end(bool top) {
   found_ = false;
   bof_ = false;
   files_->refresh_count();
-  if (active_ == 0) {
-    const std::uint32_t count = files_->count();
-    for (std::uint32_t i = 1; i <= count; ++i) {
-      if (!hidden(top ? i : count + 1 - i)) {
-        after_move();
-        return;
-      }
-    }
-    load_eof();
-    bof_ = true;
-    after_move();
-    return;
-  }
-  const Order& o = orders_[std::size_t(active_ - 1)];
-  bool ok = false;
+  bool ok;
   {
-    IndexScope index(&files_->cdx, false);
+    IndexScope index(active_ ? &files_->cdx : nullptr, false);
     if (!index.held())
       fail(xb::EG_LOCK, top ? "DBGOTOP" : "DBGOBOTTOM", files_->cdx.path(), "Index stays locked");
-    KeyEntry e;
-    const Scope& scope = top ? top_ : bottom_;
-    // The first key in the walking direction: the top of an ascending tag is its first key,
-    // of a descending one its last.
-    if (scope.set)
-      ok = seek_entry(o, scope.key, !top, e);
-    else
-      ok = (o.tag.descending == top) ? files_->cdx.last(o.tag, e) : files_->cdx.first(o.tag, e);
-    while (ok) {
-      if (!in_scope(o, e.key)) {
-        ok = false;
-        break;
-      }
-      position_on(e);
-      if (!hidden(e.recno)) break;
-      ok = step(o, e, top);
-    }
+    ok = Cursor(*this).to_end(top);
   }
   if (!ok) {
     load_eof();
@@ -656,80 +721,21 @@ void Table::skip(long n) {
     }
     --steps;
   }
-  if (active_ == 0) {
-    while (steps > 0) {
-      std::uint32_t r = recno_;
-      bool moved = false;
-      if (forward) {
-        std::uint32_t count = files_->refresh_count();
-        while (++r <= count) {
-          if (!hidden(r)) {
-            moved = true;
-            break;
-          }
-        }
-        if (!moved) {
-          load_eof();
-          break;
-        }
-      } else {
-        while (r > 1) {
-          --r;
-          if (!hidden(r)) {
-            moved = true;
-            break;
-          }
-        }
-        if (!moved) {
-          go_top();
-          bof_ = true;
-          return;
-        }
-      }
-      --steps;
-    }
+  if (active_ && eof_) {  // forward from the end stays there
     after_move();
     return;
-  }
-  const Order& o = orders_[std::size_t(active_ - 1)];
-  if (eof_) {  // forward from the end stays there
-    after_move();
-    return;
-  }
-  KeyEntry at;
-  if (at_order_ == active_ && at_.recno == recno_) {
-    at = at_;
-  } else {
-    std::string key;
-    if (!key_of(o, record_.data(), recno_, key)) {
-      // The record is outside the tag's condition: move from where its key would be.
-      Order plain = o;
-      plain.condition = xb::Expression();
-      key_of(plain, record_.data(), recno_, key);
-    }
-    at = {key, recno_};
   }
   bool hit_bof = false;
   {
-    IndexScope index(&files_->cdx, false);
+    IndexScope index(active_ ? &files_->cdx : nullptr, false);
+    Cursor cursor(*this);
+    cursor.from_current();
     if (!index.held()) fail(xb::EG_LOCK, "DBSKIP", files_->cdx.path(), "Index stays locked");
-    while (steps > 0) {
-      bool ok = step(o, at, forward);
-      while (ok) {
-        if (!in_scope(o, at.key)) {
-          ok = false;
-          break;
-        }
-        position_on(at);
-        if (!hidden(at.recno)) break;
-        ok = step(o, at, forward);
-      }
-      if (!ok) {
-        if (forward) load_eof();
-        else hit_bof = true;
-        break;
-      }
-      --steps;
+    for (; steps > 0; --steps) {
+      if (cursor.next(forward)) continue;
+      if (forward) load_eof();
+      else hit_bof = true;
+      break;
     }
   }
   if (hit_bof) {
@@ -790,31 +796,16 @@ std::uint32_t Table::key_count() {
   std::uint32_t saved = recno_;
   bool saved_eof = eof_;
   std::uint32_t n = 0;
-  if (active_ == 0) {
-    std::uint32_t count = files_->refresh_count();
-    if (!xb::settings().deleted) return count;
-    for (std::uint32_t r = 1; r <= count; ++r)
-      if (!hidden(r)) ++n;
-  } else {
-    const Order& o = orders_[std::size_t(active_ - 1)];
-    IndexScope index(&files_->cdx, false);
+  {
+    files_->refresh_count();
+    if (active_ == 0 && !xb::settings().deleted) return files_->count();
+    IndexScope index(active_ ? &files_->cdx : nullptr, false);
     if (!index.held()) fail(xb::EG_LOCK, "ORDKEYCOUNT", files_->cdx.path(), "Index stays locked");
-    {
-      if (!top_.set && !bottom_.set && !xb::settings().deleted) {
-        n = files_->cdx.count(o.tag);
-      } else {
-        KeyEntry e;
-        bool ok = top_.set ? seek_entry(o, top_.key, false, e)
-                           : (o.tag.descending ? files_->cdx.last(o.tag, e) : files_->cdx.first(o.tag, e));
-        while (ok && in_scope(o, e.key)) {
-          if (!xb::settings().deleted) ++n;
-          else {
-            position_on(e);
-            if (!hidden(e.recno)) ++n;
-          }
-          ok = step(o, e, true);
-        }
-      }
+    if (active_ && !top_.set && !bottom_.set && !xb::settings().deleted) {
+      n = files_->cdx.count(orders_[std::size_t(active_ - 1)].tag);
+    } else {
+      Cursor cursor(*this, true);
+      for (bool ok = cursor.to_end(true); ok; ok = cursor.next(true)) ++n;
     }
   }
   if (saved_eof) load_eof();
@@ -841,27 +832,24 @@ bool Table::seek(const xb::Value& value, bool soft, bool last) {
       int c = e.key.compare(0, top_.key.size(), top_.key);
       return o.tag.descending ? c > 0 : c < 0;
     };
-    KeyEntry e;
-    bool ok = seek_entry(o, prefix, last, e);
-    // Over hidden records, in the direction the seek looks.
-    while (ok && (in_scope(o, e.key) || before_top(e))) {
-      if (before_top(e)) break;
-      position_on(e);
-      if (!hidden(e.recno)) break;
-      ok = last && matches(e) ? step(o, e, false) : step(o, e, true);
-    }
-    if (ok && in_scope(o, e.key) && matches(e)) {
+    // Over hidden records, in the direction the seek looks: the last of equal keys looks back
+    // among them.
+    Cursor cursor(*this);
+    bool ok = cursor.seek_entry(prefix, last);
+    Cursor::Landing landing = cursor.land(ok, !last, last ? std::string_view(prefix) : std::string_view());
+    const KeyEntry& e = cursor.entry();
+    if (landing == Cursor::Landing::Visible && matches(e)) {
       found_ = true;
       placed = true;
     } else if (last) {
       // No visible record with that key: what the forward seek gives.
       index.release();
       return seek(value, soft, false);
-    } else if (soft && ok && before_top(e)) {
+    } else if (soft && landing == Cursor::Landing::Outside && before_top(e)) {
       index.release();
       go_top();
       return false;
-    } else if (soft && ok && in_scope(o, e.key)) {
+    } else if (soft && landing == Cursor::Landing::Visible) {
       placed = true;
     }
   }

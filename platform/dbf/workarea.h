@@ -204,10 +204,8 @@ class Table {
   // Under the index's write scope.
   void apply_key_changes(const std::vector<KeyChange>& changes, std::uint32_t recno);
   bool in_scope(const Order& o, const std::string& key) const;
-  bool hidden(std::uint32_t recno);
-  bool step(const Order& o, KeyEntry& at, bool forward);
-  bool seek_entry(const Order& o, const std::string& prefix, bool want_last, KeyEntry& out);
-  void position_on(const KeyEntry& e);
+  // The one walk over an order, its scope and its hidden records.
+  class Cursor;
   void settle(bool forward);
   void after_move();
   void refuse_in_transaction(const char* operation);
