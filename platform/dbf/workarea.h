@@ -204,7 +204,7 @@ class Table {
   // Under the index's write scope.
   void apply_key_changes(const std::vector<KeyChange>& changes, std::uint32_t recno);
   bool in_scope(const Order& o, const std::string& key) const;
-  // The one walk over an order, its scope and its hidden records.
+  // The one walk over an order (see table_navigation.cpp).
   class Cursor;
   void settle(bool forward);
   void after_move();
