@@ -1,6 +1,8 @@
 #pragma once
 // The xBase work-area model over DBF/FPT/CDX files: numbered areas with aliases, a current
 // area, orders with scopes, seeks and skips, locks, relations and a transaction journal.
+// With structure.h, keys.h, recovery.h and os.h it is all the program sees of the engine; the
+// file-format classes behind it are private to the engine.
 
 #include <cstdint>
 #include <map>
@@ -10,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dbf/cdx_file.h"
-#include "platform/dbf/dbf_file.h"
-#include "platform/dbf/fpt_file.h"
-#include "platform/dbf/journal.h"
+#include "platform/dbf/keys.h"
+#include "platform/dbf/recovery.h"
+#include "platform/dbf/structure.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/expr.h"
 #include "platform/xbase/value.h"
@@ -22,6 +23,9 @@ namespace dbf {
 
 class Workspace;
 class TableFiles;
+namespace journal {
+struct TableEntry;
+}
 
 // How a table is opened.
 struct OpenOptions {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 
+#include "platform/dbf/dbf_file.h"
 #include "platform/dbf/keys.h"
 #include "platform/dbf/os.h"
 #include "platform/xbase/dates.h"
