@@ -46,7 +46,6 @@ class CdxFile {
   // write_held(); the exclusive lock taken for the first write is kept until then, so that the
   // pages' before-images stay valid for the journal.
   void hold_writes(bool on);
-  bool holds_writes() const { return hold_; }
   bool has_held_pages() const { return !dirty_.empty(); }
   struct PageImage {
     std::uint32_t offset;

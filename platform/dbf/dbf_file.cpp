@@ -101,7 +101,6 @@ void DbfFile::open(const std::string& path, bool writable, bool exclusive) {
   header_size_ = get_le16(head + 8);
   record_size_ = get_le16(head + 10);
   flags_ = head[28];
-  code_page_ = head[29];
   count_ = get_le32(head + 4);
   static constexpr std::uint8_t kKnownVersions[] = {0x02, 0x03, 0x30, 0x31, 0x32, 0x43, 0x63,
                                                      0x83, 0x8B, 0xCB, 0xF5, 0xFB};

@@ -48,7 +48,6 @@ class DbfFile {
   int header_size() const { return header_size_; }
   bool has_memo_fields() const;
   bool structural_cdx() const { return (flags_ & 0x01) != 0; }
-  std::uint8_t code_page() const { return code_page_; }
   bool writable() const { return writable_; }
 
   // Record count as last read or written.
@@ -95,7 +94,6 @@ class DbfFile {
   Structure fields_;
   std::uint8_t version_ = 0x03;
   std::uint8_t flags_ = 0;
-  std::uint8_t code_page_ = 0x03;
   int header_size_ = 0;
   int record_size_ = 0;
   std::uint32_t count_ = 0;

@@ -19,14 +19,4 @@ std::string numeric_key(double v) {
 
 std::string date_key(xb::Date d) { return numeric_key(double(d.day)); }
 
-double numeric_from_key(const std::string& key) {
-  std::uint64_t bits = 0;
-  for (std::size_t i = 0; i < 8 && i < key.size(); ++i)
-    bits = (bits << 8) | std::uint8_t(key[i]);
-  bits = (bits >> 63) ? (bits & 0x7FFFFFFFFFFFFFFFULL) : ~bits;
-  double v;
-  std::memcpy(&v, &bits, 8);
-  return v;
-}
-
 }  // namespace dbf

@@ -37,7 +37,5 @@ struct TagInfo {
 std::string numeric_key(double v);
 // A date as the numeric key of its day number (the empty date as day 0).
 std::string date_key(xb::Date d);
-// The number a numeric key stands for.
-double numeric_from_key(const std::string& key);
 
 }  // namespace dbf

@@ -74,7 +74,6 @@ Table::~Table() {
 }
 
 std::string Table::cdx_path() const { return companion_path(files_->dbf.path(), "cdx"); }
-std::string Table::fpt_path() const { return companion_path(files_->dbf.path(), "fpt"); }
 
 const std::string& Table::path() const {
   static const std::string none;

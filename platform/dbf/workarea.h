@@ -210,7 +210,6 @@ class Table {
   bool in_scope(const Order& o, const std::string& key) const;
   // The one walk over an order (see table_navigation.cpp).
   class Cursor;
-  void settle(bool forward);
   void after_move();
   void refuse_in_transaction(const char* operation);
   // Which records a rebuilt index holds: all, those a pack keeps (numbered as after it), none.
@@ -228,7 +227,6 @@ class Table {
   void replace_index(const std::string& built);
   void reload_orders();
   std::string cdx_path() const;
-  std::string fpt_path() const;
 
   Workspace& ws_;
   int area_;
