@@ -88,8 +88,8 @@ void bench_postings(const std::string& folder, const std::string& sep, int posti
   cuenta.unlock_all();
   series.set_order("SERIE");
   cuenta.set_order("CUENTA");
-  dbf::os::set_flush_observer(count_flush);
   g_flushes = 0;
+  dbf::os::FlushObserverScope counting(count_flush);
   auto start = std::chrono::steady_clock::now();
   for (int p = 0; p < postings; ++p) {
     ws.begin_transaction();
@@ -114,7 +114,6 @@ void bench_postings(const std::string& folder, const std::string& sep, int posti
     for (dbf::Table* t : {&series, &enc, &det, &cuenta}) t->unlock_all();
   }
   double seconds = seconds_since(start);
-  dbf::os::set_flush_observer(nullptr);
   report("postings (20 writes each)", postings, seconds);
   std::printf("  disk flushes per posting: %.1f\n", double(g_flushes) / postings);
   ws.close_all();

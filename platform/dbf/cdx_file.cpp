@@ -4,9 +4,12 @@
 #include <cstring>
 
 #include "platform/dbf/dbf_file.h"
+#include "platform/dbf/coding.h"
 #include "platform/dbf/failure.h"
 
 namespace dbf {
+
+using namespace coding;
 
 namespace {
 
@@ -19,26 +22,6 @@ constexpr std::uint16_t kRootFlag = 1;
 constexpr std::uint16_t kLeafFlag = 2;
 constexpr std::size_t kCachedPages = 2048;
 constexpr std::size_t kCachedEntries = 32768;  // of the decoded pages, together
-
-std::uint16_t get16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
-std::uint32_t get32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-         (std::uint32_t(p[3]) << 24);
-}
-std::uint32_t get32be(const std::uint8_t* p) {
-  return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
-         std::uint32_t(p[3]);
-}
-void put16(std::uint8_t* p, unsigned v) {
-  p[0] = std::uint8_t(v);
-  p[1] = std::uint8_t(v >> 8);
-}
-void put32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = std::uint8_t(v >> (8 * i));
-}
-void put32be(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = std::uint8_t(v >> (24 - 8 * i));
-}
 
 int bits_for(std::uint64_t v) {
   int n = 0;
@@ -94,11 +77,11 @@ bool encode_leaf(const Entry* entries, std::size_t n, bool root, std::uint32_t l
   LeafLayout l = layout_for(key_len, max_recno);
   if (l.bytes > 8) return false;
   std::memset(out, 0, kPage);
-  put16(out, kLeafFlag | (root ? kRootFlag : 0));
-  put16(out + 2, unsigned(n));
-  put32(out + 4, left);
-  put32(out + 8, right);
-  put32(out + 14, l.record_bits >= 32 ? 0xFFFFFFFFu : ((1u << l.record_bits) - 1));
+  put_le16(out, kLeafFlag | (root ? kRootFlag : 0));
+  put_le16(out + 2, unsigned(n));
+  put_le32(out + 4, left);
+  put_le32(out + 8, right);
+  put_le32(out + 14, l.record_bits >= 32 ? 0xFFFFFFFFu : ((1u << l.record_bits) - 1));
   out[18] = std::uint8_t((1u << l.dup_bits) - 1);
   out[19] = std::uint8_t((1u << l.trail_bits) - 1);
   out[20] = std::uint8_t(l.record_bits);
@@ -126,7 +109,7 @@ bool encode_leaf(const Entry* entries, std::size_t n, bool root, std::uint32_t l
     info += l.bytes;
     previous = key;
   }
-  put16(out + 12, unsigned(keys_at - info));
+  put_le16(out + 12, unsigned(keys_at - info));
   return true;
 }
 
@@ -141,15 +124,15 @@ template <class Entry>
 void encode_interior(const Entry* entries, std::size_t n, const std::uint32_t* children, bool root,
                      std::uint32_t left, std::uint32_t right, int key_len, std::uint8_t* out) {
   std::memset(out, 0, kPage);
-  put16(out, root ? kRootFlag : 0);
-  put16(out + 2, unsigned(n));
-  put32(out + 4, left);
-  put32(out + 8, right);
+  put_le16(out, root ? kRootFlag : 0);
+  put_le16(out + 2, unsigned(n));
+  put_le32(out + 4, left);
+  put_le32(out + 8, right);
   std::uint8_t* p = out + kInteriorHead;
   for (std::size_t i = 0; i < n; ++i) {
     std::memcpy(p, key_data(entries[i]), std::size_t(key_len));
-    put32be(p + key_len, entries[i].recno);
-    put32be(p + key_len + 4, children[i]);
+    put_be32(p + key_len, entries[i].recno);
+    put_be32(p + key_len + 4, children[i]);
     p += key_len + 8;
   }
 }
@@ -226,7 +209,7 @@ void CdxFile::open(const std::string& path, bool writable, bool exclusive) {
     file_.close();
     corrupt(path, "index header");
   }
-  if (get16(head + 12) != 10) {
+  if (get_le16(head + 12) != 10) {
     file_.close();
     corrupt(path, "not a compound index");
   }
@@ -235,13 +218,13 @@ void CdxFile::open(const std::string& path, bool writable, bool exclusive) {
 
 void CdxFile::create(const std::string& path) {
   std::vector<std::uint8_t> data(3 * kPage, 0);
-  put32(data.data(), 2 * kPage);  // directory root right after the header
-  put16(data.data() + 12, 10);
+  put_le32(data.data(), 2 * kPage);  // directory root right after the header
+  put_le16(data.data() + 12, 10);
   data[14] = 0xE0;
   data[15] = 1;
-  put16(data.data() + 504, 1);
-  put16(data.data() + 506, 1);
-  put16(data.data() + 510, 1);
+  put_le16(data.data() + 504, 1);
+  put_le16(data.data() + 506, 1);
+  put_le16(data.data() + 510, 1);
   encode_leaf({}, true, kNone, kNone, 10, ' ', data.data() + 2 * kPage);
   os::File out;
   if (int err = out.create(path))
@@ -304,11 +287,11 @@ void CdxFile::refresh_if_changed() {
   // for as long as nobody wrote.
   std::uint8_t counter[4] = {};
   file_.read_at(8, counter, 4);
-  if (get32(counter) != seen_version_ || cache_.empty()) {
+  if (get_le32(counter) != seen_version_ || cache_.empty()) {
     cache_.clear();
     nodes_.clear();
     node_entries_ = 0;
-    seen_version_ = get32(counter);
+    seen_version_ = get_le32(counter);
     end_ = file_.size();
   }
 }
@@ -318,7 +301,7 @@ void CdxFile::end() {
   if (held_lock_) return;  // a transaction's writes: counted and written by write_held
   if (changed_) {
     std::uint8_t counter[4];
-    put32(counter, ++seen_version_);
+    put_le32(counter, ++seen_version_);
     file_.write_at(8, counter, 4);
     cache_.erase(0);
     changed_ = false;
@@ -346,7 +329,7 @@ CdxFile::HeldBefore CdxFile::held_before_images() const {
 void CdxFile::write_held() {
   if (!dirty_.empty()) {
     std::uint8_t counter[4];
-    put32(counter, ++seen_version_);
+    put_le32(counter, ++seen_version_);
     if (!file_.write_at(8, counter, 4)) fail(xb::EG_WRITE, "ORDWRITE", path_, "Write error");
     std::vector<std::uint32_t> offsets;
     for (const auto& entry : dirty_) offsets.push_back(entry.first);
@@ -435,12 +418,12 @@ std::shared_ptr<const CdxFile::Node> CdxFile::read_node(std::uint32_t offset, co
   auto made = std::make_shared<Node>();
   Node& n = *made;
   n.offset = offset;
-  std::uint16_t attr = get16(p);
-  int count = get16(p + 2);
+  std::uint16_t attr = get_le16(p);
+  int count = get_le16(p + 2);
   n.leaf = (attr & kLeafFlag) != 0;
   n.root = (attr & kRootFlag) != 0;
-  n.left = get32(p + 4);
-  n.right = get32(p + 8);
+  n.left = get_le32(p + 4);
+  n.right = get_le32(p + 8);
   if (attr > 3) corrupt(path_, "index page " + std::to_string(offset) + " of unknown kind");
   int key_len = tag.key_len;
   if (!n.leaf) {
@@ -449,14 +432,14 @@ std::shared_ptr<const CdxFile::Node> CdxFile::read_node(std::uint32_t offset, co
     const std::uint8_t* e = p + kInteriorHead;
     for (int i = 0; i < count; ++i, e += key_len + 8) {
       n.entries.push_back({std::string(reinterpret_cast<const char*>(e), std::size_t(key_len)),
-                           get32be(e + key_len)});
-      n.children.push_back(get32be(e + key_len + 4));
+                           get_be32(e + key_len)});
+      n.children.push_back(get_be32(e + key_len + 4));
     }
     check_order(n);
     keep_node(made);
     return made;
   }
-  std::uint32_t mask = get32(p + 14);
+  std::uint32_t mask = get_le32(p + 14);
   int record_bits = p[20], dup_bits = p[21], trail_bits = p[22], bytes = p[23];
   // Record numbers have 32 bits, so every shift below stays under 64.
   if (bytes < 1 || bytes > 8 || record_bits < 1 || record_bits > 32 ||
@@ -504,12 +487,12 @@ TagInfo CdxFile::directory() const {
   return dir;
 }
 
-std::uint32_t CdxFile::root_of(const TagInfo& tag) { return get32(page(tag.header)); }
+std::uint32_t CdxFile::root_of(const TagInfo& tag) { return get_le32(page(tag.header)); }
 
 void CdxFile::set_root(const TagInfo& tag, std::uint32_t root) {
   std::uint8_t head[kPage];
   std::memcpy(head, page(tag.header), kPage);
-  put32(head, root);
+  put_le32(head, root);
   write_page(tag.header, head);
 }
 
@@ -527,10 +510,10 @@ std::vector<TagInfo> CdxFile::tags() {
     if (t.header % kPage != 0 || std::uint64_t(t.header) + 2 * kPage > size || t.header == 0)
       corrupt(path_, "tag " + t.name + " points past the end");
     const std::uint8_t* h = page(t.header);
-    t.key_len = get16(h + 12);
+    t.key_len = get_le16(h + 12);
     std::uint8_t options = h[14];
     t.unique = (options & 0x01) != 0;
-    t.descending = get16(h + 502) != 0;
+    t.descending = get_le16(h + 502) != 0;
     if (t.key_len < 1 || t.key_len > 240) corrupt(path_, "tag " + t.name + " has a bad key length");
     const std::uint8_t* x = page(t.header + kPage);
     std::string pool(reinterpret_cast<const char*>(x), kPage);
@@ -679,8 +662,8 @@ std::uint32_t CdxFile::count(const TagInfo& tag) {
   for (std::uint32_t hops = 0; at != kNone && at != 0; ++hops) {
     if (hops > max_pages()) corrupt(path_, "index sibling chain loops");
     const std::uint8_t* p = page(at);
-    total += get16(p + 2);
-    at = get32(p + 8);
+    total += get_le16(p + 2);
+    at = get_le32(p + 8);
   }
   return total;
 }
@@ -689,7 +672,7 @@ void CdxFile::set_sibling(std::uint32_t at, bool right, std::uint32_t value) {
   if (at == kNone || at == 0) return;
   std::uint8_t data[kPage];
   std::memcpy(data, page(at), kPage);
-  put32(data + (right ? 8 : 4), value);
+  put_le32(data + (right ? 8 : 4), value);
   auto cached = nodes_.find(at);
   std::shared_ptr<const Node> decoded = cached == nodes_.end() ? nullptr : cached->second;
   write_page(at, data);
@@ -930,13 +913,13 @@ TagInfo CdxFile::add_tag(TagInfo tag, std::span<const KeyRef> sorted) {
     if (old.name == tag.name) remove(dir, {dir_key, old.header});
   tag.header = allocate(2 * kPage);
   std::uint8_t head[kPage] = {};
-  put16(head + 12, unsigned(tag.key_len));
+  put_le16(head + 12, unsigned(tag.key_len));
   head[14] = std::uint8_t(0x60 | (tag.unique ? 0x01 : 0) | (tag.for_expr.empty() ? 0 : 0x08));
   head[15] = 1;
-  put16(head + 502, tag.descending ? 1 : 0);
-  put16(head + 504, unsigned(tag.key_expr.size() + 1));
-  put16(head + 506, unsigned(tag.for_expr.size() + 1));
-  put16(head + 510, unsigned(tag.key_expr.size() + 1));
+  put_le16(head + 502, tag.descending ? 1 : 0);
+  put_le16(head + 504, unsigned(tag.key_expr.size() + 1));
+  put_le16(head + 506, unsigned(tag.for_expr.size() + 1));
+  put_le16(head + 510, unsigned(tag.key_expr.size() + 1));
   write_page(tag.header, head);
   std::uint8_t pool[kPage] = {};
   std::memcpy(pool, tag.key_expr.data(), tag.key_expr.size());

@@ -1,6 +1,7 @@
 #pragma once
 // The compound index (CDX): a directory of tags, each a B+ tree of 512-byte pages over
-// fixed-length byte keys with record numbers; leaf pages hold compressed keys.
+// fixed-length byte keys with record numbers; leaf pages hold compressed keys. Private to the
+// engine: the rest of the program uses workarea.h.
 
 #include <cstdint>
 #include <memory>
@@ -9,33 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/dbf/keys.h"
 #include "platform/dbf/os.h"
 
 namespace dbf {
-
-// One key of a tag: exactly key_len bytes (padded), and its record.
-struct KeyEntry {
-  std::string key;
-  std::uint32_t recno = 0;
-};
-
-// A key of a tag being built: key_len bytes kept by the caller, and its record.
-struct KeyRef {
-  const char* key;
-  std::uint32_t recno;
-};
-
-// A tag as its header describes it.
-struct TagInfo {
-  std::string name;          // upper case, up to 10 characters
-  std::uint32_t header = 0;  // offset of the tag's header in the file
-  int key_len = 0;
-  bool unique = false;
-  bool descending = false;
-  std::string key_expr;
-  std::string for_expr;
-  char pad = ' ';  // the byte trailing blanks compress to: ' ' for text keys, 0 otherwise
-};
 
 class CdxFile {
  public:
@@ -68,7 +46,6 @@ class CdxFile {
   // write_held(); the exclusive lock taken for the first write is kept until then, so that the
   // pages' before-images stay valid for the journal.
   void hold_writes(bool on);
-  bool holds_writes() const { return hold_; }
   bool has_held_pages() const { return !dirty_.empty(); }
   struct PageImage {
     std::uint32_t offset;

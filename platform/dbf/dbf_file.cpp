@@ -6,11 +6,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/dbf/coding.h"
 #include "platform/dbf/failure.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/numbers.h"
+#include "platform/xbase/text.h"
 
 namespace dbf {
+
+using namespace coding;
 
 namespace {
 
@@ -25,30 +29,12 @@ void stamp_update_date(std::uint8_t* yymmdd) {
 constexpr int kDescriptorSize = 32;
 constexpr std::uint8_t kLanguage1252 = 0x03;
 
-std::uint16_t get16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
-std::uint32_t get32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-         (std::uint32_t(p[3]) << 24);
-}
-void put16(std::uint8_t* p, unsigned v) {
-  p[0] = std::uint8_t(v);
-  p[1] = std::uint8_t(v >> 8);
-}
-void put32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = std::uint8_t(v >> (8 * i));
-}
-
 bool valid_name(const std::string& name) {
   if (name.empty() || name.size() > 10) return false;
   if (!(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) return false;
   for (char c : name)
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
   return true;
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 }  // namespace
@@ -58,8 +44,8 @@ Structure normalized_structure(const Structure& input, const std::string& file) 
   int offset = 1;
   for (const FieldDef& f0 : input) {
     FieldDef f = f0;
-    f.name = upper(f.name);
-    f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(f.type)));
+    f.name = xb::upper(f.name);
+    f.type = xb::to_upper(f.type);
     if (!valid_name(f.name)) fail(xb::EG_ARG, "DBCREATE", file, "Invalid field name " + f.name);
     for (const FieldDef& g : out)
       if (g.name == f.name) fail(xb::EG_ARG, "DBCREATE", file, "Duplicate field name " + f.name);
@@ -112,11 +98,10 @@ void DbfFile::open(const std::string& path, bool writable, bool exclusive) {
   }
   std::uint64_t size = file_.size();
   version_ = head[0];
-  header_size_ = get16(head + 8);
-  record_size_ = get16(head + 10);
+  header_size_ = get_le16(head + 8);
+  record_size_ = get_le16(head + 10);
   flags_ = head[28];
-  code_page_ = head[29];
-  count_ = get32(head + 4);
+  count_ = get_le32(head + 4);
   static constexpr std::uint8_t kKnownVersions[] = {0x02, 0x03, 0x30, 0x31, 0x32, 0x43, 0x63,
                                                      0x83, 0x8B, 0xCB, 0xF5, 0xFB};
   if (std::find(std::begin(kKnownVersions), std::end(kKnownVersions), version_) ==
@@ -146,8 +131,8 @@ void DbfFile::open(const std::string& path, bool writable, bool exclusive) {
     const std::uint8_t* d = descriptors.data() + pos;
     FieldDef f;
     f.name.assign(reinterpret_cast<const char*>(d), strnlen(reinterpret_cast<const char*>(d), 11));
-    f.name = upper(f.name);
-    f.type = static_cast<char>(std::toupper(d[11]));
+    f.name = xb::upper(f.name);
+    f.type = xb::to_upper(char(d[11]));
     f.len = d[16];
     f.dec = d[17];
     if (f.type == 'C') {  // wide character fields keep the high byte of the width in decimals
@@ -194,15 +179,15 @@ void DbfFile::create(const std::string& path, const Structure& input, bool struc
   std::vector<std::uint8_t> head(static_cast<std::size_t>(header_size) + 1, 0);
   head[0] = memo ? 0xF5 : 0x03;
   stamp_update_date(&head[1]);
-  put16(&head[8], unsigned(header_size));
-  put16(&head[10], unsigned(record_size));
+  put_le16(&head[8], unsigned(header_size));
+  put_le16(&head[10], unsigned(record_size));
   head[28] = structural_cdx ? 0x01 : 0x00;
   head[29] = kLanguage1252;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     std::uint8_t* d = &head[32 + i * kDescriptorSize];
     std::memcpy(d, fields[i].name.data(), fields[i].name.size());
     d[11] = std::uint8_t(fields[i].type);
-    put32(d + 12, std::uint32_t(fields[i].offset));
+    put_le32(d + 12, std::uint32_t(fields[i].offset));
     d[16] = std::uint8_t(fields[i].len);
     d[17] = std::uint8_t(fields[i].dec);
   }
@@ -230,7 +215,7 @@ bool DbfFile::has_memo_fields() const {
 std::uint32_t DbfFile::refresh_count() {
   std::uint8_t buf[4];
   if (file_.read_at(4, buf, 4) != 4) corrupt(path_, "header truncated");
-  std::uint32_t count = get32(buf);
+  std::uint32_t count = get_le32(buf);
   std::uint64_t room = (file_.size() - std::uint64_t(header_size_)) / std::uint64_t(record_size_);
   if (count > room) corrupt(path_, "record count beyond the end of the file");
   count_ = count;
@@ -294,7 +279,7 @@ void DbfFile::write_header_counts() {
   std::uint8_t head[8];
   head[0] = version_;
   stamp_update_date(&head[1]);
-  put32(head + 4, count_);
+  put_le32(head + 4, count_);
   if (!file_.write_at(0, head, 8)) fail(xb::EG_WRITE, "DBWRITE", path_, "Write error in header");
 }
 
@@ -355,7 +340,7 @@ xb::Value decode_field(const FieldDef& f, const std::uint8_t* record) {
       return xb::Value(xb::stod(std::string_view(s, 8)));
     }
     case 'L': return xb::Value(s[0] == 'T' || s[0] == 't' || s[0] == 'Y' || s[0] == 'y');
-    case 'I': return xb::Value::make_number(double(std::int32_t(get32(p))), 11, 0);
+    case 'I': return xb::Value::make_number(double(std::int32_t(get_le32(p))), 11, 0);
     case 'B': {
       double v;
       std::memcpy(&v, p, 8);
@@ -363,11 +348,11 @@ xb::Value decode_field(const FieldDef& f, const std::uint8_t* record) {
       return xb::Value::make_number(v, 20, f.dec);
     }
     case 'Y': {
-      std::int64_t v = std::int64_t(std::uint64_t(get32(p)) | (std::uint64_t(get32(p + 4)) << 32));
+      std::int64_t v = std::int64_t(get_le64(p));
       return xb::Value::make_number(double(v / 10000) + double(v % 10000) / 10000.0, 20, 4);
     }
     case 'T': {
-      std::int32_t day = std::int32_t(get32(p));
+      std::int32_t day = std::int32_t(get_le32(p));
       return xb::Value(day > 0 ? xb::Date(day) : xb::Date());
     }
     case 'M': return xb::Value(double(memo_block(f, record)));
@@ -377,7 +362,7 @@ xb::Value decode_field(const FieldDef& f, const std::uint8_t* record) {
 
 std::uint32_t memo_block(const FieldDef& f, const std::uint8_t* record) {
   const std::uint8_t* p = record + f.offset;
-  if (f.len == 4) return get32(p);
+  if (f.len == 4) return get_le32(p);
   std::uint64_t n = 0;
   for (int i = 0; i < f.len; ++i) {
     if (p[i] >= '0' && p[i] <= '9') n = n * 10 + std::uint64_t(p[i] - '0');
@@ -390,7 +375,7 @@ std::uint32_t memo_block(const FieldDef& f, const std::uint8_t* record) {
 void set_memo_block(const FieldDef& f, std::uint8_t* record, std::uint32_t block) {
   std::uint8_t* p = record + f.offset;
   if (f.len == 4) {
-    put32(p, block);
+    put_le32(p, block);
     return;
   }
   if (block == 0) {
@@ -465,7 +450,7 @@ void encode_field(const FieldDef& f, std::uint8_t* record, const xb::Value& valu
       double r = xb::round(value.number(), 0);
       if (!(r >= -2147483648.0 && r <= 2147483647.0))
         fail(xb::EG_DATAWIDTH, "FIELDPUT", file, "Numeric overflow in field " + f.name);
-      put32(p, std::uint32_t(std::int32_t(r)));
+      put_le32(p, std::uint32_t(std::int32_t(r)));
       break;
     }
     case 'B': {
@@ -487,14 +472,13 @@ void encode_field(const FieldDef& f, std::uint8_t* record, const xb::Value& valu
         fail(xb::EG_DATAWIDTH, "FIELDPUT", file, "Numeric overflow in field " + f.name);
       std::int64_t magnitude = std::int64_t(std::fabs(whole)) * 10000 + fraction;
       std::int64_t v = r < 0 ? -magnitude : magnitude;
-      put32(p, std::uint32_t(v));
-      put32(p + 4, std::uint32_t(std::uint64_t(v) >> 32));
+      put_le64(p, std::uint64_t(v));
       break;
     }
     case 'T': {
       if (!value.is_date()) wrong_type();
-      put32(p, std::uint32_t(value.date().day));
-      put32(p + 4, 0);
+      put_le32(p, std::uint32_t(value.date().day));
+      put_le32(p + 4, 0);
       break;
     }
     default: fail(xb::EG_UNSUPPORTED, "FIELDPUT", file, "Field type not writable: " + f.name);

@@ -1,5 +1,6 @@
 #pragma once
 // The DBF table file: header, field descriptors, fixed-size records, the lock scheme's offsets.
+// Private to the engine: the rest of the program uses workarea.h.
 
 #include <cstdint>
 #include <string>
@@ -7,19 +8,10 @@
 #include <vector>
 
 #include "platform/dbf/os.h"
+#include "platform/dbf/structure.h"
 #include "platform/xbase/value.h"
 
 namespace dbf {
-
-// One field of a table.
-struct FieldDef {
-  std::string name;  // upper case, up to 10 characters
-  char type = 'C';   // C N F D L M I B Y T
-  int len = 0;
-  int dec = 0;
-  int offset = 0;  // position in the record (the deleted flag is byte 0)
-};
-using Structure = std::vector<FieldDef>;
 
 // Checks a structure before a table is made of it and fills in offsets and the fixed widths;
 // throws EG_ARG naming the file for a bad name, type or width.
@@ -56,7 +48,6 @@ class DbfFile {
   int header_size() const { return header_size_; }
   bool has_memo_fields() const;
   bool structural_cdx() const { return (flags_ & 0x01) != 0; }
-  std::uint8_t code_page() const { return code_page_; }
   bool writable() const { return writable_; }
 
   // Record count as last read or written.
@@ -103,7 +94,6 @@ class DbfFile {
   Structure fields_;
   std::uint8_t version_ = 0x03;
   std::uint8_t flags_ = 0;
-  std::uint8_t code_page_ = 0x03;
   int header_size_ = 0;
   int record_size_ = 0;
   std::uint32_t count_ = 0;

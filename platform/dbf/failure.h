@@ -1,5 +1,6 @@
 #pragma once
 // How the engine reports a failure: an xb::Error of subsystem "DBFCDX" naming the file.
+// Private to the engine.
 
 #include <string>
 

@@ -3,24 +3,16 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/dbf/coding.h"
 #include "platform/dbf/failure.h"
 
 namespace dbf {
 
+using namespace coding;
+
 namespace {
 
 constexpr std::uint32_t kHeaderSize = 512;
-
-std::uint32_t get32be(const std::uint8_t* p) {
-  return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
-         std::uint32_t(p[3]);
-}
-void put32be(std::uint8_t* p, std::uint32_t v) {
-  p[0] = std::uint8_t(v >> 24);
-  p[1] = std::uint8_t(v >> 16);
-  p[2] = std::uint8_t(v >> 8);
-  p[3] = std::uint8_t(v);
-}
 
 // Serialises allocations between processes: the first byte of the file, one byte, as the other
 // FoxPro-family engines lock it. Windows locks forbid other handles to read what they cover, so
@@ -51,7 +43,7 @@ void FptFile::open(const std::string& path, bool writable, bool exclusive) {
     file_.close();
     corrupt(path, "memo header too short");
   }
-  block_size_ = (std::uint32_t(head[0]) << 8) | head[1];
+  block_size_ = get_be16(head);
   if (block_size_ == 0 || block_size_ > 16384) {
     file_.close();
     corrupt(path, "invalid memo block size");
@@ -61,9 +53,8 @@ void FptFile::open(const std::string& path, bool writable, bool exclusive) {
 void FptFile::create(const std::string& path, std::uint32_t block_size) {
   std::vector<std::uint8_t> head(kHeaderSize, 0);
   std::uint32_t first = (kHeaderSize + block_size - 1) / block_size;
-  put32be(head.data(), first);
-  head[6] = std::uint8_t(block_size >> 8);
-  head[7] = std::uint8_t(block_size);
+  put_be32(head.data(), first);
+  put_be16(head.data() + 6, unsigned(block_size));
   os::File out;
   if (int err = out.create(path))
     fail(xb::EG_CREATE, "DBCREATE", path, "Cannot create memo file (" + os::error_text(err) + ")", err);
@@ -83,7 +74,7 @@ std::string FptFile::read(std::uint32_t block) const {
   std::uint8_t head[8];
   if (at < kHeaderSize || at + 8 > size || file_.read_at(at, head, 8) != 8)
     corrupt(path_, "memo block " + std::to_string(block) + " out of range");
-  std::uint32_t length = get32be(head + 4);
+  std::uint32_t length = get_be32(head + 4);
   if (length > size - at - 8) corrupt(path_, "memo block " + std::to_string(block) + " too long");
   std::string text(length, '\0');
   if (length && file_.read_at(at + 8, text.data(), length) != length)
@@ -94,14 +85,14 @@ std::string FptFile::read(std::uint32_t block) const {
 std::uint32_t FptFile::write(std::uint32_t old_block, const std::string& text) {
   if (text.empty()) return 0;
   std::vector<std::uint8_t> data(8 + text.size());
-  put32be(data.data(), 1);  // text memo
-  put32be(data.data() + 4, std::uint32_t(text.size()));
+  put_be32(data.data(), 1);  // text memo
+  put_be32(data.data() + 4, std::uint32_t(text.size()));
   std::copy(text.begin(), text.end(), data.begin() + 8);
   if (old_block) {
     std::uint64_t at = std::uint64_t(old_block) * block_size_;
     std::uint8_t head[8];
     if (at >= kHeaderSize && file_.read_at(at, head, 8) == 8) {
-      std::uint32_t old_length = get32be(head + 4);
+      std::uint32_t old_length = get_be32(head + 4);
       if (at + 8 + std::uint64_t(old_length) <= file_.size() &&
           blocks_for(text.size()) <= blocks_for(old_length)) {
         if (!file_.write_at(at, data.data(), data.size()))
@@ -123,7 +114,7 @@ std::uint32_t FptFile::write(std::uint32_t old_block, const std::string& text) {
   if (!file_.write_at(next * block_size_, data.data(), data.size()))
     fail(xb::EG_WRITE, "MEMOWRITE", path_, "Write error");
   std::uint8_t head[4];
-  put32be(head, std::uint32_t(next + used));
+  put_be32(head, std::uint32_t(next + used));
   if (!file_.write_at(0, head, 4)) fail(xb::EG_WRITE, "MEMOWRITE", path_, "Write error");
   return std::uint32_t(next);
 }
@@ -131,7 +122,7 @@ std::uint32_t FptFile::write(std::uint32_t old_block, const std::string& text) {
 void FptFile::reset() {
   std::uint8_t head[4];
   std::uint32_t first = (kHeaderSize + block_size_ - 1) / block_size_;
-  put32be(head, first);
+  put_be32(head, first);
   if (!file_.write_at(0, head, 4) || !file_.truncate(kHeaderSize))
     fail(xb::EG_WRITE, "DBZAP", path_, "Write error");
 }

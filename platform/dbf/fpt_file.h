@@ -1,6 +1,7 @@
 #pragma once
 // The FPT memo file: a header with the next free block and the block size, then memo blocks
-// (type, length, text), all numbers high byte first.
+// (type, length, text), all numbers high byte first. Private to the engine: the rest of the
+// program uses workarea.h.
 
 #include <cstdint>
 #include <string>

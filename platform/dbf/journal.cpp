@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/dbf/coding.h"
 #include "platform/dbf/failure.h"
 #include "platform/dbf/workarea.h"
 
@@ -19,11 +20,14 @@ class Writer {
  public:
   void u8(std::uint8_t v) { out_.push_back(char(v)); }
   void u32(std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out_.push_back(char((v >> (8 * i)) & 0xFF));
+    std::uint8_t b[4];
+    coding::put_le32(b, v);
+    out_.append(reinterpret_cast<const char*>(b), 4);
   }
   void u64(std::uint64_t v) {
-    u32(std::uint32_t(v));
-    u32(std::uint32_t(v >> 32));
+    std::uint8_t b[8];
+    coding::put_le64(b, v);
+    out_.append(reinterpret_cast<const char*>(b), 8);
   }
   void bytes(const std::vector<std::uint8_t>& b) {
     u32(std::uint32_t(b.size()));
@@ -48,14 +52,15 @@ class Reader {
   std::uint8_t u8() { return need(1) ? std::uint8_t(in_[pos_++]) : 0; }
   std::uint32_t u32() {
     if (!need(4)) return 0;
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= std::uint32_t(std::uint8_t(in_[pos_ + std::size_t(i)])) << (8 * i);
+    std::uint32_t v = coding::get_le32(at());
     pos_ += 4;
     return v;
   }
   std::uint64_t u64() {
-    std::uint64_t low = u32();
-    return low | (std::uint64_t(u32()) << 32);
+    if (!need(8)) return 0;
+    std::uint64_t v = coding::get_le64(at());
+    pos_ += 8;
+    return v;
   }
   std::vector<std::uint8_t> bytes() {
     std::uint32_t n = u32();
@@ -81,6 +86,7 @@ class Reader {
     if (!ok_ || n > end_ - pos_) ok_ = false;
     return ok_;
   }
+  const std::uint8_t* at() const { return reinterpret_cast<const std::uint8_t*>(in_.data()) + pos_; }
   const std::string& in_;
   std::size_t end_;
   std::size_t pos_ = 0;

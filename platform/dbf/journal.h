@@ -2,8 +2,8 @@
 // The commit journal of a transaction: before a transaction's changes reach its tables, their
 // before-images are written to a journal file beside the data and pushed to the disk. The
 // journal goes once the tables are flushed. A journal still present whose owner is gone marks a
-// commit that was cut off: recovery puts the before-images back. Private to the engine, but for
-// the recovery entry points the session uses (recover_journals, take_recovery_reports).
+// commit that was cut off: recovery puts the before-images back. Private to the engine: the
+// session uses the recovery entry points of recovery.h.
 
 #include <cstdint>
 #include <string>
@@ -11,6 +11,7 @@
 
 #include "platform/dbf/cdx_file.h"
 #include "platform/dbf/os.h"
+#include "platform/dbf/recovery.h"
 
 namespace dbf {
 
@@ -68,26 +69,5 @@ class JournalFile {
 
 }  // namespace journal
 
-// What a recovery did, for the session's roll-back log.
-struct RecoveryReport {
-  std::string journal;              // the journal file
-  std::string owner;                // who had committed
-  std::vector<std::string> tables;  // the tables put back
-  bool complete = false;            // false: the journal was cut off, no table had changed
-};
-
-// The folder where commits write their journals (the data path); empty: the folder of the first
-// table the transaction changed.
-void set_journal_folder(const std::string& folder);
-const std::string& journal_folder();
-// Who commits, written into the journals (the session's user and computer).
-void set_journal_owner(const std::string& owner);
-const std::string& journal_owner_text();
-
-// Rolls back every journal in folder whose owner is gone; a journal whose tables cannot be
-// locked stays for a later try. Throws only for what cannot be read or written.
-void recover_journals(const std::string& folder);
-// The recoveries done so far in this program, handed out once.
-std::vector<RecoveryReport> take_recovery_reports();
 
 }  // namespace dbf

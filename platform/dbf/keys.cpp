@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/dbf/coding.h"
+
 namespace dbf {
 
 std::string numeric_key(double v) {
@@ -10,21 +12,11 @@ std::string numeric_key(double v) {
   std::uint64_t bits;
   std::memcpy(&bits, &v, 8);
   bits = (bits >> 63) ? ~bits : (bits | 0x8000000000000000ULL);
-  std::string key(8, '\0');
-  for (int i = 0; i < 8; ++i) key[std::size_t(i)] = char(std::uint8_t(bits >> (56 - 8 * i)));
-  return key;
+  std::uint8_t bytes[8];
+  coding::put_be64(bytes, bits);
+  return std::string(reinterpret_cast<const char*>(bytes), 8);
 }
 
 std::string date_key(xb::Date d) { return numeric_key(double(d.day)); }
-
-double numeric_from_key(const std::string& key) {
-  std::uint64_t bits = 0;
-  for (std::size_t i = 0; i < 8 && i < key.size(); ++i)
-    bits = (bits << 8) | std::uint8_t(key[i]);
-  bits = (bits >> 63) ? (bits & 0x7FFFFFFFFFFFFFFFULL) : ~bits;
-  double v;
-  std::memcpy(&v, &bits, 8);
-  return v;
-}
 
 }  // namespace dbf

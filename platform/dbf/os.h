@@ -70,11 +70,27 @@ std::uint32_t process_id();
 std::uint64_t unique_value();
 
 // Called after every write and truncation that reached a file. The tests of crash recovery end
-// the process from it after the k-th write; nothing else sets it.
+// the process from it after the k-th write; nothing else sets it. Each setter returns the
+// observer it replaced.
 using WriteObserver = void (*)();
-void set_write_observer(WriteObserver observer);
+WriteObserver set_write_observer(WriteObserver observer);
 // Called after every push of a file to the disk (the benchmark counts them).
-void set_flush_observer(WriteObserver observer);
+WriteObserver set_flush_observer(WriteObserver observer);
+
+// An observer that is set while the scope lives; the one before comes back after.
+template <WriteObserver (*Set)(WriteObserver)>
+class ObserverScope {
+ public:
+  explicit ObserverScope(WriteObserver observer) : previous_(Set(observer)) {}
+  ~ObserverScope() { Set(previous_); }
+  ObserverScope(const ObserverScope&) = delete;
+  ObserverScope& operator=(const ObserverScope&) = delete;
+
+ private:
+  WriteObserver previous_;
+};
+using WriteObserverScope = ObserverScope<set_write_observer>;
+using FlushObserverScope = ObserverScope<set_flush_observer>;
 // Ends the process at once, as a crash would: no destructor, no flush of the program's buffers.
 [[noreturn]] void terminate_now(int code);
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/dbf/os.h"
 
@@ -235,8 +236,12 @@ std::uint64_t unique_value() {
          (static_cast<std::uint64_t>(getpid()) << 44);
 }
 
-void set_write_observer(WriteObserver observer) { g_write_observer = observer; }
-void set_flush_observer(WriteObserver observer) { g_flush_observer = observer; }
+WriteObserver set_write_observer(WriteObserver observer) {
+  return std::exchange(g_write_observer, observer);
+}
+WriteObserver set_flush_observer(WriteObserver observer) {
+  return std::exchange(g_flush_observer, observer);
+}
 
 void terminate_now(int code) { _exit(code); }
 

@@ -1,5 +1,7 @@
 #include "platform/win32/windows.h"
 
+#include <utility>
+
 #include "platform/dbf/os.h"
 
 namespace dbf::os {
@@ -174,8 +176,12 @@ std::uint64_t unique_value() {
   return v ^ (std::uint64_t(counter.QuadPart) << 17) ^ (std::uint64_t(GetCurrentProcessId()) << 40);
 }
 
-void set_write_observer(WriteObserver observer) { g_write_observer = observer; }
-void set_flush_observer(WriteObserver observer) { g_flush_observer = observer; }
+WriteObserver set_write_observer(WriteObserver observer) {
+  return std::exchange(g_write_observer, observer);
+}
+WriteObserver set_flush_observer(WriteObserver observer) {
+  return std::exchange(g_flush_observer, observer);
+}
 
 void terminate_now(int code) {
   TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));

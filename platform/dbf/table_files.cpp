@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/dbf/failure.h"
+#include "platform/xbase/text.h"
 
 namespace dbf {
 
@@ -29,9 +30,7 @@ std::string companion_path(const std::string& table, const char* lower_ext) {
   bool upper_case = !ext.empty() && std::none_of(ext.begin(), ext.end(), [](char c) {
     return std::islower(static_cast<unsigned char>(c));
   });
-  std::string wanted = lower_ext;
-  if (upper_case || ext.empty())
-    for (char& c : wanted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string wanted = upper_case || ext.empty() ? xb::upper(lower_ext) : std::string(lower_ext);
   return os::resolve(base + "." + wanted);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The xBase work-area model over DBF/FPT/CDX files: numbered areas with aliases, a current
 // area, orders with scopes, seeks and skips, locks, relations and a transaction journal.
+// With structure.h, keys.h, recovery.h and os.h it is all the program sees of the engine; the
+// file-format classes behind it are private to the engine.
 
 #include <cstdint>
 #include <map>
@@ -10,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dbf/cdx_file.h"
-#include "platform/dbf/dbf_file.h"
-#include "platform/dbf/fpt_file.h"
-#include "platform/dbf/journal.h"
+#include "platform/dbf/keys.h"
+#include "platform/dbf/recovery.h"
+#include "platform/dbf/structure.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/expr.h"
 #include "platform/xbase/value.h"
@@ -22,6 +23,9 @@ namespace dbf {
 
 class Workspace;
 class TableFiles;
+namespace journal {
+struct TableEntry;
+}
 
 // How a table is opened.
 struct OpenOptions {
@@ -162,6 +166,7 @@ class Table {
 
  private:
   friend class Workspace;
+  friend class Evaluation;
   struct Relation {
     Table* child;
     xb::Expression expression;
@@ -203,11 +208,8 @@ class Table {
   // Under the index's write scope.
   void apply_key_changes(const std::vector<KeyChange>& changes, std::uint32_t recno);
   bool in_scope(const Order& o, const std::string& key) const;
-  bool hidden(std::uint32_t recno);
-  bool step(const Order& o, KeyEntry& at, bool forward);
-  bool seek_entry(const Order& o, const std::string& prefix, bool want_last, KeyEntry& out);
-  void position_on(const KeyEntry& e);
-  void settle(bool forward);
+  // The one walk over an order (see table_navigation.cpp).
+  class Cursor;
   void after_move();
   void refuse_in_transaction(const char* operation);
   // Which records a rebuilt index holds: all, those a pack keeps (numbered as after it), none.
@@ -225,7 +227,6 @@ class Table {
   void replace_index(const std::string& built);
   void reload_orders();
   std::string cdx_path() const;
-  std::string fpt_path() const;
 
   Workspace& ws_;
   int area_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 
+#include "platform/dbf/dbf_file.h"
 #include "platform/dbf/keys.h"
 #include "platform/dbf/os.h"
 #include "platform/xbase/dates.h"
@@ -325,6 +326,46 @@ TEST_F(TableTest, DeletedSwitchHidesRecordsFromEveryRead) {
   t.go_to(1);
   t.recall();
   EXPECT_TRUE(t.seek(xb::Value("A")));
+}
+
+// A seek for the last of equal keys looks back over the hidden ones; when every one is
+// hidden it gives what the forward seek gives, also where the record before them is hidden.
+TEST_F(TableTest, SeekForTheLastKeyPassesHiddenRecords) {
+  ws_.use(path_, opening(false));
+  dbf::Table& t = ws_.current();
+  for (const char* c : {"A", "B", "B", "B", "C"}) add(t, c, 2024, 1, 1, 1, 1);
+  t.create_tag("CTA", "CUENTA");
+  t.set_order("CTA");
+  struct Case {
+    const char* name;
+    std::vector<std::uint32_t> deleted;
+    const char* key;
+    bool soft;
+    bool found;
+    std::uint32_t recno;  // 0: end of file
+  };
+  const Case cases[] = {
+      {"last one visible", {}, "B", false, true, 4},
+      {"last one hidden", {4}, "B", false, true, 3},
+      {"only the first visible", {3, 4}, "B", false, true, 2},
+      {"all hidden", {2, 3, 4}, "B", false, false, 0},
+      {"all hidden, soft", {2, 3, 4}, "B", true, false, 5},
+      {"all and the one before hidden", {1, 2, 3, 4}, "B", false, false, 0},
+      {"all and the one before hidden, soft", {1, 2, 3, 4}, "B", true, false, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    xb::settings().deleted = false;
+    for (std::uint32_t r = 1; r <= 5; ++r) {
+      t.go_to(r);
+      bool hide = std::find(c.deleted.begin(), c.deleted.end(), r) != c.deleted.end();
+      if (hide != t.deleted()) hide ? t.delete_record() : t.recall();
+    }
+    xb::settings().deleted = true;
+    EXPECT_EQ(t.seek(xb::Value(c.key), c.soft, true), c.found);
+    if (c.recno) EXPECT_EQ(t.recno(), c.recno);
+    else EXPECT_TRUE(t.eof());
+  }
 }
 
 TEST_F(TableTest, KeyValueAndOrdersByNameAndNumber) {

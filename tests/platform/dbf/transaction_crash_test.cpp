@@ -106,11 +106,12 @@ TEST_F(TransactionCrashTest, AWriteThatFailsLeavesTheTablesAsBefore) {
     std::string folder = fresh("f" + std::to_string(k));
     g_written = 0;
     g_fail_at = k;
-    dbf::os::set_write_observer(fail_once);
     {
       dbf::Workspace ws;
-      EXPECT_THROW(postingfix::post(ws, folder), xb::Error);
-      dbf::os::set_write_observer(nullptr);
+      {
+        dbf::os::WriteObserverScope failing(fail_once);
+        EXPECT_THROW(postingfix::post(ws, folder), xb::Error);
+      }
       ws.rollback_transaction();  // what the data library does; nothing when the commit ended it
       EXPECT_FALSE(ws.in_transaction());
     }
@@ -122,7 +123,6 @@ TEST_F(TransactionCrashTest, AWriteThatFailsLeavesTheTablesAsBefore) {
     again.close_all();
     EXPECT_EQ(postingfix::snapshot(folder), after_);
   }
-  dbf::os::set_write_observer(nullptr);
 }
 
 // Two workstations posting into the same tables at once: every posting takes its own number, and

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   try {
     if (mode == "post" || mode == "count" || mode == "recover") {
       g_die_after = argc > 3 ? std::atol(argv[3]) : 0;
-      dbf::os::set_write_observer(count_write);
+      dbf::os::WriteObserverScope counting(count_write);
       if (mode == "recover") {
         dbf::recover_journals(argv[2]);
         return 0;
