@@ -33,8 +33,8 @@ int bits_for(std::uint64_t v) {
 }
 
 int compare(const KeyEntry& a, const KeyEntry& b) {
-  int c = a.key.compare(b.key);
-  if (c) return c < 0 ? -1 : 1;
+  const int c = compare_keys(a.key, b.key);
+  if (c) return c;
   return a.recno < b.recno ? -1 : (a.recno > b.recno ? 1 : 0);
 }
 

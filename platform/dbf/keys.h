@@ -2,12 +2,38 @@
 // Index keys and tags: key bytes are text as it is (machine order), numbers and dates in the
 // sortable binary form, so that every key compares byte by byte.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/xbase/value.h"
 
 namespace dbf {
+
+// Compares `len` bytes of two keys as unsigned bytes, as memcmp does. The C library under Wine
+// compares byte by byte; sorting and searching keys spend most of their time here, so four
+// bytes are compared at a time.
+inline int compare_key_bytes(const char* a, const char* b, std::size_t len) {
+  std::size_t i = 0;
+  for (; i + 4 <= len; i += 4) {
+    std::uint32_t x, y;
+    std::memcpy(&x, a + i, 4);
+    std::memcpy(&y, b + i, 4);
+    if (x != y) return __builtin_bswap32(x) < __builtin_bswap32(y) ? -1 : 1;
+  }
+  for (; i < len; ++i)
+    if (a[i] != b[i]) return std::uint8_t(a[i]) < std::uint8_t(b[i]) ? -1 : 1;
+  return 0;
+}
+
+// Two keys in machine order; a key that is a prefix of the other comes first.
+inline int compare_keys(std::string_view a, std::string_view b) {
+  const int c = compare_key_bytes(a.data(), b.data(), a.size() < b.size() ? a.size() : b.size());
+  if (c) return c;
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
 
 // One key of a tag: exactly key_len bytes (padded), and its record.
 struct KeyEntry {

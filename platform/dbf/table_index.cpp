@@ -145,12 +145,12 @@ std::vector<Table::TagKeys> Table::collect_keys(std::span<const Order> orders, R
     std::size_t len = std::size_t(orders[i].tag.key_len);
     std::vector<KeyRef>& sorted = keys[i].sorted;
     std::sort(sorted.begin(), sorted.end(), [len](const KeyRef& a, const KeyRef& b) {
-      int c = std::memcmp(a.key, b.key, len);
+      const int c = compare_key_bytes(a.key, b.key, len);
       return c ? c < 0 : a.recno < b.recno;
     });
     if (orders[i].tag.unique) {
       auto last = std::unique(sorted.begin(), sorted.end(), [len](const KeyRef& a, const KeyRef& b) {
-        return std::memcmp(a.key, b.key, len) == 0;
+        return compare_key_bytes(a.key, b.key, len) == 0;
       });
       sorted.erase(last, sorted.end());
     }
