@@ -4,6 +4,7 @@
 #include "platform/win32/windows.h"
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include <wincrypt.h>
 #define SECURITY_WIN32
 #include <schannel.h>
 #include <security.h>
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace mail {
@@ -39,6 +41,80 @@ struct SspiBuffer {
     if (buffer.pvBuffer) FreeContextBuffer(buffer.pvBuffer);
   }
 };
+
+struct CertificateFree {
+  void operator()(PCCERT_CONTEXT c) const { CertFreeCertificateContext(c); }
+};
+struct ChainFree {
+  void operator()(PCCERT_CHAIN_CONTEXT c) const { CertFreeCertificateChain(c); }
+};
+
+// Why the certificate the server presented does not prove it is `host`, or empty when it does:
+// its chain must end at a root the system trusts, every link be valid today, and it must be
+// issued for a server of the name or address the client connected to.
+std::string certificate_problem(CtxtHandle& context, const std::string& host) {
+  const std::string refused = "Certificado del servidor rechazado: ";
+  PCCERT_CONTEXT presented = nullptr;
+  if (QueryContextAttributesA(&context, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &presented) != SEC_E_OK ||
+      !presented) {
+    return refused + "el servidor no presentó ninguno";
+  }
+  const std::unique_ptr<const CERT_CONTEXT, CertificateFree> certificate(presented);
+  char* server_auth[] = {const_cast<char*>(szOID_PKIX_KP_SERVER_AUTH)};
+  CERT_CHAIN_PARA wanted{};
+  wanted.cbSize = sizeof wanted;
+  wanted.RequestedUsage.dwType = USAGE_MATCH_TYPE_AND;
+  wanted.RequestedUsage.Usage.cUsageIdentifier = 1;
+  wanted.RequestedUsage.Usage.rgpszUsageIdentifier = server_auth;
+  PCCERT_CHAIN_CONTEXT built = nullptr;
+  // The server's own intermediate certificates come in the certificate's store.
+  if (!CertGetCertificateChain(nullptr, certificate.get(), nullptr, certificate->hCertStore,
+                               &wanted, 0, nullptr, &built)) {
+    return code_text((refused + "no se pudo comprobar").c_str(), long(GetLastError()));
+  }
+  const std::unique_ptr<const CERT_CHAIN_CONTEXT, ChainFree> chain(built);
+  const std::string untrusted = refused + "no lo emitió una entidad de confianza";
+  const std::string expired = refused + "caducado o todavía no válido";
+  // The chain's own verdict first: Wine's policy check below passes a chain that stops short
+  // of any root, as one from an unknown authority does when the server sends no more.
+  const DWORD errors = chain->TrustStatus.dwErrorStatus;
+  if (errors & (CERT_TRUST_IS_PARTIAL_CHAIN | CERT_TRUST_IS_UNTRUSTED_ROOT |
+                CERT_TRUST_IS_NOT_SIGNATURE_VALID)) {
+    return untrusted;
+  }
+  if (errors & CERT_TRUST_IS_NOT_TIME_VALID) return expired;
+  if (errors != CERT_TRUST_NO_ERROR) {
+    return code_text((refused + "no es válido").c_str(), long(errors));
+  }
+  const int length = MultiByteToWideChar(CP_ACP, 0, host.data(), int(host.size()), nullptr, 0);
+  std::wstring name(std::size_t(length > 0 ? length : 0), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, host.data(), int(host.size()), name.data(), length);
+  SSL_EXTRA_CERT_CHAIN_POLICY_PARA server{};
+  server.cbSize = sizeof server;
+  server.dwAuthType = AUTHTYPE_SERVER;
+  server.pwszServerName = name.data();
+  CERT_CHAIN_POLICY_PARA policy{};
+  policy.cbSize = sizeof policy;
+  policy.pvExtraPolicyPara = &server;
+  CERT_CHAIN_POLICY_STATUS status{};
+  status.cbSize = sizeof status;
+  if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain.get(), &policy, &status)) {
+    return code_text((refused + "no se pudo comprobar").c_str(), long(GetLastError()));
+  }
+  switch (HRESULT(status.dwError)) {
+    case 0:
+      return "";
+    case CERT_E_UNTRUSTEDROOT:
+    case CERT_E_CHAINING:
+      return untrusted;
+    case CERT_E_EXPIRED:
+      return expired;
+    case CERT_E_CN_NO_MATCH:
+      return refused + "no es para " + host;
+    default:
+      return code_text((refused + "no es válido").c_str(), long(status.dwError));
+  }
+}
 
 }  // namespace
 
@@ -256,7 +332,9 @@ bool Connection::start_tls(const std::string& host) {
   st.release_tls();
   SCHANNEL_CRED settings{};
   settings.dwVersion = SCHANNEL_CRED_VERSION;
-  // No client certificate; the server's certificate is not checked against a trusted root.
+  // No client certificate. The server's certificate is checked below, after the handshake and
+  // before anything is sent: Wine's Schannel lets any certificate through, also when asked to
+  // validate it itself.
   settings.dwFlags = SCH_CRED_NO_DEFAULT_CREDS | SCH_CRED_MANUAL_CRED_VALIDATION;
   TimeStamp expiry;
   SECURITY_STATUS status =
@@ -308,6 +386,11 @@ bool Connection::start_tls(const std::string& host) {
       st.release_tls();
       return fail(code_text("Falló el saludo TLS", status), 0);
     }
+  }
+  // A server that cannot prove who it is hears nothing more: the connection ends here.
+  if (const std::string problem = certificate_problem(st.context, host); !problem.empty()) {
+    close();
+    return fail(problem, 0);
   }
   status = QueryContextAttributesA(&st.context, SECPKG_ATTR_STREAM_SIZES, &st.sizes);
   if (status != SEC_E_OK) {

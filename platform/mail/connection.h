@@ -24,8 +24,10 @@ class Connection {
   // Reads one line without its CR LF, at most `limit` characters (the rest of a longer line
   // follows as the next line); false on time-out or a closed connection, with error() set.
   bool read_line(std::string& line, std::size_t limit = 1000);
-  // Runs the TLS handshake for the server's name; false with error() set. Afterwards every
-  // send and read goes through the secured channel.
+  // Runs the TLS handshake for the server's name and verifies the certificate it presents
+  // (a trusted root, valid today, issued for that name or address); false with error() set,
+  // saying why a certificate was refused, and the connection closed. Afterwards every send and
+  // read goes through the secured channel.
   bool start_tls(const std::string& host);
   // Closes the connection (TLS first); nothing when closed.
   void close();

@@ -36,13 +36,19 @@ struct ReceivedMessage {
 class LoopbackSmtpServer {
  public:
   // Kinds of listeners: "plain" (AUTH allowed without TLS), "tls" (STARTTLS, AUTH after it),
-  // "plainonly" (no TLS, AUTH PLAIN only). Throws std::runtime_error when it does not start.
+  // "plainonly" (no TLS, AUTH PLAIN only), and as "tls" but with a certificate a client must
+  // refuse: "tls-unknown-ca", "tls-self-signed", "tls-wrong-name", "tls-expired". The
+  // authority behind the "tls" certificate (for localhost and 127.0.0.1) is trusted in the
+  // current user's root store while the server lives. Throws std::runtime_error when it does
+  // not start.
   LoopbackSmtpServer(const std::string& user, const std::string& password);
   ~LoopbackSmtpServer();
   LoopbackSmtpServer(const LoopbackSmtpServer&) = delete;
   LoopbackSmtpServer& operator=(const LoopbackSmtpServer&) = delete;
 
   int port(const std::string& kind) const;
+  // Everything clients sent to the listener of the kind so far, decrypted after STARTTLS.
+  std::string received(const std::string& kind) const;
   // Messages received so far, oldest first.
   std::vector<ReceivedMessage> messages() const;
   // Waits, pumping messages, until at least n messages arrived.
@@ -50,9 +56,11 @@ class LoopbackSmtpServer {
                          std::chrono::milliseconds bound = std::chrono::seconds(10)) const;
 
  private:
+  struct TrustedRoot;
   TempDir dir_;
   std::map<std::string, int> ports_;
   std::string pid_;
+  std::unique_ptr<TrustedRoot> root_;
 };
 
 }  // namespace testsupport

@@ -5,7 +5,12 @@ Listens on 127.0.0.1 on free ports, one per kind of server:
   plain      no TLS; AUTH LOGIN and PLAIN allowed without TLS
   tls        offers STARTTLS; AUTH only after it
   plainonly  no TLS; AUTH PLAIN only
-and writes "kind port" lines to OUT/ports.txt once all listen.
+  tls-unknown-ca, tls-self-signed, tls-wrong-name, tls-expired
+             as tls, each with the certificate of that name, which a client must refuse
+and writes "kind port" lines to OUT/ports.txt once all listen. CERTS/KIND.pem and .key are the
+certificate to present and its key for each TLS kind.
+
+Everything a client sends, before and after STARTTLS, is appended to OUT/received-KIND.txt.
 
 Every accepted message goes to OUT/NNNN/ (the folder appears complete):
   envelope.txt  "FROM addr", one "RCPT addr" a recipient, "AUTH user" or "AUTH -", "TLS 1|0"
@@ -26,6 +31,8 @@ import ssl
 import sys
 
 from aiosmtpd.smtp import SMTP, AuthResult
+
+TLS_KINDS = ["tls", "tls-unknown-ca", "tls-self-signed", "tls-wrong-name", "tls-expired"]
 
 
 def decoded(value):
@@ -93,11 +100,23 @@ class Handler:
         return "250 Message accepted"
 
 
+class RecordingSMTP(SMTP):
+    """Keeps what the client sent; after STARTTLS the secured layer hands it over decrypted."""
+
+    def __init__(self, *args, transcript, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.transcript = transcript
+
+    def data_received(self, data):
+        with open(self.transcript, "ab") as f:
+            f.write(data)
+        super().data_received(data)
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--out", required=True)
-    p.add_argument("--cert", required=True)
-    p.add_argument("--key", required=True)
+    p.add_argument("--certs", required=True)
     p.add_argument("--user", required=True)
     p.add_argument("--password", required=True)
     a = p.parse_args()
@@ -106,20 +125,27 @@ def main():
         ok = auth_data.login.decode() == a.user and auth_data.password.decode() == a.password
         return AuthResult(success=ok, handled=False, auth_data=auth_data)
 
-    context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
-    context.load_cert_chain(a.cert, a.key)
+    def tls_context(kind):
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        base = os.path.join(a.certs, kind)
+        context.load_cert_chain(base + ".pem", base + ".key")
+        return context
+
     handler = Handler(a.out)
     kinds = {
         "plain": dict(auth_require_tls=False),
-        "tls": dict(tls_context=context, auth_require_tls=True),
         "plainonly": dict(auth_require_tls=False, auth_exclude_mechanism=["LOGIN"]),
     }
+    for kind in TLS_KINDS:
+        kinds[kind] = dict(tls_context=tls_context(kind), auth_require_tls=True)
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
     lines = []
     for kind, options in kinds.items():
-        factory = lambda options=options: SMTP(handler, authenticator=authenticator,
-                                               hostname="loopback", **options)
+        transcript = os.path.join(a.out, "received-%s.txt" % kind)
+        factory = lambda options=options, transcript=transcript: RecordingSMTP(
+            handler, authenticator=authenticator, hostname="loopback", transcript=transcript,
+            **options)
         server = loop.run_until_complete(loop.create_server(factory, "127.0.0.1", 0))
         lines.append("%s %d\n" % (kind, server.sockets[0].getsockname()[1]))
     ports = os.path.join(a.out, "ports.txt")

@@ -86,6 +86,10 @@ TEST_F(SmtpTest, DeliverySendsWhatTheServerAcceptsAndReportsEveryRefusal) {
        "450 4.2.1 Mailbox busy"},
       {"4xx at DATA", "tls", kUser, kPassword, false, "datafail@hotel.test", false,
        "451 4.3.0 Queue full"},
+      {"certificate of an unknown authority", "tls-unknown-ca", kUser, kPassword, false,
+       "f@hotel.test", false, "STARTTLS: Certificado del servidor rechazado"},
+      {"expired certificate", "tls-expired", "", "", false, "g@hotel.test", false,
+       "STARTTLS: Certificado del servidor rechazado"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -107,6 +111,46 @@ TEST_F(SmtpTest, DeliverySendsWhatTheServerAcceptsAndReportsEveryRefusal) {
     } else {
       EXPECT_EQ(server_->messages().size(), before);
     }
+  }
+}
+
+// The certificate must chain to a trusted root, be in date and name the host the client asked
+// for; a server whose certificate fails hears neither the credentials nor anything else.
+TEST_F(SmtpTest, StarttlsGoesOnOnlyWithACertificateThatProvesTheServerName) {
+  const std::string plain_token =
+      mail::base64_encode(std::string(1, '\0') + kUser + '\0' + kPassword);
+  const struct {
+    const char* kind;
+    const char* host;  // the name the client connects to and asks the certificate for
+    bool accepted;
+    const char* why;   // part of the refusal
+  } cases[] = {
+      {"tls", "127.0.0.1", true, ""},
+      {"tls", "localhost", true, ""},
+      {"tls-unknown-ca", "127.0.0.1", false, "no lo emitió una entidad de confianza"},
+      {"tls-self-signed", "localhost", false, "no lo emitió una entidad de confianza"},
+      {"tls-wrong-name", "127.0.0.1", false, "no es para 127.0.0.1"},
+      {"tls-wrong-name", "localhost", false, "no es para localhost"},
+      {"tls-expired", "127.0.0.1", false, "caducado o todavía no válido"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " as " + c.host);
+    const auto before = server_->received(c.kind).size();
+    mail::SmtpClient client;
+    ASSERT_EQ(client.connect(c.host, server_->port(c.kind), 10000).code, 220);
+    ASSERT_EQ(client.ehlo("SMTP32").code, 250);
+    std::string why;
+    EXPECT_EQ(client.starttls(c.host, why), c.accepted) << why;
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    EXPECT_EQ(client.is_open(), c.accepted);
+    // A caller that goes on regardless reaches nobody with the credentials.
+    client.ehlo("SMTP32");
+    EXPECT_EQ(client.auth_plain(kUser, kPassword).code, c.accepted ? 235 : 0);
+    client.command("QUIT");
+    const std::string got = server_->received(c.kind).substr(before);
+    EXPECT_NE(got.find("STARTTLS"), std::string::npos) << got;
+    EXPECT_EQ(got.find("AUTH PLAIN " + plain_token) != std::string::npos, c.accepted) << got;
+    EXPECT_EQ(got.find("QUIT") != std::string::npos, c.accepted) << got;
   }
 }
 
