@@ -37,7 +37,7 @@ int caret_of(HWND h) {
 }
 
 // A dialog with five edit controls: 201 to 204 editable, 205 read-only.
-class QZ_MASKEDTest : public ::testing::Test {
+class MaskedEditTest : public ::testing::Test {
  protected:
   void SetUp() override {
     xb::reset_settings();
@@ -91,7 +91,7 @@ class QZ_MASKEDTest : public ::testing::Test {
   data::MessageRecorder boxes_;
 };
 
-HWND QZ_MASKEDTest::open(fw::QZ_MASKED& f, int id, const xb::Value& value, const std::string& picture) {
+HWND MaskedEditTest::open(fw::QZ_MASKED& f, int id, const xb::Value& value, const std::string& picture) {
   HWND h = edit(id);
   EXPECT_TRUE(f.Init(h, value, picture));
   SetFocus(h);
@@ -100,7 +100,7 @@ HWND QZ_MASKEDTest::open(fw::QZ_MASKED& f, int id, const xb::Value& value, const
   return h;
 }
 
-TEST_F(QZ_MASKEDTest, NumberSequencesThroughTheControl) {
+TEST_F(MaskedEditTest, NumberSequencesThroughTheControl) {
   for (const auto& c : testkeys::number_sequences()) {
     SCOPED_TRACE(c.name);
     fw::QZ_MASKED field;
@@ -111,7 +111,7 @@ TEST_F(QZ_MASKEDTest, NumberSequencesThroughTheControl) {
   }
 }
 
-TEST_F(QZ_MASKEDTest, DateSequencesThroughTheControl) {
+TEST_F(MaskedEditTest, DateSequencesThroughTheControl) {
   for (const auto& c : testkeys::date_sequences()) {
     SCOPED_TRACE(c.name);
     data::MessageRecorder boxes;
@@ -130,7 +130,7 @@ TEST_F(QZ_MASKEDTest, DateSequencesThroughTheControl) {
   }
 }
 
-TEST_F(QZ_MASKEDTest, TimeSequencesThroughTheControl) {
+TEST_F(MaskedEditTest, TimeSequencesThroughTheControl) {
   for (const auto& c : testkeys::time_sequences()) {
     SCOPED_TRACE(c.keys);
     fw::QZ_MASKED field;
@@ -143,7 +143,7 @@ TEST_F(QZ_MASKEDTest, TimeSequencesThroughTheControl) {
   }
 }
 
-TEST_F(QZ_MASKEDTest, GivenTextIsLaidOutAndChangesNotified) {
+TEST_F(MaskedEditTest, GivenTextIsLaidOutAndChangesNotified) {
   fw::QZ_MASKED field;
   std::vector<std::string> changes;
   fw::MaskedCallbacks callbacks;
@@ -186,7 +186,7 @@ TEST_F(QZ_MASKEDTest, GivenTextIsLaidOutAndChangesNotified) {
   EXPECT_TRUE(SendMessageA(h, EM_GETMODIFY, 0, 0));
 }
 
-TEST_F(QZ_MASKEDTest, EnterEscapeAndReadOnly) {
+TEST_F(MaskedEditTest, EnterEscapeAndReadOnly) {
   fw::QZ_MASKED number, text, locked;
   open(number, 201, xb::Value::make_number(0, 10, 2), "999.99");
   HWND t = open(text, 204, xb::Value(std::string("          ")), "");
@@ -215,7 +215,7 @@ TEST_F(QZ_MASKEDTest, EnterEscapeAndReadOnly) {
   EXPECT_EQ(text_of(r), "ABC");
 }
 
-TEST_F(QZ_MASKEDTest, DoubleClickOpensOnlyWebAndMailAddresses) {
+TEST_F(MaskedEditTest, DoubleClickOpensOnlyWebAndMailAddresses) {
   std::vector<std::string> opened;
   fw::ScopedAddressOpener opener([&](const std::string& a) { opened.push_back(a); });
   struct Case {
