@@ -52,7 +52,7 @@ class MaskedEditTest : public ::testing::Test {
   }
   HWND edit(int id) const { return GetDlgItem(dlg_, id); }
 
-  // Masks control id and gives it the focus (Insert toggle off: the whole text is selected).
+  // Masks control id and tells it it has the focus (Insert toggle off: the whole text is selected).
   HWND open(fw::QZ_MASKED& f, int id, const xb::Value& value, const std::string& picture);
 
   // Sends the keys as the keyboard would; after each key the text, once it settled to
@@ -94,8 +94,11 @@ class MaskedEditTest : public ::testing::Test {
 HWND MaskedEditTest::open(fw::QZ_MASKED& f, int id, const xb::Value& value, const std::string& picture) {
   HWND h = edit(id);
   EXPECT_TRUE(f.Init(h, value, picture));
-  SetFocus(h);
-  testsupport::pump_until([&] { return GetFocus() == h && f.lastText == std::nullopt; });
+  testsupport::pump_until([&] { return f.lastText == std::nullopt; });
+  // The focus message alone: other programs of the test run may take the activation (and a
+  // real focus) from this dialog at any time, and a field that loses the focus empties a date
+  // half typed.
+  SendMessageA(h, WM_SETFOCUS, 0, 0);
   SendMessageA(h, EM_SETSEL, 0, -1);
   return h;
 }
@@ -164,7 +167,7 @@ TEST_F(MaskedEditTest, GivenTextIsLaidOutAndChangesNotified) {
     EXPECT_EQ(changes, std::vector<std::string>{c.shown});
   }
   // A typed digit reaches the dialog as EN_CHANGE; a refused key and a caret move do not.
-  SetFocus(h);
+  SendMessageA(h, WM_SETFOCUS, 0, 0);
   SendMessageA(h, EM_SETSEL, 0, -1);
   SendMessageA(h, EM_SETMODIFY, FALSE, 0);
   struct Key {
