@@ -71,6 +71,12 @@ class FrameTest : public ::testing::Test {
     return testsupport::pump_until(done, std::chrono::seconds(5));
   }
   static void pump() { testsupport::pump_until([] { return false; }, std::chrono::milliseconds(50)); }
+  // Dispatches every message waiting, and those posted while it runs. Keys are not
+  // translated: the tests post the characters themselves.
+  static void drain() {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  }
 
   testsupport::TempDir dir_;
   std::string saved_ini_;
