@@ -1,2 +1,2 @@
-# System libraries of the dialog library: windows and drawing.
-target_link_libraries(ui PUBLIC user32 gdi32)
+# System libraries of the dialog library: windows, drawing and the logon name.
+target_link_libraries(ui PUBLIC user32 gdi32 advapi32)
