@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "core/framework/dllcall.h"
+
 #include "core/ui/menus.h"
 #include "core/ui/wdialog.h"
 #include "core/winbridge/callbacks.h"
@@ -13,6 +17,31 @@ namespace {
 using AppTest = uitest::FrameTest;
 
 using Window = uitest::TemplateDialog;
+
+std::string module_path(HMODULE m) {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(m, path, MAX_PATH);
+  return path;
+}
+
+std::filesystem::path program_folder() { return std::filesystem::path(module_path(nullptr)).parent_path(); }
+
+// A library of the given name beside the program (a copy of the framework's resource module),
+// removed with the object.
+class PlantedLibrary {
+ public:
+  explicit PlantedLibrary(const char* name) : path_(program_folder() / name) {
+    CopyFileA((program_folder() / "BLINTEP32.DLL").string().c_str(), path_.string().c_str(), FALSE);
+  }
+  ~PlantedLibrary() {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
 
 TEST_F(AppTest, LoopDropsSystemF10) {
   struct Case {
@@ -141,6 +170,14 @@ TEST_F(AppTest, WheelStepsADateEdit) {
     GetWindowTextA(edit, text, sizeof text);
     EXPECT_STREQ(text, c.shown);
   }
+}
+
+TEST_F(AppTest, NoThreeDControlsWithoutTheSystemLibrary) {
+  // The system folder holds no ctl3d.dll here; one beside the program is not taken.
+  PlantedLibrary planted("ctl3d.dll");
+  EXPECT_FALSE(fw::CTL3DOPEN());
+  EXPECT_EQ(GetModuleHandleA("ctl3d.dll"), nullptr);
+  EXPECT_FALSE(frame_.aEVars.ctl3d);
 }
 
 }  // namespace
