@@ -241,6 +241,68 @@ void WDIAG::CHANGE_FONT(int nId, const std::string& cFace, int nSize, bool lBold
   SendDlgItemMessageA(hwnd, nId, WM_SETFONT, WPARAM(font), TRUE);
 }
 
+void WDIAG::SHOW_COMPANY(WDIALOG& oDlg, const std::string& cCompany) {
+  data::ScopedTable negocios(::USE(nullptr, "NEGOCIOS", "NEGOCIOS"));
+  if (!negocios) return;
+  negocios->Seek(xb::Value(cCompany));
+  const xb::Value name = negocios->FieldGet("DESCRIP");
+  SetDlgItemTextA(oDlg.hwnd, -100, name.is_text() ? name.text().c_str() : "");
+}
+
+void WDIAG::FIX_OBJ(int nId, int nMode, HWND hOther) {
+  HWND control = GetDlgItem(hwnd, nId);
+  if (!control) return;
+  RECT client{}, r{};
+  GetClientRect(hwnd, &client);
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&r), 2);
+  anchors_.push_back(Anchor{nId, nMode, r.left, r.top, client.right - r.left, client.bottom - r.top,
+                            r.right - r.left, r.bottom - r.top, hOther});
+}
+
+void WDIAG::ONSIZE() {
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const int cw = client.right, ch = client.bottom;
+  for (const Anchor& a : anchors_) {
+    HWND control = GetDlgItem(hwnd, a.id);
+    if (!control) continue;
+    SendMessageA(control, WM_ENABLE, 0, 0);
+    const int right_gap = a.from_right - a.width, bottom_gap = a.from_bottom - a.height;
+    int x = a.left, y = a.top, w = a.width, h = a.height;
+    switch (a.mode) {
+      case 1:
+        w = cw - a.left - right_gap;
+        h = ch - a.top - bottom_gap;
+        break;
+      case 2: y = ch - a.from_bottom; break;
+      case 3:
+        x = cw - a.from_right;
+        y = ch - a.from_bottom;
+        break;
+      case 4: x = cw - a.from_right; break;
+      case 5: w = cw - a.left - right_gap + GetSystemMetrics(SM_CXVSCROLL); break;
+      case 6:
+        y = ch - a.from_bottom;
+        w = cw - a.left - right_gap;
+        break;
+      case 10: {
+        RECT inner{};
+        GetClientRect(control, &inner);
+        if (a.other) SetWindowPos(a.other, nullptr, 0, 0, inner.right, inner.bottom, SWP_NOZORDER | SWP_SHOWWINDOW);
+        continue;
+      }
+      default: continue;
+    }
+    SetWindowPos(control, nullptr, x, y, w, h, SWP_NOZORDER | SWP_SHOWWINDOW);
+  }
+}
+
+std::optional<std::int32_t> WDIAG::OnSIZE(WPARAM, LPARAM) {
+  ONSIZE();
+  return std::nullopt;
+}
+
 void WDIAG::ONLYNUMBER(HWND hEdit, const std::string& cPicture, HWND hNotify, UINT nNotifyMsg) {
   numeric_fields_[hEdit] = std::make_unique<NumericField>(*this, hEdit, cPicture, hNotify, nNotifyMsg);
 }

@@ -90,6 +90,19 @@ class WDIAG : public WDIALOG {
   // "Times Roman" means "Times New Roman"; a font is shared by controls of the same face,
   // size and weight.
   void CHANGE_FONT(int nId, const std::string& cFace, int nSize, bool lBold = false);
+  // Sets control -100 of oDlg to the name of company cCompany (table NEGOCIOS).
+  static void SHOW_COMPANY(WDIALOG& oDlg, const std::string& cCompany);
+  // Records how control nId follows the window's size (see ONSIZE); mode 10 places window
+  // hOther over the control instead.
+  void FIX_OBJ(int nId, int nMode, HWND hOther = nullptr);
+  // Places every anchored control for the window's current client size:
+  //   1 all four gaps kept (the control grows)     2 left and bottom gaps kept
+  //   3 right and bottom gaps kept                 4 right and top gaps kept
+  //   5 left and top kept, as wide as the gaps allow plus a vertical scroll bar
+  //   6 left and bottom kept, as wide as the gaps allow
+  //  10 hOther at (0, 0) of the control, with the control's client size
+  void ONSIZE();
+
   // The edit becomes a numeric field with the picture ("999,999,999.99"); changes are posted
   // as nNotifyMsg to hNotify.
   void ONLYNUMBER(HWND hEdit, const std::string& cPicture, HWND hNotify = nullptr, UINT nNotifyMsg = 0);
@@ -110,7 +123,17 @@ class WDIAG : public WDIALOG {
   std::optional<std::int32_t> control_colour(UINT nMsg, HDC dc, HWND control);
   void release_window_objects();
 
+  std::optional<std::int32_t> OnSIZE(WPARAM wParam, LPARAM lParam) override;
+
   std::vector<data::ScopedTable> tables_;
+  // A resize anchor: the control's left and top gaps, its left and top measured from the
+  // client area's right and bottom, its size.
+  struct Anchor {
+    int id, mode;
+    int left, top, from_right, from_bottom, width, height;
+    HWND other;
+  };
+  std::vector<Anchor> anchors_;
   struct ColourEntry {
     HWND control;
     std::optional<COLORREF> text, back;

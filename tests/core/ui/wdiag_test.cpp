@@ -199,6 +199,51 @@ TEST_F(WDiagTest, FontsSharedPerWindow) {
   EXPECT_NE(reinterpret_cast<HFONT>(SendDlgItemMessageA(w.hwnd, 102, WM_GETFONT, 0, 0)), a);
 }
 
+TEST_F(WDiagTest, ShowCompany) {
+  ui::WDIAG w;
+  ASSERT_TRUE(w.Open("EMPRESA"));
+  ui::WDIAG::SHOW_COMPANY(w, "DEMO");
+  char text[128] = {};
+  GetDlgItemTextA(w.hwnd, -100, text, sizeof text);
+  std::string name = text;
+  name.erase(name.find_last_not_of(' ') + 1);  // the field's width
+  EXPECT_EQ(name, "Hotel Demostración S.A.");
+  EXPECT_TRUE(XFILES_AREA.empty());  // NEGOCIOS is closed again
+}
+
+TEST_F(WDiagTest, AnchorsFollowTheSize) {
+  struct Case {
+    int mode;
+    int dx, dy, dw, dh;  // what the control moves and grows when the window grows by 100 x 50
+  };
+  const Case cases[] = {{1, 0, 0, 100, 50}, {2, 0, 50, 0, 0}, {3, 100, 50, 0, 0}, {4, 100, 0, 0, 0},
+                        {5, 0, 0, 100 + GetSystemMetrics(SM_CXVSCROLL), 0}, {6, 0, 50, 100, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Trace trace;
+    Cuentas w(trace);
+    ASSERT_TRUE(w.Open("VENTANA"));
+    HWND edit = GetDlgItem(w.hwnd, 101);
+    const auto place = [&] {
+      RECT r{};
+      GetWindowRect(edit, &r);
+      MapWindowPoints(nullptr, w.hwnd, reinterpret_cast<POINT*>(&r), 2);
+      return r;
+    };
+    const RECT before = place();
+    w.FIX_OBJ(101, c.mode);
+    RECT window{};
+    GetWindowRect(w.hwnd, &window);
+    SetWindowPos(w.hwnd, nullptr, 0, 0, window.right - window.left + 100, window.bottom - window.top + 50,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    const RECT after = place();
+    EXPECT_EQ(after.left - before.left, c.dx);
+    EXPECT_EQ(after.top - before.top, c.dy);
+    EXPECT_EQ((after.right - after.left) - (before.right - before.left), c.dw);
+    EXPECT_EQ((after.bottom - after.top) - (before.bottom - before.top), c.dh);
+  }
+}
+
 TEST_F(WDiagTest, HundredWindowsLeaveNoObjects) {
   const auto counts = [] { return std::pair{uitest::gdi_objects(), uitest::thread_windows()}; };
   const auto cycle = [] {
