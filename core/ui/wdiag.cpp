@@ -58,7 +58,9 @@ class WDIAG::OpeningScope {
 WDIAG::WDIAG() : alive_(std::make_shared<WDIAG*>(this)) {}
 
 WDIAG::~WDIAG() {
-  // The window goes while this part of the object still answers its messages.
+  // The derived window's control objects are gone by now; the window goes while this part
+  // of the object still answers its messages.
+  aItems.clear();
   if (hwnd && IsWindow(hwnd) && !lDestroyed) {
     lDestroyed = true;
     DestroyWindow(hwnd);

@@ -70,7 +70,9 @@ void SpecialButton::free_pictures() {
 WDIALOG::WDIALOG() : alive_(std::make_shared<WDIALOG*>(this)) {}
 
 WDIALOG::~WDIALOG() {
-  // The window goes while the whole object still answers its messages.
+  // The derived window's control objects are gone by now; the window goes while this part
+  // of the object still answers its messages.
+  aItems.clear();
   if (hwnd && IsWindow(hwnd) && !lDestroyed) {
     lDestroyed = true;
     DestroyWindow(hwnd);
