@@ -73,8 +73,10 @@ TEST_F(WDialogTest, NewButtonTextDiscardsEveryCachedPicture) {
   pump();
   ASSERT_TRUE(dlg.special_button(1)->pictures[1].dc);
   const char text[] = "Nuevo";
-  SendMessageA(GetDlgItem(dlg.hwnd, 10), ui::kMsgButtonText, 0, reinterpret_cast<LPARAM>(text));
-  pump();
+  HWND ten = GetDlgItem(dlg.hwnd, 10);
+  SendMessageA(ten, ui::kMsgButtonText, 0, reinterpret_cast<LPARAM>(text));
+  // Only button 10 repaints now; nothing else is dispatched meanwhile.
+  UpdateWindow(ten);
   char shown[32] = {};
   GetWindowTextA(GetDlgItem(dlg.hwnd, 10), shown, sizeof shown);
   EXPECT_STREQ(shown, "Nuevo");
