@@ -58,7 +58,9 @@ class FrameTest : public ::testing::Test {
     o.caption = "Marco de pruebas";
     ASSERT_TRUE(frame_.Init(o));
     ShowWindow(frame_.hwnd, SW_SHOW);
-    SetWindowPos(frame_.hwnd, nullptr, 0, 0, 900, 700, SWP_NOZORDER);
+    // In the screen's lower right quarter: other test programs move the mouse over the upper
+    // left part of the shared display, and a hovered push button of ours would take it.
+    SetWindowPos(frame_.hwnd, nullptr, 640, 540, 640, 480, SWP_NOZORDER);
     XAPPHANDLE = frame_.hwnd;
   }
   void TearDown() override {
