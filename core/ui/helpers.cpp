@@ -1,0 +1,75 @@
+#include "core/ui/helpers.h"
+
+#include <cmath>
+
+#include "core/data/session.h"
+#include "platform/xbase/text.h"
+
+namespace ui {
+
+void EDITSETSEL(HWND hEdit, int nStart, int nEnd, bool lScroll) {
+  // Win32's form: the start in wParam, the end in lParam; scrolling is a message of its own.
+  SendMessageA(hEdit, EM_SETSEL, WPARAM(nStart), LPARAM(nEnd));
+  if (lScroll) SendMessageA(hEdit, EM_SCROLLCARET, 0, 0);
+}
+
+void EDITREPLACESEL(HWND hEdit, const std::string& cText) {
+  SendMessageA(hEdit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(cText.c_str()));
+}
+
+int EDITLINEFROMCHAR(HWND hEdit, int nChar) {
+  return int(SendMessageA(hEdit, EM_LINEFROMCHAR, WPARAM(nChar), 0));
+}
+
+int CORRECT_KEYSTROKES(int vk, bool num_lock) {
+  switch (vk) {
+    case VK_MULTIPLY: return '*';
+    case VK_SUBTRACT: return '-';
+    case VK_ADD: return '+';
+    case VK_DIVIDE: return '/';
+    default: break;
+  }
+  if (num_lock) {
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return '0' + (vk - VK_NUMPAD0);
+    if (vk == VK_DECIMAL) return '.';
+  } else {
+    if (vk == VK_INSERT) return '0';
+    if (vk == VK_DELETE) return '.';
+  }
+  return vk;
+}
+
+int CORRECT_KEYSTROKES(int vk) { return CORRECT_KEYSTROKES(vk, (GetKeyState(VK_NUMLOCK) & 1) != 0); }
+
+double ROUND6(double v, int decimals, int mode) {
+  if (decimals == 0) return std::ceil(v);
+  if (decimals == 1 && mode == 1) return std::floor(v) + (v - std::floor(v) < 0.5 ? 0.5 : 1.0);
+  // The step: 50 or 10 units of the next decimal place after the kept ones.
+  const double unit = std::pow(10.0, -(decimals + 1));
+  const double step = (mode == 1 ? 50 : 10) * unit;
+  const double steps = std::ceil(v / step - 1e-9);
+  return std::round(steps * step / unit) * unit;
+}
+
+void GRAYED(HWND hDlg, int nId, bool lEnable) { EnableWindow(GetDlgItem(hDlg, nId), lEnable); }
+
+int GETTEXTHEIGHT(HWND hWnd, const std::string& cText, HFONT hFont) {
+  HDC dc = GetDC(hWnd);
+  HGDIOBJ old = hFont ? SelectObject(dc, hFont) : nullptr;
+  SIZE s{};
+  GetTextExtentPoint32A(dc, cText.c_str(), int(cText.size()), &s);
+  if (old) SelectObject(dc, old);
+  ReleaseDC(hWnd, dc);
+  return s.cy;
+}
+
+std::string GETUSERNAME() {
+  char name[256] = {};
+  DWORD n = sizeof name;
+  if (!GetUserNameA(name, &n)) return "";
+  return xb::alltrim(std::string(name));
+}
+
+HWND KORVANEL_WINDOW() { return XAPPHANDLE; }
+
+}  // namespace ui

@@ -1,0 +1,32 @@
+// Small helpers of the application windows: edit selections, keypad keys, rounding up,
+// enabling controls and measuring text.
+#pragma once
+
+#include <string>
+
+#include "core/winbridge/windows.h"
+
+namespace ui {
+
+class WDIALOG;
+
+// Selects nStart to nEnd (0-based) in an edit; with lScroll the caret is scrolled into view.
+void EDITSETSEL(HWND hEdit, int nStart, int nEnd, bool lScroll = true);
+void EDITREPLACESEL(HWND hEdit, const std::string& cText);
+int EDITLINEFROMCHAR(HWND hEdit, int nChar);
+// Keypad keys as the characters they type (with Num Lock on the digits, off only 0 and "."
+// from Insert and Delete); other keys unchanged.
+int CORRECT_KEYSTROKES(int nVirtKey, bool num_lock);
+int CORRECT_KEYSTROKES(int nVirtKey);
+// Rounds up: 0 decimals to the next whole number; 1 decimal and mode 1 to the next half;
+// otherwise to the next multiple of 50 (mode 1) or 10 units of the (nDecimals + 1)-th place.
+double ROUND6(double nValue, int nDecimals, int nMode = 0);
+// Enables or disables control nId of the dialog.
+void GRAYED(HWND hDlg, int nId, bool lEnable);
+// Height in pixels of the text on the window's device context, in hFont when given.
+int GETTEXTHEIGHT(HWND hWnd, const std::string& cText, HFONT hFont = nullptr);
+// The Windows logon name, trimmed.
+std::string GETUSERNAME();
+HWND KORVANEL_WINDOW();
+
+}  // namespace ui

@@ -1,0 +1,152 @@
+#include "core/ui/input_fields.h"
+
+#include <gtest/gtest.h>
+
+#include "core/ui/handles.h"
+#include "core/ui/wdiag.h"
+#include "platform/xbase/settings.h"
+#include "tests/core/ui/frame_fixture.h"
+
+namespace {
+
+class InputFieldsTest : public uitest::FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    ASSERT_TRUE(window_.Open("VENTANA"));
+    edit_ = GetDlgItem(window_.hwnd, 101);
+    drain();  // the activation's focus messages
+  }
+  std::string shown() const { return ui::window_text(edit_); }
+  // A key as the keyboard gives it: the key going down, its character, the key going up.
+  void key(WPARAM vk, char ch = 0) {
+    PostMessageA(edit_, WM_KEYDOWN, vk, 1);
+    if (ch) PostMessageA(edit_, WM_CHAR, WPARAM(static_cast<unsigned char>(ch)), 1);
+    PostMessageA(edit_, WM_KEYUP, vk, 0xC0000001);
+    drain();
+  }
+  void type(char c) {
+    const SHORT vk = VkKeyScanA(c);
+    key(WPARAM(LOBYTE(vk)), c);
+  }
+  void enter(const char* text) {
+    SetWindowTextA(edit_, text);
+    SetFocus(window_.hwnd);
+    SetFocus(edit_);
+    drain();
+  }
+
+  ui::WDIAG window_;
+  HWND edit_ = nullptr;
+};
+
+TEST_F(InputFieldsTest, NumericKeysBuildTheAmount) {
+  window_.ONLYNUMBER(edit_, "999,999,999.99");
+  enter("0.00");
+  struct Case {
+    const char* name;
+    WPARAM vk;
+    char ch;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"1", '1', '1', "1.00"},        {"2", '2', '2', "12.00"},       {"3", '3', '3', "123.00"},
+      {".", VK_OEM_PERIOD, '.', "123.00"}, {"4", '4', '4', "123.40"}, {"5", '5', '5', "123.45"},
+      {"Backspace", VK_BACK, '\b', "123.40"}, {"Backspace again", VK_BACK, '\b', "123.00"},
+      {"6", '6', '6', "1,236.00"},    {"-", VK_OEM_MINUS, '-', "-1,236.00"}, {"+", VK_OEM_PLUS, '+', "1,236.00"},
+      {"a letter", 'A', 'a', "1,236.00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    key(c.vk, c.ch);
+    EXPECT_EQ(shown(), c.shown);
+  }
+}
+
+TEST_F(InputFieldsTest, NavigationKeysKeepTheAmount) {
+  window_.ONLYNUMBER(edit_, "999,999,999.99");
+  struct Case {
+    const char* name;
+    WPARAM vk;
+  };
+  const Case cases[] = {{"Left", VK_LEFT}, {"Right", VK_RIGHT}, {"Home", VK_HOME}, {"End", VK_END},
+                        {"Shift", VK_SHIFT}, {"Ctrl", VK_CONTROL}, {"Tab", VK_TAB}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Entering the field selects the whole amount.
+    enter("1,236.00");
+    key(c.vk);
+    EXPECT_EQ(shown(), "1,236.00");
+  }
+  // A digit replaces the selection.
+  enter("1,236.00");
+  type('7');
+  EXPECT_EQ(shown(), "7.00");
+}
+
+TEST_F(InputFieldsTest, DigitsBeyondThePictureAreRefused) {
+  struct Case {
+    const char* picture;
+    const char* keys;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"999,999,999.99", "1234567890", "123,456,789.00"},
+      {"999.99", "12345", "123.00"},
+      {"999.99", "1.239", "1.23"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.picture) + " " + c.keys);
+    window_.ONLYNUMBER(edit_, c.picture);
+    enter("");
+    for (const char* k = c.keys; *k; ++k) type(*k);
+    EXPECT_EQ(shown(), c.shown);
+  }
+}
+
+TEST_F(InputFieldsTest, SignRules) {
+  struct Case {
+    const char* name;
+    int sign;
+    const char* keys;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"free", 0, "12-", "-12.00"},
+      {"always negative", -1, "12", "-12.00"},
+      {"always negative ignores +", -1, "12+", "-12.00"},
+      {"always positive ignores -", 1, "12-", "12.00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window_.ONLYNUMBER(edit_, "999,999.99");
+    window_.ONLY_SIGN(edit_, c.sign);
+    enter("0.00");
+    for (const char* k = c.keys; *k; ++k) type(*k);
+    EXPECT_EQ(shown(), c.shown);
+  }
+}
+
+TEST_F(InputFieldsTest, DateFieldSteps) {
+  xb::settings().date_format = "dd/mm/yy";
+  xb::settings().century = false;
+  xb::settings().epoch = 1980;
+  window_.SPECIAL_PROC(edit_);
+  struct Case {
+    const char* start;
+    char ch;
+    const char* shown;
+  };
+  const Case cases[] = {{"31/12/10", '+', "01/01/11"}, {"01/01/11", '-', "31/12/10"}, {"01/03/12", '-', "29/02/12"},
+                        {"texto", '+', "texto+"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + c.ch);
+    SetWindowTextA(edit_, c.start);
+    SendMessageA(edit_, EM_SETSEL, 0x7FFF, 0x7FFF);
+    PostMessageA(edit_, WM_CHAR, WPARAM(c.ch), 1);
+    drain();
+    EXPECT_EQ(shown(), c.shown);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+#include "core/ui/wdialog.h"
+
+#include <gtest/gtest.h>
+
+#include "core/ui/controls.h"
+#include "tests/core/ui/frame_fixture.h"
+
+namespace {
+
+using WDialogTest = uitest::FrameTest;
+
+// A dialog that notes the caption activations it is sent.
+class TracedDialog : public uitest::TemplateDialog {
+ public:
+  std::optional<std::int32_t> HandleMessage(UINT m, WPARAM w, LPARAM) override {
+    if (m == WM_NCACTIVATE) ncactivate.push_back(int(w));
+    return std::nullopt;
+  }
+  std::vector<int> ncactivate;
+};
+
+// Colour of the button's face as the screen shows it, away from the text.
+COLORREF face_colour(HWND button) {
+  RECT r{};
+  GetClientRect(button, &r);
+  HDC dc = GetDC(button);
+  const COLORREF c = GetPixel(dc, 7, r.bottom / 4 + 5);
+  ReleaseDC(button, dc);
+  return c;
+}
+
+const char* hue(COLORREF c) {
+  const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+  if (r == g && g == b) return "grey";
+  if (g > r && g > b) return "green";
+  if (r > g && g > b) return "orange";
+  if (b > r && b > g) return "blue";
+  return "other";
+}
+
+TEST_F(WDialogTest, PushButtonsAreOwnerDrawnInTheirColours) {
+  TracedDialog dlg;
+  ASSERT_TRUE(dlg.open("BOTONES"));
+  ASSERT_EQ(GetParent(dlg.hwnd), frame_.hMDIClient);
+  pump();
+  struct Case {
+    int id;
+    const char* colour;
+  };
+  const Case cases[] = {{1, "green"}, {2, "orange"}, {10, "blue"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    HWND b = GetDlgItem(dlg.hwnd, c.id);
+    const LONG style = GetWindowLongA(b, GWL_STYLE);
+    EXPECT_EQ(style & 0xF, BS_OWNERDRAW);
+    EXPECT_TRUE(style & WS_TABSTOP);
+    EXPECT_STREQ(hue(face_colour(b)), c.colour);
+  }
+  // The check box stays as it is.
+  EXPECT_EQ(GetWindowLongA(GetDlgItem(dlg.hwnd, 11), GWL_STYLE) & 0xF, BS_AUTOCHECKBOX);
+  HWND ten = GetDlgItem(dlg.hwnd, 10);
+  EnableWindow(ten, FALSE);
+  pump();
+  EXPECT_STREQ(hue(face_colour(ten)), "grey");
+  EnableWindow(ten, TRUE);
+  pump();
+  EXPECT_STREQ(hue(face_colour(ten)), "blue");
+}
+
+TEST_F(WDialogTest, NewButtonTextDiscardsEveryCachedPicture) {
+  TracedDialog dlg;
+  ASSERT_TRUE(dlg.open("BOTONES"));
+  pump();
+  ASSERT_TRUE(dlg.special_button(1)->pictures[1].dc);
+  const char text[] = "Nuevo";
+  HWND ten = GetDlgItem(dlg.hwnd, 10);
+  SendMessageA(ten, ui::kMsgButtonText, 0, reinterpret_cast<LPARAM>(text));
+  // Only button 10 repaints now; nothing else is dispatched meanwhile.
+  UpdateWindow(ten);
+  char shown[32] = {};
+  GetWindowTextA(GetDlgItem(dlg.hwnd, 10), shown, sizeof shown);
+  EXPECT_STREQ(shown, "Nuevo");
+  // Button 10 was drawn again with its new text; the others wait for their next paint.
+  EXPECT_EQ(dlg.special_button(10)->cached_text, "Nuevo");
+  EXPECT_FALSE(dlg.special_button(1)->pictures[1].dc);
+  EXPECT_FALSE(dlg.special_button(2)->pictures[1].dc);
+}
+
+TEST_F(WDialogTest, ActivationMovesBetweenChildDialogs) {
+  TracedDialog a, b, c;
+  ASSERT_TRUE(a.open("VENTANA"));
+  ASSERT_TRUE(b.open("VENTANA"));
+  EXPECT_EQ(frame_.ACTIVE_CHILD, b.hwnd);
+  EXPECT_EQ(a.ncactivate.back(), 0);  // b took the activation from a
+  ASSERT_TRUE(c.open("VENTANA"));
+  EXPECT_EQ(frame_.ACTIVE_CHILD, c.hwnd);
+  EXPECT_EQ(b.ncactivate.back(), 0);
+
+  // A click on b's frame activates it (the system sends WM_CHILDACTIVATE).
+  SendMessageA(b.hwnd, WM_CHILDACTIVATE, 0, 0);
+  EXPECT_EQ(frame_.ACTIVE_CHILD, b.hwnd);
+  EXPECT_EQ(b.ncactivate.back(), 1);
+  EXPECT_EQ(c.ncactivate.back(), 0);
+
+  // z-order is c, b, a: destroying the active b activates a, the window after it.
+  a.ncactivate.clear();
+  b.ENDDIALOG();
+  EXPECT_FALSE(IsWindow(b.hwnd));
+  EXPECT_EQ(frame_.ACTIVE_CHILD, a.hwnd);
+  EXPECT_EQ(a.ncactivate, std::vector<int>{1});
+}
+
+TEST_F(WDialogTest, CentredPlacement) {
+  TracedDialog dlg;
+  ASSERT_TRUE(dlg.open("BOTONES", ui::DialogPosition::Centre));  // 200 x 80 units
+  RECT expected{300, 160, 0, 0};
+  MapDialogRect(dlg.hwnd, &expected);
+  // The template places the client area.
+  POINT corner{0, 0};
+  MapWindowPoints(dlg.hwnd, frame_.hMDIClient, &corner, 1);
+  EXPECT_EQ(corner.x, expected.left);
+  EXPECT_EQ(corner.y, expected.top);
+}
+
+TEST_F(WDialogTest, CommandsRunTheBoundCallbackOnce) {
+  TracedDialog dlg;
+  ASSERT_TRUE(dlg.open("BOTONES"));
+  ui::WPushButton other(&dlg, 10);
+  std::vector<int> codes;
+  int depth = 0, max_depth = 0;
+  dlg.Add(&other, [&](ui::WDIALOG& d, ui::WControlWindow& c, int code) {
+    codes.push_back(code);
+    max_depth = std::max(max_depth, ++depth);
+    // The same command arriving while the callback runs takes the ordinary path.
+    SendMessageA(d.hwnd, WM_COMMAND, MAKEWPARAM(10, BN_CLICKED), LPARAM(c.hWnd));
+    --depth;
+    return 7;
+  });
+  const auto r = dlg.OnCommand(MAKEWPARAM(10, BN_CLICKED), LPARAM(other.hWnd));
+  EXPECT_EQ(codes, std::vector<int>{BN_CLICKED});
+  EXPECT_EQ(max_depth, 1);
+  EXPECT_TRUE(r.ran_callback);
+  EXPECT_EQ(r.result, 7);
+  // A click sent as the control sends it runs the callback too.
+  SendMessageA(dlg.hwnd, WM_COMMAND, MAKEWPARAM(10, BN_CLICKED), LPARAM(other.hWnd));
+  EXPECT_EQ(codes.size(), 2u);
+  EXPECT_TRUE(IsWindow(dlg.hwnd));
+}
+
+TEST_F(WDialogTest, OkAndCancelClose) {
+  struct Case {
+    const char* name;
+    int id;
+    bool no_cancel;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"button 1 without a callback", 1, false, true},
+      {"button 2", 2, false, true},
+      {"button 2 with lNoCancel", 2, true, false},
+      {"button 10 without a callback", 10, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TracedDialog dlg;
+    ASSERT_TRUE(dlg.open("BOTONES"));
+    dlg._Set_lNoCancel(c.no_cancel);
+    ui::WPushButton button(&dlg, c.id);
+    dlg.Add(&button);
+    HWND h = dlg.hwnd;
+    SendMessageA(h, WM_COMMAND, MAKEWPARAM(c.id, BN_CLICKED), LPARAM(button.hWnd));
+    EXPECT_EQ(!IsWindow(h), c.closes);
+  }
+}
+
+TEST_F(WDialogTest, MissingTemplateIsReported) {
+  TracedDialog dlg;
+  EXPECT_FALSE(dlg.Init("NOHAYTAL", {}));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].text.find("NOHAYTAL"), std::string::npos);
+  EXPECT_EQ(boxes_[0].owner, frame_.hwnd);
+  EXPECT_FALSE(frame_.aEVars.busy);
+}
+
+}  // namespace
