@@ -13,7 +13,7 @@
 #include "core/data/hook_scope.h"
 #include "core/framework/masked_field.h"
 #include "core/framework/tip.h"
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 #include "platform/xbase/value.h"
 
 namespace fw {

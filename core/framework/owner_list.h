@@ -13,7 +13,7 @@
 
 #include "core/framework/dialog.h"
 #include "core/framework/gdi.h"
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 
 namespace fw {
 

@@ -11,7 +11,7 @@
 
 #include "core/framework/app.h"
 #include "core/framework/dialog.h"
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 
 namespace fw {
 class QZ_StatusBar;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/winbridge/types.h"
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 
 namespace ui {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 
 namespace ui {
 

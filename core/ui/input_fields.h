@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 
 namespace ui {
 

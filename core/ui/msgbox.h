@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/data/hook_scope.h"
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 
 namespace ui {
 

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 
 namespace ui {
 

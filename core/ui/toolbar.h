@@ -12,7 +12,7 @@
 #include "core/framework/statusbar.h"
 #include "core/framework/tip.h"
 #include "core/ui/wdialog.h"
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 
 namespace ui {
 

@@ -15,7 +15,7 @@
 #include "core/framework/dialog.h"
 #include "core/framework/gdi.h"
 #include "core/ui/templates.h"
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 #include "platform/xbase/value.h"
 
 namespace ui {

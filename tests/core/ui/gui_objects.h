@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/winbridge/windows.h"
+#include "platform/win32/windows.h"
 
 #include <winternl.h>
 
