@@ -10,6 +10,7 @@
 #include "core/framework/paths.h"
 #include "core/framework/pump.h"
 #include "core/framework/statusbar.h"
+#include "core/framework/wheel.h"
 #include "core/winbridge/callbacks.h"
 #include "core/winbridge/placement.h"
 #include "core/winbridge/system.h"
@@ -612,14 +613,20 @@ HWND QZ_APP::GetActiveDlg() const {
 }
 
 int QZ_APP::Exec() {
-  MSG msg;
+  MSG msg{};
   for (;;) {
     if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
       if (quit_) break;
       WaitMessage();
       continue;
     }
+    if (msg.message == WM_MOUSEWHEEL) {
+      PeekMessageA(&msg, nullptr, WM_MOUSEWHEEL, WM_MOUSEWHEEL, PM_REMOVE);
+      if (HWND grid = WHEELMESSAGE(msg, aEVars.wheel_probe_offset)) scrolled_grid_ = grid;
+      continue;
+    }
     if (GetMessageA(&msg, nullptr, 0, 0) <= 0) break;
+    end_wheel_scroll(msg);
     if (msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F10) continue;
     if (aVars.accelerators && TranslateAcceleratorA(hwnd, aVars.accelerators, &msg)) continue;
     if (hglobal && IsDialogMessageA(hglobal, &msg)) continue;
@@ -629,7 +636,14 @@ int QZ_APP::Exec() {
   return int(msg.wParam);
 }
 
-void QZ_APP::LocalExec(int nArea) {
+void QZ_APP::end_wheel_scroll(const MSG& msg) {
+  // A grid scrolled by the wheel hears the end of the scroll with the next timer tick.
+  if (msg.message != WM_TIMER || !scrolled_grid_) return;
+  PostMessageA(scrolled_grid_, WM_VSCROLL, SB_ENDSCROLL, 0);
+  scrolled_grid_ = nullptr;
+}
+
+void QZ_APP::LocalExec(int nArea, bool lWheel) {
   (void)nArea;
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -637,6 +651,11 @@ void QZ_APP::LocalExec(int nArea) {
       PostQuitMessage(int(msg.wParam));
       break;
     }
+    if (lWheel && msg.message == WM_MOUSEWHEEL) {
+      if (HWND grid = WHEELMESSAGE(msg, aEVars.wheel_probe_offset)) scrolled_grid_ = grid;
+      continue;
+    }
+    end_wheel_scroll(msg);
     if (hglobal && IsDialogMessageA(hglobal, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);

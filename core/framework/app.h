@@ -207,8 +207,9 @@ class QZ_APP {
 
   // The framework's message loop; the quit message's wParam.
   virtual int Exec();
-  // Dispatches every pending message now, dialog navigation first for hglobal.
-  void LocalExec(int nArea = 0);
+  // Dispatches every pending message now, dialog navigation first for hglobal; with lWheel
+  // the mouse wheel is served as Exec serves it.
+  void LocalExec(int nArea = 0, bool lWheel = false);
   std::string GetDllVersion() const { return "1.0.0.40"; }
   bool RegDropClient(HWND h);
   bool UnRegDropClient(HWND h);
@@ -234,11 +235,13 @@ class QZ_APP {
   void on_copydata(HWND sender, const COPYDATASTRUCT& data);
   void send_to_peer(UINT message, const std::string& text) const;
   void delete_pens();
+  void end_wheel_scroll(const MSG& msg);
 
   ResourceModule module_;
   bool quit_ = false;
   int close_code_ = 0;
   bool registered_ = false;
+  HWND scrolled_grid_ = nullptr;  // the grid the wheel scrolled last, until its end-scroll
 };
 
 // The application object while one lives (set at the end of a successful Init).
