@@ -11,11 +11,23 @@
 #include <string>
 #include <vector>
 
+#include "core/framework/gdi.h"
 #include "core/winbridge/windows.h"
 
 namespace fw {
 
 class QZ_APP;
+
+// A bitmap painted on a dialog in the place of a placeholder control.
+struct DialogBitmap {
+  std::string name;  // resource name in the template's module
+  int id = 0;        // the placeholder control's id
+  RECT place{};      // client coordinates, the bitmap's size
+  GdiObject<HBITMAP> bitmap;
+  std::optional<COLORREF> transparent;
+  bool shown = true;
+  bool enabled = true;  // the placeholder was visible (tab pages switch it)
+};
 
 // Something drawn into a dialog that takes part in its messages: a grid, an owner-drawn
 // button, an owner-drawn list or a memo field. Each hook answers 0 when it does not take
@@ -128,6 +140,24 @@ class QZ_WDIALOG {
   void CheckIDS();
   void AddDlgHandle();
   void ADDVLOBJECT(HWND h, int id);
+
+  // Bitmaps in the places of placeholder controls, once per dialog (ignored when there are
+  // bitmaps already). Light grey in a bitmap becomes the button face; a bitmap that cannot be
+  // loaded is left out. nTransparent: the colour drawn as transparent.
+  void AddBitmap(const std::vector<std::pair<std::string, int>>& aList,
+                 std::optional<COLORREF> nTransparent = std::nullopt);
+  void AddBitmap(const std::string& cName, int nId, std::optional<COLORREF> nTransparent = std::nullopt) {
+    AddBitmap({{cName, nId}}, nTransparent);
+  }
+  // Shows or hides the bitmaps whose placeholder id lies in nFrom..nTo (nFrom alone without nTo).
+  void ShowBitmap(int nFrom, std::optional<int> nTo, bool lShow);
+  // The same with the enabled flag, for tab pages.
+  void ShowTabBitmap(int nFrom, std::optional<int> nTo, bool lShow);
+  // By position (from 1) or by resource name; none when not found.
+  HBITMAP GetBitmapHandle(int nPosition) const;
+  HBITMAP GetBitmapHandle(const std::string& cName) const;
+  // Tells the list objects of the colour change and reloads the bitmaps in the new colours.
+  void SYSCOLORCHANGE();
   std::int32_t INITDIALOG(WPARAM wParam, LPARAM lParam);
   std::int32_t PAINT(HWND h, WPARAM wParam, LPARAM lParam);
 
@@ -142,6 +172,7 @@ class QZ_WDIALOG {
     int stored_size = -1;      // low word width, high word height
     int stored_position = -1;  // low word x, high word y
   } aWDIALOG;
+  std::vector<DialogBitmap> aBitmap;
   std::vector<int> aHiddenCtrls;
   bool lNoCancel = false;  // Esc, ids 2 and 3 and the close box do not close the dialog
   QZ_APP* oParent = nullptr;
@@ -163,6 +194,8 @@ class QZ_WDIALOG {
   bool lDestroyed = false;
 
  private:
+  void set_bitmap_flag(int nFrom, std::optional<int> nTo, bool DialogBitmap::*flag, bool value);
+
   // Cleared with the object, so that the window's callback no longer reaches it.
   std::shared_ptr<QZ_WDIALOG*> alive_;
 };

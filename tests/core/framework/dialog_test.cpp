@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,97 @@ TEST_F(DialogTest, DuplicateControlIdsAreReported) {
             "Hay identificadores de control repetidos. Primer identificador libre: 303");
   EXPECT_EQ(boxes_.messages()[1].icon, data::MessageIcon::Stop);
   EXPECT_TRUE(IsWindow(dlg.hwnd));
+}
+
+// The colour of a pixel of a window's client area as painted now.
+COLORREF painted_pixel(HWND h, int x, int y) {
+  RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  HDC dc = GetDC(h);
+  const COLORREF c = GetPixel(dc, x, y);
+  ReleaseDC(h, dc);
+  return c;
+}
+
+TEST_F(DialogTest, BitmapsTakeThePlaceOfTheirPlaceholders) {
+  TracedDialog dlg(trace_);
+  ASSERT_TRUE(dlg.Init(nullptr, "BITMAPAS"));
+  const auto client_rect = [&](int id) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(dlg.hwnd, id), &r);
+    POINT p{r.left, r.top};
+    ScreenToClient(dlg.hwnd, &p);
+    return p;
+  };
+  const POINT at501 = client_rect(501), at502 = client_rect(502);
+  dlg.AddBitmap({{"QZBMP", 501}, {"QZBMP", 502}, {"NOEXISTE", 503}});
+  dlg.AddBitmap("QZBMP", 504);  // only once per dialog
+  struct Case {
+    const char* name;
+    int id;
+    POINT at;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {"a visible placeholder", 501, at501, true},
+      {"a hidden placeholder: not enabled", 502, at502, false},
+  };
+  ASSERT_EQ(dlg.aBitmap.size(), 2u) << "the bitmap that cannot be loaded is left out";
+  for (std::size_t i = 0; i < 2; ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const auto& b = dlg.aBitmap[i];
+    EXPECT_EQ(b.id, c.id);
+    EXPECT_EQ(GetDlgItem(dlg.hwnd, c.id), nullptr) << "the placeholder is gone";
+    EXPECT_EQ(b.place.left, c.at.x);
+    EXPECT_EQ(b.place.top, c.at.y);
+    EXPECT_EQ(b.place.right - b.place.left, 8);
+    EXPECT_EQ(b.place.bottom - b.place.top, 6);
+    EXPECT_EQ(b.enabled, c.enabled);
+  }
+  EXPECT_NE(GetDlgItem(dlg.hwnd, 503), nullptr);
+  EXPECT_NE(GetDlgItem(dlg.hwnd, 504), nullptr);
+  EXPECT_EQ(dlg.GetBitmapHandle(1), dlg.aBitmap[0].bitmap.get());
+  EXPECT_EQ(dlg.GetBitmapHandle("QZBMP"), dlg.aBitmap[0].bitmap.get());
+  EXPECT_EQ(dlg.GetBitmapHandle(3), nullptr);
+  EXPECT_EQ(dlg.GetBitmapHandle("NOEXISTE"), nullptr);
+  // Light grey became the button face; the other colours stay.
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, dlg.GetBitmapHandle(1));
+  if (GetSysColor(COLOR_BTNFACE) != RGB(0xC0, 0xC0, 0xC0)) {
+    EXPECT_EQ(GetPixel(mem, 0, 0), GetSysColor(COLOR_BTNFACE));
+  }
+  EXPECT_EQ(GetPixel(mem, 2, 1), RGB(200, 10, 30));
+  SelectObject(mem, old);
+  DeleteDC(mem);
+}
+
+// What the dialog paints: shown and enabled bitmaps only, transparent where asked.
+TEST_F(DialogTest, BitmapsPaintedWhileShown) {
+  TracedDialog dlg(trace_);
+  ASSERT_TRUE(dlg.Init(nullptr, "BITMAPAS"));
+  dlg.AddBitmap({{"QZBMP", 501}, {"QZBMP", 502}}, RGB(0, 255, 0));
+  SetWindowPos(dlg.hwnd, HWND_TOPMOST, 700, 300, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  const RECT p1 = dlg.aBitmap[0].place, p2 = dlg.aBitmap[1].place;
+  const COLORREF red = RGB(200, 10, 30);
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    bool first_red, second_red;
+  };
+  const Case cases[] = {
+      {"as added: the hidden placeholder's bitmap is not enabled", [] {}, true, false},
+      {"hidden", [&] { dlg.ShowBitmap(501, std::nullopt, false); }, false, false},
+      {"enabled as a tab page shows it", [&] { dlg.ShowTabBitmap(502, std::nullopt, true); }, false, true},
+      {"a range shows both", [&] { dlg.ShowBitmap(500, 502, true); }, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.act();
+    EXPECT_EQ(painted_pixel(dlg.hwnd, p1.left + 2, p1.top + 1) == red, c.first_red);
+    EXPECT_EQ(painted_pixel(dlg.hwnd, p2.left + 2, p2.top + 1) == red, c.second_red);
+  }
+  // The transparent colour lets the dialog's background through.
+  EXPECT_EQ(painted_pixel(dlg.hwnd, p1.left + 5, p1.top + 4), painted_pixel(dlg.hwnd, p1.left + 20, p1.top + 4));
 }
 
 }  // namespace
