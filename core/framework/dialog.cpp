@@ -570,6 +570,30 @@ void QZ_WDIALOG::GetWnd() {
   }
 }
 
+void QZ_WDIALOG::_Set_aHiddenCtrls(const std::vector<int>& a) {
+  std::vector<int> hide = a;
+  bool lists = false;
+  // A list object drawn into this dialog goes with its control.
+  for (const auto& v : aVLObjects) {
+    if (GetParent(v.hwnd) != hwnd || std::find(a.begin(), a.end(), v.id) == a.end()) continue;
+    hide.push_back(GetDlgCtrlID(v.hwnd));
+    lists = true;
+  }
+  for (int id : hide) {
+    if (HWND c = GetDlgItem(hwnd, id)) {
+      ShowWindow(c, SW_HIDE);
+    } else {
+      QZ_ERRLOG(_T2(resmodule::kResourceErrorTitle), _T2(resmodule::kHiddenControlMissing) + cDlgName + " " + std::to_string(id));
+    }
+  }
+  for (int id : aHiddenCtrls) {
+    if (std::find(hide.begin(), hide.end(), id) != hide.end()) continue;
+    if (HWND c = GetDlgItem(hwnd, id)) ShowWindow(c, SW_SHOW);
+  }
+  aHiddenCtrls = std::move(hide);
+  if (lists) InvalidateRect(hwnd, nullptr, TRUE);
+}
+
 void QZ_WDIALOG::AddBitmap(const std::vector<std::pair<std::string, int>>& aList,
                            std::optional<COLORREF> nTransparent) {
   if (!aBitmap.empty()) return;

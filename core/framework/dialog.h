@@ -86,6 +86,10 @@ class QZ_WDIALOG {
   void _Set_lSeek(bool l) { aWDIALOG.seek = l; }
   bool Get_lSeek() const { return aWDIALOG.seek; }
   const std::string& Get_cDlgName() const { return cDlgName; }
+  // Hides the controls listed and shows again those hidden before and not listed now; a listed
+  // control that does not exist is logged.
+  void _Set_aHiddenCtrls(const std::vector<int>& a);
+  std::vector<int> Get_aHiddenCtrls() const { return aHiddenCtrls; }
   HICON _hIcon(HICON h);
   void _hCursor(HCURSOR h);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -317,6 +319,42 @@ TEST_F(DialogTest, BitmapsPaintedWhileShown) {
   }
   // The transparent colour lets the dialog's background through.
   EXPECT_EQ(painted_pixel(dlg.hwnd, p1.left + 5, p1.top + 4), painted_pixel(dlg.hwnd, p1.left + 20, p1.top + 4));
+}
+
+bool has_visible_style(HWND dlg, int id) {
+  return (GetWindowLongA(GetDlgItem(dlg, id), GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(DialogTest, HiddenControlsFollowTheList) {
+  TracedDialog dlg(trace_);
+  ASSERT_TRUE(dlg.Init(nullptr, "PRUEBA"));
+  struct Case {
+    const char* name;
+    std::vector<int> hidden;
+    bool edit_visible, accept_visible, exit_visible;
+  };
+  const Case cases[] = {
+      {"the edit and a control that does not exist", {201, 999}, false, true, true},
+      {"the edit comes back when another is listed", {1}, true, false, true},
+      {"two at once", {1, 2}, true, false, false},
+      {"an empty list shows them all again", {}, true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dlg._Set_aHiddenCtrls(c.hidden);
+    EXPECT_EQ(dlg.Get_aHiddenCtrls(), c.hidden);
+    EXPECT_EQ(has_visible_style(dlg.hwnd, 201), c.edit_visible);
+    EXPECT_EQ(has_visible_style(dlg.hwnd, 1), c.accept_visible);
+    EXPECT_EQ(has_visible_style(dlg.hwnd, 2), c.exit_visible);
+  }
+  const std::string log = read_file(dir_.path() / "Error.txt");
+  EXPECT_NE(log.find("No se encontró el control a ocultar: PRUEBA 999"), std::string::npos) << log;
+  EXPECT_TRUE(boxes_.messages().empty());
 }
 
 }  // namespace
