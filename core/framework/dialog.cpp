@@ -13,6 +13,7 @@
 #include "core/winbridge/placement.h"
 #include "core/winbridge/system.h"
 #include "platform/resmodule/module.h"
+#include "platform/xbase/text.h"
 
 namespace fw {
 
@@ -521,6 +522,30 @@ std::optional<std::int32_t> QZ_WDIALOG::OnQUERYDRAGICON(WPARAM, LPARAM) {
 void QZ_WDIALOG::_Set_nKontextID(int n) {
   aWDIALOG.help_context = n;
   if (oApp && GetActiveWindow() == hwnd) oApp->_Set_nHelpKontextId(n);
+}
+
+std::optional<std::int32_t> QZ_WDIALOG::OnSIZE(WPARAM, LPARAM l) {
+  if (!(GetWindowLongA(hwnd, GWL_STYLE) & (WS_MAXIMIZEBOX | WS_THICKFRAME))) return std::nullopt;
+  const int width = LOWORD(l), height = HIWORD(l);
+  const SIZE old = aWDIALOG.client;
+  const int dx = width - old.cx, dy = height - old.cy;
+  const int caption = GetSystemMetrics(SM_CYCAPTION);
+  for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    const std::string cls = xb::upper(class_of(c));
+    if (cls == "LISTBOX" || cls == "SCROLLBAR") continue;
+    RECT r{};
+    GetWindowRect(c, &r);
+    MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&r), 2);
+    const LONG style = GetWindowLongA(c, GWL_STYLE);
+    if (cls == "BUTTON" && (style & 0x0F) == BS_GROUPBOX && r.left < 20 && old.cx - r.right < 20) {
+      SetWindowPos(c, nullptr, 0, 0, r.right - r.left + dx, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    } else if (r.top > 50 && r.top > 6 * caption && height > 100) {
+      SetWindowPos(c, nullptr, r.left, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  aWDIALOG.client.cx = width;
+  if (height > 100) aWDIALOG.client.cy = height;
+  return std::nullopt;
 }
 
 HICON QZ_WDIALOG::_hIcon(HICON h) {

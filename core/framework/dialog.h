@@ -124,7 +124,10 @@ class QZ_WDIALOG {
   virtual std::optional<std::int32_t> OnSETFOCUS(WPARAM, LPARAM) { return std::nullopt; }
   virtual std::optional<std::int32_t> OnSETFONT(WPARAM, LPARAM) { return std::nullopt; }
   virtual std::optional<std::int32_t> OnSHOWWINDOW(WPARAM, LPARAM) { return std::nullopt; }
-  virtual std::optional<std::int32_t> OnSIZE(WPARAM, LPARAM) { return std::nullopt; }
+  // Sizable dialogs follow a new size: group frames along the whole width widen with it, the
+  // controls of the lower part move down with the height (lists and scroll bars size
+  // themselves).
+  virtual std::optional<std::int32_t> OnSIZE(WPARAM wParam, LPARAM lParam);
   virtual std::optional<std::int32_t> OnSYSCOLORCHANGE(WPARAM, LPARAM) { return std::nullopt; }
   virtual std::optional<std::int32_t> OnWinIniChange() { return std::nullopt; }
   virtual std::optional<std::int32_t> OnSYSCOMMAND(WPARAM wParam, LPARAM lParam);

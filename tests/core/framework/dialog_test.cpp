@@ -357,4 +357,50 @@ TEST_F(DialogTest, HiddenControlsFollowTheList) {
   EXPECT_TRUE(boxes_.messages().empty());
 }
 
+// A sizable dialog made 60 pixels wider and 40 higher; a fixed one stays as it was.
+TEST_F(DialogTest, SizableDialogsReflowTheirControls) {
+  struct Moved {
+    int id, dx, dy, dwidth;
+  };
+  struct Case {
+    const char* name;
+    const char* dialog;
+    std::vector<Moved> expected;
+  };
+  const Case cases[] = {
+      {"sizable", "AJUSTE",
+       {{601, 0, 0, 0},     // the top edit stays
+        {602, 0, 0, 60},    // the group across the whole width widens
+        {603, 0, 0, 0},     // a short group stays
+        {604, 0, 0, 0},     // lists size themselves
+        {605, 0, 40, 0}}},  // the button of the lower part moves down
+      {"fixed", "FIJO", {{602, 0, 0, 0}, {605, 0, 0, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TracedDialog dlg(trace_);
+    ASSERT_TRUE(dlg.Init(nullptr, c.dialog));
+    const auto rect_of = [&](int id) {
+      RECT r{};
+      GetWindowRect(GetDlgItem(dlg.hwnd, id), &r);
+      MapWindowPoints(nullptr, dlg.hwnd, reinterpret_cast<POINT*>(&r), 2);
+      return r;
+    };
+    std::vector<RECT> before;
+    for (const auto& m : c.expected) before.push_back(rect_of(m.id));
+    RECT w{};
+    GetWindowRect(dlg.hwnd, &w);
+    SetWindowPos(dlg.hwnd, nullptr, 0, 0, w.right - w.left + 60, w.bottom - w.top + 40,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (std::size_t i = 0; i < c.expected.size(); ++i) {
+      const auto& m = c.expected[i];
+      SCOPED_TRACE(m.id);
+      const RECT after = rect_of(m.id);
+      EXPECT_EQ(after.left - before[i].left, m.dx);
+      EXPECT_EQ(after.top - before[i].top, m.dy);
+      EXPECT_EQ((after.right - after.left) - (before[i].right - before[i].left), m.dwidth);
+    }
+  }
+}
+
 }  // namespace
