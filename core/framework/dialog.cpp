@@ -524,6 +524,25 @@ void QZ_WDIALOG::_Set_nKontextID(int n) {
   if (oApp && GetActiveWindow() == hwnd) oApp->_Set_nHelpKontextId(n);
 }
 
+void QZ_WDIALOG::_Set_aKontextID(const xb::Value& x) {
+  aWDIALOG.help_contexts.clear();
+  if (x.is_number()) {
+    _Set_nKontextID(int(x.number()));
+    return;
+  }
+  if (!x.is_array()) {
+    _Set_nKontextID(0);
+    return;
+  }
+  for (const xb::Value& entry : *x.array()) {
+    if (!entry.is_array() || entry.array()->size() < 2) continue;
+    const xb::Array& pair = *entry.array();
+    aWDIALOG.help_contexts.emplace_back(pair[0].is_number() ? int(pair[0].number()) : 0,
+                                        pair[1].is_number() ? int(pair[1].number()) : 0);
+  }
+  _Set_nKontextID(aWDIALOG.help_contexts.empty() ? 0 : aWDIALOG.help_contexts.front().second);
+}
+
 std::optional<std::int32_t> QZ_WDIALOG::OnSIZE(WPARAM, LPARAM l) {
   if (!(GetWindowLongA(hwnd, GWL_STYLE) & (WS_MAXIMIZEBOX | WS_THICKFRAME))) return std::nullopt;
   const int width = LOWORD(l), height = HIWORD(l);

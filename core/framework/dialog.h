@@ -13,6 +13,7 @@
 
 #include "core/framework/gdi.h"
 #include "core/winbridge/windows.h"
+#include "platform/xbase/value.h"
 
 namespace fw {
 
@@ -82,6 +83,10 @@ class QZ_WDIALOG {
   // --- settings
   void _Set_lNoCancel(bool l) { lNoCancel = l; }
   void _Set_nKontextID(int n);
+  // A number: no table, that context. An array of {button id, context id}: the table, and the
+  // first entry's context. Anything else: no table, context 0.
+  void _Set_aKontextID(const xb::Value& x);
+  std::vector<std::pair<int, int>> Get_aKontextID() const { return aWDIALOG.help_contexts; }
   void _Set_cDlgName(const std::string& name) { cDlgName = cIniEntry = name; }
   void _Set_lSeek(bool l) { aWDIALOG.seek = l; }
   bool Get_lSeek() const { return aWDIALOG.seek; }
@@ -176,6 +181,7 @@ class QZ_WDIALOG {
     HINSTANCE instance = nullptr;  // holds the template
     SIZE client{};
     int help_context = 0;
+    std::vector<std::pair<int, int>> help_contexts;  // {button id, context id}
     int stored_size = -1;      // low word width, high word height
     int stored_position = -1;  // low word x, high word y
   } aWDIALOG;

@@ -403,4 +403,31 @@ TEST_F(DialogTest, SizableDialogsReflowTheirControls) {
   }
 }
 
+TEST_F(DialogTest, HelpContextTable) {
+  TracedDialog dlg(trace_);
+  ASSERT_TRUE(dlg.Init(nullptr, "PRUEBA"));
+  dlg.Show();
+  SetActiveWindow(dlg.hwnd);
+  ASSERT_TRUE(testsupport::pump_until([&] { return GetActiveWindow() == dlg.hwnd; }));
+  const auto pair = [](int a, int b) { return xb::Value::new_array({xb::Value(a), xb::Value(b)}); };
+  struct Case {
+    const char* name;
+    xb::Value given;
+    std::vector<std::pair<int, int>> table;
+    int context;
+  };
+  const Case cases[] = {
+      {"a table: the first entry's context", xb::Value::new_array({pair(10, 100), pair(11, 110)}), {{10, 100}, {11, 110}}, 100},
+      {"a number: no table, that context", xb::Value(7), {}, 7},
+      {"a text: no table, context 0", xb::Value("x"), {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dlg._Set_aKontextID(c.given);
+    EXPECT_EQ(dlg.Get_aKontextID(), c.table);
+    EXPECT_EQ(dlg.aWDIALOG.help_context, c.context);
+    EXPECT_EQ(app_.aVars.help_context, c.context) << "the active dialog's context is the application's";
+  }
+}
+
 }  // namespace
