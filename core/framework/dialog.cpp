@@ -124,6 +124,8 @@ bool QZ_WDIALOG::Init(HWND hParent, const std::string& name, HINSTANCE hInst) {
   aListen.clear();
   aMemo.clear();
   aBitmap.clear();
+  aSeekBlocks.clear();
+  auto_seek_combos_.clear();
   lIsTabDlg = false;
   if (!FindResourceA(aWDIALOG.instance, name.c_str(), MAKEINTRESOURCEA(5))) {
     data::show_message({_T2(resmodule::kNoDialogTemplate) + name, _T2(resmodule::kResourceErrorTitle),
@@ -279,6 +281,10 @@ std::int32_t QZ_WDIALOG::DlgProc(HWND h, UINT nMsg, WPARAM w, LPARAM l) {
       break;
     }
     case WM_COMMAND:
+      if (HIWORD(w) == CBN_SELCHANGE &&
+          std::find(auto_seek_combos_.begin(), auto_seek_combos_.end(), int(LOWORD(w))) != auto_seek_combos_.end()) {
+        if (SeekEntry* e = seek_entry(LOWORD(w))) run_seek(*e, 0);
+      }
       for (auto* g : grids) g->ONCOMMAND(w, l);
       result = OnCOMMAND(w, l);
       break;

@@ -65,6 +65,21 @@ class DialogPart {
   virtual void set_cut_text_mode(bool) {}
 };
 
+// One incremental-seek registration: an edit whose block runs once typing pauses, or a list
+// that selects the entry matching what was typed.
+struct SeekEntry {
+  HWND control = nullptr;  // the edit (of a combo box too) or the list
+  int id = 0;              // the dialog's control id
+  bool list = false;
+  UINT_PTR timer = 0;
+  double elapsed = 0;      // seconds since the last keystroke, in 65 ms ticks
+  double wait = 0;         // seconds of quiet before the block runs / the typed text is dropped
+  xb::Block block;         // edits: called with (text, control id, key or mode)
+  int key = -1;            // the last key
+  std::string text;        // lists: what was typed so far
+  WNDPROC old = nullptr;
+};
+
 class QZ_WDIALOG {
  public:
   QZ_WDIALOG() = default;
@@ -96,6 +111,19 @@ class QZ_WDIALOG {
   void _Set_aHiddenCtrls(const std::vector<int>& a);
   std::vector<int> Get_aHiddenCtrls() const { return aHiddenCtrls; }
   HICON _hIcon(HICON h);
+
+  // --- incremental seek; each answers 1 when registered, 0 after a box
+  // bSeek runs with (text, id, last key) once typing in edit or combo box nId has paused for
+  // nWait seconds (the seek wait time by default).
+  int SeekControl(int nId, const xb::Block& bSeek, std::optional<double> nWait = std::nullopt);
+  // Typing in list or combo box nId selects the first entry beginning with what was typed;
+  // the typed text is dropped after nWait seconds of quiet (3 × the seek wait time).
+  int ListSeek(int nId, std::optional<double> nWait = std::nullopt);
+  // SeekControl for an edit; a combo box's chosen entry runs the block too.
+  int AutoSeekControl(int nId, const xb::Block& bSeek, std::optional<double> nWait = std::nullopt);
+  // Runs the block of each control now, with mode 0 (CallSeek) or -1 (ValidateSeek).
+  void CallSeek(const std::vector<int>& aIds);
+  void ValidateSeek(const std::vector<int>& aIds);
   void _hCursor(HCURSOR h);
 
   // --- overridable message methods; an answer is the dialog procedure's result
@@ -186,6 +214,8 @@ class QZ_WDIALOG {
     int stored_position = -1;  // low word x, high word y
   } aWDIALOG;
   std::vector<DialogBitmap> aBitmap;
+  std::vector<std::unique_ptr<SeekEntry>> aSeekBlocks;
+  std::vector<int> auto_seek_combos_;  // combo boxes whose chosen entry runs their seek
   std::vector<int> aHiddenCtrls;
   bool lNoCancel = false;  // Esc, ids 2 and 3 and the close box do not close the dialog
   QZ_APP* oParent = nullptr;
@@ -207,6 +237,10 @@ class QZ_WDIALOG {
   bool lDestroyed = false;
 
  private:
+  static LRESULT CALLBACK Seek_Proc(HWND h, UINT m, WPARAM w, LPARAM l);
+  static LRESULT CALLBACK Seek_ListProc(HWND h, UINT m, WPARAM w, LPARAM l);
+  SeekEntry* seek_entry(int nId) const;
+  void run_seek(SeekEntry& e, int mode);
   void set_bitmap_flag(int nFrom, std::optional<int> nTo, bool DialogBitmap::*flag, bool value);
 
   // Cleared with the object, so that the window's callback no longer reaches it.

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -427,6 +428,114 @@ TEST_F(DialogTest, HelpContextTable) {
     EXPECT_EQ(dlg.Get_aKontextID(), c.table);
     EXPECT_EQ(dlg.aWDIALOG.help_context, c.context);
     EXPECT_EQ(app_.aVars.help_context, c.context) << "the active dialog's context is the application's";
+  }
+}
+
+TEST_F(DialogTest, SeekRegistrationsCheckTheirControl) {
+  TracedDialog dlg(trace_);
+  ASSERT_TRUE(dlg.Init(nullptr, "BUSCA"));
+  const xb::Block block = [](const xb::Args&) { return xb::Value(); };
+  struct Case {
+    const char* name;
+    std::function<int()> call;
+    int result;
+    std::string box;  // "" = none
+  };
+  const Case cases[] = {
+      {"a control that does not exist", [&] { return dlg.SeekControl(999, block); }, 0, "Listseek-Element 999 not found!"},
+      {"a button is no edit", [&] { return dlg.SeekControl(1, block); }, 0, "Seek-Element 1 is not an Editelement! (Button)"},
+      {"no block", [&] { return dlg.SeekControl(201, nullptr); }, 0, "Seek-Block for Id201 missing!"},
+      {"an edit", [&] { return dlg.SeekControl(201, block); }, 1, ""},
+      {"a combo box's edit", [&] { return dlg.SeekControl(203, block); }, 1, ""},
+      {"a list seek on an edit", [&] { return dlg.ListSeek(201); }, 0, "Seek-Element 201 must be Combobox or Listbox! (Edit)"},
+      {"a list seek on a list", [&] { return dlg.ListSeek(202); }, 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = boxes_.messages().size();
+    EXPECT_EQ(c.call(), c.result);
+    if (c.box.empty()) {
+      EXPECT_EQ(boxes_.messages().size(), before);
+    } else {
+      ASSERT_EQ(boxes_.messages().size(), before + 1);
+      EXPECT_EQ(boxes_.messages().back(), (data::Message{c.box, "Error", data::MessageIcon::Stop}));
+    }
+  }
+}
+
+// Typing into a seek edit: the block runs once, after the pause, with the text and the last key.
+TEST_F(DialogTest, SeekRunsWhenTypingPauses) {
+  TracedDialog dlg(trace_);
+  ASSERT_TRUE(dlg.Init(nullptr, "BUSCA"));
+  std::vector<std::string> calls;
+  ASSERT_EQ(dlg.SeekControl(201, [&](const xb::Args& a) {
+    calls.push_back(a[0].text() + "|" + std::to_string(int(a[1].number())) + "|" + std::to_string(int(a[2].number())));
+    return xb::Value();
+  }, 0.2), 1);
+  HWND edit = GetDlgItem(dlg.hwnd, 201);
+  const auto type = [&](const std::string& keys) {
+    for (char k : keys) {
+      SendMessageA(edit, WM_KEYDOWN, WPARAM(k), 0);
+      SendMessageA(edit, WM_CHAR, WPARAM(k), 0);
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"two letters: one run", [&] { type("BA"); }, {"BA|201|65"}},
+      {"a function key is swallowed", [&] { SendMessageA(edit, WM_KEYDOWN, VK_F5, 0); }, {}},
+      {"switched off", [&] { dlg._Set_lSeek(false); type("N"); dlg._Set_lSeek(true); }, {}},
+      {"the run-now message: mode 0", [&] { SendMessageA(edit, 4088, 0, 0); }, {"BAN|201|0"}},
+      {"CallSeek and ValidateSeek", [&] { dlg.CallSeek({201, 999}); dlg.ValidateSeek({201}); }, {"BAN|201|0", "BAN|201|-1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    calls.clear();
+    c.act();
+    if (!c.calls.empty()) {
+      testsupport::pump_until([&] { return calls.size() >= c.calls.size(); }, std::chrono::seconds(3));
+    }
+    // Long enough for a pending seek's wait (0.2 s) to pass, so that an extra run would show.
+    testsupport::pump_until([] { return false; }, std::chrono::milliseconds(500));
+    EXPECT_EQ(calls, c.calls);
+  }
+}
+
+TEST_F(DialogTest, ListSeekSelectsWhatIsTyped) {
+  TracedDialog dlg(trace_);
+  ASSERT_TRUE(dlg.Init(nullptr, "BUSCA"));
+  HWND list = GetDlgItem(dlg.hwnd, 202);
+  for (const char* item : {"Banco Uno", "Banco Dos", "Caja", "Cheques"}) {
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+  }
+  ASSERT_EQ(dlg.ListSeek(202, 0.2), 1);
+  const fw::SeekEntry& entry = *dlg.aSeekBlocks.back();
+  struct Case {
+    const char* name;
+    std::string typed;
+    bool after_pause;  // the typed text was dropped first
+    int selected;
+  };
+  const Case cases[] = {
+      {"a first letter", "c", false, 2},
+      {"more letters: the whole text from the top", "h", false, 3},
+      {"the first letter again soon: the next entry with it", "b", true, 0},
+      {"and again", "b", true, 1},
+      {"two letters", "ca", true, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.after_pause) {
+      ASSERT_TRUE(testsupport::pump_until([&] { return entry.text.empty(); }, std::chrono::seconds(3)));
+    }
+    trace_.clear();
+    for (char k : c.typed) SendMessageA(list, WM_CHAR, WPARAM(k), 0);
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), c.selected);
+    EXPECT_EQ(std::count(trace_.begin(), trace_.end(), "OnCOMMAND"), std::ptrdiff_t(c.typed.size()))
+        << "each search tells the dialog of the selection change";
   }
 }
 
