@@ -5,6 +5,7 @@
 
 #include "core/data/messages.h"
 #include "core/data/tables.h"
+#include "core/framework/dllcall.h"
 #include "core/framework/errlog.h"
 #include "core/framework/inifiles.h"
 #include "core/framework/paths.h"
@@ -16,6 +17,7 @@
 #include "core/winbridge/system.h"
 #include "core/winbridge/window.h"
 #include "platform/resmodule/module.h"
+#include "platform/tableserver/client.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/settings.h"
 #include "platform/xbase/text.h"
@@ -297,6 +299,15 @@ std::int32_t QZ_APP::WndProc(std::int32_t nOld, HWND h, UINT nMsg, WPARAM wParam
     WAITC();
     return pass();
   }
+  if (h == hwnd && lSticky && stickyManager) {
+    if (nMsg == WM_NCLBUTTONDOWN) {
+      stickyManager->OnNcLButtonDown(POINT{short(LOWORD(lParam)), short(HIWORD(lParam))}, hwnd, snap_candidates());
+    } else if (nMsg == WM_MOVING) {
+      stickyManager->OnMoving(*reinterpret_cast<RECT*>(lParam));
+    } else if (nMsg == WM_SIZING) {
+      stickyManager->OnSizing(*reinterpret_cast<RECT*>(lParam));
+    }
+  }
   switch (nMsg) {
     case WM_RBUTTONDOWN:
       RBUTTONDOWN(wParam, lParam);
@@ -509,7 +520,58 @@ void QZ_APP::delete_pens() {
   aVars.light_pen.reset();
 }
 
+std::vector<HWND> QZ_APP::snap_candidates() const {
+  std::vector<HWND> windows{hwnd};
+  for (const auto& e : aDlgWnd) {
+    if (!is_child(e.hwnd)) windows.push_back(e.hwnd);
+  }
+  return windows;
+}
+
+void QZ_APP::SetSticky() {
+  stickyManager = std::make_unique<wb::CStickyDragManager>();
+  lSticky = true;
+}
+
+void QZ_APP::SetDocker(bool l) {
+  if (stickyManager) stickyManager->SetDocker(l);
+}
+
+void QZ_APP::_CTL3D(bool l) {
+  aEVars.ctl3d = l;
+  CheckCTL3D();
+}
+
+void QZ_APP::CheckCTL3D() {
+  CTL3DCLOSE();
+  if (!aEVars.ctl3d) return;
+  // Only the system folder's copy counts; without one the styling stays off.
+  char system_dir[MAX_PATH] = {};
+  GetSystemDirectoryA(system_dir, MAX_PATH);
+  const std::string file = std::string(system_dir) + "\\ctl3d.dll";
+  if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES || !CTL3DOPEN()) aEVars.ctl3d = false;
+}
+
+bool QZ_APP::Connect(const std::string& cPath, const std::string& cUser, const std::string& cPassword, bool lLocal) {
+  adsRepPath = cPath;
+  adsUser = cUser;
+  adsPwd = cPassword;
+  adsLocal = lLocal;
+  lRepository = true;
+  return Reconnect();
+}
+
+bool QZ_APP::Reconnect() {
+  connection_.reset();
+  const bool network = !adsLocal && adsRepPath.find("\\\\") != std::string::npos;
+  const unsigned types = network ? (tableserver::server_local | tableserver::server_remote | tableserver::server_internet)
+                                 : tableserver::server_local;
+  connection_ = tableserver::connect(adsRepPath, types, adsUser, adsPwd);
+  return connection_ != nullptr;
+}
+
 void QZ_APP::OnDestroy() {
+  stickyManager.reset();
   KillTimer(hwnd, kRecordChangeTimer);
   if (hStdIcon) {
     DestroyIcon(hStdIcon);
@@ -633,6 +695,7 @@ int QZ_APP::Exec() {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
+  if (aEVars.ctl3d) CTL3DCLOSE();
   return int(msg.wParam);
 }
 
@@ -708,6 +771,8 @@ int QZ_APP::CloseApp(WPARAM, int nCode) {
     if (MessageBoxA(hwnd, _T2(resmodule::kLeaveLearnMode).c_str(),
                     _T2(resmodule::kLearnModeTitle).c_str(), MB_YESNO) == IDYES) {
       aVars.learn_mode = false;
+      oTip.reset();
+      lShowTip = false;
     }
     return 0;
   }

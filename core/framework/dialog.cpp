@@ -126,6 +126,8 @@ bool QZ_WDIALOG::Init(HWND hParent, const std::string& name, HINSTANCE hInst) {
   aBitmap.clear();
   aSeekBlocks.clear();
   auto_seek_combos_.clear();
+  stickyManager.reset();
+  if (oApp && oApp->lSticky) stickyManager = std::make_unique<wb::CStickyDragManager>();
   lIsTabDlg = false;
   if (!FindResourceA(aWDIALOG.instance, name.c_str(), MAKEINTRESOURCEA(5))) {
     data::show_message({_T2(resmodule::kNoDialogTemplate) + name, _T2(resmodule::kResourceErrorTitle),
@@ -184,6 +186,13 @@ std::int32_t QZ_WDIALOG::DlgProc(HWND h, UINT nMsg, WPARAM w, LPARAM l) {
   switch (nMsg) {
     case WM_NCLBUTTONDOWN:
       for (auto* g : grids) g->ONNCLBUTTONDOWN(x, y);
+      if (stickyManager && oApp && oApp->lSticky) stickyManager->OnNcLButtonDown(POINT{x, y}, h, oApp->snap_candidates());
+      break;
+    case WM_MOVING:
+      if (stickyManager && oApp && oApp->lSticky) stickyManager->OnMoving(*reinterpret_cast<RECT*>(l));
+      break;
+    case WM_SIZING:
+      if (stickyManager && oApp && oApp->lSticky) stickyManager->OnSizing(*reinterpret_cast<RECT*>(l));
       break;
     case WM_DRAWITEM: {
       // Every part of a stage hears the message; the next stage only when none took it.
@@ -513,6 +522,7 @@ std::optional<std::int32_t> QZ_WDIALOG::OnSYSCOMMAND(WPARAM w, LPARAM) {
 
 std::optional<std::int32_t> QZ_WDIALOG::OnDESTROY(WPARAM, LPARAM) {
   GetWnd();
+  stickyManager.reset();
   aBitmap.clear();
   if (aWDIALOG.icon) {
     DestroyIcon(aWDIALOG.icon);

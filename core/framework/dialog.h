@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/framework/gdi.h"
+#include "core/winbridge/sticky.h"
 #include "core/winbridge/windows.h"
 #include "platform/xbase/value.h"
 
@@ -235,6 +236,8 @@ class QZ_WDIALOG {
   std::vector<DialogPart*> aListen;
   std::vector<DialogPart*> aMemo;
   bool lDestroyed = false;
+  // Snapping to the frame and the other dialogs, when the application object has lSticky.
+  std::unique_ptr<wb::CStickyDragManager> stickyManager;
 
  private:
   static LRESULT CALLBACK Seek_Proc(HWND h, UINT m, WPARAM w, LPARAM l);

@@ -539,4 +539,38 @@ TEST_F(DialogTest, ListSeekSelectsWhatIsTyped) {
   }
 }
 
+// A dialog dragged to 5 pixels beside the frame's right edge snaps to it when the application
+// snaps windows.
+TEST_F(DialogTest, DialogSnapsToTheFrameWithSticky) {
+  struct Case {
+    const char* name;
+    bool sticky;
+    long left;
+  };
+  RECT frame{};
+  GetWindowRect(app_.hwnd, &frame);
+  const Case cases[] = {{"off", false, frame.right + 5}, {"on", true, frame.right}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.sticky) app_.SetSticky();
+    TracedDialog dlg(trace_);
+    ASSERT_TRUE(dlg.Init(nullptr, "PRUEBA"));
+    RECT r{};
+    GetWindowRect(dlg.hwnd, &r);
+    const POINT grab{r.left + 20, r.top + 5};
+    SetCursorPos(grab.x, grab.y);
+    SendMessageA(dlg.hwnd, WM_NCLBUTTONDOWN, HTNOWHERE, MAKELPARAM(grab.x, grab.y));
+    RECT proposed{frame.right + 5, r.top + 30, frame.right + 5 + (r.right - r.left), r.top + 30 + (r.bottom - r.top)};
+    const POINT cursor{proposed.left + 20, proposed.top + 5};
+    SetCursorPos(cursor.x, cursor.y);
+    ASSERT_TRUE(testsupport::pump_until([&] {
+      POINT at{};
+      GetCursorPos(&at);
+      return at.x == cursor.x && at.y == cursor.y;
+    }));
+    SendMessageA(dlg.hwnd, WM_MOVING, WMSZ_LEFT, reinterpret_cast<LPARAM>(&proposed));
+    EXPECT_EQ(proposed.left, c.left);
+  }
+}
+
 }  // namespace
