@@ -201,4 +201,38 @@ TEST_F(StatusBarTest, MouseOverACellIsPostedToTheFrame) {
   }
 }
 
+TEST_F(StatusBarTest, DrawGripPaintsThreeRidgesInTheCorner) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP canvas = CreateCompatibleBitmap(screen, 40, 30);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, canvas);
+  RECT all{0, 0, 40, 30};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  EXPECT_EQ(bar_.DrawGrip(dc, 40, 30), 12);
+  const COLORREF shadow = GetNearestColor(dc, GetSysColor(COLOR_BTNSHADOW));
+  const COLORREF light = GetNearestColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+  const COLORREF face = GetNearestColor(dc, GetSysColor(COLOR_BTNFACE));
+  const COLORREF white = RGB(255, 255, 255);
+  struct Case {
+    const char* name;
+    int x, y;
+    COLORREF colour;
+  };
+  const Case cases[] = {
+      {"first ridge, shadow", 38, 29, shadow},   {"first ridge, light", 37, 29, light},
+      {"between ridges: cleared", 36, 29, face}, {"second ridge, shadow", 34, 29, shadow},
+      {"third ridge, light", 29, 29, light},     {"up the diagonal", 39, 28, shadow},
+      {"the square's far corner", 28, 18, face}, {"outside the square", 27, 29, white},
+      {"above the square", 39, 17, white},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(GetPixel(dc, c.x, c.y), c.colour);
+  }
+  SelectObject(dc, old);
+  DeleteObject(canvas);
+  DeleteDC(dc);
+}
+
 }  // namespace
