@@ -10,6 +10,7 @@
 #include "core/framework/inifiles.h"
 #include "core/framework/paths.h"
 #include "core/framework/pump.h"
+#include "core/framework/splash.h"
 #include "core/framework/statusbar.h"
 #include "core/framework/wheel.h"
 #include "core/winbridge/callbacks.h"
@@ -147,6 +148,8 @@ bool QZ_APP::Init(const AppOptions& options) {
     return false;
   }
   oApp = this;
+  static const bool exit_registered = std::atexit(&exit_procedure) == 0;
+  (void)exit_registered;
   aOldText = OldText{_T2(resmodule::kReady), -1, 0};
   aVars.accelerators = LoadAcceleratorsA(GetModuleHandleA(nullptr), "ACCELERATORS_1");
   wb::SUBCLASSWINDOW(num(hwnd), pass_on(1), xb::Value(-1));
@@ -570,8 +573,22 @@ bool QZ_APP::Reconnect() {
   return connection_ != nullptr;
 }
 
+void QZ_APP::close_lock_files() {
+  for (HANDLE* h : {&hNetLock, &hDefaultLock}) {
+    if (*h && *h != INVALID_HANDLE_VALUE) CloseHandle(*h);
+    *h = nullptr;
+  }
+}
+
+void QZ_APP::release_at_exit() {
+  module_ = ResourceModule();
+  hBLINTEP = nullptr;
+  close_lock_files();
+}
+
 void QZ_APP::OnDestroy() {
   stickyManager.reset();
+  close_lock_files();
   KillTimer(hwnd, kRecordChangeTimer);
   if (hStdIcon) {
     DestroyIcon(hStdIcon);

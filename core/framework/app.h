@@ -116,6 +116,8 @@ class QZ_APP {
   bool lLocalInstallation = false;
   bool lLockApplication = false;
   bool lSavePos = true;
+  // Lock files kept open for the session (none = not open).
+  HANDLE hNetLock = nullptr, hDefaultLock = nullptr;
   int nHoeBrZe = 20;
   bool lCutTextMode = false;
   // Table-server connection values of Connect.
@@ -253,6 +255,8 @@ class QZ_APP {
   void TIMER();
 
   bool quit_requested() const { return quit_; }
+  // The exit procedure's part: frees the resource module and closes the lock files.
+  void release_at_exit();
 
  private:
   // The frame window of the peer program of the master/slave mode, when `sender` is one.
@@ -261,6 +265,7 @@ class QZ_APP {
   void send_to_peer(UINT message, const std::string& text) const;
   void delete_pens();
   void end_wheel_scroll(const MSG& msg);
+  void close_lock_files();
 
   ResourceModule module_;
   bool quit_ = false;
