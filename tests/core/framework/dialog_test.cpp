@@ -12,6 +12,7 @@
 #include "core/data/messages.h"
 #include "core/framework/app.h"
 #include "core/framework/inifiles.h"
+#include "tests/core/framework/test_frame.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/win_test.h"
 
@@ -231,15 +232,6 @@ TEST_F(DialogTest, DuplicateControlIdsAreReported) {
   EXPECT_TRUE(IsWindow(dlg.hwnd));
 }
 
-// The colour of a pixel of a window's client area as painted now.
-COLORREF painted_pixel(HWND h, int x, int y) {
-  RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-  HDC dc = GetDC(h);
-  const COLORREF c = GetPixel(dc, x, y);
-  ReleaseDC(h, dc);
-  return c;
-}
-
 TEST_F(DialogTest, BitmapsTakeThePlaceOfTheirPlaceholders) {
   TracedDialog dlg(trace_);
   ASSERT_TRUE(dlg.Init(nullptr, "BITMAPAS"));
@@ -315,11 +307,11 @@ TEST_F(DialogTest, BitmapsPaintedWhileShown) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     c.act();
-    EXPECT_EQ(painted_pixel(dlg.hwnd, p1.left + 2, p1.top + 1) == red, c.first_red);
-    EXPECT_EQ(painted_pixel(dlg.hwnd, p2.left + 2, p2.top + 1) == red, c.second_red);
+    EXPECT_EQ(fwtest::painted_pixel(dlg.hwnd, p1.left + 2, p1.top + 1) == red, c.first_red);
+    EXPECT_EQ(fwtest::painted_pixel(dlg.hwnd, p2.left + 2, p2.top + 1) == red, c.second_red);
   }
   // The transparent colour lets the dialog's background through.
-  EXPECT_EQ(painted_pixel(dlg.hwnd, p1.left + 5, p1.top + 4), painted_pixel(dlg.hwnd, p1.left + 20, p1.top + 4));
+  EXPECT_EQ(fwtest::painted_pixel(dlg.hwnd, p1.left + 5, p1.top + 4), fwtest::painted_pixel(dlg.hwnd, p1.left + 20, p1.top + 4));
 }
 
 bool has_visible_style(HWND dlg, int id) {

@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/data/messages.h"
-#include "core/framework/app.h"
-#include "core/framework/inifiles.h"
-#include "tests/support/temp_dir.h"
+#include "tests/core/framework/test_frame.h"
 #include "tests/support/win_test.h"
 
 namespace {
@@ -26,14 +23,6 @@ HBITMAP picture() {
   SelectObject(dc, old);
   DeleteDC(dc);
   return b;
-}
-
-COLORREF shown_pixel(HWND h, int x, int y) {
-  RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-  HDC dc = GetDC(h);
-  const COLORREF c = GetPixel(dc, x, y);
-  ReleaseDC(h, dc);
-  return c;
 }
 
 TEST(SplashTest, ShowsItsBitmapCentredUntilTheEnd) {
@@ -65,8 +54,8 @@ TEST(SplashTest, ShowsItsBitmapCentredUntilTheEnd) {
     GetMonitorInfoA(MonitorFromWindow(h, MONITOR_DEFAULTTONEAREST), &mi);
     EXPECT_LE(std::abs((r.left + r.right) - (mi.rcMonitor.left + mi.rcMonitor.right)), 2) << "centred";
     SetWindowPos(h, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    EXPECT_EQ(shown_pixel(h, 30, 30), RGB(200, 0, 0));
-    EXPECT_EQ(shown_pixel(h, 30, 5), c.band);
+    EXPECT_EQ(fwtest::painted_pixel(h, 30, 30), RGB(200, 0, 0));
+    EXPECT_EQ(fwtest::painted_pixel(h, 30, 5), c.band);
     fw::ENDSPLASH();
     EXPECT_FALSE(IsWindow(h));
     EXPECT_EQ(fw::splash_window(), nullptr);
@@ -77,16 +66,10 @@ TEST(SplashTest, ShowsItsBitmapCentredUntilTheEnd) {
 
 // At the program's end: the splash goes, the resource module is freed, the lock files close.
 TEST(SplashTest, ExitProcedureReleasesWhatIsLeft) {
-  testsupport::TempDir dir;
-  const std::string saved = fw::DLGGETCENTINIFILENAME();
-  fw::DLGSETCENTINIFILENAME((dir.path() / "BANCOS.INI").string());
-  data::MessageRecorder boxes;
-  fw::QZ_APP app;
-  fw::AppOptions o;
-  o.class_name = "QZTESTEXITFRAME";
-  o.caption = "Salida";
-  o.multi = true;
-  ASSERT_TRUE(app.Init(o));
+  fwtest::TestFrame frame("QZTESTEXITFRAME", "Salida");
+  ASSERT_TRUE(frame.ok);
+  fw::QZ_APP& app = frame.app;
+  const auto& dir = frame.dir;
   ASSERT_NE(app.hBLINTEP, nullptr);
   HMODULE module = app.hBLINTEP;
   app.hNetLock = CreateFileA((dir.path() / "RED.LCK").string().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -104,7 +87,6 @@ TEST(SplashTest, ExitProcedureReleasesWhatIsLeft) {
   HANDLE again = CreateFileA((dir.path() / "RED.LCK").string().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   EXPECT_NE(again, INVALID_HANDLE_VALUE);
   CloseHandle(again);
-  fw::DLGSETCENTINIFILENAME(saved);
 }
 
 }  // namespace

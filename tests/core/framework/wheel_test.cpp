@@ -6,10 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/framework/app.h"
-#include "core/framework/inifiles.h"
-#include "core/data/messages.h"
-#include "tests/support/temp_dir.h"
+#include "tests/core/framework/test_frame.h"
 #include "tests/support/win_test.h"
 
 namespace {
@@ -145,16 +142,9 @@ void CALLBACK close_frame(HWND h, UINT, UINT_PTR, DWORD now) {
 // The frame's loop takes the wheel out of the queue and ends a grid's scroll at the next timer
 // message.
 TEST_F(WheelTest, ExecServesTheWheelAndEndsTheGridScroll) {
-  testsupport::TempDir dir;
-  const std::string saved = fw::DLGGETCENTINIFILENAME();
-  fw::DLGSETCENTINIFILENAME((dir.path() / "BANCOS.INI").string());
-  data::MessageRecorder boxes;
-  fw::QZ_APP app;
-  fw::AppOptions o;
-  o.class_name = "QZTESTWHEELFRAME";
-  o.caption = "Rueda";
-  o.multi = true;
-  ASSERT_TRUE(app.Init(o));
+  fwtest::TestFrame frame("QZTESTWHEELFRAME", "Rueda");
+  ASSERT_TRUE(frame.ok);
+  fw::QZ_APP& app = frame.app;
   SetActiveWindow(form_);
   ASSERT_TRUE(testsupport::pump_until([&] { return GetActiveWindow() == form_; }));
   const POINT p = centre(grid_list_);
@@ -177,7 +167,6 @@ TEST_F(WheelTest, ExecServesTheWheelAndEndsTheGridScroll) {
   EXPECT_EQ(seen[grid_][0].w, WPARAM(SB_LINEDOWN));
   EXPECT_EQ(seen[grid_][1].message, UINT(WM_VSCROLL));
   EXPECT_EQ(seen[grid_][1].w, WPARAM(SB_ENDSCROLL));
-  fw::DLGSETCENTINIFILENAME(saved);
 }
 
 }  // namespace
