@@ -10,6 +10,7 @@
 #include "core/framework/tip.h"
 #include "platform/xbase/settings.h"
 #include "platform/xbase/text.h"
+#include "tests/core/framework/test_frame.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/win_test.h"
 
@@ -315,10 +316,7 @@ TEST_F(AppTest, CloseInLearnModeAsksFirst) {
     HWND tip = app_.oTip->hWnd;
     learn_mode_answer = c.answer;
     learn_mode_answered = false;
-    // A frame of an earlier test posted its quit message; a box would end at once on it.
-    MSG quit;
-    while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
+    fwtest::drop_pending_quit();
     const UINT_PTR timer = SetTimer(nullptr, 0, 50, &answer_box);
     SendMessageA(app_.hwnd, WM_CLOSE, 0, 0);
     KillTimer(nullptr, timer);

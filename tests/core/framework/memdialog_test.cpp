@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/framework/test_frame.h"
+
 namespace {
 
 struct Seen {
@@ -50,6 +52,7 @@ TEST(MemDialogTest, DescribedButtonsShowInAModalWindow) {
   fw::APPENDDIALOG(d, 3, 130, WS_VISIBLE, 10, 10, 200, 20, "texto");  // not a button: left out
   ASSERT_EQ(d.controls.size(), 3u);
   seen = Seen{};
+  fwtest::drop_pending_quit();
   SetTimer(nullptr, 0, 50, &look_and_quit);
   EXPECT_EQ(fw::MODALDIALOG(d), 0);
   EXPECT_EQ(seen.cls, "ModalDlg");

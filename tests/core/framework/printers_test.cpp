@@ -56,6 +56,7 @@ TEST(PrintersTest, PrinterDcByPartOfItsName) {
     SCOPED_TRACE(c.name);
     xb::Value dlg, mode, names = c.names;
     printer_offered = "(no dialog)";
+    fwtest::drop_pending_quit();
     SetTimer(nullptr, 0, 50, &confirm_print_dialog);
     HDC dc = fw::GETPRINTERDC(dlg, mode, names);
     EXPECT_EQ(printer_offered, c.offered);

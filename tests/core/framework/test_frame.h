@@ -44,4 +44,12 @@ inline COLORREF painted_pixel(HWND h, int x, int y) {
   return c;
 }
 
+// Drops the quit message that the frame of an earlier test posted when it was destroyed: a
+// modal loop (a message box, the print dialog) would end on it at once.
+inline void drop_pending_quit() {
+  MSG quit;
+  while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+}
+
 }  // namespace fwtest
