@@ -34,7 +34,8 @@ bool in_active_window(HWND control) {
 }  // namespace
 
 HWND WHEELMESSAGE(const MSG& aMsg, int nProbeOffset) {
-  const POINT cursor = aMsg.pt;
+  // The cursor's place when the wheel turned (the message's screen point).
+  const POINT cursor{short(LOWORD(aMsg.lParam)), short(HIWORD(aMsg.lParam))};
   HWND w = WindowFromPoint(POINT{cursor.x + nProbeOffset, cursor.y});
   if (upper_class(w) != "LISTBOX") w = WindowFromPoint(cursor);
   if (upper_class(w) == "TIPFENSTER") w = GetFocus();

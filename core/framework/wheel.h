@@ -7,7 +7,7 @@
 
 namespace fw {
 
-// Serves one WM_MOUSEWHEEL (its point is the cursor's). Only lists, scroll bars, edits, combo
+// Serves one WM_MOUSEWHEEL at the cursor's place it carries in lParam. Only lists, scroll bars, edits, combo
 // boxes and the preview whose window (or its parent's parent) is the active one are served.
 // The grid window that was sent a scroll when the control is a grid's list (its text is "B",
 // a tab, the grid's window, a tab and the scroll's lParam), else 0; the caller ends that

@@ -66,7 +66,8 @@ class WheelTest : public ::testing::Test {
     MSG m{};
     m.message = WM_MOUSEWHEEL;
     m.wParam = MAKEWPARAM(keys, WORD(delta));
-    m.pt = centre(over);
+    const POINT p = centre(over);
+    m.lParam = MAKELPARAM(p.x, p.y);
     return m;
   }
   HWND form_ = nullptr, edit_ = nullptr, grid_ = nullptr, grid_list_ = nullptr, list_ = nullptr;
@@ -148,12 +149,6 @@ TEST_F(WheelTest, ExecServesTheWheelAndEndsTheGridScroll) {
   SetActiveWindow(form_);
   ASSERT_TRUE(testsupport::pump_until([&] { return GetActiveWindow() == form_; }));
   const POINT p = centre(grid_list_);
-  ASSERT_TRUE(SetCursorPos(p.x, p.y));
-  ASSERT_TRUE(testsupport::pump_until([&] {
-    POINT at{};
-    GetCursorPos(&at);
-    return at.x == p.x && at.y == p.y;
-  }));
   seen.clear();
   watched_grid = grid_;
   give_up_at = GetTickCount() + 5000;
