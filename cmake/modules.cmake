@@ -1,6 +1,6 @@
 # One static library per folder of the layout, and one test program per module.
 #
-#   bancos_module(<folder> [PORTABLE] [DEPS <folder>...])
+#   bancos_module(<folder> [PORTABLE] [DEPS <folder>...] [LOCK <name>...])
 #
 # The library target is the folder's last name (platform/xbase -> xbase). Its sources are the
 # folder's *.cpp files (a folder without sources yet gives an interface library), headers are
@@ -10,7 +10,9 @@
 # own DEPS; the layering test fails on any other project include.
 # Tests: tests/<folder>/*.cpp make the program test_<name>, registered with CTest; a
 # tests/<folder>/CMakeLists.txt, when present, is added too for extra targets (test DLLs,
-# helper programs) and may set properties on test_<name>.
+# helper programs) and may set properties on test_<name>. LOCK names what the tests share with
+# other modules' tests (the one Wine desktop: its cursor, active window and focus); tests
+# holding one name never run at the same time.
 
 function(bancos_target_name folder out)
   get_filename_component(name ${folder} NAME)
@@ -32,7 +34,7 @@ function(bancos_write_layers file)
 endfunction()
 
 function(bancos_module folder)
-  cmake_parse_arguments(M "PORTABLE" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "PORTABLE" "" "DEPS;LOCK" ${ARGN})
   # Both builds know every module, so that either can check the layering of the whole tree.
   bancos_declare_layer(${folder} ${M_DEPS})
   if(NOT BANCOS_WINDOWS AND NOT M_PORTABLE)
@@ -81,6 +83,9 @@ function(bancos_module folder)
     endif()
     add_test(NAME ${name} COMMAND test_${name} --gtest_color=no)
     set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS "${folder}")
+    if(M_LOCK)
+      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${M_LOCK}")
+    endif()
   endif()
   if(EXISTS ${CMAKE_SOURCE_DIR}/tests/${folder}/CMakeLists.txt)
     add_subdirectory(${CMAKE_SOURCE_DIR}/tests/${folder} ${CMAKE_BINARY_DIR}/tests/${folder})

@@ -5,16 +5,20 @@
 
 #include "core/data/messages.h"
 #include "core/data/tables.h"
+#include "core/framework/dllcall.h"
 #include "core/framework/errlog.h"
 #include "core/framework/inifiles.h"
 #include "core/framework/paths.h"
 #include "core/framework/pump.h"
+#include "core/framework/splash.h"
 #include "core/framework/statusbar.h"
+#include "core/framework/wheel.h"
 #include "core/winbridge/callbacks.h"
 #include "core/winbridge/placement.h"
 #include "core/winbridge/system.h"
 #include "core/winbridge/window.h"
 #include "platform/resmodule/module.h"
+#include "platform/tableserver/client.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/settings.h"
 #include "platform/xbase/text.h"
@@ -144,6 +148,8 @@ bool QZ_APP::Init(const AppOptions& options) {
     return false;
   }
   oApp = this;
+  static const bool exit_registered = std::atexit(&exit_procedure) == 0;
+  (void)exit_registered;
   aOldText = OldText{_T2(resmodule::kReady), -1, 0};
   aVars.accelerators = LoadAcceleratorsA(GetModuleHandleA(nullptr), "ACCELERATORS_1");
   wb::SUBCLASSWINDOW(num(hwnd), pass_on(1), xb::Value(-1));
@@ -295,6 +301,15 @@ std::int32_t QZ_APP::WndProc(std::int32_t nOld, HWND h, UINT nMsg, WPARAM wParam
   if (aEVars.busy) {
     WAITC();
     return pass();
+  }
+  if (h == hwnd && lSticky && stickyManager) {
+    if (nMsg == WM_NCLBUTTONDOWN) {
+      stickyManager->OnNcLButtonDown(POINT{short(LOWORD(lParam)), short(HIWORD(lParam))}, hwnd, snap_candidates());
+    } else if (nMsg == WM_MOVING) {
+      stickyManager->OnMoving(*reinterpret_cast<RECT*>(lParam));
+    } else if (nMsg == WM_SIZING) {
+      stickyManager->OnSizing(*reinterpret_cast<RECT*>(lParam));
+    }
   }
   switch (nMsg) {
     case WM_RBUTTONDOWN:
@@ -508,7 +523,72 @@ void QZ_APP::delete_pens() {
   aVars.light_pen.reset();
 }
 
+std::vector<HWND> QZ_APP::snap_candidates() const {
+  std::vector<HWND> windows{hwnd};
+  for (const auto& e : aDlgWnd) {
+    if (!is_child(e.hwnd)) windows.push_back(e.hwnd);
+  }
+  return windows;
+}
+
+void QZ_APP::SetSticky() {
+  stickyManager = std::make_unique<wb::CStickyDragManager>();
+  lSticky = true;
+}
+
+void QZ_APP::SetDocker(bool l) {
+  if (stickyManager) stickyManager->SetDocker(l);
+}
+
+void QZ_APP::_CTL3D(bool l) {
+  aEVars.ctl3d = l;
+  CheckCTL3D();
+}
+
+void QZ_APP::CheckCTL3D() {
+  CTL3DCLOSE();
+  if (!aEVars.ctl3d) return;
+  // Only the system folder's copy counts; without one the styling stays off.
+  char system_dir[MAX_PATH] = {};
+  GetSystemDirectoryA(system_dir, MAX_PATH);
+  const std::string file = std::string(system_dir) + "\\ctl3d.dll";
+  if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES || !CTL3DOPEN()) aEVars.ctl3d = false;
+}
+
+bool QZ_APP::Connect(const std::string& cPath, const std::string& cUser, const std::string& cPassword, bool lLocal) {
+  adsRepPath = cPath;
+  adsUser = cUser;
+  adsPwd = cPassword;
+  adsLocal = lLocal;
+  lRepository = true;
+  return Reconnect();
+}
+
+bool QZ_APP::Reconnect() {
+  connection_.reset();
+  const bool network = !adsLocal && adsRepPath.find("\\\\") != std::string::npos;
+  const unsigned types = network ? (tableserver::server_local | tableserver::server_remote | tableserver::server_internet)
+                                 : tableserver::server_local;
+  connection_ = tableserver::connect(adsRepPath, types, adsUser, adsPwd);
+  return connection_ != nullptr;
+}
+
+void QZ_APP::close_lock_files() {
+  for (HANDLE* h : {&hNetLock, &hDefaultLock}) {
+    if (*h && *h != INVALID_HANDLE_VALUE) CloseHandle(*h);
+    *h = nullptr;
+  }
+}
+
+void QZ_APP::release_at_exit() {
+  module_ = ResourceModule();
+  hBLINTEP = nullptr;
+  close_lock_files();
+}
+
 void QZ_APP::OnDestroy() {
+  stickyManager.reset();
+  close_lock_files();
   KillTimer(hwnd, kRecordChangeTimer);
   if (hStdIcon) {
     DestroyIcon(hStdIcon);
@@ -612,24 +692,38 @@ HWND QZ_APP::GetActiveDlg() const {
 }
 
 int QZ_APP::Exec() {
-  MSG msg;
+  MSG msg{};
   for (;;) {
     if (!PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
       if (quit_) break;
       WaitMessage();
       continue;
     }
+    if (msg.message == WM_MOUSEWHEEL) {
+      PeekMessageA(&msg, nullptr, WM_MOUSEWHEEL, WM_MOUSEWHEEL, PM_REMOVE);
+      if (HWND grid = WHEELMESSAGE(msg, aEVars.wheel_probe_offset)) scrolled_grid_ = grid;
+      continue;
+    }
     if (GetMessageA(&msg, nullptr, 0, 0) <= 0) break;
+    end_wheel_scroll(msg);
     if (msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F10) continue;
     if (aVars.accelerators && TranslateAcceleratorA(hwnd, aVars.accelerators, &msg)) continue;
     if (hglobal && IsDialogMessageA(hglobal, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
+  if (aEVars.ctl3d) CTL3DCLOSE();
   return int(msg.wParam);
 }
 
-void QZ_APP::LocalExec(int nArea) {
+void QZ_APP::end_wheel_scroll(const MSG& msg) {
+  // A grid scrolled by the wheel hears the end of the scroll with the next timer tick.
+  if (msg.message != WM_TIMER || !scrolled_grid_) return;
+  PostMessageA(scrolled_grid_, WM_VSCROLL, SB_ENDSCROLL, 0);
+  scrolled_grid_ = nullptr;
+}
+
+void QZ_APP::LocalExec(int nArea, bool lWheel) {
   (void)nArea;
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -637,6 +731,11 @@ void QZ_APP::LocalExec(int nArea) {
       PostQuitMessage(int(msg.wParam));
       break;
     }
+    if (lWheel && msg.message == WM_MOUSEWHEEL) {
+      if (HWND grid = WHEELMESSAGE(msg, aEVars.wheel_probe_offset)) scrolled_grid_ = grid;
+      continue;
+    }
+    end_wheel_scroll(msg);
     if (hglobal && IsDialogMessageA(hglobal, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
@@ -689,6 +788,8 @@ int QZ_APP::CloseApp(WPARAM, int nCode) {
     if (MessageBoxA(hwnd, _T2(resmodule::kLeaveLearnMode).c_str(),
                     _T2(resmodule::kLearnModeTitle).c_str(), MB_YESNO) == IDYES) {
       aVars.learn_mode = false;
+      oTip.reset();
+      lShowTip = false;
     }
     return 0;
   }

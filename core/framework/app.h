@@ -12,12 +12,17 @@
 
 #include "core/framework/gdi.h"
 #include "core/framework/resources.h"
+#include "core/framework/tip.h"
+#include "core/winbridge/sticky.h"
 #include "platform/win32/windows.h"
+
+namespace tableserver {
+class Connection;
+}
 
 namespace fw {
 
 class QZ_StatusBar;
-class QZ_Tip;
 
 // Messages of the framework between its windows.
 enum FrameworkMessage : UINT {
@@ -106,13 +111,22 @@ class QZ_APP {
     int width = -1;
     int style = 0;
   } aOldText;
-  QZ_Tip* oTip = nullptr;
+  std::unique_ptr<QZ_Tip> oTip;  // the tooltip of the learn mode
   bool lShowTip = false;
   bool lLocalInstallation = false;
   bool lLockApplication = false;
   bool lSavePos = true;
+  // Lock files kept open for the session (none = not open).
+  HANDLE hNetLock = nullptr, hDefaultLock = nullptr;
   int nHoeBrZe = 20;
   bool lCutTextMode = false;
+  // Table-server connection values of Connect.
+  std::string adsUser, adsPwd, adsRepPath;
+  bool adsLocal = false;
+  bool lRepository = false;  // Connect ran
+  // Snapping windows (only SetSticky turns them on).
+  std::unique_ptr<wb::CStickyDragManager> stickyManager;
+  bool lSticky = false;
 
   // aVars: settings.
   struct Vars {
@@ -159,6 +173,19 @@ class QZ_APP {
 
   // --- methods
   void _NetworkRefresh(bool lOn);
+  // Switches the 3-D control styling and opens or closes its library (CheckCTL3D).
+  void _CTL3D(bool l);
+  void CheckCTL3D();
+  void SetSticky();
+  // The frame and every listed dialog that is not a child window: what a drag snaps to.
+  std::vector<HWND> snap_candidates() const;
+  void SetDocker(bool l);
+  // Connects to the table server at cPath as cUser; whether it answered.
+  bool Connect(const std::string& cPath, const std::string& cUser, const std::string& cPassword,
+               bool lLocal = false);
+  // Drops the connection and connects again with the stored values: remote or local when
+  // not local and the path is a network path, else local only.
+  bool Reconnect();
   void _Set_LearnMode(bool l) { aVars.learn_mode = l; }
   void _Set_nHelpKontextId(int n) { aVars.help_context = n; }
   void _Set_cHelpFile(const std::string& cFile);
@@ -207,8 +234,9 @@ class QZ_APP {
 
   // The framework's message loop; the quit message's wParam.
   virtual int Exec();
-  // Dispatches every pending message now, dialog navigation first for hglobal.
-  void LocalExec(int nArea = 0);
+  // Dispatches every pending message now, dialog navigation first for hglobal; with lWheel
+  // the mouse wheel is served as Exec serves it.
+  void LocalExec(int nArea = 0, bool lWheel = false);
   std::string GetDllVersion() const { return "1.0.0.40"; }
   bool RegDropClient(HWND h);
   bool UnRegDropClient(HWND h);
@@ -227,6 +255,8 @@ class QZ_APP {
   void TIMER();
 
   bool quit_requested() const { return quit_; }
+  // The exit procedure's part: frees the resource module and closes the lock files.
+  void release_at_exit();
 
  private:
   // The frame window of the peer program of the master/slave mode, when `sender` is one.
@@ -234,11 +264,15 @@ class QZ_APP {
   void on_copydata(HWND sender, const COPYDATASTRUCT& data);
   void send_to_peer(UINT message, const std::string& text) const;
   void delete_pens();
+  void end_wheel_scroll(const MSG& msg);
+  void close_lock_files();
 
   ResourceModule module_;
   bool quit_ = false;
   int close_code_ = 0;
   bool registered_ = false;
+  HWND scrolled_grid_ = nullptr;  // the grid the wheel scrolled last, until its end-scroll
+  std::shared_ptr<tableserver::Connection> connection_;
 };
 
 // The application object while one lives (set at the end of a successful Init).

@@ -13,6 +13,7 @@
 #include "core/winbridge/placement.h"
 #include "core/winbridge/system.h"
 #include "platform/resmodule/module.h"
+#include "platform/xbase/text.h"
 
 namespace fw {
 
@@ -41,6 +42,54 @@ class BusyScope {
   BusyScope(const BusyScope&) = delete;
   BusyScope& operator=(const BusyScope&) = delete;
 };
+
+// The bitmap as a 32-bit image with light grey turned into the button face.
+HBITMAP load_recoloured(HINSTANCE instance, const std::string& name) {
+  HBITMAP loaded = static_cast<HBITMAP>(LoadImageA(instance, name.c_str(), IMAGE_BITMAP, 0, 0, 0));
+  if (!loaded) return nullptr;
+  BITMAP info{};
+  GetObjectA(loaded, sizeof info, &info);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = info.bmWidth;
+  bi.bmiHeader.biHeight = -info.bmHeight;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP copy = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (copy) {
+    HDC from = CreateCompatibleDC(nullptr), to = CreateCompatibleDC(nullptr);
+    HGDIOBJ old_from = SelectObject(from, loaded), old_to = SelectObject(to, copy);
+    BitBlt(to, 0, 0, info.bmWidth, info.bmHeight, from, 0, 0, SRCCOPY);
+    SelectObject(from, old_from);
+    SelectObject(to, old_to);
+    DeleteDC(from);
+    DeleteDC(to);
+    GdiFlush();
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    // DIB pixels are blue, green, red; a COLORREF is red, green, blue.
+    const std::uint32_t face_bgr = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
+    auto* px = static_cast<std::uint32_t*>(bits);
+    for (long i = 0, n = long(info.bmWidth) * info.bmHeight; i < n; ++i) {
+      if ((px[i] & 0xFFFFFF) == 0xC0C0C0) px[i] = face_bgr;
+    }
+  }
+  DeleteObject(loaded);
+  return copy;
+}
+
+void draw_bitmap(HDC dc, const DialogBitmap& b) {
+  HDC mem = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(mem, b.bitmap.get());
+  const int w = b.place.right - b.place.left, h = b.place.bottom - b.place.top;
+  if (b.transparent) {
+    TransparentBlt(dc, b.place.left, b.place.top, w, h, mem, 0, 0, w, h, *b.transparent);
+  } else {
+    BitBlt(dc, b.place.left, b.place.top, w, h, mem, 0, 0, SRCCOPY);
+  }
+  SelectObject(mem, old);
+  DeleteDC(mem);
+}
 
 std::string number_or_nil(const void* h) { return h ? std::to_string(num(h)) : "NIL"; }
 
@@ -74,6 +123,11 @@ bool QZ_WDIALOG::Init(HWND hParent, const std::string& name, HINSTANCE hInst) {
   aButtons.clear();
   aListen.clear();
   aMemo.clear();
+  aBitmap.clear();
+  aSeekBlocks.clear();
+  auto_seek_combos_.clear();
+  stickyManager.reset();
+  if (oApp && oApp->lSticky) stickyManager = std::make_unique<wb::CStickyDragManager>();
   lIsTabDlg = false;
   if (!FindResourceA(aWDIALOG.instance, name.c_str(), MAKEINTRESOURCEA(5))) {
     data::show_message({_T2(resmodule::kNoDialogTemplate) + name, _T2(resmodule::kResourceErrorTitle),
@@ -132,6 +186,13 @@ std::int32_t QZ_WDIALOG::DlgProc(HWND h, UINT nMsg, WPARAM w, LPARAM l) {
   switch (nMsg) {
     case WM_NCLBUTTONDOWN:
       for (auto* g : grids) g->ONNCLBUTTONDOWN(x, y);
+      if (stickyManager && oApp && oApp->lSticky) stickyManager->OnNcLButtonDown(POINT{x, y}, h, oApp->snap_candidates());
+      break;
+    case WM_MOVING:
+      if (stickyManager && oApp && oApp->lSticky) stickyManager->OnMoving(*reinterpret_cast<RECT*>(l));
+      break;
+    case WM_SIZING:
+      if (stickyManager && oApp && oApp->lSticky) stickyManager->OnSizing(*reinterpret_cast<RECT*>(l));
       break;
     case WM_DRAWITEM: {
       // Every part of a stage hears the message; the next stage only when none took it.
@@ -192,7 +253,7 @@ std::int32_t QZ_WDIALOG::DlgProc(HWND h, UINT nMsg, WPARAM w, LPARAM l) {
       break;
     case WM_SYSCOLORCHANGE:
       for (auto* b : aButtons) b->SYSCOLORCHANGE(w, l);
-      for (const auto& v : aVLObjects) SendMessageA(v.hwnd, kMsgListColours, WPARAM(-1), 0);
+      SYSCOLORCHANGE();
       result = OnSYSCOLORCHANGE(w, l);
       break;
     case WM_MOUSEMOVE:
@@ -229,6 +290,10 @@ std::int32_t QZ_WDIALOG::DlgProc(HWND h, UINT nMsg, WPARAM w, LPARAM l) {
       break;
     }
     case WM_COMMAND:
+      if (HIWORD(w) == CBN_SELCHANGE &&
+          std::find(auto_seek_combos_.begin(), auto_seek_combos_.end(), int(LOWORD(w))) != auto_seek_combos_.end()) {
+        if (SeekEntry* e = seek_entry(LOWORD(w))) run_seek(*e, 0);
+      }
       for (auto* g : grids) g->ONCOMMAND(w, l);
       result = OnCOMMAND(w, l);
       break;
@@ -422,8 +487,14 @@ void QZ_WDIALOG::ADDVLOBJECT(HWND h, int id) {
 std::int32_t QZ_WDIALOG::PAINT(HWND h, WPARAM, LPARAM) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(h, &ps);
-  if (IsIconic(h) && aWDIALOG.icon) DrawIcon(dc, 0, 0, aWDIALOG.icon);
-  else OnPAINT(dc);
+  if (IsIconic(h) && aWDIALOG.icon) {
+    DrawIcon(dc, 0, 0, aWDIALOG.icon);
+  } else {
+    for (const auto& b : aBitmap) {
+      if (b.shown && b.enabled && b.bitmap.get()) draw_bitmap(dc, b);
+    }
+    OnPAINT(dc);
+  }
   EndPaint(h, &ps);
   return 0;
 }
@@ -451,6 +522,8 @@ std::optional<std::int32_t> QZ_WDIALOG::OnSYSCOMMAND(WPARAM w, LPARAM) {
 
 std::optional<std::int32_t> QZ_WDIALOG::OnDESTROY(WPARAM, LPARAM) {
   GetWnd();
+  stickyManager.reset();
+  aBitmap.clear();
   if (aWDIALOG.icon) {
     DestroyIcon(aWDIALOG.icon);
     aWDIALOG.icon = nullptr;
@@ -465,6 +538,49 @@ std::optional<std::int32_t> QZ_WDIALOG::OnQUERYDRAGICON(WPARAM, LPARAM) {
 void QZ_WDIALOG::_Set_nKontextID(int n) {
   aWDIALOG.help_context = n;
   if (oApp && GetActiveWindow() == hwnd) oApp->_Set_nHelpKontextId(n);
+}
+
+void QZ_WDIALOG::_Set_aKontextID(const xb::Value& x) {
+  aWDIALOG.help_contexts.clear();
+  if (x.is_number()) {
+    _Set_nKontextID(int(x.number()));
+    return;
+  }
+  if (!x.is_array()) {
+    _Set_nKontextID(0);
+    return;
+  }
+  for (const xb::Value& entry : *x.array()) {
+    if (!entry.is_array() || entry.array()->size() < 2) continue;
+    const xb::Array& pair = *entry.array();
+    aWDIALOG.help_contexts.emplace_back(pair[0].is_number() ? int(pair[0].number()) : 0,
+                                        pair[1].is_number() ? int(pair[1].number()) : 0);
+  }
+  _Set_nKontextID(aWDIALOG.help_contexts.empty() ? 0 : aWDIALOG.help_contexts.front().second);
+}
+
+std::optional<std::int32_t> QZ_WDIALOG::OnSIZE(WPARAM, LPARAM l) {
+  if (!(GetWindowLongA(hwnd, GWL_STYLE) & (WS_MAXIMIZEBOX | WS_THICKFRAME))) return std::nullopt;
+  const int width = LOWORD(l), height = HIWORD(l);
+  const SIZE old = aWDIALOG.client;
+  const int dx = width - old.cx, dy = height - old.cy;
+  const int caption = GetSystemMetrics(SM_CYCAPTION);
+  for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    const std::string cls = xb::upper(class_of(c));
+    if (cls == "LISTBOX" || cls == "SCROLLBAR") continue;
+    RECT r{};
+    GetWindowRect(c, &r);
+    MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&r), 2);
+    const LONG style = GetWindowLongA(c, GWL_STYLE);
+    if (cls == "BUTTON" && (style & 0x0F) == BS_GROUPBOX && r.left < 20 && old.cx - r.right < 20) {
+      SetWindowPos(c, nullptr, 0, 0, r.right - r.left + dx, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    } else if (r.top > 50 && r.top > 6 * caption && height > 100) {
+      SetWindowPos(c, nullptr, r.left, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  aWDIALOG.client.cx = width;
+  if (height > 100) aWDIALOG.client.cy = height;
+  return std::nullopt;
 }
 
 HICON QZ_WDIALOG::_hIcon(HICON h) {
@@ -512,6 +628,95 @@ void QZ_WDIALOG::GetWnd() {
   } else if (aWDIALOG.stored_size != -1) {
     wb::WRITEPVPROFSTRING("Fenster", cIniEntry + "_SIZE", "0", ini);
   }
+}
+
+void QZ_WDIALOG::_Set_aHiddenCtrls(const std::vector<int>& a) {
+  std::vector<int> hide = a;
+  bool lists = false;
+  // A list object drawn into this dialog goes with its control.
+  for (const auto& v : aVLObjects) {
+    if (GetParent(v.hwnd) != hwnd || std::find(a.begin(), a.end(), v.id) == a.end()) continue;
+    hide.push_back(GetDlgCtrlID(v.hwnd));
+    lists = true;
+  }
+  for (int id : hide) {
+    if (HWND c = GetDlgItem(hwnd, id)) {
+      ShowWindow(c, SW_HIDE);
+    } else {
+      QZ_ERRLOG(_T2(resmodule::kResourceErrorTitle), _T2(resmodule::kHiddenControlMissing) + cDlgName + " " + std::to_string(id));
+    }
+  }
+  for (int id : aHiddenCtrls) {
+    if (std::find(hide.begin(), hide.end(), id) != hide.end()) continue;
+    if (HWND c = GetDlgItem(hwnd, id)) ShowWindow(c, SW_SHOW);
+  }
+  aHiddenCtrls = std::move(hide);
+  if (lists) InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void QZ_WDIALOG::AddBitmap(const std::vector<std::pair<std::string, int>>& aList,
+                           std::optional<COLORREF> nTransparent) {
+  if (!aBitmap.empty()) return;
+  for (const auto& [name, id] : aList) {
+    HBITMAP bitmap = load_recoloured(aWDIALOG.instance, name);
+    if (!bitmap) continue;
+    DialogBitmap b;
+    b.name = name;
+    b.id = id;
+    b.bitmap.reset(bitmap);
+    b.transparent = nTransparent;
+    BITMAP info{};
+    GetObjectA(bitmap, sizeof info, &info);
+    POINT at{0, 0};
+    if (HWND placeholder = GetDlgItem(hwnd, id)) {
+      RECT r{};
+      GetWindowRect(placeholder, &r);
+      at = POINT{r.left, r.top};
+      ScreenToClient(hwnd, &at);
+      b.enabled = (GetWindowLongA(placeholder, GWL_STYLE) & WS_VISIBLE) != 0;
+      DestroyWindow(placeholder);
+    }
+    b.place = RECT{at.x, at.y, at.x + info.bmWidth, at.y + info.bmHeight};
+    InvalidateRect(hwnd, &b.place, TRUE);
+    aBitmap.push_back(std::move(b));
+  }
+}
+
+void QZ_WDIALOG::set_bitmap_flag(int nFrom, std::optional<int> nTo, bool DialogBitmap::*flag, bool value) {
+  const int to = nTo.value_or(nFrom);
+  for (auto& b : aBitmap) {
+    if (b.id < nFrom || b.id > to) continue;
+    b.*flag = value;
+    InvalidateRect(hwnd, &b.place, TRUE);
+  }
+}
+
+void QZ_WDIALOG::ShowBitmap(int nFrom, std::optional<int> nTo, bool lShow) {
+  set_bitmap_flag(nFrom, nTo, &DialogBitmap::shown, lShow);
+}
+
+void QZ_WDIALOG::ShowTabBitmap(int nFrom, std::optional<int> nTo, bool lShow) {
+  set_bitmap_flag(nFrom, nTo, &DialogBitmap::enabled, lShow);
+}
+
+HBITMAP QZ_WDIALOG::GetBitmapHandle(int nPosition) const {
+  if (nPosition < 1 || std::size_t(nPosition) > aBitmap.size()) return nullptr;
+  return aBitmap[std::size_t(nPosition) - 1].bitmap.get();
+}
+
+HBITMAP QZ_WDIALOG::GetBitmapHandle(const std::string& cName) const {
+  for (const auto& b : aBitmap) {
+    if (b.name == cName) return b.bitmap.get();
+  }
+  return nullptr;
+}
+
+void QZ_WDIALOG::SYSCOLORCHANGE() {
+  for (const auto& v : aVLObjects) SendMessageA(v.hwnd, kMsgListColours, WPARAM(-1), 0);
+  for (auto& b : aBitmap) {
+    if (HBITMAP fresh = load_recoloured(aWDIALOG.instance, b.name)) b.bitmap.reset(fresh);
+  }
+  InvalidateRect(hwnd, nullptr, TRUE);
 }
 
 void QZ_WDIALOG::Show(int n) {

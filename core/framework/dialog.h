@@ -11,11 +11,25 @@
 #include <string>
 #include <vector>
 
+#include "core/framework/gdi.h"
+#include "core/winbridge/sticky.h"
 #include "platform/win32/windows.h"
+#include "platform/xbase/value.h"
 
 namespace fw {
 
 class QZ_APP;
+
+// A bitmap painted on a dialog in the place of a placeholder control.
+struct DialogBitmap {
+  std::string name;  // resource name in the template's module
+  int id = 0;        // the placeholder control's id
+  RECT place{};      // client coordinates, the bitmap's size
+  GdiObject<HBITMAP> bitmap;
+  std::optional<COLORREF> transparent;
+  bool shown = true;
+  bool enabled = true;  // the placeholder was visible (tab pages switch it)
+};
 
 // Something drawn into a dialog that takes part in its messages: a grid, an owner-drawn
 // button, an owner-drawn list or a memo field. Each hook answers 0 when it does not take
@@ -52,6 +66,21 @@ class DialogPart {
   virtual void set_cut_text_mode(bool) {}
 };
 
+// One incremental-seek registration: an edit whose block runs once typing pauses, or a list
+// that selects the entry matching what was typed.
+struct SeekEntry {
+  HWND control = nullptr;  // the edit (of a combo box too) or the list
+  int id = 0;              // the dialog's control id
+  bool list = false;
+  UINT_PTR timer = 0;
+  double elapsed = 0;      // seconds since the last keystroke, in 65 ms ticks
+  double wait = 0;         // seconds of quiet before the block runs / the typed text is dropped
+  xb::Block block;         // edits: called with (text, control id, key or mode)
+  int key = -1;            // the last key
+  std::string text;        // lists: what was typed so far
+  WNDPROC old = nullptr;
+};
+
 class QZ_WDIALOG {
  public:
   QZ_WDIALOG() = default;
@@ -70,11 +99,32 @@ class QZ_WDIALOG {
   // --- settings
   void _Set_lNoCancel(bool l) { lNoCancel = l; }
   void _Set_nKontextID(int n);
+  // A number: no table, that context. An array of {button id, context id}: the table, and the
+  // first entry's context. Anything else: no table, context 0.
+  void _Set_aKontextID(const xb::Value& x);
+  std::vector<std::pair<int, int>> Get_aKontextID() const { return aWDIALOG.help_contexts; }
   void _Set_cDlgName(const std::string& name) { cDlgName = cIniEntry = name; }
   void _Set_lSeek(bool l) { aWDIALOG.seek = l; }
   bool Get_lSeek() const { return aWDIALOG.seek; }
   const std::string& Get_cDlgName() const { return cDlgName; }
+  // Hides the controls listed and shows again those hidden before and not listed now; a listed
+  // control that does not exist is logged.
+  void _Set_aHiddenCtrls(const std::vector<int>& a);
+  std::vector<int> Get_aHiddenCtrls() const { return aHiddenCtrls; }
   HICON _hIcon(HICON h);
+
+  // --- incremental seek; each answers 1 when registered, 0 after a box
+  // bSeek runs with (text, id, last key) once typing in edit or combo box nId has paused for
+  // nWait seconds (the seek wait time by default).
+  int SeekControl(int nId, const xb::Block& bSeek, std::optional<double> nWait = std::nullopt);
+  // Typing in list or combo box nId selects the first entry beginning with what was typed;
+  // the typed text is dropped after nWait seconds of quiet (3 × the seek wait time).
+  int ListSeek(int nId, std::optional<double> nWait = std::nullopt);
+  // SeekControl for an edit; a combo box's chosen entry runs the block too.
+  int AutoSeekControl(int nId, const xb::Block& bSeek, std::optional<double> nWait = std::nullopt);
+  // Runs the block of each control now, with mode 0 (CallSeek) or -1 (ValidateSeek).
+  void CallSeek(const std::vector<int>& aIds);
+  void ValidateSeek(const std::vector<int>& aIds);
   void _hCursor(HCURSOR h);
 
   // --- overridable message methods; an answer is the dialog procedure's result
@@ -108,7 +158,10 @@ class QZ_WDIALOG {
   virtual std::optional<std::int32_t> OnSETFOCUS(WPARAM, LPARAM) { return std::nullopt; }
   virtual std::optional<std::int32_t> OnSETFONT(WPARAM, LPARAM) { return std::nullopt; }
   virtual std::optional<std::int32_t> OnSHOWWINDOW(WPARAM, LPARAM) { return std::nullopt; }
-  virtual std::optional<std::int32_t> OnSIZE(WPARAM, LPARAM) { return std::nullopt; }
+  // Sizable dialogs follow a new size: group frames along the whole width widen with it, the
+  // controls of the lower part move down with the height (lists and scroll bars size
+  // themselves).
+  virtual std::optional<std::int32_t> OnSIZE(WPARAM wParam, LPARAM lParam);
   virtual std::optional<std::int32_t> OnSYSCOLORCHANGE(WPARAM, LPARAM) { return std::nullopt; }
   virtual std::optional<std::int32_t> OnWinIniChange() { return std::nullopt; }
   virtual std::optional<std::int32_t> OnSYSCOMMAND(WPARAM wParam, LPARAM lParam);
@@ -128,6 +181,24 @@ class QZ_WDIALOG {
   void CheckIDS();
   void AddDlgHandle();
   void ADDVLOBJECT(HWND h, int id);
+
+  // Bitmaps in the places of placeholder controls, once per dialog (ignored when there are
+  // bitmaps already). Light grey in a bitmap becomes the button face; a bitmap that cannot be
+  // loaded is left out. nTransparent: the colour drawn as transparent.
+  void AddBitmap(const std::vector<std::pair<std::string, int>>& aList,
+                 std::optional<COLORREF> nTransparent = std::nullopt);
+  void AddBitmap(const std::string& cName, int nId, std::optional<COLORREF> nTransparent = std::nullopt) {
+    AddBitmap({{cName, nId}}, nTransparent);
+  }
+  // Shows or hides the bitmaps whose placeholder id lies in nFrom..nTo (nFrom alone without nTo).
+  void ShowBitmap(int nFrom, std::optional<int> nTo, bool lShow);
+  // The same with the enabled flag, for tab pages.
+  void ShowTabBitmap(int nFrom, std::optional<int> nTo, bool lShow);
+  // By position (from 1) or by resource name; none when not found.
+  HBITMAP GetBitmapHandle(int nPosition) const;
+  HBITMAP GetBitmapHandle(const std::string& cName) const;
+  // Tells the list objects of the colour change and reloads the bitmaps in the new colours.
+  void SYSCOLORCHANGE();
   std::int32_t INITDIALOG(WPARAM wParam, LPARAM lParam);
   std::int32_t PAINT(HWND h, WPARAM wParam, LPARAM lParam);
 
@@ -139,9 +210,13 @@ class QZ_WDIALOG {
     HINSTANCE instance = nullptr;  // holds the template
     SIZE client{};
     int help_context = 0;
+    std::vector<std::pair<int, int>> help_contexts;  // {button id, context id}
     int stored_size = -1;      // low word width, high word height
     int stored_position = -1;  // low word x, high word y
   } aWDIALOG;
+  std::vector<DialogBitmap> aBitmap;
+  std::vector<std::unique_ptr<SeekEntry>> aSeekBlocks;
+  std::vector<int> auto_seek_combos_;  // combo boxes whose chosen entry runs their seek
   std::vector<int> aHiddenCtrls;
   bool lNoCancel = false;  // Esc, ids 2 and 3 and the close box do not close the dialog
   QZ_APP* oParent = nullptr;
@@ -161,8 +236,16 @@ class QZ_WDIALOG {
   std::vector<DialogPart*> aListen;
   std::vector<DialogPart*> aMemo;
   bool lDestroyed = false;
+  // Snapping to the frame and the other dialogs, when the application object has lSticky.
+  std::unique_ptr<wb::CStickyDragManager> stickyManager;
 
  private:
+  static LRESULT CALLBACK Seek_Proc(HWND h, UINT m, WPARAM w, LPARAM l);
+  static LRESULT CALLBACK Seek_ListProc(HWND h, UINT m, WPARAM w, LPARAM l);
+  SeekEntry* seek_entry(int nId) const;
+  void run_seek(SeekEntry& e, int mode);
+  void set_bitmap_flag(int nFrom, std::optional<int> nTo, bool DialogBitmap::*flag, bool value);
+
   // Cleared with the object, so that the window's callback no longer reaches it.
   std::shared_ptr<QZ_WDIALOG*> alive_;
 };

@@ -375,6 +375,25 @@ std::int32_t QZ_StatusBar::SBarProc(std::int32_t old, UINT msg, WPARAM w, LPARAM
   return wb::CALLWINDOWPROC(old, num(hWnd), msg, std::uint32_t(w), std::int32_t(l));
 }
 
+int QZ_StatusBar::DrawGrip(HDC dc, int nRight, int nBottom) const {
+  constexpr int kSize = 12;
+  RECT square{nRight - kSize, nBottom - kSize, nRight, nBottom};
+  HBRUSH face = CreateSolidBrush(BTNFACE);
+  FillRect(dc, &square, face);
+  DeleteObject(face);
+  HGDIOBJ old = SelectObject(dc, SHADOW_Pen);
+  for (int i = 0; i < 3; ++i) {
+    for (int light = 0; light < 2; ++light) {
+      const int k = 4 * i + 2 + light;
+      SelectObject(dc, light ? LIGHT_Pen : SHADOW_Pen);
+      MoveToEx(dc, nRight - k, nBottom - 1, nullptr);
+      LineTo(dc, nRight, nBottom - 1 - k);
+    }
+  }
+  SelectObject(dc, old);
+  return kSize;
+}
+
 void QZ_StatusBar::CBMessage(UINT message, int x, int y) {
   if (!nUser_WM || y <= nTopBorder || y >= aClRect.cy) return;
   for (int i = 0; i < int(aText.size()); ++i) {

@@ -100,6 +100,10 @@ class QZ_StatusBar {
   void Progress_End();
 
   void Size();
+  // A size grip in the corner left of nRight and above nBottom: three pairs of diagonal lines
+  // (shadow and light, 4 pixels apart) over a cleared 12-pixel square; its size, 12. The bar's
+  // own paint does not use it.
+  int DrawGrip(HDC hDC, int nRight, int nBottom) const;
   int GetTextEx(const std::string& cText) const;
 
   // --- members

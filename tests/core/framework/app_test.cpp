@@ -7,7 +7,10 @@
 #include "core/data/messages.h"
 #include "core/data/tables.h"
 #include "core/framework/inifiles.h"
+#include "core/framework/tip.h"
 #include "platform/xbase/settings.h"
+#include "platform/xbase/text.h"
+#include "tests/core/framework/test_frame.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/win_test.h"
 
@@ -193,6 +196,136 @@ TEST_F(AppTest, InterProgramMessagesOnlyFromThePeer) {
   EXPECT_EQ(app_.aDlgWnd.size(), 1u);
   app_.hMasterWnd = nullptr;
   DestroyWindow(master);
+}
+
+bool cursor_at(POINT p) {
+  SetCursorPos(p.x, p.y);
+  return testsupport::pump_until([&] {
+    POINT at{};
+    GetCursorPos(&at);
+    return at.x == p.x && at.y == p.y;
+  });
+}
+
+// The frame dragged to 6 pixels short of a listed window's left edge: it snaps there only
+// with snapping on.
+TEST_F(AppTest, FrameSnapsOnlyWithSticky) {
+  HWND other = CreateWindowExA(0, "STATIC", "Otra", WS_POPUP | WS_VISIBLE, 800, 100, 200, 200, nullptr, nullptr,
+                               nullptr, nullptr);
+  app_.AddDlgHandle(fw::DlgEntry{other, 0, "OTRA", true});
+  RECT frame{};
+  GetWindowRect(app_.hwnd, &frame);
+  const long width = frame.right - frame.left, height = frame.bottom - frame.top;
+  struct Case {
+    const char* name;
+    bool sticky;
+    long right;
+  };
+  const Case cases[] = {{"off", false, 794}, {"on", true, 800}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.sticky) app_.SetSticky();
+    const POINT grab{frame.left + 50, frame.top + 10};
+    ASSERT_TRUE(cursor_at(grab));
+    SendMessageA(app_.hwnd, WM_NCLBUTTONDOWN, HTNOWHERE, MAKELPARAM(grab.x, grab.y));
+    RECT proposed{794 - width, frame.top + 20, 794, frame.top + 20 + height};
+    ASSERT_TRUE(cursor_at(POINT{proposed.left + 50, proposed.top + 10}));
+    SendMessageA(app_.hwnd, WM_MOVING, WMSZ_LEFT, reinterpret_cast<LPARAM>(&proposed));
+    EXPECT_EQ(proposed.right, c.right);
+  }
+  app_.DeleteDlgHandle(other);
+  DestroyWindow(other);
+}
+
+TEST_F(AppTest, ConnectAndReconnect) {
+  struct Case {
+    const char* name;
+    std::string path;
+    bool answered;
+  };
+  const Case cases[] = {
+      {"a data path that exists", dir_.str(), true},
+      {"one that does not", (dir_.path() / "NOHAY").string(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(app_.Connect(c.path, "ADSSYS", "clave", true), c.answered);
+    EXPECT_TRUE(app_.lRepository);
+    EXPECT_EQ(app_.adsRepPath, c.path);
+    EXPECT_EQ(app_.adsUser, "ADSSYS");
+    EXPECT_TRUE(app_.adsLocal);
+    EXPECT_EQ(app_.Reconnect(), c.answered) << "again with the stored values";
+  }
+}
+
+// The 3-D styling library comes from the system folder only: a copy beside the program, where
+// the system's own search would look first, is never loaded; the styling is on only while the
+// library is, and switched off the library is closed again.
+TEST_F(AppTest, Ctl3dFromTheSystemFolderOnly) {
+  char system_dir[MAX_PATH] = {};
+  GetSystemDirectoryA(system_dir, MAX_PATH);
+  const std::string planted = fw::program_folder() + "ctl3d.dll";
+  ASSERT_TRUE(CopyFileA((std::string(system_dir) + "\\version.dll").c_str(), planted.c_str(), FALSE));
+  struct Removed {
+    std::string file;
+    ~Removed() { DeleteFileA(file.c_str()); }
+  } removed{planted};
+  app_._CTL3D(true);
+  HMODULE loaded = GetModuleHandleA("ctl3d.dll");
+  if (loaded) {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(loaded, path, MAX_PATH);
+    EXPECT_EQ(xb::upper(std::string(path)), xb::upper(std::string(system_dir) + "\\ctl3d.dll"));
+  } else {
+    // The system folder's copy cannot be loaded here (under Wine it is a 16-bit library).
+    ASSERT_FALSE(boxes_.messages().empty());
+    EXPECT_EQ(boxes_.messages().back(), (data::Message{"CTL3D.DLL not found", "FATAL", data::MessageIcon::Stop}));
+  }
+  EXPECT_EQ(app_.aEVars.ctl3d, loaded != nullptr) << "the styling is on only with the library";
+  app_._CTL3D(false);
+  EXPECT_EQ(GetModuleHandleA("ctl3d.dll"), nullptr);
+  EXPECT_FALSE(app_.aEVars.ctl3d);
+}
+
+// Answers the learn-mode question box with the button given, once it shows.
+WPARAM learn_mode_answer = IDYES;
+bool learn_mode_answered = false;
+void CALLBACK answer_box(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND box = FindWindowA("#32770", "Modo de aprendizaje");
+  if (HWND button = box ? GetDlgItem(box, int(learn_mode_answer)) : nullptr) {
+    KillTimer(nullptr, id);
+    PostMessageA(button, BM_CLICK, 0, 0);
+    learn_mode_answered = true;
+  }
+}
+
+// Closing the frame in learn mode asks first; Yes leaves the learn mode and closes its tip,
+// and the frame stays either way.
+TEST_F(AppTest, CloseInLearnModeAsksFirst) {
+  struct Case {
+    const char* name;
+    WPARAM answer;
+    bool learn_mode_after;
+  };
+  const Case cases[] = {{"No", IDNO, true}, {"Yes", IDYES, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app_._Set_LearnMode(true);
+    app_.oTip = std::make_unique<fw::QZ_Tip>();
+    ASSERT_TRUE(app_.oTip->Init("Ayuda", 10, 10));
+    HWND tip = app_.oTip->hWnd;
+    learn_mode_answer = c.answer;
+    learn_mode_answered = false;
+    fwtest::drop_pending_quit();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, &answer_box);
+    SendMessageA(app_.hwnd, WM_CLOSE, 0, 0);
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(learn_mode_answered) << "the question was shown";
+    EXPECT_TRUE(IsWindow(app_.hwnd));
+    EXPECT_EQ(app_.Get_LearnMode(), c.learn_mode_after);
+    EXPECT_EQ(app_.oTip != nullptr, c.learn_mode_after);
+    EXPECT_EQ(IsWindow(tip) != FALSE, c.learn_mode_after);
+  }
 }
 
 }  // namespace

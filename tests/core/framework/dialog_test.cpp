@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/data/messages.h"
 #include "core/framework/app.h"
 #include "core/framework/inifiles.h"
+#include "tests/core/framework/test_frame.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/win_test.h"
 
@@ -225,6 +230,339 @@ TEST_F(DialogTest, DuplicateControlIdsAreReported) {
             "Hay identificadores de control repetidos. Primer identificador libre: 303");
   EXPECT_EQ(boxes_.messages()[1].icon, data::MessageIcon::Stop);
   EXPECT_TRUE(IsWindow(dlg.hwnd));
+}
+
+TEST_F(DialogTest, BitmapsTakeThePlaceOfTheirPlaceholders) {
+  TracedDialog dlg(trace_);
+  ASSERT_TRUE(dlg.Init(nullptr, "BITMAPAS"));
+  const auto client_rect = [&](int id) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(dlg.hwnd, id), &r);
+    POINT p{r.left, r.top};
+    ScreenToClient(dlg.hwnd, &p);
+    return p;
+  };
+  const POINT at501 = client_rect(501), at502 = client_rect(502);
+  dlg.AddBitmap({{"QZBMP", 501}, {"QZBMP", 502}, {"NOEXISTE", 503}});
+  dlg.AddBitmap("QZBMP", 504);  // only once per dialog
+  struct Case {
+    const char* name;
+    int id;
+    POINT at;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {"a visible placeholder", 501, at501, true},
+      {"a hidden placeholder: not enabled", 502, at502, false},
+  };
+  ASSERT_EQ(dlg.aBitmap.size(), 2u) << "the bitmap that cannot be loaded is left out";
+  for (std::size_t i = 0; i < 2; ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const auto& b = dlg.aBitmap[i];
+    EXPECT_EQ(b.id, c.id);
+    EXPECT_EQ(GetDlgItem(dlg.hwnd, c.id), nullptr) << "the placeholder is gone";
+    EXPECT_EQ(b.place.left, c.at.x);
+    EXPECT_EQ(b.place.top, c.at.y);
+    EXPECT_EQ(b.place.right - b.place.left, 8);
+    EXPECT_EQ(b.place.bottom - b.place.top, 6);
+    EXPECT_EQ(b.enabled, c.enabled);
+  }
+  EXPECT_NE(GetDlgItem(dlg.hwnd, 503), nullptr);
+  EXPECT_NE(GetDlgItem(dlg.hwnd, 504), nullptr);
+  EXPECT_EQ(dlg.GetBitmapHandle(1), dlg.aBitmap[0].bitmap.get());
+  EXPECT_EQ(dlg.GetBitmapHandle("QZBMP"), dlg.aBitmap[0].bitmap.get());
+  EXPECT_EQ(dlg.GetBitmapHandle(3), nullptr);
+  EXPECT_EQ(dlg.GetBitmapHandle("NOEXISTE"), nullptr);
+  // Light grey became the button face; the other colours stay.
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, dlg.GetBitmapHandle(1));
+  if (GetSysColor(COLOR_BTNFACE) != RGB(0xC0, 0xC0, 0xC0)) {
+    EXPECT_EQ(GetPixel(mem, 0, 0), GetSysColor(COLOR_BTNFACE));
+  }
+  EXPECT_EQ(GetPixel(mem, 2, 1), RGB(200, 10, 30));
+  SelectObject(mem, old);
+  DeleteDC(mem);
+}
+
+// What the dialog paints: shown and enabled bitmaps only, transparent where asked.
+TEST_F(DialogTest, BitmapsPaintedWhileShown) {
+  TracedDialog dlg(trace_);
+  ASSERT_TRUE(dlg.Init(nullptr, "BITMAPAS"));
+  dlg.AddBitmap({{"QZBMP", 501}, {"QZBMP", 502}}, RGB(0, 255, 0));
+  SetWindowPos(dlg.hwnd, HWND_TOPMOST, 700, 300, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  const RECT p1 = dlg.aBitmap[0].place, p2 = dlg.aBitmap[1].place;
+  const COLORREF red = RGB(200, 10, 30);
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    bool first_red, second_red;
+  };
+  const Case cases[] = {
+      {"as added: the hidden placeholder's bitmap is not enabled", [] {}, true, false},
+      {"hidden", [&] { dlg.ShowBitmap(501, std::nullopt, false); }, false, false},
+      {"enabled as a tab page shows it", [&] { dlg.ShowTabBitmap(502, std::nullopt, true); }, false, true},
+      {"a range shows both", [&] { dlg.ShowBitmap(500, 502, true); }, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.act();
+    EXPECT_EQ(fwtest::painted_pixel(dlg.hwnd, p1.left + 2, p1.top + 1) == red, c.first_red);
+    EXPECT_EQ(fwtest::painted_pixel(dlg.hwnd, p2.left + 2, p2.top + 1) == red, c.second_red);
+  }
+  // The transparent colour lets the dialog's background through.
+  EXPECT_EQ(fwtest::painted_pixel(dlg.hwnd, p1.left + 5, p1.top + 4), fwtest::painted_pixel(dlg.hwnd, p1.left + 20, p1.top + 4));
+}
+
+bool has_visible_style(HWND dlg, int id) {
+  return (GetWindowLongA(GetDlgItem(dlg, id), GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(DialogTest, HiddenControlsFollowTheList) {
+  TracedDialog dlg(trace_);
+  ASSERT_TRUE(dlg.Init(nullptr, "PRUEBA"));
+  struct Case {
+    const char* name;
+    std::vector<int> hidden;
+    bool edit_visible, accept_visible, exit_visible;
+  };
+  const Case cases[] = {
+      {"the edit and a control that does not exist", {201, 999}, false, true, true},
+      {"the edit comes back when another is listed", {1}, true, false, true},
+      {"two at once", {1, 2}, true, false, false},
+      {"an empty list shows them all again", {}, true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dlg._Set_aHiddenCtrls(c.hidden);
+    EXPECT_EQ(dlg.Get_aHiddenCtrls(), c.hidden);
+    EXPECT_EQ(has_visible_style(dlg.hwnd, 201), c.edit_visible);
+    EXPECT_EQ(has_visible_style(dlg.hwnd, 1), c.accept_visible);
+    EXPECT_EQ(has_visible_style(dlg.hwnd, 2), c.exit_visible);
+  }
+  const std::string log = read_file(dir_.path() / "Error.txt");
+  EXPECT_NE(log.find("No se encontró el control a ocultar: PRUEBA 999"), std::string::npos) << log;
+  EXPECT_TRUE(boxes_.messages().empty());
+}
+
+// A sizable dialog made 60 pixels wider and 40 higher; a fixed one stays as it was.
+TEST_F(DialogTest, SizableDialogsReflowTheirControls) {
+  struct Moved {
+    int id, dx, dy, dwidth;
+  };
+  struct Case {
+    const char* name;
+    const char* dialog;
+    std::vector<Moved> expected;
+  };
+  const Case cases[] = {
+      {"sizable", "AJUSTE",
+       {{601, 0, 0, 0},     // the top edit stays
+        {602, 0, 0, 60},    // the group across the whole width widens
+        {603, 0, 0, 0},     // a short group stays
+        {604, 0, 0, 0},     // lists size themselves
+        {605, 0, 40, 0}}},  // the button of the lower part moves down
+      {"fixed", "FIJO", {{602, 0, 0, 0}, {605, 0, 0, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TracedDialog dlg(trace_);
+    ASSERT_TRUE(dlg.Init(nullptr, c.dialog));
+    const auto rect_of = [&](int id) {
+      RECT r{};
+      GetWindowRect(GetDlgItem(dlg.hwnd, id), &r);
+      MapWindowPoints(nullptr, dlg.hwnd, reinterpret_cast<POINT*>(&r), 2);
+      return r;
+    };
+    std::vector<RECT> before;
+    for (const auto& m : c.expected) before.push_back(rect_of(m.id));
+    RECT w{};
+    GetWindowRect(dlg.hwnd, &w);
+    SetWindowPos(dlg.hwnd, nullptr, 0, 0, w.right - w.left + 60, w.bottom - w.top + 40,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (std::size_t i = 0; i < c.expected.size(); ++i) {
+      const auto& m = c.expected[i];
+      SCOPED_TRACE(m.id);
+      const RECT after = rect_of(m.id);
+      EXPECT_EQ(after.left - before[i].left, m.dx);
+      EXPECT_EQ(after.top - before[i].top, m.dy);
+      EXPECT_EQ((after.right - after.left) - (before[i].right - before[i].left), m.dwidth);
+    }
+  }
+}
+
+TEST_F(DialogTest, HelpContextTable) {
+  TracedDialog dlg(trace_);
+  ASSERT_TRUE(dlg.Init(nullptr, "PRUEBA"));
+  dlg.Show();
+  SetActiveWindow(dlg.hwnd);
+  ASSERT_TRUE(testsupport::pump_until([&] { return GetActiveWindow() == dlg.hwnd; }));
+  const auto pair = [](int a, int b) { return xb::Value::new_array({xb::Value(a), xb::Value(b)}); };
+  struct Case {
+    const char* name;
+    xb::Value given;
+    std::vector<std::pair<int, int>> table;
+    int context;
+  };
+  const Case cases[] = {
+      {"a table: the first entry's context", xb::Value::new_array({pair(10, 100), pair(11, 110)}), {{10, 100}, {11, 110}}, 100},
+      {"a number: no table, that context", xb::Value(7), {}, 7},
+      {"a text: no table, context 0", xb::Value("x"), {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dlg._Set_aKontextID(c.given);
+    EXPECT_EQ(dlg.Get_aKontextID(), c.table);
+    EXPECT_EQ(dlg.aWDIALOG.help_context, c.context);
+    EXPECT_EQ(app_.aVars.help_context, c.context) << "the active dialog's context is the application's";
+  }
+}
+
+TEST_F(DialogTest, SeekRegistrationsCheckTheirControl) {
+  TracedDialog dlg(trace_);
+  ASSERT_TRUE(dlg.Init(nullptr, "BUSCA"));
+  const xb::Block block = [](const xb::Args&) { return xb::Value(); };
+  struct Case {
+    const char* name;
+    std::function<int()> call;
+    int result;
+    std::string box;  // "" = none
+  };
+  const Case cases[] = {
+      {"a control that does not exist", [&] { return dlg.SeekControl(999, block); }, 0, "Listseek-Element 999 not found!"},
+      {"a button is no edit", [&] { return dlg.SeekControl(1, block); }, 0, "Seek-Element 1 is not an Editelement! (Button)"},
+      {"no block", [&] { return dlg.SeekControl(201, nullptr); }, 0, "Seek-Block for Id201 missing!"},
+      {"an edit", [&] { return dlg.SeekControl(201, block); }, 1, ""},
+      {"a combo box's edit", [&] { return dlg.SeekControl(203, block); }, 1, ""},
+      {"a list seek on an edit", [&] { return dlg.ListSeek(201); }, 0, "Seek-Element 201 must be Combobox or Listbox! (Edit)"},
+      {"a list seek on a list", [&] { return dlg.ListSeek(202); }, 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = boxes_.messages().size();
+    EXPECT_EQ(c.call(), c.result);
+    if (c.box.empty()) {
+      EXPECT_EQ(boxes_.messages().size(), before);
+    } else {
+      ASSERT_EQ(boxes_.messages().size(), before + 1);
+      EXPECT_EQ(boxes_.messages().back(), (data::Message{c.box, "Error", data::MessageIcon::Stop}));
+    }
+  }
+}
+
+// Typing into a seek edit: the block runs once, after the pause, with the text and the last key.
+TEST_F(DialogTest, SeekRunsWhenTypingPauses) {
+  TracedDialog dlg(trace_);
+  ASSERT_TRUE(dlg.Init(nullptr, "BUSCA"));
+  std::vector<std::string> calls;
+  ASSERT_EQ(dlg.SeekControl(201, [&](const xb::Args& a) {
+    calls.push_back(a[0].text() + "|" + std::to_string(int(a[1].number())) + "|" + std::to_string(int(a[2].number())));
+    return xb::Value();
+  }, 0.2), 1);
+  HWND edit = GetDlgItem(dlg.hwnd, 201);
+  const auto type = [&](const std::string& keys) {
+    for (char k : keys) {
+      SendMessageA(edit, WM_KEYDOWN, WPARAM(k), 0);
+      SendMessageA(edit, WM_CHAR, WPARAM(k), 0);
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"two letters: one run", [&] { type("BA"); }, {"BA|201|65"}},
+      {"a function key is swallowed", [&] { SendMessageA(edit, WM_KEYDOWN, VK_F5, 0); }, {}},
+      {"switched off", [&] { dlg._Set_lSeek(false); type("N"); dlg._Set_lSeek(true); }, {}},
+      {"the run-now message: mode 0", [&] { SendMessageA(edit, 4088, 0, 0); }, {"BAN|201|0"}},
+      {"CallSeek and ValidateSeek", [&] { dlg.CallSeek({201, 999}); dlg.ValidateSeek({201}); }, {"BAN|201|0", "BAN|201|-1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    calls.clear();
+    c.act();
+    if (!c.calls.empty()) {
+      testsupport::pump_until([&] { return calls.size() >= c.calls.size(); }, std::chrono::seconds(3));
+    }
+    // Long enough for a pending seek's wait (0.2 s) to pass, so that an extra run would show.
+    testsupport::pump_until([] { return false; }, std::chrono::milliseconds(500));
+    EXPECT_EQ(calls, c.calls);
+  }
+}
+
+TEST_F(DialogTest, ListSeekSelectsWhatIsTyped) {
+  TracedDialog dlg(trace_);
+  ASSERT_TRUE(dlg.Init(nullptr, "BUSCA"));
+  HWND list = GetDlgItem(dlg.hwnd, 202);
+  for (const char* item : {"Banco Uno", "Banco Dos", "Caja", "Cheques"}) {
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+  }
+  ASSERT_EQ(dlg.ListSeek(202, 0.2), 1);
+  const fw::SeekEntry& entry = *dlg.aSeekBlocks.back();
+  struct Case {
+    const char* name;
+    std::string typed;
+    bool after_pause;  // the typed text was dropped first
+    int selected;
+  };
+  const Case cases[] = {
+      {"a first letter", "c", false, 2},
+      {"more letters: the whole text from the top", "h", false, 3},
+      {"the first letter again soon: the next entry with it", "b", true, 0},
+      {"and again", "b", true, 1},
+      {"two letters", "ca", true, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.after_pause) {
+      ASSERT_TRUE(testsupport::pump_until([&] { return entry.text.empty(); }, std::chrono::seconds(3)));
+    }
+    trace_.clear();
+    for (char k : c.typed) SendMessageA(list, WM_CHAR, WPARAM(k), 0);
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), c.selected);
+    EXPECT_EQ(std::count(trace_.begin(), trace_.end(), "OnCOMMAND"), std::ptrdiff_t(c.typed.size()))
+        << "each search tells the dialog of the selection change";
+  }
+}
+
+// A dialog dragged to 5 pixels beside the frame's right edge snaps to it when the application
+// snaps windows.
+TEST_F(DialogTest, DialogSnapsToTheFrameWithSticky) {
+  struct Case {
+    const char* name;
+    bool sticky;
+    long left;
+  };
+  RECT frame{};
+  GetWindowRect(app_.hwnd, &frame);
+  const Case cases[] = {{"off", false, frame.right + 5}, {"on", true, frame.right}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.sticky) app_.SetSticky();
+    TracedDialog dlg(trace_);
+    ASSERT_TRUE(dlg.Init(nullptr, "PRUEBA"));
+    RECT r{};
+    GetWindowRect(dlg.hwnd, &r);
+    const POINT grab{r.left + 20, r.top + 5};
+    SetCursorPos(grab.x, grab.y);
+    SendMessageA(dlg.hwnd, WM_NCLBUTTONDOWN, HTNOWHERE, MAKELPARAM(grab.x, grab.y));
+    RECT proposed{frame.right + 5, r.top + 30, frame.right + 5 + (r.right - r.left), r.top + 30 + (r.bottom - r.top)};
+    const POINT cursor{proposed.left + 20, proposed.top + 5};
+    SetCursorPos(cursor.x, cursor.y);
+    ASSERT_TRUE(testsupport::pump_until([&] {
+      POINT at{};
+      GetCursorPos(&at);
+      return at.x == cursor.x && at.y == cursor.y;
+    }));
+    SendMessageA(dlg.hwnd, WM_MOVING, WMSZ_LEFT, reinterpret_cast<LPARAM>(&proposed));
+    EXPECT_EQ(proposed.left, c.left);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/data/messages.h"
 #include "core/framework/app.h"
 #include "core/framework/inifiles.h"
@@ -160,6 +162,77 @@ TEST_F(StatusBarTest, ProgressInPercent) {
   bar_.Progress_End();
   EXPECT_EQ(text_of(bar_.aText[0]), text_of(previous));
   EXPECT_EQ(bar_.aText[0].width, previous.width);
+}
+
+// Mouse messages over the bar reach the frame as the bar's message, with the cell and the x
+// within it.
+TEST_F(StatusBarTest, MouseOverACellIsPostedToTheFrame) {
+  const int mid = bar_.GetHeight() / 2;
+  const int num_left = bar_.aText[2].left;
+  struct Case {
+    const char* name;
+    UINT message;
+    int x, y;
+    WPARAM cell;  // 0: nothing is posted
+  };
+  const Case cases[] = {
+      {"a click in the first cell", WM_LBUTTONDOWN, 20, mid, 1},
+      {"a move over NUM", WM_MOUSEMOVE, num_left + 3, mid, 3},
+      {"a double click on the last cell's right edge", WM_LBUTTONDBLCLK, int(client().right), mid, 4},
+      {"on the top border", WM_LBUTTONDOWN, 20, bar_.nTopBorder, 0},
+      {"below the bar", WM_LBUTTONDOWN, 20, bar_.GetHeight(), 0},
+  };
+  MSG m;
+  while (PeekMessageA(&m, app_.hwnd, fw::kMsgStatusBarMouse, fw::kMsgStatusBarMouse, PM_REMOVE)) {
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SendMessageA(bar_.hWnd, c.message, 0, MAKELPARAM(c.x, c.y));
+    std::vector<MSG> posted;
+    while (PeekMessageA(&m, app_.hwnd, fw::kMsgStatusBarMouse, fw::kMsgStatusBarMouse, PM_REMOVE)) posted.push_back(m);
+    if (c.cell == 0) {
+      EXPECT_TRUE(posted.empty());
+      continue;
+    }
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].wParam, c.cell);
+    EXPECT_EQ(LOWORD(posted[0].lParam), c.message);
+    EXPECT_EQ(short(HIWORD(posted[0].lParam)), c.x - bar_.aText[c.cell - 1].left);
+  }
+}
+
+TEST_F(StatusBarTest, DrawGripPaintsThreeRidgesInTheCorner) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP canvas = CreateCompatibleBitmap(screen, 40, 30);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, canvas);
+  RECT all{0, 0, 40, 30};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  EXPECT_EQ(bar_.DrawGrip(dc, 40, 30), 12);
+  const COLORREF shadow = GetNearestColor(dc, GetSysColor(COLOR_BTNSHADOW));
+  const COLORREF light = GetNearestColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+  const COLORREF face = GetNearestColor(dc, GetSysColor(COLOR_BTNFACE));
+  const COLORREF white = RGB(255, 255, 255);
+  struct Case {
+    const char* name;
+    int x, y;
+    COLORREF colour;
+  };
+  const Case cases[] = {
+      {"first ridge, shadow", 38, 29, shadow},   {"first ridge, light", 37, 29, light},
+      {"between ridges: cleared", 36, 29, face}, {"second ridge, shadow", 34, 29, shadow},
+      {"third ridge, light", 29, 29, light},     {"up the diagonal", 39, 28, shadow},
+      {"the square's far corner", 28, 18, face}, {"outside the square", 27, 29, white},
+      {"above the square", 39, 17, white},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(GetPixel(dc, c.x, c.y), c.colour);
+  }
+  SelectObject(dc, old);
+  DeleteObject(canvas);
+  DeleteDC(dc);
 }
 
 }  // namespace

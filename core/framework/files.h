@@ -1,0 +1,22 @@
+// The framework's file and drive helpers.
+#pragma once
+
+#include <string>
+
+#include "platform/dbf/dbf_file.h"
+
+namespace fw {
+
+// The system's free-space test for the drive letter (this program's says there is room).
+bool DISKSPACEOK(const std::string& cDrive);
+// False without "X:" in front; for the drives A and B true only when a file can be made there
+// (and is removed again); true for every other drive.
+bool DRIVEOK(const std::string& cPath);
+// A local table, ".dbf" appended when the name has no extension; an old file is deleted first
+// (20 attempts half a second apart, pumping messages). 0, 1 when the old file could not be
+// deleted, 2 when the table is not there afterwards.
+int DBCREATELOCAL(const std::string& cFile, const dbf::Structure& aStruct);
+// Marks every memo field of the table's header as "M" (byte 11 of its field descriptor).
+bool V_SERVERFIX(const std::string& cFile, const dbf::Structure& aStruct);
+
+}  // namespace fw

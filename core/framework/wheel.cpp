@@ -1,0 +1,71 @@
+#include "core/framework/wheel.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/xbase/text.h"
+
+namespace fw {
+
+namespace {
+
+std::string upper_class(HWND h) {
+  char name[64] = {};
+  if (h) GetClassNameA(h, name, sizeof name);
+  return xb::upper(name);
+}
+
+bool is_child(HWND h) { return (GetWindowLongA(h, GWL_STYLE) & WS_CHILD) != 0; }
+
+// The control's dialog is active, or it sits one level deeper in an active window or in the
+// active child of an MDI client.
+bool in_active_window(HWND control) {
+  HWND parent = GetParent(control);
+  if (!parent) return false;
+  HWND active = GetActiveWindow();
+  if (parent == active) return true;
+  HWND grand = GetParent(parent);
+  if (!grand) return false;
+  if (is_child(parent) && grand == active) return true;
+  HWND client = GetParent(grand);
+  return client && grand == reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0));
+}
+
+}  // namespace
+
+HWND WHEELMESSAGE(const MSG& aMsg, int nProbeOffset) {
+  // The cursor's place when the wheel turned (the message's screen point).
+  const POINT cursor{short(LOWORD(aMsg.lParam)), short(HIWORD(aMsg.lParam))};
+  HWND w = WindowFromPoint(POINT{cursor.x + nProbeOffset, cursor.y});
+  if (upper_class(w) != "LISTBOX") w = WindowFromPoint(cursor);
+  if (upper_class(w) == "TIPFENSTER") w = GetFocus();
+  const std::string cls = upper_class(w);
+  if (cls != "LISTBOX" && cls != "SCROLLBAR" && cls != "EDIT" && cls != "COMBOBOX" && cls != "QZ_PREVIEW_CLASS") {
+    return nullptr;
+  }
+  if (!in_active_window(w)) return nullptr;
+  const bool forward = short(HIWORD(aMsg.wParam)) > 0;
+  const bool ctrl = (LOWORD(aMsg.wParam) & MK_CONTROL) != 0;
+  if (cls == "EDIT") {
+    const int lines = ctrl ? 6 : 2;
+    SendMessageA(w, EM_LINESCROLL, 0, forward ? -lines : lines);
+    return nullptr;
+  }
+  if (cls == "LISTBOX" || cls == "SCROLLBAR") {
+    char text[128] = {};
+    GetWindowTextA(w, text, sizeof text);
+    if (text[0] == 'B' && text[1] == '\t') {
+      char* end = nullptr;
+      HWND grid = reinterpret_cast<HWND>(std::uintptr_t(std::strtoul(text + 2, &end, 10)));
+      const LPARAM l = (end && *end == '\t') ? LPARAM(std::strtol(end + 1, nullptr, 10)) : 0;
+      PostMessageA(grid, WM_VSCROLL, forward ? SB_LINEUP : SB_LINEDOWN, l);
+      return grid;
+    }
+  }
+  const WPARAM key = forward ? VK_UP : VK_DOWN;
+  for (int i = 0, n = ctrl ? 3 : 1; i < n; ++i) PostMessageA(w, WM_KEYDOWN, key, 0);
+  PostMessageA(w, WM_KEYUP, key, 0);
+  return nullptr;
+}
+
+}  // namespace fw

@@ -1,0 +1,71 @@
+#include "core/framework/files.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/win32/windows.h"
+#include "platform/dbf/workarea.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+TEST(FilesTest, DriveOk) {
+  struct Case {
+    const char* path;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"", false}, {"BASES\\", false}, {"1:\\x", false}, {"C:\\BANCOS", true}, {"z:", true},
+      {"A:\\", false},  // no diskette drive here: no file can be made on it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(fw::DRIVEOK(c.path), c.ok);
+  }
+  EXPECT_TRUE(fw::DISKSPACEOK("C"));
+}
+
+char type_byte(const std::string& file, int field) {
+  std::ifstream in(file, std::ios::binary);
+  in.seekg(32 + 32 * field + 11);
+  return char(in.get());
+}
+
+TEST(FilesTest, DbCreateLocal) {
+  testsupport::TempDir dir;
+  const dbf::Structure fields{{"NUMERO", 'C', 10, 0, 0}, {"NOTA", 'M', 10, 0, 0}};
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string made;
+    int result;
+  };
+  const Case cases[] = {
+      {"without an extension", (dir / "CHEQUES").string(), (dir / "CHEQUES.dbf").string(), 0},
+      {"again over the old one", (dir / "CHEQUES").string(), (dir / "CHEQUES.dbf").string(), 0},
+      {"with its own extension", (dir / "T0000001.CHK").string(), (dir / "T0000001.CHK").string(), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fw::DBCREATELOCAL(c.file, fields), c.result);
+    dbf::OpenOptions open;
+    open.alias = "PRUEBA";
+    dbf::Workspace w;
+    const int area = w.use(c.made, open);
+    EXPECT_EQ(w.table(area)->field_count(), 2);
+    w.close(area);
+  }
+  // A header whose memo field was written with another letter is mended.
+  const std::string made = (dir / "CHEQUES.dbf").string();
+  {
+    std::fstream f(made, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(32 + 32 * 1 + 11);
+    f.put('V');
+  }
+  EXPECT_TRUE(fw::V_SERVERFIX(made, fields));
+  EXPECT_EQ(type_byte(made, 1), 'M');
+  EXPECT_EQ(type_byte(made, 0), 'C');
+}
+
+}  // namespace
