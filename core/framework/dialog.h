@@ -16,6 +16,10 @@
 #include "platform/win32/windows.h"
 #include "platform/xbase/value.h"
 
+namespace dbf {
+class Table;
+}
+
 namespace fw {
 
 class QZ_APP;
@@ -125,6 +129,13 @@ class QZ_WDIALOG {
   // Runs the block of each control now, with mode 0 (CallSeek) or -1 (ValidateSeek).
   void CallSeek(const std::vector<int>& aIds);
   void ValidateSeek(const std::vector<int>& aIds);
+  // For seek blocks: fills combo box nId with up to nCount entries of the table's active order
+  // from the first key at or after cKey (a soft seek), each bItem's text for the record (the
+  // key without a block). When the first key begins with cKey its entry is chosen and the part
+  // the edit shows beyond cText, what was typed, is marked; else the edit keeps cText. The
+  // number of entries.
+  int CustomSeek_Proc(int nId, dbf::Table& table, const std::string& cKey, const std::string& cText,
+                      int nCount, const xb::Block& bItem = nullptr);
   void _hCursor(HCURSOR h);
 
   // --- overridable message methods; an answer is the dialog procedure's result

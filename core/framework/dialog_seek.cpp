@@ -4,6 +4,7 @@
 
 #include "core/data/messages.h"
 #include "core/framework/dialog.h"
+#include "platform/dbf/workarea.h"
 #include "platform/xbase/text.h"
 
 namespace fw {
@@ -149,6 +150,31 @@ void QZ_WDIALOG::ValidateSeek(const std::vector<int>& aIds) {
   for (int id : aIds) {
     if (SeekEntry* e = seek_entry(id)) run_seek(*e, -1);
   }
+}
+
+int QZ_WDIALOG::CustomSeek_Proc(int nId, dbf::Table& table, const std::string& cKey, const std::string& cText,
+                                int nCount, const xb::Block& bItem) {
+  HWND combo = GetDlgItem(hwnd, nId);
+  if (!combo) return 0;
+  SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+  const bool match = table.seek(xb::Value(cKey), true);
+  int n = 0;
+  for (; n < nCount && !table.eof(); ++n, table.skip(1)) {
+    const xb::Value item = bItem ? bItem({}) : table.key_value();
+    const std::string text = item.is_text() ? (bItem ? item.text() : xb::rtrim(item.text())) : "";
+    // Inserted at the end: the table's order, even in a sorted combo box.
+    SendMessageA(combo, CB_INSERTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(text.c_str()));
+  }
+  const WORD typed = WORD(cText.size());
+  if (match && n > 0) {
+    SendMessageA(combo, CB_SETCURSEL, 0, 0);
+    SendMessageA(combo, CB_SETEDITSEL, 0, MAKELPARAM(typed, WORD(-1)));
+  } else {
+    // Emptying the list emptied the edit too.
+    SetWindowTextA(combo, cText.c_str());
+    SendMessageA(combo, CB_SETEDITSEL, 0, MAKELPARAM(typed, typed));
+  }
+  return n;
 }
 
 LRESULT CALLBACK QZ_WDIALOG::Seek_Proc(HWND h, UINT m, WPARAM w, LPARAM l) {

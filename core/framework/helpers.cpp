@@ -1,6 +1,7 @@
 #include "core/framework/helpers.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "core/framework/clipboard.h"
 #include "core/framework/errlog.h"
 #include "core/framework/inifiles.h"
+#include "core/framework/resources.h"
 #include "platform/xbase/text.h"
 
 namespace fw {
@@ -366,6 +368,86 @@ std::string CALL32BITFUNC(HWND hWnd, const std::string& cFunction, const std::ve
                           std::to_string(reply.number),
                       "Fehler", data::MessageIcon::Stop});
   return "";
+}
+
+namespace {
+
+// The getsmtp helper fills list kSmtpList and then posts kSmtpListed (wParam kSmtpList) to its
+// dialog.
+constexpr int kSmtpList = 101;
+constexpr UINT kSmtpListed = 35272;
+constexpr UINT_PTR kSmtpTimer = 11123;
+constexpr UINT kSmtpTimeoutMs = 3000;
+
+void smtp_failure(HWND dlg, std::vector<std::string>& result, const std::string& entry, const std::string& text) {
+  result = {entry};
+  data::show_message({text, "Fehler", data::MessageIcon::Stop});
+  DestroyWindow(dlg);
+}
+
+INT_PTR CALLBACK EV_GETSMPTARRAY(HWND h, UINT m, WPARAM w, LPARAM l) {
+  auto* result = reinterpret_cast<std::vector<std::string>*>(GetWindowLongPtrA(h, DWLP_USER));
+  switch (m) {
+    case WM_INITDIALOG: {
+      SetWindowLongPtrA(h, DWLP_USER, l);
+      result = reinterpret_cast<std::vector<std::string>*>(l);
+      const std::string answer = CALL32BITFUNC(GetDlgItem(h, kSmtpList), "getsmtp", {});
+      // The helper may have listed its servers, and the dialog closed, while it was waited for.
+      if (!IsWindow(h) || !result->empty()) return TRUE;
+      const int n = std::atoi(answer.c_str());
+      if (n < 32) {
+        smtp_failure(h, *result, "Fehler: " + std::to_string(n),
+                     "Fehler beim Lesen der Registry, FehlerNr: " + std::to_string(n));
+        return TRUE;
+      }
+      ShowWindow(h, SW_HIDE);
+      SetTimer(h, kSmtpTimer, kSmtpTimeoutMs, nullptr);
+      return TRUE;
+    }
+    case WM_TIMER:
+      if (w != kSmtpTimer) return FALSE;
+      KillTimer(h, kSmtpTimer);
+      smtp_failure(h, *result, "Fehler: Timeout", "Timeout beim Lesen der Registry erreicht");
+      return TRUE;
+    case kSmtpListed: {
+      if (w != WPARAM(kSmtpList)) return FALSE;
+      KillTimer(h, kSmtpTimer);
+      HWND list = GetDlgItem(h, kSmtpList);
+      const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+      result->clear();
+      for (LRESULT i = 0; i < count; ++i) {
+        std::string text(std::size_t(std::max<LRESULT>(SendMessageA(list, LB_GETTEXTLEN, WPARAM(i), 0), 0)), '\0');
+        SendMessageA(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text.data()));
+        result->push_back(text.c_str());
+      }
+      if (result->empty()) result->push_back("Fehler: Keine Einträge gefunden");
+      DestroyWindow(h);
+      return TRUE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> GETSMPTARRAY() {
+  std::vector<std::string> result;
+  HMODULE module = resource_module();
+  HRSRC found = module ? FindResourceA(module, "SPALTENDLG32", MAKEINTRESOURCEA(5)) : nullptr;
+  const auto* tmpl = found ? static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(module, found))) : nullptr;
+  if (!tmpl) return result;
+  // The module is loaded as data: the program's instance owns the dialog.
+  HWND dlg = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), tmpl, oApp ? oApp->hwnd : nullptr,
+                                        &EV_GETSMPTARRAY, reinterpret_cast<LPARAM>(&result));
+  while (dlg && IsWindow(dlg)) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    if (!pump_pending()) {
+      DestroyWindow(dlg);
+      break;
+    }
+  }
+  return result;
 }
 
 int SENDTCMESSAGE(HWND hOther, UINT nMsg, WPARAM wParam, const std::string& cText) {

@@ -58,6 +58,11 @@ inline std::string EXEC32BITPROG(HWND hWnd, const std::string& cFunction,
   return CALL32BITFUNC(hWnd, cFunction, aParams);
 }
 
+// The mail servers the second helper finds ("getsmtp"), asked for from a hidden dialog of the
+// resource module whose list 101 receives them; a one-entry list "Fehler: ..." after a box when
+// the helper could not be asked, did not answer within three seconds or found none.
+std::vector<std::string> GETSMPTARRAY();
+
 // hOther is sent (nMsg, wParam, w) where w is a hidden window of the frame titled cText; 0.
 int SENDTCMESSAGE(HWND hOther, UINT nMsg, WPARAM wParam, const std::string& cText);
 

@@ -19,11 +19,6 @@ HMODULE session_module() {
   return module.handle();
 }
 
-HMODULE string_module() {
-  if (oApp && oApp->hBLINTEP) return oApp->hBLINTEP;
-  return session_module();
-}
-
 std::string load_string(HMODULE module, unsigned id) {
   char buffer[4096];
   const int n = module ? LoadStringA(module, id, buffer, sizeof buffer) : 0;
@@ -56,8 +51,13 @@ ResourceModule& ResourceModule::operator=(ResourceModule&& other) noexcept {
   return *this;
 }
 
+HMODULE resource_module() {
+  if (oApp && oApp->hBLINTEP) return oApp->hBLINTEP;
+  return session_module();
+}
+
 std::string _T2(unsigned nId, int nPad) {
-  HMODULE module = string_module();
+  HMODULE module = resource_module();
   unsigned id = nId;
   if (oApp && oApp->hLanguage) {
     module = oApp->hLanguage;

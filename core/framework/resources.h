@@ -34,6 +34,9 @@ std::string _T2(unsigned nId, int nPad = 0);
 // The same for a value: anything but a number gives the fixed complaint.
 std::string _T2(const xb::Value& nId, int nPad = 0);
 
+// The framework's resource module: the frame object's, else one loaded for the session.
+HMODULE resource_module();
+
 // nId + 6000 with a language module loaded, else nId.
 unsigned GETLSTRING(unsigned nId);
 // The language module when loaded, else h.

@@ -12,7 +12,10 @@
 #include "core/data/messages.h"
 #include "core/framework/app.h"
 #include "core/framework/inifiles.h"
+#include "platform/dbf/workarea.h"
+#include "platform/xbase/text.h"
 #include "tests/core/framework/test_frame.h"
+#include "tests/support/demo_company.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/win_test.h"
 
@@ -493,6 +496,56 @@ TEST_F(DialogTest, SeekRunsWhenTypingPauses) {
     // Long enough for a pending seek's wait (0.2 s) to pass, so that an extra run would show.
     testsupport::pump_until([] { return false; }, std::chrono::milliseconds(500));
     EXPECT_EQ(calls, c.calls);
+  }
+}
+
+// The demo company's accounts in their order (company + account) fill the combo box from the
+// key on; the first entry is chosen and completed only when its key begins with the one sought.
+TEST_F(DialogTest, CustomSeekFillsTheComboFromTheKey) {
+  static const auto* company = new testsupport::DemoCompany({"CUENTAS"});
+  dbf::Workspace ws;
+  ws.use(company->str() + "BASES\\CUENTAS.DBF");
+  dbf::Table& accounts = ws.current();
+  ASSERT_TRUE(accounts.set_order("CUENTAS"));
+  const std::string demo = xb::padr("DEMO", 15);
+  const xb::Block account = [&](const xb::Args&) { return xb::Value(xb::rtrim(accounts.get("CUENTA").text())); };
+  TracedDialog dlg(trace_);
+  ASSERT_TRUE(dlg.Init(nullptr, "BUSCA"));
+  HWND combo = GetDlgItem(dlg.hwnd, 203);
+  struct Case {
+    const char* name;
+    std::string key, typed;
+    int count;
+    xb::Block item;
+    std::vector<std::string> items;
+    int chosen;
+    std::string edit;
+    DWORD mark_from, mark_to;
+  };
+  const Case cases[] = {
+      {"the block's text from the key on", demo + "10", "10", 3, account, {"101", "10101", "10102"}, 0, "101", 2, 3},
+      {"the key itself without a block", demo + "50", demo + "50", 2, nullptr,
+       {demo + "501", demo + "50101"}, 0, demo + "501", 17, 18},
+      {"no key begins with it: the text stays", demo + "3", "3", 2, account, {"4", "401"}, -1, "3", 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(dlg.CustomSeek_Proc(203, accounts, c.key, c.typed, c.count, c.item), int(c.items.size()));
+    std::vector<std::string> items;
+    for (LRESULT i = 0, n = SendMessageA(combo, CB_GETCOUNT, 0, 0); i < n; ++i) {
+      char text[64] = {};
+      SendMessageA(combo, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+      items.push_back(text);
+    }
+    EXPECT_EQ(items, c.items);
+    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), c.chosen);
+    char edit[64] = {};
+    GetWindowTextA(combo, edit, sizeof edit);
+    EXPECT_EQ(std::string(edit), c.edit);
+    DWORD from = 0, to = 0;
+    SendMessageA(combo, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(from, c.mark_from);
+    EXPECT_EQ(to, c.mark_to);
   }
 }
 

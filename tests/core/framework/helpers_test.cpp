@@ -44,6 +44,7 @@ class HelpersTest : public ::testing::Test {
   void TearDown() override {
     if (fw::helper_window()) fw::STOPHELPER();
     SetEnvironmentVariableA("QZHELPER_DELAY_MS", nullptr);
+    SetEnvironmentVariableA("QZCALL32_SMTP", nullptr);
     DestroyWindow(owner_);
     fw::DLGSETCENTINIFILENAME(saved_ini_);
   }
@@ -220,6 +221,36 @@ TEST_F(HelpersTest, Call32BitFuncRepliesByFunction) {
   EXPECT_EQ(fw::CALL32BITFUNC(reinterpret_cast<HWND>(0x1234), "cpfile", {}), "");
   EXPECT_EQ(boxes_.messages().back(),
             (data::Message{"1.Parameter (hwnd) ist kein Fenster", "Fehler", data::MessageIcon::Stop}));
+}
+
+// The helper lists the servers it finds (QZCALL32_SMTP tells the test helper which) in the
+// dialog's list and tells the dialog; the dialog is gone afterwards in every case.
+TEST_F(HelpersTest, GetSmtpArrayCollectsTheHelpersList) {
+  struct Case {
+    const char* name;
+    const char* servers;  // "-": the helper never answers
+    std::vector<std::string> result;
+    std::optional<data::Message> box;
+  };
+  const Case cases[] = {
+      {"two servers", "smtp.banco.cr;correo.demo.cr", {"smtp.banco.cr", "correo.demo.cr"}, std::nullopt},
+      {"none found", "", {"Fehler: Keine Einträge gefunden"}, std::nullopt},
+      {"no answer", "-", {"Fehler: Timeout"},
+       data::Message{"Timeout beim Lesen der Registry erreicht", "Fehler", data::MessageIcon::Stop}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetEnvironmentVariableA("QZCALL32_SMTP", c.servers);
+    const std::size_t before = boxes_.messages().size();
+    EXPECT_EQ(fw::GETSMPTARRAY(), c.result);
+    if (c.box) {
+      ASSERT_EQ(boxes_.messages().size(), before + 1);
+      EXPECT_EQ(boxes_.messages().back(), *c.box);
+    } else {
+      EXPECT_EQ(boxes_.messages().size(), before);
+    }
+    EXPECT_EQ(FindWindowA(nullptr, "Columnas"), nullptr) << "the dialog closed";
+  }
 }
 
 TEST_F(HelpersTest, WinExecExWaitsForTheLockFile) {

@@ -169,6 +169,18 @@ int run_call32() {
     }
   } else if (fn == "filedlg" || fn == "savefiledlg") {
     reply_number(target, self, 0);  // the user cancelled
+  } else if (fn == "getsmtp") {
+    // The servers of QZCALL32_SMTP (";" between them) into the caller's list, then the notice to
+    // its dialog; "-" stands for a helper that never answers.
+    const char* servers = std::getenv("QZCALL32_SMTP");
+    const std::string list = servers ? servers : "";
+    if (list != "-") {
+      std::istringstream in(list);
+      for (std::string server; std::getline(in, server, ';');) {
+        SendMessageA(target, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(server.c_str()));
+      }
+      PostMessageA(GetParent(target), 35272, WPARAM(GetDlgCtrlID(target)), 0);
+    }
   } else {
     // The rest answer into the caller's own window: the request as the test sent it.
     reply_text(target, self, fn + "|" + p1);
