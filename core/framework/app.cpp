@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/data/messages.h"
+#include "core/data/session.h"
 #include "core/data/tables.h"
 #include "core/framework/dllcall.h"
 #include "core/framework/errlog.h"
@@ -171,7 +172,7 @@ bool QZ_APP::_RegisterClass() {
 
 void QZ_APP::_Set_cHelpFile(const std::string& cFile) {
   const auto exists = [](const std::string& f) { return GetFileAttributesA(f.c_str()) != INVALID_FILE_ATTRIBUTES; };
-  const std::string folder = program_folder();
+  const std::string folder = data::program_folder();
   if (cFile == "default") {
     const std::string f = folder + xb::alltrim(cClassName.substr(0, 8)) + ".HLP";
     cHelpFile = exists(f) ? f : "";

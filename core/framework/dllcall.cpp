@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/data/messages.h"
+#include "core/data/session.h"
 #include "core/framework/inifiles.h"
 #include "core/winbridge/calldll.h"
 #include "platform/win32/windows.h"
@@ -101,7 +102,7 @@ wb::Handle LOAD_LIBRARY(const std::string& cFile) {
   const bool bare = cFile.find_first_of("\\/:") == std::string::npos;
   const bool absolute = (cFile.size() > 2 && cFile[1] == ':') || starts(cFile, "\\\\");
   if (bare || absolute) return wb::LOADLIBRARY(cFile);
-  return wb::LOADLIBRARY(program_folder() + cFile);
+  return wb::LOADLIBRARY(data::program_folder() + cFile);
 }
 
 bool CTL3DOPEN(bool lOpen) {

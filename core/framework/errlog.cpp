@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/data/messages.h"
+#include "core/data/session.h"
 #include "core/framework/app.h"
 #include "core/framework/inifiles.h"
 #include "platform/win32/windows.h"
@@ -79,7 +80,7 @@ std::string errlog_path() {
   std::string central = DLGGETCENTINIFILENAME();
   const auto slash = central.find_last_of("\\/");
   // Without a central file the log lies beside the program, never in the current folder.
-  const std::string folder = slash == std::string::npos ? program_folder() : central.substr(0, slash + 1);
+  const std::string folder = slash == std::string::npos ? data::program_folder() : central.substr(0, slash + 1);
   return folder + "Error.txt";
 }
 

@@ -10,6 +10,7 @@
 #include <shellapi.h>
 
 #include "core/data/messages.h"
+#include "core/data/session.h"
 #include "core/framework/app.h"
 #include "core/framework/clipboard.h"
 #include "core/framework/errlog.h"
@@ -34,7 +35,7 @@ UINT protocol_message() { return RegisterWindowMessageA(kHelperMessage); }
 // The helper's file in the program folder, "" when there is none.
 std::string find_program(const char* name) {
   for (const char* ext : {".EXE", ".DLL"}) {
-    const std::string file = program_folder() + name + ext;
+    const std::string file = data::program_folder() + name + ext;
     if (exists(file)) return file;
   }
   return "";
@@ -53,7 +54,7 @@ class StartedProgram {
     si.wShowWindow = WORD(show);
     PROCESS_INFORMATION pi{};
     if (!CreateProcessA(file.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        program_folder().c_str(), &si, &pi)) {
+                        data::program_folder().c_str(), &si, &pi)) {
       error_ = GetLastError();
       return;
     }
@@ -239,7 +240,7 @@ bool STARTHELPER(HWND hOwner) {
   const std::string file = find_program(kHelperProgram);
   if (file.empty()) {
     QZ_ERRLOG("Hinweis für den Entwickler",
-              std::string(kHelperProgram) + ".EXE fehlt in " + program_folder());
+              std::string(kHelperProgram) + ".EXE fehlt in " + data::program_folder());
     return false;
   }
   ReplyTarget target(hOwner);
@@ -330,7 +331,7 @@ std::string CALL32BITFUNC(HWND hWnd, const std::string& cFunction, const std::ve
   }
   const std::string file = find_program(kCall32Program);
   if (file.empty()) {
-    QZ_ERRLOG("Hinweis für den Entwickler", std::string(kCall32Program) + ".EXE fehlt in " + program_folder());
+    QZ_ERRLOG("Hinweis für den Entwickler", std::string(kCall32Program) + ".EXE fehlt in " + data::program_folder());
     return "";
   }
   StartedProgram started;
@@ -463,8 +464,8 @@ int SENDTCMESSAGE(HWND hOther, UINT nMsg, WPARAM wParam, const std::string& cTex
 }
 
 void WINEXECEX(const std::string& cParams, int nShow) {
-  const std::string file = program_folder() + "winexec.exe";
-  const std::string lock = program_folder() + "wd.lock";
+  const std::string file = data::program_folder() + "winexec.exe";
+  const std::string lock = data::program_folder() + "wd.lock";
   SHELLEXECUTEINFOA info{};
   info.cbSize = sizeof info;
   info.fMask = SEE_MASK_NOCLOSEPROCESS;

@@ -13,7 +13,4 @@ void DLGSETCENTINIFILENAME(const std::string& cFile);
 std::string DLGGETINIFILENAME();
 std::string DLGGETCENTINIFILENAME();
 
-// The program's own folder, ending in "\".
-std::string program_folder();
-
 }  // namespace fw

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/data/session.h"
 #include "core/framework/app.h"
 #include "core/framework/errlog.h"
 #include "core/framework/inifiles.h"
@@ -28,7 +29,7 @@ std::string load_string(HMODULE module, unsigned id) {
 }  // namespace
 
 ResourceModule::ResourceModule(const std::string& file) {
-  const std::string path = has_folder(file) ? file : program_folder() + file;
+  const std::string path = has_folder(file) ? file : data::program_folder() + file;
   // As a data file: none of its code runs, and its imports are not resolved.
   const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   module_ = LoadLibraryExA(path.c_str(), nullptr,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/data/messages.h"
+#include "core/data/session.h"
 #include "core/data/tables.h"
 #include "core/framework/inifiles.h"
 #include "core/framework/tip.h"
@@ -264,7 +265,7 @@ TEST_F(AppTest, ConnectAndReconnect) {
 TEST_F(AppTest, Ctl3dFromTheSystemFolderOnly) {
   char system_dir[MAX_PATH] = {};
   GetSystemDirectoryA(system_dir, MAX_PATH);
-  const std::string planted = fw::program_folder() + "ctl3d.dll";
+  const std::string planted = data::program_folder() + "ctl3d.dll";
   ASSERT_TRUE(CopyFileA((std::string(system_dir) + "\\version.dll").c_str(), planted.c_str(), FALSE));
   struct Removed {
     std::string file;

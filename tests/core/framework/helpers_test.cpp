@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/data/messages.h"
+#include "core/data/session.h"
 #include "core/framework/inifiles.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
@@ -257,7 +258,7 @@ TEST_F(HelpersTest, WinExecExWaitsForTheLockFile) {
   const auto marker = dir_ / "hecho.txt";
   fw::WINEXECEX("400 \"" + marker.string() + "\"", SW_HIDE);
   EXPECT_TRUE(std::filesystem::exists(marker)) << "returned before the program let go of its lock";
-  EXPECT_FALSE(std::filesystem::exists(fw::program_folder() + "wd.lock"));
+  EXPECT_FALSE(std::filesystem::exists(data::program_folder() + "wd.lock"));
 }
 
 // The text a SENDTCMESSAGE brought, read from the window it names.
