@@ -14,6 +14,7 @@
 #include "core/data/session.h"
 #include "core/data/table_names.h"
 #include "core/data/tables.h"
+#include "core/data/text_files.h"
 #include "platform/win32/windows.h"
 #include "platform/mail/mime.h"
 #include "platform/mail/smtp.h"
@@ -140,43 +141,8 @@ const std::string& last_mail_error() { return mail_error(); }
 
 int TRANS_FILE(const std::string& source, const std::string& target,
                const std::vector<std::pair<std::string, std::string>>& substitutions) {
-  std::ifstream in(source, std::ios::binary);
-  if (!in) return 3;
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  if (!out) return 1;
-  std::size_t longest = 1;
-  for (const auto& s : substitutions) longest = std::max(longest, s.first.size());
-  auto substitute = [&](std::string text) {
-    for (const auto& [from, to] : substitutions) {
-      if (!from.empty()) text = xb::strtran(text, from, to);
-    }
-    return text;
-  };
-  std::string carry;
-  char block[5000];
-  for (;;) {
-    in.read(block, sizeof block);
-    const std::size_t n = std::size_t(in.gcount());
-    carry.append(block, n);
-    if (n < sizeof block) break;
-    // Hold back the tail where a placeholder may begin, and any placeholder that runs into it.
-    std::size_t cut = carry.size() > longest - 1 ? carry.size() - (longest - 1) : 0;
-    for (bool moved = true; moved;) {
-      moved = false;
-      for (const auto& s : substitutions) {
-        const std::size_t from = cut > s.first.size() ? cut - s.first.size() + 1 : 0;
-        const std::size_t at = s.first.empty() ? std::string::npos : carry.find(s.first, from);
-        if (at != std::string::npos && at < cut && at + s.first.size() > cut) {
-          cut = at;
-          moved = true;
-        }
-      }
-    }
-    out << substitute(carry.substr(0, cut));
-    carry.erase(0, cut);
-  }
-  out << substitute(carry);
-  return out ? 0 : 1;
+  constexpr std::size_t kBlock = 5000;
+  return int(data::copy_substituting(source, target, substitutions, kBlock));
 }
 
 std::uint32_t SEND_NOTIFICATION(xb::ObjectRef owner, const data::Notification& n) {

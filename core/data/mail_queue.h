@@ -63,8 +63,8 @@ bool store_user_email(xb::ObjectRef owner, std::string_view company, int user,
 std::uint32_t SEND_NOTIFICATION(xb::ObjectRef owner, const data::Notification& notification);
 
 // Copies the file replacing each {from, to} in order, in blocks of at least 5000 bytes; a
-// placeholder split between two blocks is still replaced. 0 done, 1 target not creatable,
-// 3 source not openable.
+// placeholder split between two blocks is still replaced. The target is replaced only by a
+// complete copy. 0 done, 1 target not creatable, 3 source not openable.
 int TRANS_FILE(const std::string& source, const std::string& target,
                const std::vector<std::pair<std::string, std::string>>& substitutions);
 
