@@ -81,20 +81,50 @@ HCURSOR WAIT_CURSOR(int cursor) {
 
 HCURSOR WAIT_CURSOR(HCURSOR cursor) { return SetCursor(cursor); }
 
-bool DRAWSTRETCH(const std::string& file, HDC page, double x, double y, double width,
-                 double height, double offset) {
-  if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
-  const wb::Handle dib = ui::logo(file);
-  if (dib == 0) return true;
-  constexpr double kUnits = 160;
-  const double page_width = GetDeviceCaps(page, HORZRES);
-  const double page_height = GetDeviceCaps(page, VERTRES);
+namespace ui {
+namespace {
+
+constexpr double kPageUnits = 160;  // positions and sizes on a page are 1/160 of its sides
+
+// Stretches the DIB block into the box (pixels of the page) with half-tone stretching.
+void stretch(HDC page, wb::Handle dib, int x, int y, int width, int height) {
   const SIZE source = GET_DIBSIZE(dib);
   const int old_mode = SetStretchBltMode(page, HALFTONE);
-  wb::STRTCHDIBBLT(ui::number_of(page), int((x + offset * kUnits) * page_width / kUnits),
-                   int(y * page_height / kUnits), int(width * page_width / kUnits),
-                   int(height * page_height / kUnits), dib, 0, 0, source.cx, source.cy, SRCCOPY);
+  wb::STRTCHDIBBLT(number_of(page), x, y, width, height, dib, 0, 0, source.cx, source.cy, SRCCOPY);
   SetStretchBltMode(page, old_mode);
+}
+
+// Pixels of a length in 1/160 of a page side of that many pixels.
+int pixels(double units, int side) { return int(units * side / kPageUnits); }
+
+bool exists(const std::string& file) {
+  return GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
+}  // namespace ui
+
+bool DRAWSTRETCH(const std::string& file, HDC page, double x, double y, double width,
+                 double height, double offset) {
+  if (!ui::exists(file)) return false;
+  const wb::Handle dib = ui::logo(file);
+  if (dib == 0) return true;
+  const int page_width = GetDeviceCaps(page, HORZRES), page_height = GetDeviceCaps(page, VERTRES);
+  ui::stretch(page, dib, ui::pixels(x + offset * ui::kPageUnits, page_width),
+              ui::pixels(y, page_height), ui::pixels(width, page_width),
+              ui::pixels(height, page_height));
+  return true;
+}
+
+bool PRINTFOTO(const std::string& file, HDC page, double x, double y, double width) {
+  if (!ui::exists(file)) return false;
+  const wb::Handle dib = ui::logo(file);
+  const SIZE source = GET_DIBSIZE(dib);
+  if (dib == 0 || source.cx == 0) return true;
+  const int page_width = GetDeviceCaps(page, HORZRES), page_height = GetDeviceCaps(page, VERTRES);
+  const int box_width = ui::pixels(width, page_width);
+  ui::stretch(page, dib, ui::pixels(x, page_width), ui::pixels(y, page_height), box_width,
+              int(double(box_width) * source.cy / source.cx));
   return true;
 }
 

@@ -35,6 +35,10 @@ HCURSOR WAIT_CURSOR(HCURSOR cursor);
 bool DRAWSTRETCH(const std::string& file, HDC page, double x, double y, double width,
                  double height, double offset = 0);
 
+// Draws a bitmap file at (x, y) of a page with the given width, in the same 1/160 units; its
+// height follows from the bitmap's proportions. False, drawing nothing, when the file is missing.
+bool PRINTFOTO(const std::string& file, HDC page, double x, double y, double width);
+
 // Size in pixels of a loaded DIB block, and the rectangle {0, 0, width, height}.
 SIZE GET_DIBSIZE(wb::Handle dib);
 RECT GETDIBRECT(wb::Handle dib);

@@ -241,6 +241,27 @@ int CALLBACK collect_stretch(HDC, HANDLETABLE*, const ENHMETARECORD* record, int
   return 1;
 }
 
+// What a drawing left in an enhanced metafile on the screen's reference: its answer, the page's
+// size in pixels and the bitmap stretches recorded.
+struct Drawn {
+  bool answer = false;
+  double width = 0, height = 0;
+  std::vector<Stretch> stretches;
+};
+
+Drawn draw_into_metafile(const std::function<bool(HDC)>& draw) {
+  Drawn drawn;
+  const HDC page = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
+  if (!page) return drawn;
+  drawn.width = GetDeviceCaps(page, HORZRES);
+  drawn.height = GetDeviceCaps(page, VERTRES);
+  drawn.answer = draw(page);
+  const HENHMETAFILE metafile = CloseEnhMetaFile(page);
+  EnumEnhMetaFile(nullptr, metafile, collect_stretch, &drawn.stretches, nullptr);
+  DeleteEnhMetaFile(metafile);
+  return drawn;
+}
+
 TEST_F(InterfaceHelpersTest, DrawStretchIntoAMetafile) {
   const std::string logo = (dir_.path() / "LOGO.BMP").string();
   const std::string not_bitmap = (dir_.path() / "TEXTO.BMP").string();
@@ -262,14 +283,10 @@ TEST_F(InterfaceHelpersTest, DrawStretchIntoAMetafile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const HDC page = CreateEnhMetaFileA(nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(page, nullptr);
-    const double width = GetDeviceCaps(page, HORZRES), height = GetDeviceCaps(page, VERTRES);
-    EXPECT_EQ(DRAWSTRETCH(c.file, page, c.x, c.y, c.width, c.height, c.offset), c.answer);
-    const HENHMETAFILE metafile = CloseEnhMetaFile(page);
-    std::vector<Stretch> stretches;
-    EnumEnhMetaFile(nullptr, metafile, collect_stretch, &stretches, nullptr);
-    DeleteEnhMetaFile(metafile);
+    const Drawn drawn = draw_into_metafile([&](HDC page) { return DRAWSTRETCH(c.file, page, c.x, c.y, c.width, c.height, c.offset); });
+    EXPECT_EQ(drawn.answer, c.answer);
+    const double width = drawn.width, height = drawn.height;
+    const std::vector<Stretch>& stretches = drawn.stretches;
     ASSERT_EQ(int(stretches.size()), c.stretches);
     if (stretches.empty()) continue;
     const Stretch& s = stretches[0];
@@ -285,6 +302,43 @@ TEST_F(InterfaceHelpersTest, DrawStretchIntoAMetafile) {
   EXPECT_EQ(ui::XDIBLOGO().size(), 1u);
   EXPECT_EQ(GET_DIBSIZE(ui::XDIBLOGO()[0].second).cx, 4);
   EXPECT_EQ(text_of(GETDIBRECT(ui::XDIBLOGO()[0].second)), "0,0,4,2");
+}
+
+TEST_F(InterfaceHelpersTest, PrintFotoKeepsTheBitmapsProportions) {
+  const std::string wide = (dir_.path() / "ANCHO.BMP").string();
+  const std::string tall = (dir_.path() / "ALTO.BMP").string();
+  write_bitmap(wide, 8, 2, 0x00FF00);
+  write_bitmap(tall, 3, 9, 0x0000FF);
+  struct Case {
+    const char* name;
+    std::string file;
+    double x, y, width;
+    bool answer;
+    int stretches;
+    int source_width, source_height;
+  };
+  const Case cases[] = {
+      {"wide bitmap", wide, 10, 20, 40, true, 1, 8, 2},
+      {"tall bitmap", tall, 0, 5, 12, true, 1, 3, 9},
+      {"missing file", (dir_.path() / "NADA.BMP").string(), 10, 20, 40, false, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Drawn drawn = draw_into_metafile([&](HDC page) { return PRINTFOTO(c.file, page, c.x, c.y, c.width); });
+    EXPECT_EQ(drawn.answer, c.answer);
+    const double width = drawn.width, height = drawn.height;
+    const std::vector<Stretch>& stretches = drawn.stretches;
+    ASSERT_EQ(int(stretches.size()), c.stretches);
+    if (stretches.empty()) continue;
+    const Stretch& s = stretches[0];
+    const int box_width = int(c.width * width / 160);
+    EXPECT_EQ(s.x, int(c.x * width / 160));
+    EXPECT_EQ(s.y, int(c.y * height / 160));
+    EXPECT_EQ(s.width, box_width);
+    EXPECT_EQ(s.height, box_width * c.source_height / c.source_width);
+    EXPECT_EQ(s.source_width, c.source_width);
+    EXPECT_EQ(s.source_height, c.source_height);
+  }
 }
 
 // The colour (0xRRGGBB) of a pixel of a binary PPM file.
