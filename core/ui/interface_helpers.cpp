@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/data/area_expression.h"
 #include "core/data/tables.h"
+#include "core/ui/list_controls.h"
 #include "core/winbridge/drawing.h"
 #include "platform/xbase/numbers.h"
 #include "platform/xbase/text.h"
@@ -235,4 +237,49 @@ xb::Value COD_COMBO(HWND dialog, int control, const xb::Value& list) {
     return numeric ? xb::Value(-1) : xb::Value("");
   }
   return items[std::size_t(at)];
+}
+
+namespace ui {
+namespace {
+
+// Moves the table to its first row whose key expression equals the value; false when none.
+bool seek_key(const TableRef& table, const xb::Value& value, const std::string& key_expression) {
+  const xb::Expression key = data::compile_on(table, key_expression);
+  for (table->GoTop(); !table->Eof(); table->Skip()) {
+    if (xb::equal(key.evaluate(), value)) return true;
+  }
+  return false;
+}
+
+std::string comparable(const std::string& text) { return xb::upper(xb::alltrim(text)); }
+
+}  // namespace
+}  // namespace ui
+
+int SEEK_COD_COMBO(xb::ObjectRef owner, HWND dialog, const xb::Value& value,
+                   const std::string& key_expression, const std::string& display_field,
+                   const std::string& table, int control) {
+  const HWND combo = GetDlgItem(dialog, control);
+  data::ScopedTable t(USE(owner, table));
+  if (!ui::seek_key(t, value, key_expression)) {
+    return int(SendMessageA(combo, CB_GETCURSEL, 0, 0));
+  }
+  const std::string wanted = ui::comparable(item_text(t->FieldGet(display_field)));
+  const int count = int(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    const auto text = ui::CBGETLBTEXT(dialog, control, i);
+    if (text && ui::comparable(*text) == wanted) {
+      SendMessageA(combo, CB_SETCURSEL, WPARAM(i), 0);
+      return i;
+    }
+  }
+  return -1;
+}
+
+xb::Value SEEK_DESCRIP_COMBO(xb::ObjectRef, const xb::Value& value,
+                             const std::string& result_expression,
+                             const std::string& key_expression, const std::string& table) {
+  data::ScopedTable t(USE(nullptr, table));
+  if (!ui::seek_key(t, value, key_expression)) return xb::Value(-1);
+  return data::compile_on(t, result_expression).evaluate();
 }

@@ -75,3 +75,16 @@ xb::Value LOAD_COMBO(xb::ObjectRef owner, HWND dialog, int control, const std::s
 // The value of the selected item from LOAD_COMBO's list; with nothing selected -1 for a
 // numeric list and "" for a text list.
 xb::Value COD_COMBO(HWND dialog, int control, const xb::Value& list);
+
+// Finds the first row of the table whose key expression equals the value and selects the
+// combo item whose text is that row's display field (both trimmed, upper case). The item's
+// index; the current selection when no row has the key; -1 when no item has the text.
+int SEEK_COD_COMBO(xb::ObjectRef owner, HWND dialog, const xb::Value& value,
+                   const std::string& key_expression, const std::string& display_field,
+                   const std::string& table, int control);
+
+// The result expression on the first row of the table whose key expression equals the value;
+// -1 when no row has it.
+xb::Value SEEK_DESCRIP_COMBO(xb::ObjectRef ignored, const xb::Value& value,
+                             const std::string& result_expression,
+                             const std::string& key_expression, const std::string& table);

@@ -107,6 +107,54 @@ TEST_F(InterfaceHelpersTest, ComboKeepsEachItemsValue) {
   }
 }
 
+TEST_F(InterfaceHelpersTest, SeekComboByKey) {
+  uitest::TemplateDialog dlg;
+  ASSERT_TRUE(dlg.open("CONTROLES"));
+  LOAD_COMBO(nullptr, dlg.hwnd, 201, "MONEDAS", "DESCRIP", "CODIGO", xb::Value("02"), "", {}, "DEMO");
+  const auto key = [](const char* company, const char* code) {
+    return xb::Value(xb::padr(company, 15) + code);
+  };
+  struct Case {
+    const char* name;
+    xb::Value key;
+    int answer;
+    std::string selected;  // the text of the selected item after the call
+  };
+  // Items: Colones, Colones, Dólares, Euros; "Dólares" selected before each call.
+  const Case cases[] = {
+      {"row found", key("DEMO", "04"), 3, "Euros"},
+      {"equal texts: the first item", key("DEMO", "03"), 0, "Colones"},
+      {"no row: the selection stays", key("DEMO", "99"), 2, "Dólares"},
+      {"row without an item", key("OTRA", "05"), -1, "Dólares"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SendDlgItemMessageA(dlg.hwnd, 201, CB_SETCURSEL, 2, 0);
+    EXPECT_EQ(SEEK_COD_COMBO(nullptr, dlg.hwnd, c.key, "NEGOCIO+CODIGO", "DESCRIP", "MONEDAS", 201),
+              c.answer);
+    const int at = int(SendDlgItemMessageA(dlg.hwnd, 201, CB_GETCURSEL, 0, 0));
+    EXPECT_EQ(xb::rtrim(*ui::CBGETLBTEXT(dlg.hwnd, 201, at)), c.selected);
+  }
+  struct Descrip {
+    const char* name;
+    xb::Value key;
+    std::string key_expression, result;
+    xb::Value expected;
+  };
+  const Descrip descrips[] = {
+      {"text result", key("DEMO", "02"), "NEGOCIO+CODIGO", "SIGLAS", xb::Value(xb::padr("USD", 5))},
+      {"expression result", key("DEMO", "02"), "NEGOCIO+CODIGO", "CAMBIO_MIN * 2", xb::Value(800)},
+      {"key of another field", xb::Value("CRC"), "TRIM(SIGLAS)", "CODIGO", xb::Value("01")},
+      {"no row", key("DEMO", "99"), "NEGOCIO+CODIGO", "SIGLAS", xb::Value(-1)},
+  };
+  for (const auto& d : descrips) {
+    SCOPED_TRACE(d.name);
+    const xb::Value answer = SEEK_DESCRIP_COMBO(nullptr, d.key, d.result, d.key_expression, "MONEDAS");
+    EXPECT_TRUE(xb::equal(answer, d.expected) && answer.type() == d.expected.type())
+        << list_texts(xb::Value::new_array({answer}))[0];
+  }
+}
+
 RECT rect_in(HWND dialog, HWND control) {
   RECT r{};
   GetWindowRect(control, &r);
