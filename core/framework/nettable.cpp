@@ -63,18 +63,6 @@ std::vector<Entry>::iterator find_entry(const std::string& name) {
   });
 }
 
-// The system's critical-error and open-file boxes off for a scope.
-class QuietErrorMode {
- public:
-  QuietErrorMode() : previous_(SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX)) {}
-  ~QuietErrorMode() { SetErrorMode(previous_); }
-  QuietErrorMode(const QuietErrorMode&) = delete;
-  QuietErrorMode& operator=(const QuietErrorMode&) = delete;
-
- private:
-  UINT previous_;
-};
-
 bool repository() { return oApp && oApp->lRepository; }
 // The framework's "slot 13" switch, on whenever the application object lives.
 bool attach_without_test() { return oApp != nullptr; }
@@ -87,13 +75,6 @@ std::string load_string(HMODULE module, unsigned id) {
   char buffer[1024] = {};
   const int n = LoadStringA(GETLLIB(module), GETLSTRING(id), buffer, sizeof buffer);
   return std::string(buffer, std::size_t(std::max(n, 0)));
-}
-
-std::string without_extension(const std::string& path) {
-  const std::size_t dot = path.rfind('.');
-  const std::size_t slash = path.find_last_of("\\/");
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
-  return path.substr(0, dot);
 }
 
 // The drive ("C:") or share ("\\server\share") a path begins with; "" for neither.
@@ -616,6 +597,16 @@ int NETTABLECLOSEALLDBFS() {
   registry().clear();
   return 0;
 }
+
+std::string without_extension(const std::string& path) {
+  const std::size_t dot = path.rfind('.');
+  const std::size_t slash = path.find_last_of("\\/");
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
+  return path.substr(0, dot);
+}
+
+QuietErrorMode::QuietErrorMode() : previous_(SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX)) {}
+QuietErrorMode::~QuietErrorMode() { SetErrorMode(previous_); }
 
 bool EXISTFILE(const std::string& cFile) { return !cFile.empty() && dbf::os::exists(cFile); }
 

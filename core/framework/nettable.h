@@ -119,7 +119,21 @@ void FASTSKIP(long n);
 std::optional<std::string> GETCSTANDARDDBFDIR(int nArea, int nIndex = 0);
 // Closes every work area and empties the registry; 0.
 int NETTABLECLOSEALLDBFS();
+// The system's critical-error and open-file boxes off for a scope (error mode 32769).
+class QuietErrorMode {
+ public:
+  QuietErrorMode();
+  ~QuietErrorMode();
+  QuietErrorMode(const QuietErrorMode&) = delete;
+  QuietErrorMode& operator=(const QuietErrorMode&) = delete;
+
+ private:
+  unsigned previous_;
+};
+
 bool EXISTFILE(const std::string& cFile);
+// The path without its extension; a dot in a folder's name is none.
+std::string without_extension(const std::string& path);
 // Folder parts without blanks, shortened to six characters and "~1" past eight.
 std::string MAKEDOSFILENAME(const std::string& cPath);
 // Folder parts without blanks and cut to eight characters, the name to 8.3.

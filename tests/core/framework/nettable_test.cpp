@@ -15,46 +15,25 @@
 #include "platform/xbase/error.h"
 #include "platform/xbase/settings.h"
 #include "platform/xbase/text.h"
-#include "tests/support/temp_dir.h"
+#include "tests/core/framework/table_fixture.h"
 
 namespace {
 
-class NetTableTest : public ::testing::Test {
+class NetTableTest : public fwtest::TableFixture {
  protected:
-  void SetUp() override {
-    saved_ini_ = fw::DLGGETCENTINIFILENAME();
-    fw::DLGSETCENTINIFILENAME((dir_.path() / "BANCOS.INI").string());
-  }
-  void TearDown() override {
-    fw::NETTABLECLOSEALLDBFS();
-    xb::reset_settings();
-    fw::DLGSETCENTINIFILENAME(saved_ini_);
-  }
   // A table NAME C(10), NUM N(5) with n records, a structural index on NAME.
   std::string make_table(const std::string& file, int n, bool with_index = true) {
-    const std::string path = (dir_ / file).string();
-    dbf::Workspace::create(path, {{"NAME", 'C', 10, 0, 0}, {"NUM", 'N', 5, 0, 0}});
-    dbf::Workspace w;
-    dbf::OpenOptions o;
-    o.shared = false;
-    const int area = w.use(path, o);
-    dbf::Table& t = *w.table(area);
-    for (int i = 1; i <= n; ++i) {
-      t.append_blank();
+    make_rows(file, n, [](dbf::Table& t, int i) {
       t.put("NAME", "N" + std::to_string(i));
       t.put("NUM", i);
-    }
-    if (with_index) t.create_tag("NAME", "NAME");
-    t.commit();
-    w.close(area);
-    return path;
+    });
+    if (with_index) add_tag(file, "NAME", "NAME");
+    return path(file);
   }
   fw::NetTableRef open(const std::string& path, fw::NetTableOptions o = {}) {
     o.show_error_box = false;
     return std::make_shared<fw::QZ_NETTABLE>()->Init(path, o);
   }
-  testsupport::TempDir dir_;
-  std::string saved_ini_;
 };
 
 TEST_F(NetTableTest, ConvertArgs) {
