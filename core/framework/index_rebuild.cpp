@@ -12,6 +12,7 @@
 #include "core/framework/paths.h"
 #include "core/framework/pump.h"
 #include "core/framework/resources.h"
+#include "core/winbridge/placement.h"
 #include "core/data/messages.h"
 #include "platform/dbf/dbf_file.h"
 #include "platform/dbf/os.h"
@@ -31,16 +32,11 @@ constexpr char kPlacementSection[] = "Fenster";
 constexpr unsigned long kProgressStep = 10;
 constexpr COLORREF kBarFill = RGB(0, 0, 255);
 
+wb::Handle num(HWND h) { return wb::Handle(reinterpret_cast<std::uintptr_t>(h)); }
+
 bool is_compound(const std::string& driver) { return ISRDDCDX(driver); }
 
 std::string upper_trim(const std::string& s) { return xb::upper(xb::alltrim(s)); }
-
-std::string strip_extension(const std::string& name) {
-  const std::size_t dot = name.rfind('.');
-  const std::size_t slash = name.rfind('\\');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return name;
-  return name.substr(0, dot);
-}
 
 // The file's date in the program's format and its time "hh:mm:ss"; "" when it is not there.
 std::string file_stamp(const std::string& file) {
@@ -309,17 +305,14 @@ void QZ_INDEX::SetWnd(HWND hDlg) {
   const std::string ini = DLGGETINIFILENAME();
   const LONG pos = ini.empty() ? -1 : LONG(GetPrivateProfileIntA(kPlacementSection, cIniEntry.c_str(), -1, ini.c_str()));
   const LONG size = ini.empty() ? -1 : LONG(GetPrivateProfileIntA(kPlacementSection, (cIniEntry + "_SIZE").c_str(), -1, ini.c_str()));
-  RECT r{};
-  GetWindowRect(hDlg, &r);
   if (pos == -1) {
     if (!hWndParent) {
-      const int x = (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2;
-      const int y = (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2;
-      SetWindowPos(hDlg, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      wb::CENTERWINDOW(xb::Value(double(num(hDlg))));
     } else {
       RECT p{};
       GetWindowRect(hWndParent, &p);
       SetWindowPos(hDlg, nullptr, p.left, p.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      wb::CLIPORCENTERWINDOWTOMONITOR(num(hDlg), xb::Value(0));
     }
     return;
   }
@@ -386,7 +379,7 @@ void QZ_INDEX::run(std::string control, const IndexRunOptions& options) {
   hwnd = nullptr;
   nGesamtRecords = nGesamtStand = 0;
   const std::string control_file = EXISTFILE(control) ? control : control + ".DBF";
-  control = strip_extension(control);
+  control = without_extension(control);
   const std::string control_index = control + index_ext;
   const bool own_index = !(repository && !lMakeIndexAnyway);
 
@@ -440,7 +433,7 @@ void QZ_INDEX::run(std::string control, const IndexRunOptions& options) {
       std::string rdd = text_field("RDD");
       if (rdd.empty()) rdd = driver;
       r.driver = (r.database == previous_database && !previous_driver.empty()) ? previous_driver : rdd;
-      const std::string table_name = strip_extension(r.database.substr(r.database.rfind('\\') + 1));
+      const std::string table_name = without_extension(r.database.substr(r.database.rfind('\\') + 1));
       r.index_file = is_compound(r.driver) ? folder + "\\" + table_name + ".CDX" : folder + "\\" + r.tag + index_ext;
       r.table_file = folder + "\\" + (r.database.find('.') == std::string::npos ? r.database + xb::upper(options.table_ext) : r.database);
       previous_database = r.database;
@@ -541,11 +534,7 @@ void QZ_INDEX::run(std::string control, const IndexRunOptions& options) {
         break;
       }
       {
-        const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-        struct Restore {
-          UINT mode;
-          ~Restore() { SetErrorMode(mode); }
-        } restore{previous};
+        QuietErrorMode quiet;
         table.create_tag(r.tag, key, "", descending, unique);
       }
       built_for = r.table_file;
@@ -565,7 +554,7 @@ void QZ_INDEX::run(std::string control, const IndexRunOptions& options) {
     QZ_ERRLOG("Fehler in QZ_INDEX (vermutlich CANCEL gedrueckt), cOrderBagName",
               last_index + " " + index_ext + (space_failure ? " " + last_tag : std::string()));
     if (!last_index.empty()) {
-      const std::string table_file = strip_extension(last_index) + xb::upper(options.table_ext);
+      const std::string table_file = without_extension(last_index) + xb::upper(options.table_ext);
       drop_compound_index(last_index, table_file);
     }
   }

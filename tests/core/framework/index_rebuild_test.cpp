@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,35 +16,19 @@
 #include "platform/xbase/numbers.h"
 #include "platform/xbase/settings.h"
 #include "platform/xbase/text.h"
-#include "tests/support/temp_dir.h"
+#include "tests/core/framework/test_frame.h"
+#include "tests/core/framework/table_fixture.h"
 
 namespace {
 
-class IndexRebuildTest : public ::testing::Test {
+class IndexRebuildTest : public fwtest::TableFixture {
  protected:
-  void SetUp() override {
-    saved_ini_ = fw::DLGGETCENTINIFILENAME();
-    fw::DLGSETCENTINIFILENAME((dir_.path() / "BANCOS.INI").string());
-  }
-  void TearDown() override {
-    fw::NETTABLECLOSEALLDBFS();
-    xb::reset_settings();
-    fw::DLGSETCENTINIFILENAME(saved_ini_);
-  }
-  std::string path(const std::string& file) const { return (dir_ / file).string(); }
   // NAME C(10), NUM N(5): names N1..Nn, numbers i % modulo.
   void make_table(const std::string& file, int n, int modulo) {
-    dbf::Workspace::create(path(file), {{"NAME", 'C', 10, 0, 0}, {"NUM", 'N', 5, 0, 0}});
-    dbf::Workspace w;
-    const int area = w.use(path(file));
-    dbf::Table& t = *w.table(area);
-    for (int i = 1; i <= n; ++i) {
-      t.append_blank();
+    make_rows(file, n, [&](dbf::Table& t, int i) {
       t.put("NAME", "N" + std::to_string(n - i));
       t.put("NUM", i % modulo);
-    }
-    t.commit();
-    w.close(area);
+    });
   }
   void make_control(const std::vector<fw::IndexRow>& rows) {
     dbf::Workspace::create(path("REORG.DBF"), {{"DATABASE", 'C', 20, 0, 0},
@@ -79,11 +64,55 @@ class IndexRebuildTest : public ::testing::Test {
     }
     return out;
   }
-  testsupport::TempDir dir_;
-  std::string saved_ini_;
 };
 
 bool sorted(const std::vector<std::string>& v) { return std::is_sorted(v.begin(), v.end()); }
+
+// Watches the progress window from inside the run: the reports it takes, where it stood at the
+// first one and, when asked, a click on Cancel then. A thread hook sees the messages as the
+// window has handled them.
+class ProgressWatch {
+ public:
+  struct Report {
+    int current, total;
+  };
+  explicit ProgressWatch(bool cancel) : cancel_(cancel) {
+    self_ = this;
+    hook_ = SetWindowsHookExA(WH_CALLWNDPROCRET, &proc, nullptr, GetCurrentThreadId());
+  }
+  ~ProgressWatch() {
+    UnhookWindowsHookEx(hook_);
+    self_ = nullptr;
+  }
+  ProgressWatch(const ProgressWatch&) = delete;
+  ProgressWatch& operator=(const ProgressWatch&) = delete;
+
+  HWND dlg = nullptr;
+  RECT rect{};
+  bool visible = false;
+  std::vector<Report> reports;
+
+ private:
+  static LRESULT CALLBACK proc(int code, WPARAM w, LPARAM l) {
+    const auto* s = reinterpret_cast<const CWPRETSTRUCT*>(l);
+    if (code == HC_ACTION && self_ && s->message == fw::kMsgIndexProgress && GetDlgItem(s->hwnd, fw::kIdxCancel))
+      self_->seen(s->hwnd, s->wParam, s->lParam);
+    return CallNextHookEx(nullptr, code, w, l);
+  }
+  void seen(HWND h, WPARAM w, LPARAM l) {
+    if (!dlg) {
+      dlg = h;
+      GetWindowRect(h, &rect);
+      visible = IsWindowVisible(h);
+      if (cancel_)
+        PostMessageA(h, WM_COMMAND, MAKEWPARAM(fw::kIdxCancel, BN_CLICKED), LPARAM(GetDlgItem(h, fw::kIdxCancel)));
+    }
+    if (int(l) != -1) reports.push_back({int(w), int(l)});
+  }
+  static inline ProgressWatch* self_ = nullptr;
+  HHOOK hook_ = nullptr;
+  bool cancel_;
+};
 
 TEST_F(IndexRebuildTest, BuildsTheMissingOrders) {
   make_table("CLIENTES.DBF", 30, 7);
@@ -116,14 +145,7 @@ TEST_F(IndexRebuildTest, BuildsTheMissingOrders) {
 TEST_F(IndexRebuildTest, ControlIndexFollowsItsStamp) {
   make_table("CLIENTES.DBF", 5, 5);
   make_control({{"CLIENTES", "NOMBRE", "NAME", ""}});
-  auto mark = [&] {
-    dbf::Workspace w;
-    dbf::OpenOptions ex;
-    ex.shared = false;
-    const int area = w.use(path("REORG.DBF"), ex);
-    w.table(area)->create_tag("MARCA", "RDD");
-    w.close(area);
-  };
+  auto mark = [&] { add_tag("REORG.DBF", "MARCA", "RDD"); };
   auto marked = [&] {
     dbf::Workspace w;
     const int area = w.use(path("REORG.DBF"));
@@ -181,15 +203,8 @@ TEST_F(IndexRebuildTest, ArrayFormRebuildsAndCleansUp) {
     fw::QZ_INDEX first(std::vector<fw::IndexRow>{{"CLIENTES", "NOMBRE", "NAME", ""}}, cdx_run());
     EXPECT_TRUE(first.lOK);
   }
-  {
-    // An order that the array does not list goes: the file is made anew.
-    dbf::Workspace w;
-    dbf::OpenOptions ex;
-    ex.shared = false;
-    const int area = w.use(path("CLIENTES.DBF"), ex);
-    w.table(area)->create_tag("SOBRA", "NUM");
-    w.close(area);
-  }
+  // An order that the array does not list goes: the file is made anew.
+  add_tag("CLIENTES.DBF", "SOBRA", "NUM");
   fw::QZ_INDEX again(std::vector<fw::IndexRow>{{"CLIENTES", "NOMBRE", "NAME", ""}}, cdx_run());
   EXPECT_TRUE(again.lOK);
   EXPECT_EQ(keys("CLIENTES.DBF", "NOMBRE").size(), 8u);
@@ -199,6 +214,103 @@ TEST_F(IndexRebuildTest, ArrayFormRebuildsAndCleansUp) {
     SCOPED_TRACE(ext);
     EXPECT_FALSE(fw::EXISTFILE(again.cTmpDbfName + ext));
   }
+}
+
+TEST_F(IndexRebuildTest, ProgressWindowShowsTheRun) {
+  make_table("CLIENTES.DBF", 300, 7);
+  make_table("BANCOS.DBF", 120, 100);
+  make_control({{"CLIENTES", "NOMBRE", "NAME", ""}, {"BANCOS", "NOMBRE", "NAME", ""}});
+  ProgressWatch watch(false);
+  fw::QZ_INDEX run("REORG", cdx_run());
+  EXPECT_TRUE(run.lOK);
+  ASSERT_NE(watch.dlg, nullptr) << "the progress window opened";
+  EXPECT_TRUE(watch.visible);
+  EXPECT_FALSE(IsWindow(watch.dlg)) << "the run closes its window";
+  ASSERT_FALSE(watch.reports.empty());
+  EXPECT_EQ(watch.reports.front().total, 0);
+  EXPECT_EQ(watch.reports.back().current, 100);
+  EXPECT_EQ(watch.reports.back().total, 100);
+  bool in_between = false;
+  for (std::size_t i = 1; i < watch.reports.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GE(watch.reports[i].total, watch.reports[i - 1].total) << "the whole run only moves forward";
+    in_between = in_between || (watch.reports[i].total > 0 && watch.reports[i].total < 100);
+  }
+  EXPECT_TRUE(in_between) << "the second bar shows the run between its ends";
+}
+
+TEST_F(IndexRebuildTest, CancelLeavesNoIndex) {
+  make_table("CLIENTES.DBF", 500, 7);
+  make_control({{"CLIENTES", "NOMBRE", "NAME", ""}, {"CLIENTES", "NUMERO", "NUM", ""}});
+  ProgressWatch watch(true);
+  fw::QZ_INDEX run("REORG", cdx_run());
+  ASSERT_NE(watch.dlg, nullptr);
+  EXPECT_FALSE(run.lOK);
+  EXPECT_FALSE(fw::EXISTFILE(path("CLIENTES.CDX")));
+  dbf::Workspace w;
+  const int area = w.use(path("CLIENTES.DBF"));
+  EXPECT_EQ(w.table(area)->order_count(), 0) << "the table still opens, without orders";
+}
+
+TEST_F(IndexRebuildTest, ProgressWindowPlacement) {
+  make_table("CLIENTES.DBF", 20, 7);
+  const std::string ini = path("USER.INI");
+  fw::DLGSETINIFILENAME(ini);
+  enum class Place { Centred, Stored, NotThere, AtTheFrame };
+  struct Case {
+    const char* name;
+    const char* stored;  // "" = nothing stored
+    bool frame;
+    Place place;
+  };
+  const Case cases[] = {
+      {"nothing stored, no frame: centred", "", false, Place::Centred},
+      {"nothing stored: at the frame's corner", "", true, Place::AtTheFrame},
+      {"a stored position", "40,50", false, Place::Stored},
+      {"a position off the screen is not used", "5000,50", false, Place::NotThere},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(ini.c_str());
+    std::unique_ptr<fwtest::TestFrame> frame;
+    if (c.frame) {
+      frame = std::make_unique<fwtest::TestFrame>("QZIndexFrame", "Indices");
+      ASSERT_TRUE(frame->ok);
+      SetWindowPos(frame->app.hwnd, nullptr, 120, 80, 600, 400, SWP_NOZORDER);
+      fw::DLGSETINIFILENAME(ini);
+    }
+    if (*c.stored) {
+      int x = 0, y = 0;
+      std::sscanf(c.stored, "%d,%d", &x, &y);
+      WritePrivateProfileStringA("Fenster", "ntxwin", std::to_string(MAKELPARAM(x, y)).c_str(), ini.c_str());
+    }
+    ProgressWatch watch(false);
+    fw::QZ_INDEX run(std::vector<fw::IndexRow>{{"CLIENTES", "NOMBRE", "NAME", ""}}, cdx_run());
+    ASSERT_NE(watch.dlg, nullptr);
+    const RECT& r = watch.rect;
+    switch (c.place) {
+      case Place::Centred:
+        EXPECT_NEAR((r.left + r.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
+        EXPECT_NEAR((r.top + r.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
+        break;
+      case Place::Stored:
+        EXPECT_EQ(r.left, 40);
+        EXPECT_EQ(r.top, 50);
+        break;
+      case Place::NotThere:
+        EXPECT_LT(r.left, GetSystemMetrics(SM_CXSCREEN));
+        break;
+      case Place::AtTheFrame:
+        EXPECT_EQ(r.left, 120);
+        EXPECT_EQ(r.top, 80);
+        break;
+    }
+    // Closing stores where it stood.
+    const UINT stored = GetPrivateProfileIntA("Fenster", "ntxwin", 0, ini.c_str());
+    EXPECT_EQ(short(LOWORD(stored)), r.left);
+    EXPECT_EQ(short(HIWORD(stored)), r.top);
+  }
+  fw::DLGSETINIFILENAME("");
 }
 
 }  // namespace
