@@ -76,14 +76,8 @@ class ProgressWatch {
   struct Report {
     int current, total;
   };
-  explicit ProgressWatch(bool cancel) : cancel_(cancel) {
-    self_ = this;
-    hook_ = SetWindowsHookExA(WH_CALLWNDPROCRET, &proc, nullptr, GetCurrentThreadId());
-  }
-  ~ProgressWatch() {
-    UnhookWindowsHookEx(hook_);
-    self_ = nullptr;
-  }
+  explicit ProgressWatch(bool cancel) : cancel_(cancel) { self_ = this; }
+  ~ProgressWatch() { self_ = nullptr; }
   ProgressWatch(const ProgressWatch&) = delete;
   ProgressWatch& operator=(const ProgressWatch&) = delete;
 
@@ -110,8 +104,8 @@ class ProgressWatch {
     if (int(l) != -1) reports.push_back({int(w), int(l)});
   }
   static inline ProgressWatch* self_ = nullptr;
-  HHOOK hook_ = nullptr;
   bool cancel_;
+  fwtest::ThreadHook hook_{WH_CALLWNDPROCRET, &proc};
 };
 
 TEST_F(IndexRebuildTest, BuildsTheMissingOrders) {

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "core/data/messages.h"
@@ -15,7 +18,9 @@
 #include "platform/xbase/error.h"
 #include "platform/xbase/settings.h"
 #include "platform/xbase/text.h"
+#include "platform/win32/windows.h"
 #include "tests/core/framework/table_fixture.h"
+#include "tests/core/framework/test_frame.h"
 
 namespace {
 
@@ -206,6 +211,86 @@ TEST_F(NetTableTest, ExclusiveOpenOfASharedTable) {
   EXPECT_FALSE(t->lOK);
   EXPECT_NE(t, shared);
   EXPECT_EQ(fw::nettable_open_count(xb::upper(path)), 1);
+}
+
+// Answers the thread's Yes/No message boxes as a user's click would, in the order given (No
+// once they run out), and keeps their texts; `before` runs before each answer. A thread hook
+// sees each box as it is activated.
+class BoxAnswers {
+ public:
+  BoxAnswers(std::vector<int> answers, std::function<void()> before)
+      : answers_(std::move(answers)), before_(std::move(before)) {
+    fwtest::drop_pending_quit();
+    self_ = this;
+  }
+  ~BoxAnswers() { self_ = nullptr; }
+  BoxAnswers(const BoxAnswers&) = delete;
+  BoxAnswers& operator=(const BoxAnswers&) = delete;
+
+  std::vector<std::string> texts;
+
+ private:
+  static LRESULT CALLBACK proc(int code, WPARAM w, LPARAM l) {
+    HWND box = reinterpret_cast<HWND>(w);
+    if (code == HCBT_ACTIVATE && self_ && GetDlgItem(box, IDYES) && GetDlgItem(box, IDNO) &&
+        self_->answered_.insert(box).second)
+      self_->answer(box);
+    return CallNextHookEx(nullptr, code, w, l);
+  }
+  void answer(HWND box) {
+    char text[1024] = {};
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    texts.push_back(text);
+    if (before_) before_();
+    const int id = texts.size() <= answers_.size() ? answers_[texts.size() - 1] : IDNO;
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
+  }
+  static inline BoxAnswers* self_ = nullptr;
+  std::vector<int> answers_;
+  std::function<void()> before_;
+  std::set<HWND> answered_;
+  fwtest::ThreadHook hook_{WH_CBT, &proc};
+};
+
+TEST_F(NetTableTest, ShareQuestionWithBoxesOn) {
+  const std::string path = make_table("COMPARTE.DBF", 1);
+  struct Case {
+    const char* name;
+    int answer;
+    bool other_closes;  // the shared holder lets go before the answer
+    bool opens;
+  };
+  const Case cases[] = {
+      {"No ends the task", IDNO, false, false},
+      {"Yes while it is still held asks again", IDYES, false, false},
+      {"Yes once it is free opens it", IDYES, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto shared = open(path);
+    ASSERT_TRUE(shared->lOK);
+    BoxAnswers boxes({c.answer}, [&] {
+      if (c.other_closes && shared) shared = shared->Axit();
+    });
+    fw::NetTableOptions exclusive;
+    exclusive.shared = false;
+    auto t = std::make_shared<fw::QZ_NETTABLE>();
+    fw::NetTableRef answer;
+    if (c.opens) {
+      answer = t->Init(path, exclusive);
+      EXPECT_TRUE(answer->lOK);
+      EXPECT_FALSE(answer->lShared);
+      EXPECT_EQ(boxes.texts.size(), 1u);
+    } else {
+      EXPECT_THROW(t->Init(path, exclusive), xb::Break) << "boxes on end the task";
+      EXPECT_FALSE(t->lOK);
+      EXPECT_EQ(boxes.texts.size(), c.answer == IDYES ? 2u : 1u);
+    }
+    ASSERT_FALSE(boxes.texts.empty());
+    EXPECT_NE(boxes.texts[0].find(xb::upper(path)), std::string::npos) << boxes.texts[0];
+    EXPECT_EQ(fw::nettable_open_count(xb::upper(path)), 1);
+    fw::NETTABLECLOSEALLDBFS();
+  }
 }
 
 // An NTX header: signature, version, first page, item size, key length and key.
