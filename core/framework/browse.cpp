@@ -224,13 +224,12 @@ void QZ_BROWSE::_Set_aColSort(const std::vector<ColSort>& descriptors) {
       const std::string tag = "INDEX" + std::to_string(i + 1);
       t->create_tag(tag, column_order_key(f));
       sort_orders_[i].push_back(t->order_count());
-      if (descriptors[i].descending) {
+      if (descriptors[i].orders.size() > 1) {
         t->create_tag(tag + "D", column_order_key(f), "", true);
         sort_orders_[i].push_back(t->order_count());
       }
     } else {
-      // A table browse sorts by the orders the table has, the descriptor's column numbering them.
-      sort_orders_[i].push_back(descriptors[i].column);
+      sort_orders_[i] = descriptors[i].orders;
     }
   }
   sort_pos_ = -1;

@@ -26,10 +26,12 @@ inline constexpr char kDefaultExport[] = "__Export.DBF";
 // The export reports its progress every this many records.
 inline constexpr long kExportProgressStep = 100;
 
-// One sortable column: its initial number and whether it also sorts descending.
+// One sortable column: its initial number and its orders, one or {ascending, descending}.
+// A table browse names the table's order numbers; an array browse builds its own orders, as
+// many as listed (their numbers are not read).
 struct ColSort {
   int column = 0;
-  bool descending = false;
+  std::vector<int> orders;
 };
 
 // One exported column: its title, the field it reads and, for a table target, its type,

@@ -13,6 +13,7 @@
 #include "core/framework/nettable.h"
 #include "platform/dbf/workarea.h"
 #include "platform/win32/windows.h"
+#include "platform/xbase/settings.h"
 #include "platform/xbase/text.h"
 #include "tests/core/framework/table_fixture.h"
 
@@ -99,7 +100,7 @@ TEST_F(BrowseTest, TempFilesGoOnEveryWayOut) {
   };
   const Case cases[] = {
       {"the browse closes", [](fw::QZ_BROWSE&) {}},
-      {"with its sort orders", [](fw::QZ_BROWSE& b) { b._Set_aColSort({{1, true}, {2, false}}); }},
+      {"with its sort orders", [](fw::QZ_BROWSE& b) { b._Set_aColSort({{1, {1, 2}}, {2, {3}}}); }},
       {"a new array", [](fw::QZ_BROWSE& b) { b.BrowseArray(kNames, true); }},
       {"a table browse instead", [](fw::QZ_BROWSE& b) { b.BrowseTable(0); }},
   };
@@ -142,7 +143,7 @@ TEST_F(BrowseTest, TitleClicksCycleTheColumnsOrders) {
   b.aTitles = {"Nombre", " * Letra"};
   ASSERT_TRUE(b.BrowseArray(kNames, true));
   EXPECT_EQ(column(b, 1), (std::vector<std::string>{"Perez", "Alonso", "Garcia"}));
-  b._Set_aColSort({{1, true}, {2, false}});
+  b._Set_aColSort({{1, {1, 2}}, {2, {3}}});
   EXPECT_EQ(b.aTitles, (std::vector<std::string>{" * Nombre", " * Letra"}));
   struct Case {
     int click;  // 0: none, the first descriptor's order is active
@@ -162,6 +163,34 @@ TEST_F(BrowseTest, TitleClicksCycleTheColumnsOrders) {
     }
     EXPECT_EQ(column(b, 1), c.names);
   }
+}
+
+TEST_F(BrowseTest, TitleClicksCycleATablesOrders) {
+  make_rows("CUENTAS.DBF", 3, [](dbf::Table& t, int i) {
+    t.put("NAME", std::string(1, char('A' + i)));
+    t.put("NUM", 10 - i);
+  });
+  add_tag("CUENTAS.DBF", "NOMBRE", "NAME");
+  add_tag("CUENTAS.DBF", "NOMBRED", "NAME");
+  add_tag("CUENTAS.DBF", "NUMERO", "NUM");
+  dbf::Table& t = *data::workspace().table(data::workspace().use(path("CUENTAS.DBF")));
+  fw::QZ_BROWSE b;
+  b.aTitles = {"Nombre", "Numero"};
+  b.BrowseTable(t.area());
+  b._Set_aColSort({{1, {1, 3}}, {2, {2}}});
+  struct Case {
+    int click;
+    int order;
+  };
+  const Case cases[] = {{0, 1}, {1, 3}, {1, 1}, {2, 2}, {2, 2}, {1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.click);
+    if (c.click) {
+      EXPECT_TRUE(b.SetIndexOrder(c.click));
+    }
+    EXPECT_EQ(t.order_number(), c.order);
+  }
+  EXPECT_FALSE(b.SetIndexOrder(3)) << "a column without orders";
 }
 
 TEST_F(BrowseTest, SelectAllHasNoCap) {
@@ -185,7 +214,14 @@ TEST_F(BrowseTest, ExportWritesTheScope) {
                              {"Uno;dos", "2"},
                              {"Dice \"hola\"", "3"},
                              {"Linea\r\notra", "4"},
-                             {"100 €", "5"}}));
+                             {"100 €", "5"},
+                             {"Borrado", "6"}}));
+  // Deleted records are hidden: the export leaves them out.
+  xb::settings().deleted = true;
+  dbf::Table& browsed = *data::workspace().table(b.Area());
+  browsed.go_to(6);
+  browsed.delete_record();
+  browsed.commit();
   const std::vector<fw::ExportColumn> defs = {{"Texto", "F1", 'C', 20, 0}, {"Nr;", "F2", 'C', 5, 0}};
   struct Case {
     const char* file;
