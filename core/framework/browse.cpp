@@ -28,7 +28,9 @@ constexpr const char* kTempExtensions[] = {".DBF", ".CDX", ".NTX", ".FPT"};
 std::string field_name(std::size_t n) { return "F" + std::to_string(n); }
 
 // Empty values sort after every other.
-std::string first_order_key(const std::string& f) { return "iif(empty(" + f + "),chr(250)+space(len(" + f + ")),"+ f + ")"; }
+std::string first_order_key(const std::string& f) {
+  return "iif(empty(" + f + "),chr(250)+space(len(" + f + "))," + f + ")";
+}
 std::string column_order_key(const std::string& f) {
   return "iif(empty(" + f + "),chr(250)+space(len(" + f + ")-1),UPPER(" + f + "))";
 }
@@ -284,12 +286,12 @@ long QZ_BROWSE::DBF_EXPORT(const std::vector<ExportColumn>& aDefinitions, const 
     return -1;
   }
   const bool text = is_text_target(target);
-  std::FILE* out = nullptr;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(nullptr, &std::fclose);
   dbf::Workspace target_space;
   dbf::Table* copy = nullptr;
   try {
     if (text) {
-      out = std::fopen(target.c_str(), "wb");
+      out.reset(std::fopen(target.c_str(), "wb"));
       if (!out) throw xb::Error(xb::EG_CREATE, "BASE", 0, "DBF_EXPORT", target);
     } else {
       dbf::Structure fields;
@@ -303,18 +305,11 @@ long QZ_BROWSE::DBF_EXPORT(const std::vector<ExportColumn>& aDefinitions, const 
     export_failure("Zieldatei " + target + " kann\r\nnicht angelegt werden");
     return -1;
   }
-  struct CloseFile {
-    std::FILE*& f;
-    ~CloseFile() {
-      if (f) std::fclose(f);
-    }
-  } close_file{out};
-
   if (text) {
     std::string line = xb::upper(xb::right(target, 4)) == ".XLS" ? "!" : "";
     for (std::size_t i = 0; i < aDefinitions.size(); ++i) line += (i ? ";" : "") + csv_field(aDefinitions[i].title);
     line += "\r\n";
-    std::fwrite(line.data(), 1, line.size(), out);
+    std::fwrite(line.data(), 1, line.size(), out.get());
   }
   const std::uint32_t at = t->recno();
   data::KeepOrder order(*t);
@@ -326,7 +321,7 @@ long QZ_BROWSE::DBF_EXPORT(const std::vector<ExportColumn>& aDefinitions, const 
       for (std::size_t i = 0; i < aDefinitions.size(); ++i)
         line += (i ? ";" : "") + csv_field(cell_text(t->get(aDefinitions[i].field)));
       line += "\r\n";
-      std::fwrite(line.data(), 1, line.size(), out);
+      std::fwrite(line.data(), 1, line.size(), out.get());
     } else {
       copy->append_blank();
       for (const ExportColumn& c : aDefinitions) copy->put(c.field, t->get(c.field));
