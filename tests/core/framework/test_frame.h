@@ -35,6 +35,18 @@ class TestFrame {
   std::string saved_;
 };
 
+// A hook of this thread's messages for a scope.
+class ThreadHook {
+ public:
+  ThreadHook(int kind, HOOKPROC proc) : hook_(SetWindowsHookExA(kind, proc, nullptr, GetCurrentThreadId())) {}
+  ~ThreadHook() { UnhookWindowsHookEx(hook_); }
+  ThreadHook(const ThreadHook&) = delete;
+  ThreadHook& operator=(const ThreadHook&) = delete;
+
+ private:
+  HHOOK hook_;
+};
+
 // The colour of a pixel of a window's client area, painted afresh.
 inline COLORREF painted_pixel(HWND h, int x, int y) {
   RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);

@@ -1,0 +1,568 @@
+#include "core/framework/index_rebuild.h"
+
+#include <cstdio>
+
+#include "core/data/tables.h"
+#include "core/framework/app.h"
+#include "core/framework/errlog.h"
+#include "core/framework/files.h"
+#include "core/framework/inifiles.h"
+#include "core/framework/language.h"
+#include "core/framework/nettable.h"
+#include "core/framework/paths.h"
+#include "core/framework/pump.h"
+#include "core/framework/resources.h"
+#include "core/winbridge/placement.h"
+#include "core/data/messages.h"
+#include "platform/dbf/dbf_file.h"
+#include "platform/dbf/os.h"
+#include "platform/tableserver/client.h"
+#include "platform/xbase/dates.h"
+#include "platform/xbase/numbers.h"
+#include "platform/xbase/text.h"
+
+namespace fw {
+
+namespace {
+
+constexpr unsigned kStrRebuilding = 108;
+constexpr char kIniSection[] = "Indexklasse";
+constexpr char kPlacementSection[] = "Fenster";
+// A build reports its progress every this many records.
+constexpr unsigned long kProgressStep = 10;
+constexpr COLORREF kBarFill = RGB(0, 0, 255);
+
+wb::Handle num(HWND h) { return wb::Handle(reinterpret_cast<std::uintptr_t>(h)); }
+
+bool is_compound(const std::string& driver) { return ISRDDCDX(driver); }
+
+std::string upper_trim(const std::string& s) { return xb::upper(xb::alltrim(s)); }
+
+// The file's date in the program's format and its time "hh:mm:ss"; "" when it is not there.
+std::string file_stamp(const std::string& file) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &data)) return "";
+  FILETIME local{};
+  SYSTEMTIME t{};
+  FileTimeToLocalFileTime(&data.ftLastWriteTime, &local);
+  FileTimeToSystemTime(&local, &t);
+  char time[16];
+  std::snprintf(time, sizeof time, "%02u:%02u:%02u", t.wHour, t.wMinute, t.wSecond);
+  return xb::dtoc(xb::make_date(t.wYear, t.wMonth, t.wDay)) + time;
+}
+
+std::string ini_read(const std::string& section, const std::string& key, const std::string& file) {
+  char buffer[256] = {};
+  GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buffer, sizeof buffer, file.c_str());
+  return buffer;
+}
+
+// A compound index goes with the mark in its table's header, so that the table still opens.
+void drop_compound_index(const std::string& index_file, const std::string& table_file) {
+  dbf::os::remove_file(index_file);
+  if (!EXISTFILE(table_file)) return;
+  try {
+    dbf::DbfFile table;
+    table.open(table_file, true, true);
+    if (table.structural_cdx()) {
+      table.set_structural_cdx(false);
+      table.flush();
+    }
+    table.close();
+  } catch (const xb::Error& e) {
+    QZ_ERRLOG("Fehler in QZ_INDEX: " + table_file, e.description);
+  }
+}
+
+// A table of the run, opened exclusively through the table object and given back at the end.
+class RunTable {
+ public:
+  RunTable() = default;
+  ~RunTable() { close(); }
+  RunTable(const RunTable&) = delete;
+  RunTable& operator=(const RunTable&) = delete;
+  bool open(const std::string& file, const std::string& driver, bool shared = false) {
+    close();
+    auto t = std::make_shared<QZ_NETTABLE>();
+    NetTableOptions o;
+    o.show_error_box = false;
+    o.shared = shared;
+    o.driver = driver;
+    ref_ = t->Init(file, o);
+    if (!ref_->lOK) ref_ = nullptr;
+    file_ = file;
+    return ref_ != nullptr;
+  }
+  void close() {
+    if (ref_) ref_->Axit();
+    ref_ = nullptr;
+    file_.clear();
+  }
+  dbf::Table* table() const { return ref_ ? data::workspace().table(ref_->Area) : nullptr; }
+  const std::string& file() const { return file_; }
+  explicit operator bool() const { return ref_ != nullptr; }
+
+ private:
+  NetTableRef ref_;
+  std::string file_;
+};
+
+// The progress window described in memory: text 101, Cancel 102, bars 200 and 300.
+std::vector<WORD> progress_template() {
+  std::vector<WORD> t;
+  auto dword = [&](DWORD d) {
+    t.push_back(LOWORD(d));
+    t.push_back(HIWORD(d));
+  };
+  auto text = [&](const char* s) {
+    for (; *s; ++s) t.push_back(WORD(static_cast<unsigned char>(*s)));
+    t.push_back(0);
+  };
+  auto align = [&] {
+    if (t.size() % 2) t.push_back(0);
+  };
+  dword(WS_POPUP | WS_CAPTION | DS_MODALFRAME);
+  dword(0);
+  t.push_back(4);
+  for (int v : {0, 0, 220, 84}) t.push_back(WORD(v));
+  t.push_back(0);  // menu
+  t.push_back(0);  // class
+  text("Indices");
+  struct Item {
+    DWORD style;
+    int x, y, cx, cy, id;
+    WORD cls;
+    const char* text;
+  };
+  const Item items[] = {
+      {WS_CHILD | WS_VISIBLE | SS_LEFT, 8, 6, 204, 18, kIdxText, 0x0082, ""},
+      {WS_CHILD | WS_VISIBLE | WS_BORDER | ES_CENTER | ES_READONLY, 8, 28, 204, 12, kIdxBarCurrent, 0x0081, ""},
+      {WS_CHILD | WS_VISIBLE | WS_BORDER | ES_CENTER | ES_READONLY, 8, 44, 204, 12, kIdxBarTotal, 0x0081, ""},
+      {WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 82, 64, 56, 14, kIdxCancel, 0x0080, "Cancelar"},
+  };
+  for (const Item& i : items) {
+    align();
+    dword(i.style);
+    dword(0);
+    for (int v : {i.x, i.y, i.cx, i.cy, i.id}) t.push_back(WORD(v));
+    t.push_back(0xFFFF);
+    t.push_back(i.cls);
+    text(i.text);
+    t.push_back(0);
+  }
+  return t;
+}
+
+INT_PTR CALLBACK progress_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_INITDIALOG) SetWindowLongPtrA(h, DWLP_USER, l);
+  auto* self = reinterpret_cast<QZ_INDEX*>(GetWindowLongPtrA(h, DWLP_USER));
+  return self ? self->NtxEvent(h, m, w, l) : FALSE;
+}
+
+// The bars answer the cursor question themselves, so that no edit cursor shows over them.
+LRESULT CALLBACK bar_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  auto old = reinterpret_cast<WNDPROC>(GetPropA(h, "QZ_INDEX_BAR"));
+  if (m == WM_SETCURSOR) return 1;
+  if (m == WM_NCDESTROY) {
+    RemovePropA(h, "QZ_INDEX_BAR");
+    SetWindowLongPtrA(h, GWLP_WNDPROC, LONG_PTR(old));
+  }
+  return CallWindowProcA(old, h, m, w, l);
+}
+
+void paint_bar(HWND bar, int percent) {
+  RECT r{};
+  GetClientRect(bar, &r);
+  const std::string text = std::to_string(percent) + " %";
+  HDC dc = GetDC(bar);
+  HGDIOBJ font = SelectObject(dc, HGDIOBJ(SendMessageA(GetParent(bar), WM_GETFONT, 0, 0)));
+  const int filled = std::min(int(r.right * percent / 100), int(r.right));
+  RECT done = r, rest = r;
+  done.right = filled;
+  rest.left = filled;
+  SIZE size{};
+  GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
+  const int x = (r.right - size.cx) / 2, y = (r.bottom - size.cy) / 2;
+  SetTextColor(dc, RGB(255, 255, 255));
+  SetBkColor(dc, kBarFill);
+  ExtTextOutA(dc, x, y, ETO_OPAQUE | ETO_CLIPPED, &done, text.c_str(), UINT(text.size()), nullptr);
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkColor(dc, RGB(255, 255, 255));
+  ExtTextOutA(dc, x, y, ETO_OPAQUE | ETO_CLIPPED, &rest, text.c_str(), UINT(text.size()), nullptr);
+  SelectObject(dc, font);
+  ReleaseDC(bar, dc);
+}
+
+}  // namespace
+
+bool ISRDDCDX(const std::string& cDriver) {
+  if (xb::upper(cDriver).find("CDX") != std::string::npos) return true;
+  return oApp && oApp->lDBFNTXAX && tableserver::table_type() == 2;
+}
+
+int TIMETOMIN(const std::string& cTime) {
+  return std::atoi(xb::left(cTime, 2).c_str()) * 60 + std::atoi(xb::substr(cTime, 4).c_str());
+}
+
+QZ_INDEX::QZ_INDEX(const std::string& xControl, const IndexRunOptions& options) { run(xControl, options); }
+
+QZ_INDEX::QZ_INDEX(const std::vector<IndexRow>& aRows, const IndexRunOptions& options) {
+  lMakeIndexAnyway = true;
+  run(xb::upper(Array2TmpDBF(aRows)), options);
+}
+
+QZ_INDEX::~QZ_INDEX() {
+  if (hwnd) DestroyWindow(hwnd);
+}
+
+std::string QZ_INDEX::Get_cDlgName() const {
+  return oApp && oApp->aEVars.ctl3d ? "NTXWIN" : "NTXWIN32";
+}
+
+std::string QZ_INDEX::Array2TmpDBF(const std::vector<IndexRow>& aRows) {
+  std::string folder = oApp ? oApp->TempDir : GETTMPPFAD("");
+  if (folder.find(':') != std::string::npos) folder = xb::strtran(folder, "\\\\", "\\");
+  if (folder.size() >= 2 && folder.compare(folder.size() - 2, 2, "\\\\") == 0) folder.pop_back();
+  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  std::string name = "_AAAAAAA";
+  bool free = false;
+  for (std::size_t pos = 1; pos < name.size() && !free; ++pos) {
+    for (char c = 'B'; c <= 'Z'; ++c) {
+      name[pos] = c;
+      if (!EXISTFILE(folder + name + ".DBF")) {
+        free = true;
+        break;
+      }
+    }
+  }
+  const dbf::Structure fields{{"DATABASE", 'C', 20, 0, 0},
+                              {"INDEXFILE", 'C', 20, 0, 0},
+                              {"INDEX", 'C', 200, 0, 0},
+                              {"RDD", 'C', 8, 0, 0}};
+  DBCREATELOCAL(folder + name + ".DBF", fields);
+  {
+    RunTable t;
+    if (t.open(folder + name + ".DBF", kDriverCdx)) {
+      for (const IndexRow& row : aRows) {
+        t.table()->append_blank();
+        for (int i = 0; i < 4; ++i) t.table()->put(i + 1, row[std::size_t(i)]);
+      }
+      t.table()->commit();
+    }
+  }
+  cTmpDbfName = folder + name;
+  return cTmpDbfName;
+}
+
+void QZ_INDEX::open_window() {
+  const std::vector<WORD> t = progress_template();
+  hwnd = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), reinterpret_cast<LPCDLGTEMPLATEA>(t.data()),
+                                    hWndParent, progress_proc, LPARAM(this));
+  if (hwnd) SETCAPTIONTEXT(hwnd, 0, nullptr, true, Get_cDlgName());
+}
+
+INT_PTR QZ_INDEX::NtxEvent(HWND hDlg, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+  switch (nMsg) {
+    case WM_INITDIALOG: {
+      percent_current_ = percent_total_ = 0;
+      SetWnd(hDlg);
+      for (int id : {int(kIdxBarCurrent), int(kIdxBarTotal)}) {
+        HWND bar = GetDlgItem(hDlg, id);
+        SendMessageA(bar, EM_SETREADONLY, TRUE, 0);
+        SetPropA(bar, "QZ_INDEX_BAR", HANDLE(GetWindowLongPtrA(bar, GWLP_WNDPROC)));
+        SetWindowLongPtrA(bar, GWLP_WNDPROC, LONG_PTR(bar_proc));
+      }
+      if (oApp && oApp->lDBFNTXAX) SetDlgItemTextA(hDlg, kIdxBarCurrent, ("ADS: " + _T2(kStrRebuilding)).c_str());
+      ShowWindow(hDlg, SW_SHOW);
+      return TRUE;
+    }
+    case kMsgIndexProgress: {
+      percent_current_ = std::min(int(wParam), 100);
+      if (int(lParam) != -1) percent_total_ = std::min(int(lParam), 100);
+      if (!(oApp && oApp->lDBFNTXAX)) paint_bar(GetDlgItem(hDlg, kIdxBarCurrent), percent_current_);
+      if (int(lParam) != -1) paint_bar(GetDlgItem(hDlg, kIdxBarTotal), percent_total_);
+      return TRUE;
+    }
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC: {
+      const int id = GetDlgCtrlID(HWND(lParam));
+      if ((id == kIdxBarCurrent && !(oApp && oApp->lDBFNTXAX)) || id == kIdxBarTotal)
+        PostMessageA(hDlg, kMsgIndexProgress, WPARAM(percent_current_), LPARAM(percent_total_));
+      return FALSE;
+    }
+    case WM_DESTROY:
+      GetWnd(hDlg);
+      hwnd = nullptr;
+      return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == kIdxCancel) lOK = false;
+      return TRUE;
+  }
+  return FALSE;
+}
+
+void QZ_INDEX::SetWnd(HWND hDlg) {
+  const std::string ini = DLGGETINIFILENAME();
+  const LONG pos = ini.empty() ? -1 : LONG(GetPrivateProfileIntA(kPlacementSection, cIniEntry.c_str(), -1, ini.c_str()));
+  const LONG size = ini.empty() ? -1 : LONG(GetPrivateProfileIntA(kPlacementSection, (cIniEntry + "_SIZE").c_str(), -1, ini.c_str()));
+  if (pos == -1) {
+    if (!hWndParent) {
+      wb::CENTERWINDOW(xb::Value(double(num(hDlg))));
+    } else {
+      RECT p{};
+      GetWindowRect(hWndParent, &p);
+      SetWindowPos(hDlg, nullptr, p.left, p.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      wb::CLIPORCENTERWINDOWTOMONITOR(num(hDlg), xb::Value(0));
+    }
+    return;
+  }
+  const int left = short(LOWORD(pos)), top = short(HIWORD(pos));
+  const bool one_monitor = GetSystemMetrics(SM_CMONITORS) < 2;
+  if (left > 0 && top > 0 && (!one_monitor || left + 100 < GetSystemMetrics(SM_CXSCREEN)) &&
+      top + 100 < GetSystemMetrics(SM_CYSCREEN)) {
+    UINT flags = SWP_NOZORDER;
+    if (size == -1) flags |= SWP_NOSIZE;
+    SetWindowPos(hDlg, nullptr, left, top, LOWORD(size), HIWORD(size), flags);
+  }
+}
+
+void QZ_INDEX::GetWnd(HWND hDlg) {
+  const std::string ini = DLGGETINIFILENAME();
+  if (ini.empty() || IsIconic(hDlg)) return;
+  RECT r{};
+  GetWindowRect(hDlg, &r);
+  WritePrivateProfileStringA(kPlacementSection, cIniEntry.c_str(),
+                             std::to_string(MAKELPARAM(r.left, r.top)).c_str(), ini.c_str());
+  if (GetWindowLongA(hDlg, GWL_STYLE) & WS_THICKFRAME)
+    WritePrivateProfileStringA(kPlacementSection, (cIniEntry + "_SIZE").c_str(),
+                               std::to_string(MAKELPARAM(r.right - r.left, r.bottom - r.top)).c_str(), ini.c_str());
+}
+
+bool QZ_INDEX::NtxFortschritt(long n) {
+  int current = 0, total = 0;
+  if (n == 0) {
+    current = current_count_ ? int(current_recno_ * 100 / current_count_) : 0;
+    total = nGesamtRecords ? int((nGesamtStand + long(current_recno_)) * 100 / nGesamtRecords) : 0;
+  } else if (n > 0) {
+    current = 100;
+    total = nGesamtStand + n >= nGesamtRecords ? 100 : (nGesamtRecords ? int(nGesamtStand * 100 / nGesamtRecords) : 0);
+  }
+  if (hwnd) SendMessageA(hwnd, kMsgIndexProgress, WPARAM(current), LPARAM(total));
+  if (oApp) oApp->LocalExec();
+  else LOCAL_FRAGE();
+  return lOK;
+}
+
+void QZ_INDEX::run(std::string control, const IndexRunOptions& options) {
+  loApp = oApp != nullptr;
+  hWndParent = oApp ? oApp->hwnd : nullptr;
+  const std::string driver = xb::upper(!options.driver.empty() ? options.driver
+                                       : oApp               ? oApp->cDBFNTX
+                                                            : std::string(kDriverNtx));
+  const bool repository = oApp && oApp->lRepository;
+  const bool compound_run = is_compound(driver);
+  const std::string index_ext =
+      xb::upper(!options.index_ext.empty() ? options.index_ext : compound_run ? ".CDX" : ".NTX");
+  std::string folder = options.folder;
+  if (folder.empty()) {
+    char cwd[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof cwd, cwd);
+    folder = cwd;
+  }
+  folder = xb::upper(folder);
+  if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  if (control.empty()) control = "REORG";
+  control = xb::upper(control);
+  if (!(control.size() > 1 && control[1] == ':') && control.rfind("\\\\", 0) != 0 && !repository)
+    control = folder + "\\" + control;
+  lOK = true;
+  hwnd = nullptr;
+  nGesamtRecords = nGesamtStand = 0;
+  const std::string control_file = EXISTFILE(control) ? control : control + ".DBF";
+  control = without_extension(control);
+  const std::string control_index = control + index_ext;
+  const bool own_index = !(repository && !lMakeIndexAnyway);
+
+  // The control table's own order is current while the INI stamp matches the file.
+  bool current = false;
+  const std::string central = DLGGETCENTINIFILENAME();
+  const bool stamped = own_index && !repository && EXISTFILE(control_index);
+  if (stamped) {
+    current = !central.empty() && ini_read(kIniSection, control, central) == file_stamp(control_file);
+    if (!current) drop_compound_index(control_index, control_file);
+  }
+
+  RunTable control_table;
+  bool open_failed = false;
+  std::string failed_tables;
+  // The compound form serves every run here: the engine writes no single-order files.
+  if (!current && own_index) {
+    if (!control_table.open(control_file, kDriverCdx)) {
+      open_failed = true;
+      failed_tables = control_file;
+    } else {
+      dbf::Table* t = control_table.table();
+      const std::string key = t->field_pos("INDEXORDER") ? "database+indexorder" : "database+indexfile";
+      t->create_tag("INDEX1", "(" + key + ")");
+      t->commit();
+    }
+    // The stamp is taken once the order is written: building it touches the table's header.
+    if (stamped && !central.empty())
+      WritePrivateProfileStringA(kIniSection, control.c_str(), file_stamp(control_file).c_str(), central.c_str());
+  } else if (!control_table.open(control_file, kDriverCdx, true)) {
+    open_failed = true;
+    failed_tables = control_file;
+  }
+
+  std::string last_index, last_tag;
+  bool space_failure = false;
+  if (control_table) {
+    dbf::Table& c = *control_table.table();
+    c.set_order(1);
+    auto text_field = [&](const char* name) -> std::string {
+      return c.field_pos(name) ? upper_trim(c.get(name).text_or("")) : std::string();
+    };
+    struct RowFacts {
+      std::string driver, index_file, table_file, database, tag;
+    };
+    std::string previous_database, previous_driver;
+    auto facts = [&]() {
+      RowFacts r;
+      r.database = text_field("DATABASE");
+      r.tag = text_field("INDEXFILE");
+      std::string rdd = text_field("RDD");
+      if (rdd.empty()) rdd = driver;
+      r.driver = (r.database == previous_database && !previous_driver.empty()) ? previous_driver : rdd;
+      const std::string table_name = without_extension(r.database.substr(r.database.rfind('\\') + 1));
+      r.index_file = is_compound(r.driver) ? folder + "\\" + table_name + ".CDX" : folder + "\\" + r.tag + index_ext;
+      r.table_file = folder + "\\" + (r.database.find('.') == std::string::npos ? r.database + xb::upper(options.table_ext) : r.database);
+      previous_database = r.database;
+      previous_driver = r.driver;
+      return r;
+    };
+
+    // Pass 1: what is to be built.
+    {
+      RunTable counted;
+      for (c.go_top(); !c.eof(); c.skip()) {
+        const RowFacts r = facts();
+        if (lMakeIndexAnyway && EXISTFILE(r.index_file)) drop_compound_index(r.index_file, r.table_file);
+        if (!EXISTFILE(r.table_file) || r.tag.empty() || EXISTFILE(r.index_file)) continue;
+        if (counted.file() != r.table_file && !counted.open(r.table_file, r.driver)) continue;
+        nGesamtRecords += long(counted.table()->record_count()) + 100;
+      }
+    }
+
+    // Pass 2: the builds.
+    previous_database.clear();
+    previous_driver.clear();
+    std::string remembered, built_for;
+    for (c.go_top(); !c.eof() && lOK; c.skip()) {
+      const std::string before = previous_database;
+      const RowFacts r = facts();
+      if (!EXISTFILE(r.table_file) || r.tag.empty()) continue;
+      const bool exists = EXISTFILE(r.index_file);
+      if (compound_run && exists && r.database != remembered) continue;
+      remembered = r.database;
+      const bool same_table = is_compound(r.driver) && r.database == before && built_for == r.table_file;
+      if (exists && !same_table) continue;
+      RunTable t;
+      if (!t.open(r.table_file, r.driver)) {
+        // The run must not end in success with this table's orders missing.
+        open_failed = true;
+        failed_tables += (failed_tables.empty() ? "" : ", ") + r.table_file;
+        QZ_ERRLOG("Fehler in QZ_INDEX: Tabelle nicht geöffnet " + r.table_file,
+                  "Index " + r.tag + " nicht erstellt (" + r.driver + ")");
+        continue;
+      }
+      dbf::Table& table = *t.table();
+      std::string key = xb::alltrim(c.get("INDEX").text_or(""));
+      if (!hwnd && nGesamtStand == 0 && last_index.empty()) {
+        open_window();
+        NtxFortschritt(-1);
+        if (hwnd) SendMessageA(hwnd, kMsgIndexProgress, 0, 0);
+      } else if (hwnd) {
+        SendMessageA(hwnd, kMsgIndexProgress, 0, LPARAM(-1));
+      }
+      last_index = r.index_file;
+      last_tag = r.tag;
+      if (hwnd)
+        SetDlgItemTextA(hwnd, kIdxText,
+                        (r.index_file + (is_compound(r.driver) ? " TAG: " + r.tag : std::string()) + "\r" +
+                         _T2(kStrRebuilding)).c_str());
+      bool unique = false;
+      if (xb::right(key, 7) == " UNIQUE") {
+        key = xb::alltrim(key.substr(0, key.size() - 7));
+        unique = true;
+      }
+      if (c.field_pos("UNIQUE")) unique = c.get("UNIQUE").logical_or(false);
+      const bool descending = c.field_pos("DESC") ? c.get("DESC").logical_or(false) : false;
+
+      if (folder.rfind("\\\\", 0) != 0 && folder.size() > 1 && folder[1] == ':') {
+        std::size_t key_length = 1;
+        try {
+          table.go_top();
+          const xb::Value v = table.field_pos(key) ? table.get(key) : xb::Value(std::string(key.size(), ' '));
+          key_length = v.is_text() ? v.text().size() : v.is_number() ? xb::str(v).size() : v.is_date() ? 8 : 1;
+        } catch (const xb::Error&) {
+        }
+        ULARGE_INTEGER free{};
+        const std::string drive = folder.substr(0, 1);
+        GetDiskFreeSpaceExA((drive + ":\\").c_str(), &free, nullptr, nullptr);
+        if (free.QuadPart < kIndexSpareBytes + table.record_count() * key_length) {
+          QZ_ERRLOG("Fehler in QZ_INDEX (zuwenig Speicher auf " + drive + ": verfügbarer Restplatz:",
+                    std::to_string(free.QuadPart));
+          data::show_message({"Verfügbarer Platz auf " + drive + ":" + " reicht nicht für Indexerstellung\r\n" +
+                                  folder + "\\" + r.database + " " + r.tag,
+                              "Fehler", data::MessageIcon::Stop});
+          lOK = false;
+          space_failure = true;
+          break;
+        }
+      }
+
+      // The engine builds an order in one pass; the walk before it reports the progress and
+      // lets Cancel through.
+      current_count_ = table.record_count();
+      table.set_order(0);
+      for (table.go_top(); !table.eof() && lOK; table.skip()) {
+        current_recno_ = table.recno();
+        if (current_recno_ % kProgressStep == 0) NtxFortschritt(0);
+      }
+      if (!lOK) {
+        NtxFortschritt(100);
+        break;
+      }
+      {
+        QuietErrorMode quiet;
+        table.create_tag(r.tag, key, "", descending, unique);
+      }
+      built_for = r.table_file;
+      table.set_order(0);
+      nGesamtStand += long(table.record_count()) + 100;
+      NtxFortschritt(long(table.record_count()));
+      table.commit();
+    }
+  }
+
+  if (hwnd) DestroyWindow(hwnd);
+  hwnd = nullptr;
+  control_table.close();
+  if (!cTmpDbfName.empty())
+    for (const char* ext : {".DBF", ".NTX", ".CDX"}) dbf::os::remove_file(cTmpDbfName + ext);
+  if (!lOK) {
+    QZ_ERRLOG("Fehler in QZ_INDEX (vermutlich CANCEL gedrueckt), cOrderBagName",
+              last_index + " " + index_ext + (space_failure ? " " + last_tag : std::string()));
+    if (!last_index.empty()) {
+      const std::string table_file = without_extension(last_index) + xb::upper(options.table_ext);
+      drop_compound_index(last_index, table_file);
+    }
+  }
+  if (open_failed) {
+    QZ_ERRLOG("Fehler in QZ_INDEX: Tabellen nicht geöffnet", failed_tables);
+    lOK = false;
+  }
+  if (!lOK && options.notify && oApp && oApp->hwnd) SendMessageA(oApp->hwnd, kMsgIndexFailed, 1, 0);
+}
+
+}  // namespace fw

@@ -1,0 +1,82 @@
+// QZ_INDEX, the index rebuild: every row of a control table (default "REORG", or one made from
+// an array) names a table, an order, its key and a driver; constructing the object brings the
+// control table's own index up to date, counts the work and builds every missing order under a
+// progress window with Cancel, then cleans up. lOK tells the outcome.
+//
+// The engine writes compound (CDX) indexes only: a run or a row with the single-order driver
+// cannot open its tables, and that counts as a failed run.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/win32/windows.h"
+
+namespace fw {
+
+// Whether the driver is a compound-index one: "CDX" in its name, or the table server's driver
+// with the server's compound file type.
+bool ISRDDCDX(const std::string& cDriver);
+// Minutes of "hh:mm".
+int TIMETOMIN(const std::string& cTime);
+
+// The progress window's messages and controls.
+inline constexpr UINT kMsgIndexProgress = 2049;
+inline constexpr UINT kMsgIndexFailed = 17408;
+enum IndexWindowControl : int { kIdxText = 101, kIdxCancel = 102, kIdxBarCurrent = 200, kIdxBarTotal = 300 };
+// Free space an index build needs beyond its keys.
+inline constexpr unsigned long long kIndexSpareBytes = 1200000;
+
+// How a run is made; the defaults of the rebuild.
+struct IndexRunOptions {
+  std::string folder;            // "" = the current folder
+  bool notify = true;            // a failed run tells the frame (17408)
+  std::string index_ext;         // "" = ".CDX" for a compound-index driver, else ".NTX"
+  std::string table_ext = ".DBF";
+  std::string driver;            // "" = the application object's default, else "DBFNTX"
+};
+
+// One row of the array form: database, indexfile, index, rdd.
+using IndexRow = std::array<std::string, 4>;
+
+class QZ_INDEX {
+ public:
+  // Runs the rebuild of the control table (a name) ...
+  explicit QZ_INDEX(const std::string& xControl = "REORG", const IndexRunOptions& options = {});
+  // ... or of the rows, every one rebuilt even when its file exists.
+  explicit QZ_INDEX(const std::vector<IndexRow>& aRows, const IndexRunOptions& options = {});
+  ~QZ_INDEX();
+  QZ_INDEX(const QZ_INDEX&) = delete;
+  QZ_INDEX& operator=(const QZ_INDEX&) = delete;
+
+  // Reports progress to the window and lets pending messages through; lOK.
+  bool NtxFortschritt(long n);
+  // The progress window's callback.
+  INT_PTR NtxEvent(HWND hDlg, UINT nMsg, WPARAM wParam, LPARAM lParam);
+  // The temporary control table of the rows; its folder and name without extension.
+  std::string Array2TmpDBF(const std::vector<IndexRow>& aRows);
+  void SetWnd(HWND hDlg);
+  void GetWnd(HWND hDlg);
+  std::string Get_cDlgName() const;
+
+  bool lOK = true;
+  bool lMakeIndexAnyway = false;
+  HWND hwnd = nullptr;
+  HWND hWndParent = nullptr;
+  bool loApp = false;
+  std::string cTmpDbfName;
+  std::string cIniEntry = "ntxwin";
+  double sec_zaehl = 0;
+  long nGesamtRecords = 0;
+  long nGesamtStand = 0;
+
+ private:
+  void run(std::string control, const IndexRunOptions& options);
+  void open_window();
+  // The record the build stands on and the count, for the progress.
+  unsigned long current_recno_ = 0, current_count_ = 0;
+  int percent_current_ = 0, percent_total_ = 0;
+};
+
+}  // namespace fw
