@@ -641,6 +641,30 @@ bool CdxFile::floor(const TagInfo& tag, const KeyEntry& target, bool strict, Key
   }
 }
 
+bool CdxFile::step_unlocked(const TagInfo& tag, const KeyEntry& from, bool ascending, KeyEntry& out) {
+  // A scope already holds the lock; an exclusive file takes none; a transaction's held pages
+  // are not on disk.
+  if (depth_ > 0 || exclusive_ || hold_ || held_lock_ || !dirty_.empty() || cache_.empty()) return false;
+  const Node* recent = recent_leaf(tag);
+  if (!recent || recent->entries.empty()) return false;
+  std::uint8_t counter[4] = {};
+  if (file_.read_at(8, counter, 4) != 4 || get_le32(counter) != seen_version_) return false;
+  auto less = [](const KeyEntry& a, const KeyEntry& b) { return compare(a, b) < 0; };
+  const auto& entries = recent->entries;
+  if (ascending) {
+    if (compare(entries.front(), from) > 0) return false;
+    auto it = std::upper_bound(entries.begin(), entries.end(), from, less);
+    if (it == entries.end()) return false;
+    out = *it;
+    return true;
+  }
+  if (compare(from, entries.back()) > 0) return false;
+  auto it = std::lower_bound(entries.begin(), entries.end(), from, less);
+  if (it == entries.begin()) return false;
+  out = *(it - 1);
+  return true;
+}
+
 bool CdxFile::first(const TagInfo& tag, KeyEntry& out) {
   return lower_bound(tag, {std::string(std::size_t(tag.key_len), '\0'), 0}, false, out);
 }

@@ -42,6 +42,11 @@ class CdxFile {
   bool floor(const TagInfo& tag, const KeyEntry& target, bool strict, KeyEntry& out);
   bool first(const TagInfo& tag, KeyEntry& out);
   bool last(const TagInfo& tag, KeyEntry& out);
+  // The entry after from (ascending) or before it, outside any scope and without the lock:
+  // only from the leaf the last search ended in, and only while the file's change counter is
+  // the one its pages were read under. Writers lock, change, count; a reader that sees the
+  // old count reads the index as it was before them. False: take the scope and search.
+  bool step_unlocked(const TagInfo& tag, const KeyEntry& from, bool ascending, KeyEntry& out);
   // Inside a transaction the pages written stay in memory (and serve this program's reads) until
   // write_held(); the exclusive lock taken for the first write is kept until then, so that the
   // pages' before-images stay valid for the journal.

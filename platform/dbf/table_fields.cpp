@@ -178,6 +178,11 @@ void Table::load(std::uint32_t recno) {
   settle_others();
   at_order_ = 0;
   files_->read(recno, record_.data());
+  loaded(recno);
+}
+
+void Table::loaded(std::uint32_t recno) {
+  at_order_ = 0;
   original_ = record_;
   eval_record_ = record_.data();
   recno_ = recno;

@@ -213,6 +213,10 @@ void Table::skip(long n) {
     after_move();
     return;
   }
+  if (steps == 1 && skip_unlocked(forward)) {
+    after_move();
+    return;
+  }
   bool hit_bof = false;
   {
     IndexScope index(active_ ? &files_->cdx : nullptr, false);
@@ -232,6 +236,31 @@ void Table::skip(long n) {
     return;
   }
   after_move();
+}
+
+bool Table::skip_unlocked(bool forward) {
+  if (!active_ || eof_ || at_order_ != active_ || at_.recno != recno_) return false;
+  const Order& o = orders_[std::size_t(active_ - 1)];
+  KeyEntry next;
+  if (!files_->cdx.step_unlocked(o.tag, at_, forward != o.tag.descending, next)) return false;
+  // The ends of the scope, hidden records and the end of the table are the scoped walk's.
+  if (!in_scope(o, next.key) || next.recno == 0 || next.recno > files_->count()) return false;
+  std::vector<std::uint8_t> record(record_.size());
+  files_->read(next.recno, record.data());
+  if (xb::settings().deleted && record[0] == '*') return false;
+  // A writer changes the record before it counts its change: a record that no longer has its
+  // entry's key may be half-way through one, and the scoped walk waits for the writer.
+  std::string key;
+  try {
+    if (!key_of(o, record.data(), next.recno, key) || key != next.key) return false;
+  } catch (const xb::Error&) {
+    return false;  // the scoped walk reads the record without its key, as it always has
+  }
+  std::copy(record.begin(), record.end(), record_.begin());
+  loaded(next.recno);
+  at_ = next;
+  at_order_ = active_;
+  return true;
 }
 
 bool Table::set_order(std::string_view name) {

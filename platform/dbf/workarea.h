@@ -184,10 +184,15 @@ class Table {
   // Joins the table to the running transaction before its first change.
   void enlist();
   void load(std::uint32_t recno);
+  // The rest of a load, once record_ holds the record.
+  void loaded(std::uint32_t recno);
   // Reads the current record again from the file, keeping its place in the active order.
   void refresh_current();
   // Top (true) or bottom of the active order within its scope, skipping hidden records.
   void go_end(bool top);
+  // One step of a skip without the index scope, when the index is unchanged since the last
+  // move and the step stays inside what it read then; false when the scoped walk must do it.
+  bool skip_unlocked(bool forward);
   void load_eof();
   void flush();
   void check_writable(const char* operation);

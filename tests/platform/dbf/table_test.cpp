@@ -39,6 +39,13 @@ class TableTest : public ::testing::Test {
     t.put("TIPO", xb::Value(tipo));
     if (!nota.empty()) t.put("NOTA", xb::Value(nota));
   }
+  // One record for each account in a shared table, and a tag on them.
+  void accounts_with_tag(dbf::Table& t, std::initializer_list<const char*> cuentas) {
+    int day = 0;
+    for (const char* c : cuentas) add(t, c, 2024, 1, ++day, 10, 1);
+    t.unlock_all();
+    t.create_tag("CTA", "CUENTA");
+  }
   testsupport::TempDir dir_;
   std::string path_;
   dbf::Workspace ws_;
@@ -619,6 +626,108 @@ TEST_F(TableTest, AChangeWaitsForTheIndexLockAndLocksGoEvenWhenItFails) {
   t.set_order("CTA");
   EXPECT_TRUE(t.seek(xb::Value("Q")));
   EXPECT_FALSE(t.seek(xb::Value("A")));
+}
+
+// Writes bytes over a file the table holds open, as another program's engine would.
+void overwrite(const std::string& path, const std::string& bytes) {
+  dbf::os::File f;
+  ASSERT_EQ(f.open(path, true, false), 0);
+  ASSERT_TRUE(f.write_at(0, bytes.data(), bytes.size()));
+}
+
+// Another program changed a key between two skips: the next skip reads the index again
+// rather than the pages it read before.
+TEST_F(TableTest, ASkipSeesTheKeysAnotherProgramChangedSinceTheLastMove) {
+  const std::string cdx = path_.substr(0, path_.size() - 3) + "CDX";
+  ws_.use(path_, opening(true));
+  {
+    accounts_with_tag(ws_.current(), {"A", "C", "Z"});
+  }
+  ws_.close_all();
+  const std::string dbf_before = dbftest::read_all(path_), cdx_before = dbftest::read_all(cdx);
+  ws_.use(path_, opening(true));
+  {
+    dbf::Table& t = ws_.current();
+    ASSERT_TRUE(t.rlock(3));
+    t.go_to(3);
+    t.put("CUENTA", xb::Value("B"));  // A C Z becomes A B C
+    t.unlock_all();
+  }
+  ws_.close_all();
+  const std::string dbf_after = dbftest::read_all(path_), cdx_after = dbftest::read_all(cdx);
+  struct Case {
+    const char* what;
+    const char* from;
+    long step;
+  } cases[] = {
+      {"forward from A", "A", 1},
+      {"backward from C", "C", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dbftest::write_all(path_, dbf_before);
+    dbftest::write_all(cdx, cdx_before);
+    ws_.use(path_, opening(true));
+    dbf::Table& t = ws_.current();
+    t.set_order("CTA");
+    ASSERT_TRUE(t.seek(xb::Value(c.from)));
+    t.skip();  // a step from the pages already read
+    t.skip(-1);
+    ASSERT_EQ(t.get("CUENTA").text(), std::string(c.from) + "     ");
+    overwrite(path_, dbf_after);
+    overwrite(cdx, cdx_after);
+    t.skip(c.step);
+    EXPECT_EQ(t.recno(), 3u);
+    EXPECT_EQ(t.get("CUENTA").text(), "B     ");
+    ws_.close_all();
+  }
+}
+
+// While another program holds the index lock a skip goes on from the pages it read, which
+// are the index before that program's change; a record whose key no longer matches its entry
+// is part of that change, and the skip waits for the index instead.
+TEST_F(TableTest, ASkipUnderAnotherProgramsIndexLockWaitsForARecordWhoseKeyChanged) {
+  struct Case {
+    const char* what;
+    bool key_changed;
+  } cases[] = {
+      {"record as its entry says", false},
+      {"record's key changed", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDir dir;
+    const std::string path = (dir / "LIBRO.DBF").string();
+    dbf::Workspace::create(path, dbftest::book_structure());
+    ws_.use(path, opening(true));
+    dbf::Table& t = ws_.current();
+    accounts_with_tag(t, {"A", "B", "C"});
+    t.set_order("CTA");
+    t.go_top();
+    ASSERT_EQ(t.recno(), 1u);
+    dbf::os::File other;
+    ASSERT_EQ(other.open(path.substr(0, path.size() - 3) + "CDX", true, false), 0);
+    ASSERT_TRUE(other.lock(dbf::kLockBase, 1, true));
+    if (c.key_changed) {
+      const std::string head = dbftest::read_all(path);
+      const std::size_t header = std::uint8_t(head[8]) | std::size_t(std::uint8_t(head[9])) << 8;
+      const std::size_t size = std::uint8_t(head[10]) | std::size_t(std::uint8_t(head[11])) << 8;
+      dbf::os::File table;
+      ASSERT_EQ(table.open(path, true, false), 0);
+      ASSERT_TRUE(table.write_at(header + size + std::size_t(t.field(2).offset), "Q", 1));
+    }
+    try {
+      t.skip();
+      EXPECT_FALSE(c.key_changed) << "landed on a record the index has not caught up with";
+      EXPECT_EQ(t.recno(), 2u);
+      EXPECT_EQ(t.get("CUENTA").text(), "B     ");
+    } catch (const xb::Error& e) {
+      EXPECT_TRUE(c.key_changed) << e.what();
+      EXPECT_EQ(e.gen_code, xb::EG_LOCK);
+    }
+    other.unlock(dbf::kLockBase, 1);
+    ws_.close_all();
+  }
 }
 
 TEST_F(TableTest, ARelationThatClosesACircleIsRefused) {
