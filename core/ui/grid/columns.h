@@ -34,6 +34,7 @@ struct ColumnDesc {
   std::string field;          // the field shown, for the search and the cell edit
   ColourBlock text_colour;    // both empty: the system colours
   ColourBlock background;
+  std::function<void()> head_block;  // run by a click on the title (sortable columns)
   int initial = 0;            // position as first given, from 1 (set by the set-up)
 };
 

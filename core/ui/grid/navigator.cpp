@@ -292,7 +292,7 @@ void Navigator::scroll(ScrollMode mode, int position) {
       if (before_first() || after_last()) go_top();
       const int keep = current_;
       rebuild_page(0);
-      set_current_row(reached_bottom ? rows_.count() - 1 : std::max(keep, 0));
+      set_current_row(reached_bottom ? rows_.count() - 1 : target < 2 ? 0 : std::max(keep, 0));
       goto_current();
       position_ = target;
       break;

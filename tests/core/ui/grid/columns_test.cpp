@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/xbase/dates.h"
+#include "platform/xbase/settings.h"
 
 namespace {
 
@@ -15,6 +16,10 @@ ui::grid::ValueBlock constant(xb::Value v) {
 }
 
 TEST(ColumnsTest, CellTextByType) {
+  // Dates as the program shows them (a framework frame of another test switches to German).
+  const xb::Settings saved = xb::settings();
+  xb::settings().date_format = "dd/mm/yy";
+  xb::settings().century = false;
   struct Case {
     const char* name;
     char type;
@@ -43,6 +48,7 @@ TEST(ColumnsTest, CellTextByType) {
     EXPECT_EQ(cell.text, c.text);
     EXPECT_EQ(cell.tip, c.tip);
   }
+  xb::settings() = saved;
   EXPECT_TRUE(ui::grid::is_right_aligned('N'));
   EXPECT_TRUE(ui::grid::is_right_aligned('R'));
   EXPECT_FALSE(ui::grid::is_right_aligned('C'));
