@@ -238,6 +238,13 @@ RECT KX_BROWSE::list_rect() const {
   return r;
 }
 
+RECT KX_BROWSE::cell_rect() const {
+  const int row = nav_ ? nav_->current_row() : -1;
+  const std::size_t col = std::size_t(Col_Pos - 1);
+  if (row < 0 || col + 1 >= setup_.starts.size()) return RECT{};
+  return RECT{setup_.starts[col], row * row_height_, setup_.starts[col + 1], (row + 1) * row_height_};
+}
+
 HBITMAP KX_BROWSE::row_bitmap(int row) const {
   return row >= 0 && row < int(cache_.size()) ? cache_[std::size_t(row)].normal.get() : nullptr;
 }

@@ -83,6 +83,10 @@ class KX_BROWSE : public fw::DialogPart {
   const std::vector<grid::ColumnDesc>& columns() const { return setup_.columns; }
   const std::vector<int>& column_starts() const { return setup_.starts; }
   RECT list_rect() const;  // in dialog coordinates
+  // The current cell inside the list (getCellRect); empty without a current row.
+  RECT cell_rect() const;
+  HFONT font() const { return font_; }
+  HWND dialog() const { return dialog_; }
   // Bitmap cache of a row: its normal bitmap and state (-1 none, 0 stale, 1 drawn), and the
   // columns whose text did not fit (",3,5,").
   HBITMAP row_bitmap(int row) const;

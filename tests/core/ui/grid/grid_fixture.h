@@ -1,5 +1,5 @@
-// A small table for the grid's tests: CODE (text, tag CODE), NUM (number, tag NUM), one record
-// per given row, opened exclusive in a temporary folder.
+// A small table for the grid's tests: CODE (text, tag CODE), NUM (number, tag NUM), FECHA and
+// MONTO, one record per given row, opened exclusive (or shared) in a temporary folder.
 #pragma once
 
 #include <string>
@@ -18,15 +18,19 @@ struct Row {
 
 class GridTable {
  public:
-  explicit GridTable(const std::vector<Row>& rows) {
+  explicit GridTable(const std::vector<Row>& rows, bool shared = false) {
     path_ = (dir_ / "GRIDT.DBF").string();
-    dbf::Workspace::create(path_, {{"CODE", 'C', 6, 0}, {"NUM", 'N', 6, 0}});
+    dbf::Workspace::create(path_, {{"CODE", 'C', 6, 0}, {"NUM", 'N', 6, 0}, {"FECHA", 'D', 8, 0}, {"MONTO", 'N', 12, 2}});
     dbf::OpenOptions exclusive;
     exclusive.shared = false;
     ws_.use(path_, exclusive);
     table().create_tag("CODE", "CODE");
     table().create_tag("NUM", "NUM");
     for (const auto& r : rows) append(r);
+    if (shared) {
+      ws_.close_all();
+      ws_.use(path_);
+    }
     table().set_order("CODE");
     table().go_top();
   }
@@ -36,6 +40,7 @@ class GridTable {
     table().put("CODE", xb::Value(r.code));
     table().put("NUM", xb::Value(r.num));
     table().commit();
+    table().unlock_all();
   }
   const std::string& path() const { return path_; }
 
