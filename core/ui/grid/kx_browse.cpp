@@ -296,6 +296,10 @@ void KX_BROWSE::xSETRGBCOL(int position) {
   redraw_all();
 }
 
+void KX_BROWSE::set_head_block(int position, std::function<void()> block) {
+  if (position >= 1 && position < int(setup_.columns.size())) setup_.columns[std::size_t(position - 1)].head_block = std::move(block);
+}
+
 void KX_BROWSE::redraw_all() {
   for (auto& e : cache_) {
     if (e.state > 0) e.state = 0;

@@ -67,8 +67,12 @@ class KX_BROWSE : public fw::DialogPart {
   void REFRESHALL();
   // The scope keys; the page is rebuilt from the scope's top.
   void set_scope(const xb::Value& first, const xb::Value& last);
+  // Selects the current row, moves the table there and tells the callbacks and the dialog.
+  void select_current_row() { after_move(); }
   // The sort column (a position from 1, 0 none) tinted in its cells.
   void xSETRGBCOL(int position);
+  // The callback a click on the title of column `position` (from 1) runs.
+  void set_head_block(int position, std::function<void()> block);
   // Rebuilds every row (after a colour or column change).
   void redraw_all();
 
