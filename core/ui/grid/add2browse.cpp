@@ -1,0 +1,194 @@
+#include "core/ui/grid/add2browse.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/data/session.h"
+#include "core/framework/app.h"
+#include "core/ui/subclass.h"
+#include "platform/dbf/workarea.h"
+#include "platform/xbase/settings.h"
+
+namespace ui {
+
+namespace {
+
+constexpr std::uint32_t kExtendedKey = 1u << 24;
+
+}  // namespace
+
+std::optional<char> search_char(WPARAM key, LPARAM lParam, bool num_lock) {
+  if (key >= 'A' && key <= 'Z') return char(key);
+  if (key >= '0' && key <= '9') return char(key);
+  if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) return char('0' + (key - VK_NUMPAD0));
+  switch (key) {
+    case VK_DECIMAL: return '.';
+    case VK_DIVIDE: return '/';
+    case VK_MULTIPLY: return '*';
+    case VK_SUBTRACT: return '-';
+    case VK_ADD: return '+';
+    default: break;
+  }
+  // The keypad's own Insert and Delete (not the extended keys of the same names).
+  const bool keypad = (std::uint32_t(lParam) & kExtendedKey) == 0;
+  if (!num_lock && keypad && key == VK_INSERT) return '0';
+  if (!num_lock && keypad && key == VK_DELETE) return '.';
+  // Punctuation keys of the layout that type a printable character.
+  const UINT typed = MapVirtualKeyA(UINT(key), MAPVK_VK_TO_CHAR) & 0x7FFF;
+  if (key >= VK_OEM_1 && typed >= 32 && typed < 127) return char(typed);
+  return std::nullopt;
+}
+
+std::string saved_search_key(const std::string& text) {
+  if (text.size() != 8 || text[2] != '/' || text[5] != '/') return text;
+  for (int i : {0, 1, 3, 4, 6, 7}) {
+    if (!std::isdigit(static_cast<unsigned char>(text[std::size_t(i)]))) return text;
+  }
+  const int yy = std::stoi(text.substr(6, 2));
+  const int epoch = xb::settings().epoch;
+  int year = (epoch / 100) * 100 + yy;
+  if (year < epoch) year += 100;
+  return std::to_string(year) + text.substr(3, 2) + text.substr(0, 2);
+}
+
+ADD2BROWSE::~ADD2BROWSE() {
+  *alive_ = nullptr;
+  if (timer_ && grid_ && IsWindow(grid_->hWnd())) KillTimer(grid_->hWnd(), kRefreshTimer);
+}
+
+void ADD2BROWSE::BROWMARKS(KX_BROWSE& grid, dbf::Table& table, const BrowMarksArgs& args) {
+  grid_ = &grid;
+  table_ = &table;
+  args_ = args;
+  if (args_.last_key.is_nil()) args_.last_key = args_.first_key;
+  if (args_.orders.size() > 8) args_.orders.resize(8);
+  if (!args_.no_marks && args_.nub_width > 3) {
+    grid.Nub_Block = [this](std::uint32_t rec) { return ISOBMARK2(rec) ? xb::Value(kMarkBitmap) : xb::Value(); };
+    grid.Nub_Click_Block = [this](std::uint32_t) { TOGGLEMARK(); };
+  }
+  if (!args_.no_search) {
+    grid.key_Block = [this](UINT msg, WPARAM key, LPARAM l) {
+      if (msg != WM_KEYDOWN) return false;
+      const auto c = search_char(key, l, (GetKeyState(VK_NUMLOCK) & 1) != 0);
+      if (!c) return false;
+      if (open_search) open_search(*c);
+      return true;
+    };
+  }
+  grid.cols_with_index.clear();
+  for (std::size_t i = 0; i < args_.orders.size(); ++i) {
+    grid.cols_with_index.push_back(args_.orders[i].column);
+    grid.set_head_block(args_.orders[i].column, [this, i] { SETOBORDER(int(i) + 1); });
+  }
+  grid.navigator().set_first_key(args_.first_key);
+  grid.navigator().set_last_key(args_.last_key);
+  if (!args_.orders.empty()) SETOBORDER(std::clamp(args_.default_order, 1, int(args_.orders.size())), args_.go_top);
+  subclass(grid.hWnd(), alive_, {WM_TIMER, kMsgTimedRefresh}, &ADD2BROWSE::WndAdd2Brow);
+  timer_ = SetTimer(grid.hWnd(), kRefreshTimer, kRefreshInterval, nullptr) != 0;
+}
+
+void ADD2BROWSE::SETOBORDER(int n, bool go_top) {
+  if (!grid_ || n < 1 || n > int(args_.orders.size())) return;
+  const BrowseOrder& o = args_.orders[std::size_t(n) - 1];
+  const std::uint32_t here = grid_->current_record();
+  grid_->xSETRGBCOL(o.column);
+  active_ = n;
+  table_->set_order(o.tag);
+  if (go_top || here == 0) {
+    grid_->navigator().refresh_all(0, -1);
+    grid_->select_current_row();
+  } else {
+    grid_->REFRESHALL();
+  }
+  grid_->redraw_all();
+}
+
+void ADD2BROWSE::SET_SCOPE(const xb::Value& first, const xb::Value& last, bool refresh_now) {
+  if (!grid_) return;
+  args_.first_key = first;
+  args_.last_key = last.is_nil() ? first : last;
+  grid_->navigator().set_first_key(args_.first_key);
+  grid_->navigator().set_last_key(args_.last_key);
+  if (refresh_now) grid_->set_scope(args_.first_key, args_.last_key);
+}
+
+void ADD2BROWSE::CLEAR_SCOPE() { SET_SCOPE(xb::Value(), xb::Value(), true); }
+
+bool ADD2BROWSE::ISOBMARK2(std::uint32_t recno) const {
+  return std::find(marks_.begin(), marks_.end(), recno) != marks_.end();
+}
+
+void ADD2BROWSE::notify(std::uint32_t recno, bool marked) {
+  if (args_.notify) SendMessageA(args_.notify, kMsgMarkChanged, WPARAM(recno), marked ? 1 : 0);
+}
+
+void ADD2BROWSE::refresh() {
+  if (grid_) InvalidateRect(grid_->dialog(), nullptr, FALSE);
+}
+
+bool ADD2BROWSE::ADD_MARK(std::uint32_t recno, bool tell, bool redraw) {
+  if (recno == 0 || ISOBMARK2(recno)) return false;
+  marks_.push_back(recno);
+  if (tell) notify(recno, true);
+  if (redraw) refresh();
+  return true;
+}
+
+bool ADD2BROWSE::DEL_MARK(std::uint32_t recno, bool tell, bool redraw) {
+  const auto it = std::find(marks_.begin(), marks_.end(), recno);
+  if (it == marks_.end()) return false;
+  marks_.erase(it);
+  if (tell) notify(recno, false);
+  if (redraw) refresh();
+  return true;
+}
+
+void ADD2BROWSE::TOGGLEMARK() {
+  if (!grid_) return;
+  const std::uint32_t rec = grid_->current_record();
+  if (!DEL_MARK(rec)) ADD_MARK(rec);
+}
+
+void ADD2BROWSE::NUB_MARKALL() {
+  if (!grid_) return;
+  // Every record of the scope, each told to the window as a single mark is.
+  NUB_CLEAR();
+  const std::uint32_t here = table_->recno();
+  grid::Navigator& nav = grid_->navigator();
+  nav.go_top();
+  while (!nav.after_last()) {
+    ADD_MARK(table_->recno(), true, false);
+    table_->skip(1);
+  }
+  table_->go_to(here);
+  refresh();
+}
+
+void ADD2BROWSE::NUB_CLEAR() {
+  const auto marked = marks_;
+  for (std::uint32_t rec : marked) DEL_MARK(rec, true, false);
+  refresh();
+}
+
+std::int32_t ADD2BROWSE::WndAdd2Brow(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_TIMER && w == kRefreshTimer) {
+    const HWND dialog = grid_->dialog();
+    // The active dialog as the framework follows it (MDI children are never the active window).
+    const bool active = fw::oApp ? fw::oApp->hglobal == dialog : GetActiveWindow() == dialog;
+    if (XREFRESH_BROWSE.value_or(0) == 1 && IsWindowEnabled(dialog) && IsWindowEnabled(h) && active) {
+      PostMessageA(h, kMsgTimedRefresh, 0, 0);
+    }
+    return 0;
+  }
+  if (msg == kMsgTimedRefresh) {
+    // A refresh the user did not ask for: no selection side effects.
+    auto sel = std::move(grid_->Sel_Block);
+    grid_->Sel_Block = nullptr;
+    grid_->REFRESHALL();
+    grid_->Sel_Block = std::move(sel);
+    return 0;
+  }
+  return pass_on(nIndex, h, msg, w, l);
+}
+
+}  // namespace ui

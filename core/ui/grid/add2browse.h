@@ -1,0 +1,98 @@
+// ADD2BROWSE: the program's standard list on a grid. Columns sort the table by an index tag when
+// their title is clicked (the active sort column tinted), a key scope bounds the records, a
+// click on the nub marks or unmarks a record (the list window is told, message 1224, so windows
+// keep totals of the marked records), typed keys open the search, and the grid refreshes itself
+// every 60 seconds while its window is the active one.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/ui/grid/kx_browse.h"
+#include "platform/win32/windows.h"
+
+namespace dbf {
+class Table;
+}
+
+namespace ui {
+
+// Sent to the list window given at set-up: wParam the record, lParam 1 marked, 0 unmarked.
+inline constexpr UINT kMsgMarkChanged = 1224;
+// The timed refresh: timer 2 of the list, and the refresh it posts.
+inline constexpr UINT_PTR kRefreshTimer = 2;
+inline constexpr UINT kRefreshInterval = 60000;
+inline constexpr UINT kMsgTimedRefresh = 1669;
+// The system bitmap of marked records (the check mark).
+inline constexpr int kMarkBitmap = 32760;
+
+struct BrowseOrder {
+  int column = 0;   // position of the sortable column, from 1
+  std::string tag;
+};
+
+// The character a key-down types into the search, none for keys that type nothing (function
+// keys, Print Screen, arrows...). Keypad keys give their characters; with Num Lock off the
+// keypad's Insert and Delete give "0" and ".".
+std::optional<char> search_char(WPARAM key, LPARAM lParam, bool num_lock);
+
+// A saved search text as a key: a date "dd/mm/yy" becomes "yyyymmdd" with its century taken
+// from the session's epoch; other texts stay.
+std::string saved_search_key(const std::string& text);
+
+class ADD2BROWSE {
+ public:
+  struct BrowMarksArgs {
+    std::vector<BrowseOrder> orders;  // at most 8
+    int default_order = 1;            // index into orders, from 1
+    HWND notify = nullptr;            // receives kMsgMarkChanged
+    xb::Value first_key, last_key;    // the scope; a last key of NIL means the first key
+    bool no_search = false;
+    int nub_width = 15;
+    bool go_top = true;
+    bool no_marks = false;
+  };
+  ADD2BROWSE() = default;
+  virtual ~ADD2BROWSE();
+  ADD2BROWSE(const ADD2BROWSE&) = delete;
+  ADD2BROWSE& operator=(const ADD2BROWSE&) = delete;
+
+  // Sets up a created grid; the table is the one the grid shows.
+  void BROWMARKS(KX_BROWSE& grid, dbf::Table& table, const BrowMarksArgs& args);
+
+  // Sort by order n (from 1): its column tinted, the current record kept in view.
+  void SETOBORDER(int n, bool go_top = false);
+  int active_order() const { return active_; }
+  void SET_SCOPE(const xb::Value& first, const xb::Value& last, bool refresh = false);
+  void CLEAR_SCOPE();
+
+  bool ADD_MARK(std::uint32_t recno, bool notify = true, bool refresh = true);
+  bool DEL_MARK(std::uint32_t recno, bool notify = true, bool refresh = true);
+  void TOGGLEMARK();
+  void NUB_MARKALL();
+  void NUB_CLEAR();
+  const std::vector<std::uint32_t>& GET_MARKS() const { return marks_; }
+  bool ISOBMARK2(std::uint32_t recno) const;
+
+  // Runs when a typed key asks for the search, with its first character.
+  std::function<void(char)> open_search;
+
+ private:
+  std::int32_t WndAdd2Brow(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
+  void notify(std::uint32_t recno, bool marked);
+  void refresh();
+
+  KX_BROWSE* grid_ = nullptr;
+  dbf::Table* table_ = nullptr;
+  BrowMarksArgs args_;
+  std::vector<std::uint32_t> marks_;
+  int active_ = 0;
+  bool timer_ = false;
+  std::shared_ptr<ADD2BROWSE*> alive_ = std::make_shared<ADD2BROWSE*>(this);
+};
+
+}  // namespace ui

@@ -1,0 +1,159 @@
+#include "core/ui/grid/cell_edit.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "core/ui/grid/kx_browse.h"
+#include "core/ui/subclass.h"
+#include "platform/dbf/workarea.h"
+#include "platform/xbase/dates.h"
+#include "platform/xbase/transform.h"
+
+namespace ui {
+
+namespace grid {
+
+namespace {
+
+// The record lock of one write, released with the scope.
+class RecordLock {
+ public:
+  RecordLock(dbf::Table& t, std::uint32_t recno) : t_(t), recno_(recno), taken_(!t.is_locked(recno) && t.rlock(recno)) {}
+  ~RecordLock() {
+    if (taken_) t_.unlock(recno_);
+  }
+  RecordLock(const RecordLock&) = delete;
+  RecordLock& operator=(const RecordLock&) = delete;
+  bool held() const { return t_.is_locked(recno_); }
+
+ private:
+  dbf::Table& t_;
+  std::uint32_t recno_;
+  bool taken_;
+};
+
+}  // namespace
+
+CellWrite write_cell_text(dbf::Table& table, std::uint32_t recno, const std::string& field, const std::string& text) {
+  const int n = table.field_pos(field);
+  if (n <= 0 || recno == 0) return CellWrite::Refused;
+  xb::Value value;
+  switch (table.field(n).type) {
+    case 'N': case 'F': case 'Y': case 'I': case 'B': {
+      std::string digits;
+      std::copy_if(text.begin(), text.end(), std::back_inserter(digits), [](char c) { return c != ',' && c != ' '; });
+      try {
+        value = xb::Value(digits.empty() ? 0.0 : std::stod(digits));
+      } catch (...) {
+        return CellWrite::Refused;
+      }
+      break;
+    }
+    case 'D': {
+      const xb::Date d = xb::ctod(text);
+      const bool blank = text.find_first_not_of(" /.-") == std::string::npos;
+      if (d.empty() && !blank) return CellWrite::Refused;
+      value = xb::Value(d);
+      break;
+    }
+    case 'L':
+      value = xb::Value(!text.empty() && std::string("TtYySs").find(text.front()) != std::string::npos);
+      break;
+    default:
+      value = xb::Value(text);
+  }
+  RecordLock lock(table, recno);
+  if (!lock.held()) return CellWrite::Refused;
+  table.go_to(recno);
+  table.put(n, value);
+  table.commit();
+  return CellWrite::Written;
+}
+
+}  // namespace grid
+
+namespace {
+
+// The box's state while it is open.
+struct EditBox {
+  HWND popup = nullptr;
+  HWND edit = nullptr;
+  bool done = false;
+  bool accepted = false;
+  std::string text;
+  std::int32_t proc(std::int32_t index, HWND h, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == WM_KEYDOWN && w == VK_RETURN) {
+      char buf[256] = {};
+      GetWindowTextA(edit, buf, sizeof buf);
+      text = buf;
+      accepted = true;
+      done = true;
+      return 0;
+    }
+    if (msg == WM_KEYDOWN && w == VK_ESCAPE) {
+      done = true;
+      return 0;
+    }
+    if (msg == WM_CHAR && (w == '\r' || w == 27)) return 0;
+    return pass_on(index, h, msg, w, l);
+  }
+};
+
+bool starts_edit(WPARAM key) { return key == 32 || key == 13 || key == 1 || (key >= 48 && key <= 111); }
+
+}  // namespace
+
+bool Editcell::Editar(dbf::Table& table, KX_BROWSE& grid, UINT nMsg, WPARAM nKey, LPARAM) {
+  if (nMsg != WM_KEYDOWN || !starts_edit(nKey)) return false;
+  const int col = grid.Col_Pos;
+  if (col < 1 || col >= int(grid.columns().size())) return false;
+  const auto& c = grid.columns()[std::size_t(col - 1)];
+  if (c.field.empty() || table.field_pos(c.field) <= 0) return false;
+  const std::uint32_t recno = grid.current_record();
+  if (recno == 0) return false;
+  RECT cell = grid.cell_rect();
+  if (cell.right <= cell.left) return false;
+  table.go_to(recno);
+  const xb::Value value = table.get(c.field);
+  std::string start = value.is_text() ? value.text() : xb::transform(value, c.picture);
+  if (nKey != VK_RETURN) start.clear();
+
+  MapWindowPoints(grid.hWnd(), nullptr, reinterpret_cast<POINT*>(&cell), 2);
+  HWND previous = GetFocus();
+  auto box = std::make_shared<EditBox>();
+  auto alive = std::make_shared<EditBox*>(box.get());
+  const HINSTANCE inst = GetModuleHandleA(nullptr);
+  box->popup = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP | WS_VISIBLE, cell.left, cell.top - 1,
+                               cell.right - cell.left, cell.bottom - cell.top + 1, grid.dialog(), nullptr, inst, nullptr);
+  if (!box->popup) return false;
+  box->edit = CreateWindowExA(0, "EDIT", start.c_str(), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL |
+                                  (grid::is_right_aligned(c.type) ? ES_RIGHT : ES_LEFT),
+                              3, 0, cell.right - cell.left - 4, cell.bottom - cell.top + 1, box->popup, nullptr, inst, nullptr);
+  if (grid.font()) SendMessageA(box->edit, WM_SETFONT, WPARAM(grid.font()), FALSE);
+  subclass(box->edit, alive, {WM_KEYDOWN, WM_CHAR}, &EditBox::proc);
+  edit_ = box->edit;
+  SetFocus(box->edit);
+  SendMessageA(box->edit, EM_SETSEL, 0, -1);
+  // Any key but Enter starts an empty box with that key typed.
+  if (nKey != VK_RETURN) {
+    char typed = char(nKey);
+    if (nKey >= VK_NUMPAD0 && nKey <= VK_NUMPAD9) typed = char('0' + (nKey - VK_NUMPAD0));
+    if (typed >= 32 && typed < 127) PostMessageA(box->edit, WM_CHAR, WPARAM(static_cast<unsigned char>(typed)), 0);
+  }
+  if (on_open) on_open(box->edit);
+  MSG m;
+  while (!box->done && GetMessageA(&m, nullptr, 0, 0) > 0) {
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+  }
+  *alive = nullptr;
+  edit_ = nullptr;
+  DestroyWindow(box->popup);
+  if (previous && IsWindow(previous)) SetFocus(previous);
+  if (!box->accepted) return false;
+  const bool written = grid::write_cell_text(table, recno, c.field, box->text) == grid::CellWrite::Written;
+  if (written) grid.navigator().refresh_record(recno);
+  return written;
+}
+
+}  // namespace ui

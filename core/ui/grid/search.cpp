@@ -1,0 +1,66 @@
+#include "core/ui/grid/search.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/dbf/workarea.h"
+#include "platform/xbase/dates.h"
+#include "platform/xbase/transform.h"
+
+namespace ui::grid {
+
+namespace {
+
+std::string trim_right(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+  return s;
+}
+
+double number_of(const std::string& text) {
+  std::string digits;
+  std::copy_if(text.begin(), text.end(), std::back_inserter(digits), [](char c) { return c != ',' && c != ' '; });
+  try {
+    return digits.empty() ? 0.0 : std::stod(digits);
+  } catch (...) {
+    return 0.0;
+  }
+}
+
+}  // namespace
+
+bool scan_field(dbf::Table& table, const std::string& field, const std::string& text, const std::string& bound,
+                ScanDirection direction, bool from_next) {
+  const int n = table.field_pos(field);
+  if (n <= 0) return false;
+  const long step = direction == ScanDirection::Down ? 1 : -1;
+  const std::string wanted = upper(trim_right(text));
+  const xb::Date from = xb::ctod(text), to = xb::ctod(bound);
+  const double low = number_of(text), high = number_of(bound);
+  auto at_end = [&] { return table.eof() || table.bof(); };
+  auto matches = [&] {
+    const xb::Value v = table.get(n);
+    if (v.is_text()) return upper(v.text()).find(wanted) != std::string::npos;
+    if (v.is_date()) return !v.date().empty() && v.date().day >= from.day && v.date().day <= to.day;
+    if (v.is_number()) return v.number() >= low && v.number() <= high;
+    return false;
+  };
+  if (from_next) table.skip(step);
+  while (!at_end()) {
+    if (matches()) return true;
+    table.skip(step);
+  }
+  // Stop on the record at that end, not past it.
+  if (table.eof()) table.go_bottom();
+  return false;
+}
+
+bool seek_text(dbf::Table& table, const std::string& prefix, const std::string& text) {
+  return table.seek(xb::Value(prefix + trim_right(text)));
+}
+
+}  // namespace ui::grid

@@ -1,0 +1,242 @@
+#include "core/ui/grid/add2browse.h"
+
+#include <gtest/gtest.h>
+
+#include "core/data/session.h"
+#include "core/framework/app.h"
+#include "core/ui/grid/row_text.h"
+#include "platform/xbase/settings.h"
+#include "tests/core/ui/grid/grid_window.h"
+
+namespace {
+
+TEST(ADD2BROWSETest, SearchCharOnlyForKeysThatTypeOne) {
+  constexpr LPARAM kExtended = LPARAM(1) << 24;
+  struct Case {
+    const char* name;
+    WPARAM key;
+    LPARAM lParam;
+    bool num_lock;
+    std::optional<char> typed;
+  } cases[] = {
+      {"a letter", 'B', 0, true, 'B'},
+      {"a digit", '7', 0, true, '7'},
+      {"keypad digit", VK_NUMPAD5, 0, true, '5'},
+      {"keypad decimal", VK_DECIMAL, 0, true, '.'},
+      {"keypad divide", VK_DIVIDE, kExtended, true, '/'},
+      {"keypad plus", VK_ADD, 0, false, '+'},
+      {"keypad Insert with Num Lock off", VK_INSERT, 0, false, '0'},
+      {"keypad Delete with Num Lock off", VK_DELETE, 0, false, '.'},
+      {"the Insert key", VK_INSERT, kExtended, false, std::nullopt},
+      {"F1", VK_F1, 0, true, std::nullopt},
+      {"F11", VK_F11, 0, true, std::nullopt},
+      {"Print Screen", VK_SNAPSHOT, 0, true, std::nullopt},
+      {"Print", VK_PRINT, 0, true, std::nullopt},
+      {"Help", VK_HELP, 0, true, std::nullopt},
+      {"an arrow", VK_LEFT, kExtended, true, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ui::search_char(c.key, c.lParam, c.num_lock), c.typed);
+  }
+}
+
+TEST(ADD2BROWSETest, SavedDateTextReadWithTheSessionEpoch) {
+  const xb::Settings saved = xb::settings();
+  struct Case {
+    const char* name;
+    int epoch;
+    std::string text, key;
+  } cases[] = {
+      {"a year after the epoch's", 1980, "15/03/85", "19850315"},
+      {"a year before it", 1980, "15/03/24", "20240315"},
+      {"the epoch's own year", 1980, "01/01/80", "19800101"},
+      {"another epoch", 1920, "15/03/24", "19240315"},
+      {"not a date", 1980, "BANCO", "BANCO"},
+      {"letters in a date's place", 1980, "ab/cd/ef", "ab/cd/ef"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    xb::settings().epoch = c.epoch;
+    EXPECT_EQ(ui::saved_search_key(c.text), c.key);
+  }
+  xb::settings() = saved;
+}
+
+std::vector<std::pair<WPARAM, LPARAM>> g_marks;
+
+LRESULT CALLBACK record_marks(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == ui::kMsgMarkChanged) g_marks.emplace_back(w, l);
+  return DefWindowProcA(h, msg, w, l);
+}
+
+// The grid of the window tests as a standard list: sorted by CODE or by NUM (NUM falls as CODE
+// rises), marks told to a window of the test.
+class ADD2BROWSEWindowTest : public gridtest::GridWindowTest {
+ protected:
+  void SetUp() override {
+    GridWindowTest::SetUp();
+    dbf::Table& t = table_.table();
+    for (std::uint32_t r = 1; r <= 40; ++r) {
+      t.go_to(r);
+      t.put("NUM", xb::Value(1000.0 - 10 * r));
+    }
+    t.commit();
+    g_marks.clear();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = record_marks;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "GRIDMARKS";
+    RegisterClassA(&wc);
+    notified_ = CreateWindowExA(0, "GRIDMARKS", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    ui::ADD2BROWSE::BrowMarksArgs a;
+    a.orders = {{1, "CODE"}, {2, "NUM"}};
+    a.notify = notified_;
+    mixin_.open_search = [this](char c) { searched_ += c; };
+    mixin_.BROWMARKS(grid_, t, a);
+  }
+  void TearDown() override {
+    DestroyWindow(notified_);
+    XREFRESH_BROWSE.reset();
+    GridWindowTest::TearDown();
+  }
+  void click_title(int col) {
+    const RECT l = grid_.list_rect();
+    SendMessageA(dlg_.hwnd, WM_LBUTTONDOWN, MK_LBUTTON,
+                 MAKELPARAM(l.left + grid_.column_starts()[std::size_t(col - 1)] + 10, l.top - 4));
+  }
+  void click_nub(int row) {
+    const RECT l = grid_.list_rect();
+    SendMessageA(dlg_.hwnd, WM_LBUTTONDOWN, MK_LBUTTON,
+                 MAKELPARAM(l.left - grid_.nub_width() / 2, l.top + 2 + row * grid_.row_height() + 3));
+  }
+  // The NUM cell of a row, without its blanks.
+  std::string row_num(int row) {
+    std::string s = ui::grid::parse_row_text(list_item(row)).cells.at(1).text;
+    s.erase(0, s.find_first_not_of(' '));
+    return s;
+  }
+  std::string list_item(int row) {
+    char buf[512] = {};
+    SendMessageA(grid_.hWnd(), LB_GETTEXT, WPARAM(row), LPARAM(buf));
+    return buf;
+  }
+  HWND notified_ = nullptr;
+  ui::ADD2BROWSE mixin_;
+  std::string searched_;
+};
+
+TEST_F(ADD2BROWSEWindowTest, TitleClickSortsAndKeepsTheRecordInView) {
+  ASSERT_EQ(grid_.OrderColNum, 1);
+  key(VK_DOWN);
+  key(VK_DOWN);
+  ASSERT_EQ(grid_.current_record(), 3u);
+  struct Step {
+    const char* name;
+    int title;
+    int order, tinted;
+    std::string tag;
+  } steps[] = {
+      {"a title without an order does nothing", 3, 1, 1, "CODE"},
+      {"a sortable title sorts by its order", 2, 2, 2, "NUM"},
+      {"and back", 1, 1, 1, "CODE"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    click_title(s.title);
+    EXPECT_EQ(mixin_.active_order(), s.order);
+    EXPECT_EQ(grid_.OrderColNum, s.tinted);
+    EXPECT_EQ(table_.table().order_name(), s.tag);
+    EXPECT_EQ(grid_.current_record(), 3u);
+    EXPECT_EQ(grid_.navigator().current_row(), 2);
+  }
+  click_title(2);
+  EXPECT_EQ(grid_.navigator().row_recno(0), 5u);  // NUM falls as the records rise
+  EXPECT_EQ(grid_.navigator().row_recno(1), 4u);
+}
+
+TEST_F(ADD2BROWSEWindowTest, ScopeShowsTheCompanyOnly) {
+  mixin_.SET_SCOPE(xb::Value("C0001"), xb::Value(), true);
+  std::vector<std::uint32_t> shown;
+  for (int r = 0; r < grid_.rows(); ++r) shown.push_back(grid_.navigator().row_recno(r));
+  std::vector<std::uint32_t> expected;
+  for (std::uint32_t r = 10; r <= 19; ++r) expected.push_back(r);
+  expected.resize(std::size_t(grid_.rows()), 0);
+  EXPECT_EQ(shown, expected);
+  key(VK_END, true);
+  EXPECT_EQ(grid_.current_record(), 19u);
+  mixin_.CLEAR_SCOPE();
+  EXPECT_EQ(grid_.navigator().row_recno(0), 1u);
+}
+
+TEST_F(ADD2BROWSEWindowTest, MarksTellTheWindow) {
+  using Notice = std::pair<WPARAM, LPARAM>;
+  click_nub(1);
+  ASSERT_TRUE(testsupport::pump_until([] { return !g_marks.empty(); }));
+  click_nub(3);
+  ASSERT_TRUE(testsupport::pump_until([] { return g_marks.size() == 2; }));
+  click_nub(1);
+  ASSERT_TRUE(testsupport::pump_until([] { return g_marks.size() == 3; }));
+  EXPECT_EQ(g_marks, (std::vector<Notice>{{2, 1}, {4, 1}, {2, 0}}));
+  EXPECT_EQ(mixin_.GET_MARKS(), (std::vector<std::uint32_t>{4}));
+
+  mixin_.SET_SCOPE(xb::Value("C0001"), xb::Value(), true);
+  g_marks.clear();
+  mixin_.NUB_MARKALL();
+  std::vector<Notice> expected = {{4, 0}};  // the earlier mark goes first
+  for (WPARAM r = 10; r <= 19; ++r) expected.emplace_back(r, 1);
+  EXPECT_EQ(g_marks, expected);
+  EXPECT_EQ(mixin_.GET_MARKS().size(), 10u);
+
+  g_marks.clear();
+  mixin_.NUB_CLEAR();
+  expected.clear();
+  for (WPARAM r = 10; r <= 19; ++r) expected.emplace_back(r, 0);
+  EXPECT_EQ(g_marks, expected);
+  EXPECT_TRUE(mixin_.GET_MARKS().empty());
+}
+
+TEST_F(ADD2BROWSEWindowTest, TypedKeysOpenTheSearch) {
+  struct Case {
+    const char* name;
+    WPARAM key;
+    std::string searched;
+  } cases[] = {{"a letter", 'B', "B"}, {"F5 types nothing", VK_F5, "B"}, {"a digit", '4', "B4"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    key(c.key);
+    EXPECT_EQ(searched_, c.searched);
+  }
+}
+
+TEST_F(ADD2BROWSEWindowTest, TimedRefreshOnlyWhenSwitchedOnAndActive) {
+  struct Case {
+    const char* name;
+    int setting;
+    bool active;
+    bool refreshes;
+  } cases[] = {
+      {"switched off", 0, true, false},
+      {"another window is active", 1, false, false},
+      {"switched on and active", 1, true, true},
+  };
+  dbf::Table& t = table_.table();
+  t.go_to(2);
+  t.put("NUM", xb::Value(555));
+  t.commit();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    XREFRESH_BROWSE = c.setting;
+    fw::oApp->hglobal = c.active ? dlg_.hwnd : nullptr;
+    SendMessageA(grid_.hWnd(), WM_TIMER, ui::kRefreshTimer, 0);
+    MSG m;
+    EXPECT_EQ(PeekMessageA(&m, grid_.hWnd(), ui::kMsgTimedRefresh, ui::kMsgTimedRefresh, PM_NOREMOVE) != 0, c.refreshes);
+    if (c.refreshes) {
+      EXPECT_TRUE(testsupport::pump_until([&] { return row_num(1) == "555"; }));
+    } else {
+      EXPECT_EQ(row_num(1), "980");
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#include "core/ui/grid/cell_edit.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/xbase/dates.h"
+#include "platform/xbase/settings.h"
+#include "platform/xbase/transform.h"
+#include "tests/core/ui/grid/grid_window.h"
+
+namespace {
+
+// The session's date format while a test runs (a framework frame switches to German).
+class SessionDates {
+ public:
+  SessionDates() : saved_(xb::settings()) {
+    xb::settings().date_format = "dd/mm/yy";
+    xb::settings().century = false;
+    xb::settings().epoch = 1980;
+  }
+  ~SessionDates() { xb::settings() = saved_; }
+
+ private:
+  xb::Settings saved_;
+};
+
+TEST(EditcellTest, WriteCellTextOnASharedTable) {
+  SessionDates dates;
+  gridtest::GridTable t(gridtest::numbered_rows(10), true);
+  dbf::Table& table = t.table();
+  table.go_to(3);
+  table.rlock(3);
+  table.put("FECHA", xb::Value(xb::make_date(2024, 1, 31)));
+  table.commit();
+  table.unlock_all();
+  struct Case {
+    const char* name;
+    const char* field;
+    std::string text;
+    ui::grid::CellWrite result;
+    xb::Value stored;
+  } cases[] = {
+      {"an amount with thousands commas", "MONTO", "1,234.50", ui::grid::CellWrite::Written, xb::Value(1234.5)},
+      {"a text", "CODE", "NUEVO", ui::grid::CellWrite::Written, xb::Value("NUEVO ")},
+      {"a date with a two-digit year", "FECHA", "15/03/85", ui::grid::CellWrite::Written,
+       xb::Value(xb::make_date(1985, 3, 15))},
+      {"an impossible date is refused", "FECHA", "31/02/24", ui::grid::CellWrite::Refused,
+       xb::Value(xb::make_date(1985, 3, 15))},
+      {"letters for a date are refused", "FECHA", "ayer", ui::grid::CellWrite::Refused,
+       xb::Value(xb::make_date(1985, 3, 15))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    table.go_to(7);  // the write goes to its record wherever the table stands
+    EXPECT_EQ(ui::grid::write_cell_text(table, 3, c.field, c.text), c.result);
+    EXPECT_FALSE(table.is_locked(3));
+    table.go_to(3);
+    const xb::Value v = table.get(c.field);
+    EXPECT_EQ(v.valtype(), c.stored.valtype());
+    if (v.is_number()) {
+      EXPECT_DOUBLE_EQ(v.number(), c.stored.number());
+    } else {
+      EXPECT_EQ(xb::transform(v, ""), xb::transform(c.stored, ""));
+    }
+    table.go_to(7);
+    EXPECT_EQ(table.get("CODE").text(), "C00007");
+  }
+}
+
+class EditcellWindowTest : public gridtest::GridWindowTest {
+ protected:
+  // Opens the box over the NUM cell of the current row with `key`; `type` runs once it is open.
+  bool edit(WPARAM key, const std::function<void(HWND)>& type) {
+    grid_.Col_Pos = 2;
+    ui::Editcell e;
+    e.on_open = type;
+    return e.Editar(table_.table(), grid_, WM_KEYDOWN, key, 0);
+  }
+  static std::string text_of(HWND h) {
+    char buf[64] = {};
+    GetWindowTextA(h, buf, sizeof buf);
+    return buf;
+  }
+  static void replace(HWND edit, const std::string& text) {
+    SetWindowTextA(edit, text.c_str());
+    PostMessageA(edit, WM_KEYDOWN, VK_RETURN, 0);
+  }
+};
+
+TEST_F(EditcellWindowTest, EditsTheCurrentCell) {
+  struct Case {
+    const char* name;
+    WPARAM key;
+    std::string shown;   // what the box holds once open and its typed key arrived
+    std::string typed;   // what the user leaves in it (empty: Escape)
+    bool written;
+    double stored;
+  } cases[] = {
+      {"Enter shows the formatted amount", VK_RETURN, "     10", "1,234", true, 1234},
+      {"a digit starts an empty box with that digit", '7', "7", "", false, 1234},
+      {"Escape leaves the field unchanged", VK_RETURN, "  1,234", "", false, 1234},
+      {"a keypad digit", VK_NUMPAD5, "5", "52", true, 52},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string shown;
+    const bool written = edit(c.key, [&](HWND box) {
+      testsupport::pump_until([&] { return !text_of(box).empty(); }, std::chrono::milliseconds(500));
+      shown = text_of(box);
+      if (c.typed.empty()) {
+        PostMessageA(box, WM_KEYDOWN, VK_ESCAPE, 0);
+      } else {
+        replace(box, c.typed);
+      }
+    });
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(written, c.written);
+    table_.table().go_to(1);
+    EXPECT_DOUBLE_EQ(table_.table().get("NUM").number(), c.stored);
+  }
+}
+
+}  // namespace

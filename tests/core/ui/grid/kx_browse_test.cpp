@@ -1,0 +1,170 @@
+#include "core/ui/grid/kx_browse.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/core/ui/grid/grid_window.h"
+
+namespace {
+
+using gridtest::kListId;
+
+class KX_BROWSETest : public gridtest::GridWindowTest {};
+
+TEST_F(KX_BROWSETest, ShowsThePageOfTheTemplate) {
+  const int rows = grid_.rows();
+  ASSERT_GE(rows, 10);
+  EXPECT_EQ(GetDlgItem(dlg_.hwnd, kListId), grid_.hWnd());
+  EXPECT_EQ(SendMessageA(grid_.hWnd(), LB_GETCOUNT, 0, 0), rows);
+  EXPECT_EQ(SendMessageA(grid_.hWnd(), LB_GETITEMHEIGHT, 0, 0), grid_.row_height());
+  EXPECT_TRUE(GetWindowLongA(grid_.hWnd(), GWL_STYLE) & LBS_OWNERDRAWFIXED);
+  EXPECT_TRUE(IsWindowVisible(grid_.scroll_bar()));
+  for (int r = 0; r < rows; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(grid_.navigator().row_recno(r), std::uint32_t(r + 1));
+    EXPECT_EQ(grid_.row_state(r), 1);  // every row drawn by the first paint
+  }
+  EXPECT_EQ(SendMessageA(grid_.hWnd(), LB_GETCURSEL, 0, 0), 0);
+}
+
+TEST_F(KX_BROWSETest, PaintsHeaderNubAndSortTint) {
+  const RECT l = grid_.list_rect();
+  const int top = l.top - grid_.header_height() + 3;
+  grid_.cols_with_index = {2};
+  grid_.xSETRGBCOL(2);
+  nubbed_.clear();
+  RedrawWindow(dlg_.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  pump_paint();
+  const auto& starts = grid_.column_starts();
+  struct Probe {
+    const char* name;
+    HWND window;
+    RECT area;
+    COLORREF colour;
+  } probes[] = {
+      {"title frame of the first column", dlg_.hwnd, {l.left, top + 4, l.left + 1, top + 6},
+       ui::kTitleFrameColour},
+      {"sortable title text", dlg_.hwnd, {l.left + starts[1] + 3, top + 3, l.left + starts[2] - 3, l.top - 2},
+       ui::kSortTitleColour},
+      {"head-block mark", dlg_.hwnd, {l.left + starts[1], l.top - 9, l.left + starts[1] + 9, l.top}, ui::kHeadBlockMarkColour},
+      {"sort column tint on an unselected row", grid_.hWnd(),
+       {starts[1] + 2, grid_.row_height() + 2, starts[1] + 4, grid_.row_height() + 4}, ui::kSortColumnColour},
+  };
+  for (const auto& p : probes) {
+    SCOPED_TRACE(p.name);
+    EXPECT_TRUE(has_colour(p.window, p.area, p.colour));
+  }
+  EXPECT_FALSE(has_colour(dlg_.hwnd, {l.left + starts[0] + 3, top + 3, l.left + starts[1] - 3, l.top - 2},
+                          ui::kSortTitleColour));
+  // The nub column asks for every row on the page.
+  std::vector<std::uint32_t> page;
+  for (int r = 0; r < grid_.rows(); ++r) page.push_back(std::uint32_t(r + 1));
+  ASSERT_GE(nubbed_.size(), page.size());
+  EXPECT_EQ(std::vector<std::uint32_t>(nubbed_.end() - std::ptrdiff_t(page.size()), nubbed_.end()), page);
+}
+
+TEST_F(KX_BROWSETest, ScrollingALineRendersOnlyTheNewRow) {
+  const int rows = grid_.rows();
+  for (int r = 1; r < rows; ++r) key(VK_DOWN);
+  ASSERT_EQ(grid_.navigator().current_row(), rows - 1);
+  std::vector<HBITMAP> before;
+  for (int r = 0; r < rows; ++r) before.push_back(grid_.row_bitmap(r));
+  key(VK_DOWN);
+  EXPECT_EQ(first_record(), 2u);
+  for (int r = 0; r + 1 < rows; ++r) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(grid_.row_bitmap(r), before[std::size_t(r + 1)]);
+    EXPECT_EQ(grid_.row_state(r), 1);
+  }
+  EXPECT_EQ(grid_.row_bitmap(rows - 1), before[0]);  // reused for the new row
+  pump_paint();
+  EXPECT_EQ(grid_.row_state(rows - 1), 1);
+  EXPECT_EQ(grid_.navigator().row_recno(rows - 1), std::uint32_t(rows + 1));
+}
+
+TEST_F(KX_BROWSETest, KeysMoveTheRowAndTheCellCursor) {
+  const int rows = grid_.rows();
+  struct Step {
+    const char* name;
+    WPARAM key;
+    bool ctrl;
+    int row, col;
+    std::uint32_t first;
+  } steps[] = {
+      {"down", VK_DOWN, false, 1, 1, 1},
+      {"up", VK_UP, false, 0, 1, 1},
+      {"up on the first record", VK_UP, false, 0, 1, 1},
+      {"left on column 1", VK_LEFT, false, 0, 1, 1},
+      {"right", VK_RIGHT, false, 0, 2, 1},
+      {"end: the last column", VK_END, false, 0, 4, 1},
+      {"right on the last real column", VK_RIGHT, false, 0, 4, 1},
+      {"home: column 1", VK_HOME, false, 0, 1, 1},
+      {"page down keeps the row", VK_NEXT, false, 0, 1, std::uint32_t(rows + 1)},
+      {"page up", VK_PRIOR, false, 0, 1, 1},
+      {"ctrl+end: the last record", VK_END, true, rows - 1, 1, std::uint32_t(40 - rows + 1)},
+      {"ctrl+home: the first record", VK_HOME, true, 0, 1, 1},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    key(s.key, s.ctrl);
+    EXPECT_EQ(grid_.navigator().current_row(), s.row);
+    EXPECT_EQ(grid_.Col_Pos, s.col);
+    EXPECT_EQ(first_record(), s.first);
+    EXPECT_EQ(SendMessageA(grid_.hWnd(), LB_GETCURSEL, 0, 0), s.row);
+    EXPECT_EQ(table_.table().recno(), grid_.current_record());
+  }
+}
+
+TEST_F(KX_BROWSETest, ClicksPickCellTitleAndNub) {
+  struct Case {
+    const char* name;
+    int row, col;
+  } cases[] = {{"a cell of another row", 3, 2}, {"the selected row again", 3, 2}, {"another cell", 0, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SendMessageA(grid_.hWnd(), WM_LBUTTONDOWN, MK_LBUTTON, cell_point(c.row, c.col));
+    SendMessageA(grid_.hWnd(), WM_LBUTTONUP, 0, cell_point(c.row, c.col));
+    ASSERT_TRUE(testsupport::pump_until([&] { return selected_ == std::uint32_t(c.row + 1); }));
+    EXPECT_EQ(grid_.navigator().current_row(), c.row);
+    EXPECT_EQ(grid_.Col_Pos, c.col);
+    EXPECT_EQ(SendMessageA(grid_.hWnd(), LB_GETCURSEL, 0, 0), c.row);
+  }
+  const RECT l = grid_.list_rect();
+  const auto& starts = grid_.column_starts();
+  const int title_y = l.top - 4;
+  SendMessageA(dlg_.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(l.left + starts[0] + 10, title_y));
+  EXPECT_EQ(head_clicks_, 0);  // no head block: nothing
+  SendMessageA(dlg_.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(l.left + starts[1] + 10, title_y));
+  EXPECT_EQ(head_clicks_, 1);
+  const int nub_y = l.top + 2 + 5 * grid_.row_height() + 3;
+  SendMessageA(dlg_.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(l.left - grid_.nub_width() / 2, nub_y));
+  ASSERT_TRUE(testsupport::pump_until([&] { return nub_clicked_ != 0; }));
+  EXPECT_EQ(nub_clicked_, 6u);
+  EXPECT_EQ(grid_.navigator().current_row(), 5);
+}
+
+TEST_F(KX_BROWSETest, TooltipsShowCutCells) {
+  struct Case {
+    const char* name;
+    int row, col;
+    bool shown;
+    std::string text;
+  } cases[] = {
+      {"a cut cell", 2, 3, true, "C00003"},
+      {"a cell that fits", 2, 1, false, ""},
+      {"a cell with its own tooltip", 4, 4, true, "Juan P\xE9rez"},
+      {"back to a cell that fits", 4, 2, false, ""},
+  };
+  ASSERT_NE(grid_.truncated_columns(2).find(",3,"), std::string::npos);
+  EXPECT_EQ(grid_.truncated_columns(2).find(",1,"), std::string::npos);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SendMessageA(grid_.hWnd(), WM_MOUSEMOVE, 0, cell_point(c.row, c.col));
+    EXPECT_EQ(grid_.tip_shown(), c.shown);
+    if (c.shown) {
+      EXPECT_EQ(grid_.tip_text(), c.text);
+    }
+  }
+  ReleaseCapture();
+}
+
+}  // namespace
