@@ -15,6 +15,7 @@
 
 #include "core/data/session.h"
 #include "core/ui/msgbox.h"
+#include "tests/core/print/print_frame.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/win_test.h"
 
@@ -22,17 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// pdftotext writes UTF-8.
-const std::string kPagina = "P\xC3\xA1gina";
-
-std::vector<std::string> pages_of(const std::string& text) {
-  std::vector<std::string> pages;
-  std::stringstream in(text);
-  std::string page;
-  while (std::getline(in, page, '\f')) pages.push_back(page);
-  while (!pages.empty() && pages.back().find_first_not_of(" \r\n") == std::string::npos) pages.pop_back();
-  return pages;
-}
+using printtest::kPagina;
+using printtest::pages_of;
 
 // The words of a PDF with their left edge in points, from pdftotext -bbox.
 std::vector<std::pair<std::string, double>> pdf_words(const fs::path& pdf) {
@@ -53,15 +45,8 @@ std::vector<std::pair<std::string, double>> pdf_words(const fs::path& pdf) {
   return words;
 }
 
-class PrinterFunctionTest : public ::testing::Test {
+class PrinterFunctionTest : public printtest::SessionTest {
  protected:
-  void SetUp() override {
-    if (std::getenv("BANCOS_NO_PRINTER")) GTEST_SKIP() << "needs the run's printers";
-    data::reset_session_globals();
-    PATH = dir_.str();
-    EXT_MODULO = "CHK";
-  }
-  void TearDown() override { data::reset_session_globals(); }
 
   // Prints through `body` on "PDF" and answers the PDF's text, or its path.
   fs::path print(const std::string& title, const std::function<void(prn::PrinterFunction&)>& body) {
@@ -76,7 +61,6 @@ class PrinterFunctionTest : public ::testing::Test {
     return testsupport::wait_for_printed(before);
   }
 
-  testsupport::TempDir dir_;
   std::vector<std::string> boxes_;
   ui::ScopedMessageBoxHook hook_{[this](HWND, const std::string& text, const std::string&, UINT) {
     boxes_.push_back(text);
