@@ -499,6 +499,16 @@ void PrinterFunction::SUBRAYA(double nRow, double nCol, double nWidth) {
   FillRect(hFont_DC, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
 }
 
+void PrinterFunction::PLAY_META(const std::string& cFile, int nPWidth, int nPHeight) {
+  CHECK_PAGE();
+  if (!Can_Print || !hFont_DC || nPWidth <= 0) return;
+  HENHMETAFILE emf = GetEnhMetaFileA(cFile.c_str());
+  if (!emf) return;
+  const RECT page{0, 0, Width, MulDiv(Width, nPHeight, nPWidth)};
+  PlayEnhMetaFile(hFont_DC, emf, &page);
+  DeleteEnhMetaFile(emf);
+}
+
 void PrinterFunction::HEADER() {
   const int smallest = Smallest;
   LETRABIG();

@@ -127,6 +127,9 @@ class PrinterFunction {
   // The standard page head: titles and the run's stamp, an underline across the page.
   void HEADER();
   void SUBRAYA(double nRow, double nCol, double nWidth);
+  // Plays a page's metafile over the page, scaled to the printable width (a page of the
+  // preview printed again); nPWidth and nPHeight are the page size it was made for.
+  void PLAY_META(const std::string& cFile, int nPWidth, int nPHeight);
 
   // --- what the run shows
   HDC drawing_dc() const { return hFont_DC; }
