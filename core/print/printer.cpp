@@ -12,6 +12,7 @@
 #include "core/data/date_time.h"
 #include "core/data/session.h"
 #include "core/data/waits.h"
+#include "core/print/progress.h"
 #include "core/ui/msgbox.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/transform.h"
@@ -165,6 +166,7 @@ class PrinterFunction::Metafile {
 PrinterFunction::PrinterFunction(HWND owner) : o_self(owner) {}
 
 PrinterFunction::~PrinterFunction() {
+  close_progress();
   release_device();
   // Page files that no preview took are of no use to anyone.
   for (const std::string& f : A_META_FILE) DeleteFileA(f.c_str());
@@ -179,6 +181,19 @@ void PrinterFunction::release_device() {
   KILL_FONTS();
   if (XCURHPRINTDC == hDC.get()) XCURHPRINTDC = nullptr;
   hDC.reset();
+}
+
+void PrinterFunction::close_progress() {
+  if (While_P && While_P->hwnd && IsWindow(While_P->hwnd)) DestroyWindow(While_P->hwnd);
+  While_P.reset();
+}
+
+void PrinterFunction::ONTOP() {
+  if (While_P) While_P->ONTOP();
+}
+
+void PrinterFunction::UPDATE() {
+  if (While_P) While_P->UPDATE();
 }
 
 void PrinterFunction::SET_P_OFFSET(double fraction) {
@@ -201,12 +216,17 @@ bool PrinterFunction::ASSIGNPRINTER(const std::string& cName, const std::string&
   return true;
 }
 
-bool PrinterFunction::START_DOC(const std::string& cTitle) {
+bool PrinterFunction::START_DOC(const std::string& cTitle, bool lShow) {
+  close_progress();
   release_device();
   for (const std::string& f : A_META_FILE) DeleteFileA(f.c_str());
   A_META_FILE.clear();
   A_MARK_POS.clear();
   Can_Print = true;
+  if (Print_Show && lShow) {
+    While_P = std::make_unique<WHILE_PRINT>(*this);
+    if (!While_P->NEW()) While_P.reset();
+  }
   const std::string printer = b_cSelPrinter.empty() ? GETDEFPRINTER() : b_cSelPrinter;
   const bool to_printer = T_Print != "META";
   const int retries = to_printer ? kPrinterRetries : kReferenceRetries;
@@ -217,6 +237,7 @@ bool PrinterFunction::START_DOC(const std::string& cTitle) {
   }
   if (!hDC) {
     Can_Print = false;
+    close_progress();
     return false;
   }
   if (to_printer) {
@@ -235,6 +256,7 @@ bool PrinterFunction::START_DOC(const std::string& cTitle) {
           "No se pudo iniciar el Trabajo de Impresión.\rRevise que la impresora se encuentra disponible\r"
           "o la cola de impresión esté bien definida.",
           "Error");
+      close_progress();
       release_device();
       return false;
     }
@@ -255,6 +277,7 @@ bool PrinterFunction::START_DOC(const std::string& cTitle) {
   PRow = PCol = 0;
   YPos = 0;
   Paginas = 0;
+  if (While_P) While_P->PUT_TEXT("Imprimiendo Documento: " + cTitle);
   return true;
 }
 
@@ -334,6 +357,7 @@ void PrinterFunction::START_PAGE() {
   No_Page = false;
   SetBkMode(hFont_DC, TRANSPARENT);
   select_into(hFont_DC, fonts_[std::size_t(Current_Font)].get());
+  if (While_P) While_P->PUT_TEXT(std::nullopt, xb::transform(xb::Value(Paginas), "9,999"));
 }
 
 void PrinterFunction::END_PAGE(bool lFooter) {
@@ -370,6 +394,7 @@ bool PrinterFunction::NEXT_PAGE(const std::function<void(PrinterFunction&)>& hea
 }
 
 void PrinterFunction::RESETPRINT(bool lNoFinalPageEnd, bool lFooter) {
+  close_progress();
   if (Tipo_Print == "META") {
     if (!lNoFinalPageEnd) END_PAGE(lFooter);
     release_device();

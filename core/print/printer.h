@@ -67,6 +67,8 @@ struct NumberFit {
 NumberFit fit_number(const std::string& formatted, int width,
                      const std::function<int(const std::string&, int)>& measure);
 
+class WHILE_PRINT;
+
 class PrinterFunction {
  public:
   explicit PrinterFunction(HWND owner = nullptr);
@@ -89,13 +91,17 @@ class PrinterFunction {
                      const std::string& cMatch2 = "", const std::string& cMatch3 = "");
 
   // --- the run
-  bool START_DOC(const std::string& cTitle);
+  // With lShow (and Print_Show) the progress window is open until RESETPRINT.
+  bool START_DOC(const std::string& cTitle, bool lShow = true);
   void RESETPRINT(bool lNoFinalPageEnd = false, bool lFooter = true);
   void CANCELPRINT() { Can_Print = false; }
   bool CANPRINT() const { return Can_Print; }
   void START_PAGE();
   void END_PAGE(bool lFooter = true);
   void CHECK_PAGE();
+  // The progress window to the front, and repainted.
+  void ONTOP();
+  void UPDATE();
   // Breaks the page once the position has passed 90 % of the page height times the factor;
   // the header runs on the new page. Whether it broke.
   bool NEXT_PAGE(const std::function<void(PrinterFunction&)>& header = {}, bool lFooter = true,
@@ -137,6 +143,7 @@ class PrinterFunction {
   int row_advance(double nRow) const;
   int page_count() const { return Paginas; }
   const std::vector<std::string>& meta_files() const { return A_META_FILE; }
+  WHILE_PRINT* progress() const { return While_P.get(); }
 
   std::string T_Print = "PRINTER";  // "PRINTER" or "META"
   std::string b_cSelPrinter;        // the selected printer entry
@@ -156,6 +163,7 @@ class PrinterFunction {
   Font Current_Font = Font::N;
   std::vector<std::array<xb::Value, 3>> A_MARK_POS;
   HWND o_self = nullptr;
+  bool Print_Show = true;
 
  private:
   class Metafile;
@@ -164,6 +172,7 @@ class PrinterFunction {
   void select_into(HDC dc, HFONT font);
   void draw_text(int x, int y, const std::string& text, Align align);
   void release_device();
+  void close_progress();
 
   std::string Tipo_Print;
   PrinterDc hDC;
@@ -173,6 +182,7 @@ class PrinterFunction {
   std::array<fw::GdiObject<HFONT>, kFontCount> fonts_;
   fw::GdiObject<HFONT> shrink_font_;
   std::vector<std::string> A_META_FILE;
+  std::unique_ptr<WHILE_PRINT> While_P;
 };
 
 }  // namespace prn

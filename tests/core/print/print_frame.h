@@ -107,12 +107,17 @@ inline std::vector<std::string> pages_of(const std::string& text) {
 class SessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::getenv("BANCOS_NO_PRINTER")) GTEST_SKIP() << "needs the run's printers";
+    // The no-printer paths run in the printer-less prefix ("print_no_printer"), the rest in the
+    // run's own; each is skipped in the other.
+    const bool none = std::getenv("BANCOS_NO_PRINTER") != nullptr;
+    if (none && !without_printers()) GTEST_SKIP() << "needs the run's printers";
+    if (!none && without_printers()) GTEST_SKIP() << "runs in the printer-less prefix";
     data::reset_session_globals();
     PATH = dir_.str();
     EXT_MODULO = "CHK";
   }
   void TearDown() override { data::reset_session_globals(); }
+  virtual bool without_printers() const { return false; }
 
   testsupport::TempDir dir_;
 };

@@ -45,7 +45,7 @@ std::vector<std::pair<std::string, double>> pdf_words(const fs::path& pdf) {
   return words;
 }
 
-class PrinterFunctionTest : public printtest::SessionTest {
+class PrinterFunctionTest : public printtest::FrameTest {
  protected:
 
   // Prints through `body` on "PDF" and answers the PDF's text, or its path.
@@ -60,12 +60,6 @@ class PrinterFunctionTest : public printtest::SessionTest {
     }
     return testsupport::wait_for_printed(before);
   }
-
-  std::vector<std::string> boxes_;
-  ui::ScopedMessageBoxHook hook_{[this](HWND, const std::string& text, const std::string&, UINT) {
-    boxes_.push_back(text);
-    return IDOK;
-  }};
 };
 
 TEST_F(PrinterFunctionTest, ThreePageReportWithHeadersAndFooters) {

@@ -11,6 +11,7 @@
 #include "core/data/session.h"
 #include "core/print/printer.h"
 #include "core/ui/msgbox.h"
+#include "tests/core/print/print_frame.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -22,12 +23,7 @@ bool listed(const std::string& entry) {
   return false;
 }
 
-class PrintersTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (std::getenv("BANCOS_NO_PRINTER")) GTEST_SKIP() << "needs the run's printers";
-  }
-};
+class PrintersTest : public printtest::SessionTest {};
 
 TEST_F(PrintersTest, ListHasOneEntryPerPrinterWithItsPort) {
   const auto entries = prn::GETPTRLIST();
@@ -134,16 +130,10 @@ TEST_F(PrintersTest, ContextOnlyForListedPrinters) {
   }
 }
 
-// The no-printer paths run in the printer-less prefix (the "print_no_printer" test entry).
-class PrintersWithNone : public ::testing::Test {
+// The no-printer paths, with the frame the program has.
+class PrintersWithNone : public printtest::FrameTest {
  protected:
-  void SetUp() override {
-    if (!std::getenv("BANCOS_NO_PRINTER")) GTEST_SKIP() << "runs in the printer-less prefix";
-    data::reset_session_globals();
-    PATH = dir_.str();
-  }
-  void TearDown() override { data::reset_session_globals(); }
-  testsupport::TempDir dir_;
+  bool without_printers() const override { return true; }
 };
 
 TEST_F(PrintersWithNone, NoEntriesAndNoDefault) {
@@ -155,22 +145,20 @@ TEST_F(PrintersWithNone, NoEntriesAndNoDefault) {
 TEST_F(PrintersWithNone, RunCannotPrintAndOpensNoPreview) {
   for (const char* destination : {"PRINTER", "META"}) {
     SCOPED_TRACE(destination);
-    int boxes = 0, previews = 0;
-    ui::ScopedMessageBoxHook hook([&](HWND, const std::string&, const std::string&, UINT) {
-      ++boxes;
-      return IDOK;
-    });
+    boxes_.clear();
+    int previews = 0;
     prn::ScopedPreviewOpener opener([&](prn::PreviewPages) { ++previews; });
     prn::PrinterFunction p;
     p.T_Print = destination;
     EXPECT_FALSE(p.START_DOC("Sin impresora"));
     EXPECT_FALSE(p.CANPRINT());
+    EXPECT_EQ(p.progress(), nullptr);
     p.LETRAN();
     p.PRINTOUT(1, 1, "nada");
     EXPECT_EQ(p.page_count(), 0);
     p.RESETPRINT();
     EXPECT_EQ(previews, 0);
-    EXPECT_EQ(boxes, 0);
+    EXPECT_TRUE(boxes_.empty());
     EXPECT_TRUE(p.meta_files().empty());
     EXPECT_EQ(XCURHPRINTDC, nullptr);
   }
