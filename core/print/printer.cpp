@@ -318,6 +318,10 @@ void PrinterFunction::SELECT(Font f) {
   select_into(hFont_DC, fonts_[std::size_t(f)].get());
 }
 
+void PrinterFunction::MARK_POS(const std::string& cLabel) {
+  A_MARK_POS.push_back({xb::Value(cLabel), xb::Value(Paginas), xb::Value(PRow)});
+}
+
 bool PrinterFunction::IS_BOLD() const { return spec(Current_Font).bold; }
 
 void PrinterFunction::START_PAGE() {

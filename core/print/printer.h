@@ -119,6 +119,8 @@ class PrinterFunction {
   void LETRAXP() { SELECT(Font::XP); }
   void LETRAXPB() { SELECT(Font::XPB); }
   void LETRABIG() { SELECT(Font::BIG); }
+  // An index mark for the preview: {label, current page, current row}.
+  void MARK_POS(const std::string& cLabel);
   std::string GET_FONTNAME() const { return font_code(Current_Font); }
   bool IS_BOLD() const;
 

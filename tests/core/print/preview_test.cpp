@@ -38,6 +38,7 @@ class PreviewTest : public printtest::FrameTest {
       if (!p.START_DOC("Vista")) return nullptr;
       for (int n = 1; n <= pages; ++n) {
         p.PRINTOUT(12, 2, "Hoja " + std::to_string(n));
+        p.MARK_POS("Marca " + std::to_string(n));
         const RECT b = block_of(n);
         RECT r{b.left * p.Width / 10, b.top * p.Height / 10, b.right * p.Width / 10, b.bottom * p.Height / 10};
         FillRect(p.drawing_dc(), &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
@@ -169,6 +170,28 @@ TEST_F(PreviewTest, ZoomHasALowerLimitAndScrollingStaysOnThePage) {
   EXPECT_EQ(GetScrollPos(GetDlgItem(p->hwnd, 284), SB_CTL), 100);
   SendMessageA(p->hwnd, WM_VSCROLL, SB_TOP, 0);
   EXPECT_EQ(p->y_offset(), 0);
+}
+
+TEST_F(PreviewTest, IndexGoesToTheMarksPage) {
+  prn::DISPMETA* p = preview(3);
+  ASSERT_NE(p, nullptr);
+  HWND index = GetDlgItem(p->hwnd, 600);
+  ASSERT_EQ(SendMessageA(index, LB_GETCOUNT, 0, 0), 3);
+  struct Case {
+    int item;
+    int page;
+  };
+  const Case cases[] = {{2, 3}, {0, 1}, {1, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    SendMessageA(index, LB_SETCURSEL, WPARAM(c.item), 0);
+    SendMessageA(p->hwnd, WM_COMMAND, MAKEWPARAM(600, LBN_SELCHANGE), reinterpret_cast<LPARAM>(index));
+    EXPECT_EQ(p->page(), c.page);
+    EXPECT_EQ(SendMessageA(index, LB_GETCURSEL, 0, 0), c.item);
+  }
+  press(*p, 206);
+  EXPECT_EQ(p->page(), 1);
+  EXPECT_EQ(SendMessageA(index, LB_GETCURSEL, 0, 0), LB_ERR);
 }
 
 TEST_F(PreviewTest, TicksCountAndAreProposedForPrinting) {

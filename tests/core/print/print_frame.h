@@ -22,25 +22,26 @@
 namespace printtest {
 
 // Runs `act` on the first shown, enabled dialog titled `title` once it appears, from a timer
-// that ticks while a modal loop runs.
+// that ticks while a modal loop runs. Several hands may wait at once, each for its dialog.
 class DialogHand {
  public:
   DialogHand(std::string title, std::function<void(HWND)> act) : title_(std::move(title)), act_(std::move(act)) {
-    current() = this;
+    hands().push_back(this);
     timer_ = SetTimer(nullptr, 0, 50, &DialogHand::tick);
   }
   ~DialogHand() {
     KillTimer(nullptr, timer_);
-    current() = nullptr;
+    std::erase(hands(), this);
   }
   DialogHand(const DialogHand&) = delete;
   DialogHand& operator=(const DialogHand&) = delete;
   bool acted = false;
+  HWND dialog = nullptr;  // the dialog acted on
 
  private:
-  static DialogHand*& current() {
-    static DialogHand* hand = nullptr;
-    return hand;
+  static std::vector<DialogHand*>& hands() {
+    static std::vector<DialogHand*> list;
+    return list;
   }
   static BOOL CALLBACK find(HWND w, LPARAM l) {
     auto* self = reinterpret_cast<DialogHand*>(l);
@@ -50,24 +51,24 @@ class DialogHand {
     if (std::string(cls) != "#32770" || self->title_ != text || !IsWindowVisible(w) || !IsWindowEnabled(w)) {
       return TRUE;
     }
-    self->found_ = w;
+    self->dialog = w;
     return FALSE;
   }
-  static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
-    DialogHand* self = current();
-    if (!self || self->acted || self->busy_) return;
-    self->found_ = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), &DialogHand::find, reinterpret_cast<LPARAM>(self));
-    if (!self->found_) return;
-    self->busy_ = true;
-    self->acted = true;
-    self->act_(self->found_);
-    self->busy_ = false;
+  static void CALLBACK tick(HWND, UINT, UINT_PTR id, DWORD) {
+    for (DialogHand* self : hands()) {
+      if (self->timer_ != id || self->acted || self->busy_) continue;
+      EnumThreadWindows(GetCurrentThreadId(), &DialogHand::find, reinterpret_cast<LPARAM>(self));
+      if (!self->dialog) return;
+      self->busy_ = true;
+      self->acted = true;
+      self->act_(self->dialog);
+      self->busy_ = false;
+      return;
+    }
   }
   std::string title_;
   std::function<void(HWND)> act_;
   UINT_PTR timer_ = 0;
-  HWND found_ = nullptr;
   bool busy_ = false;
 };
 

@@ -101,6 +101,29 @@ TEST_F(PrinterFunctionTest, ThreePageReportWithHeadersAndFooters) {
   EXPECT_TRUE(boxes_.empty());
 }
 
+TEST_F(PrinterFunctionTest, StandardHeadShowsTitlesAndStamp) {
+  XUSER_ABREVIA = "SUP";
+  const auto pdf = print("Cabecera", [](prn::PrinterFunction& p) {
+    p._TITLE2("Libro de Bancos");
+    p._TITLE3("Cuenta 0001");
+    p._TITLE4("Desde 01/01/26");
+    p.LETRAN();
+    p.HEADER();
+    p.PRINTOUT(p.PRow + 1, 0, "Primera linea");
+  });
+  ASSERT_FALSE(pdf.empty());
+  const std::string text = testsupport::pdf_text(pdf);
+  const char* expected[] = {"KORVANEL", "Libro de Bancos", "Cuenta 0001", "Desde 01/01/26",
+                            "KORVANEL Front", "Timestamp:", "U:SUP on:", "Primera linea"};
+  std::size_t at = 0;
+  for (const char* e : expected) {
+    SCOPED_TRACE(e);
+    const std::size_t found = text.find(e, at);
+    ASSERT_NE(found, std::string::npos) << text;
+    at = found;
+  }
+}
+
 TEST_F(PrinterFunctionTest, GridColumnsFollowTheFont) {
   struct Case {
     const char* name;

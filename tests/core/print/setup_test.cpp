@@ -85,6 +85,30 @@ TEST_F(SetupTest, EmptySelectionIsRefused) {
   EXPECT_EQ(prn::GETPINFO(choice->printer).device, "PDF");
 }
 
+// "Configuración" opens the spooler's properties of the selected printer over the dialog.
+TEST_F(SetupTest, ConfigurationOpensThePrintersProperties) {
+  prn::PrinterFunction p;
+  HWND setup = nullptr;
+  std::optional<prn::PrinterChoice> choice;
+  {
+    printtest::DialogHand properties("Options", [&](HWND sheet) {
+      EXPECT_EQ(GetWindow(sheet, GW_OWNER), setup);
+      PostMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
+    });
+    printtest::DialogHand hand("Impresoras", [&](HWND dlg) {
+      setup = dlg;
+      printtest::choose_printer(dlg, "Otra");
+      PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(102, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, 102)));
+      // Ends the dialog once the properties are closed (at once when none opened).
+      PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDOK)));
+    });
+    choice = prn::SETUPPRINTER(p, 1, false);
+    EXPECT_TRUE(properties.acted);
+  }
+  ASSERT_TRUE(choice);
+  EXPECT_EQ(prn::GETPINFO(choice->printer).device, "Otra");
+}
+
 TEST_F(SetupTest, SpreadsheetButtonOnlyWhereAllowed) {
   for (bool allowed : {false, true}) {
     SCOPED_TRACE(allowed ? "allowed" : "not allowed");
