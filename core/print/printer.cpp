@@ -1,0 +1,580 @@
+// rand_s: the digits of temporary names come from the system's random source.
+#define _CRT_RAND_S
+#include "core/print/printer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/data/date_time.h"
+#include "core/data/session.h"
+#include "core/data/waits.h"
+#include "core/print/progress.h"
+#include "core/ui/msgbox.h"
+#include "platform/xbase/dates.h"
+#include "platform/xbase/transform.h"
+
+namespace prn {
+
+namespace {
+
+struct FontSpec {
+  const char* code;
+  int points;
+  bool bold;
+  int columns[2];
+  int lines[2];
+};
+constexpr FontSpec kFonts[kFontCount] = {
+    {"N", 13, false, {80, 103}, {66, 51}},   {"NB", 13, true, {80, 103}, {66, 51}},
+    {"P", 10, false, {96, 124}, {66, 51}},   {"PB", 10, true, {96, 124}, {66, 51}},
+    {"PP", 7, false, {160, 207}, {90, 69}},  {"PPB", 7, true, {160, 207}, {90, 69}},
+    {"XP", 6, false, {200, 258}, {100, 77}}, {"XPB", 6, true, {200, 258}, {100, 77}},
+    {"BIG", 14, true, {53, 68}, {44, 33}},
+};
+const FontSpec& spec(Font f) { return kFonts[std::size_t(f)]; }
+int side(int orientation) { return orientation == 2 ? 1 : 0; }
+
+// A page breaks once the position passes this share of the page height.
+constexpr double kPageFull = 0.9;
+// Attempts at a printer context beyond the first, for a print run and for a preview's reference.
+constexpr int kPrinterRetries = 6;
+constexpr int kReferenceRetries = 3;
+constexpr DWORD kRetryWaitMs = 500;
+constexpr int kPageAttempts = 5;
+// The sizes TEXT_ABS tries, largest first, for a text or a number too wide for its box.
+constexpr int kShrinkLargest = 13, kShrinkSmallest = 2;
+
+PreviewOpener& preview_opener() {
+  static PreviewOpener opener;
+  return opener;
+}
+
+std::string squeeze_upper(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c != ' ') out += char(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+
+std::string trim(const std::string& s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+HFONT make_font(HDC dc, int points, bool bold, const std::string& face) {
+  LOGFONTA lf{};
+  lf.lfHeight = -MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72);
+  lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  lf.lfCharSet = ANSI_CHARSET;
+  lf.lfOutPrecision = OUT_TT_PRECIS;
+  lf.lfQuality = PROOF_QUALITY;
+  lstrcpynA(lf.lfFaceName, face.c_str(), LF_FACESIZE);
+  return CreateFontIndirectA(&lf);
+}
+
+int text_width(HDC dc, HFONT font, const std::string& text) {
+  HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+  SIZE s{};
+  GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &s);
+  if (old) SelectObject(dc, old);
+  return s.cx;
+}
+
+}  // namespace
+
+const char* font_code(Font f) { return spec(f).code; }
+int font_columns(Font f, int orientation) { return spec(f).columns[side(orientation)]; }
+int font_lines(Font f, int orientation) { return spec(f).lines[side(orientation)]; }
+
+PreviewOpener set_preview_opener(PreviewOpener opener) {
+  std::swap(preview_opener(), opener);
+  return opener;
+}
+
+double preview_zoom(int smallest_lines) {
+  if (smallest_lines <= 80) return 0.95;
+  if (smallest_lines <= 90) return 1.05;
+  return 1.35;
+}
+
+std::string temp_folder() {
+  std::string base = XTEMPPATH.local == 1 && !XTEMPPATH.path.empty() ? XTEMPPATH.path : PATH;
+  if (base.empty()) base = data::program_folder();
+  if (base.back() != '\\' && base.back() != '/') base += '\\';
+  return base + "TEMP\\";
+}
+
+std::string UNIQUEFILENAME() {
+  const std::string folder = temp_folder();
+  CreateDirectoryA(folder.c_str(), nullptr);
+  for (;;) {
+    unsigned int r = 0;
+    if (rand_s(&r) != 0) continue;
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%07u", r % 10000000u);
+    const std::string name = folder + "T" + digits + "." + EXT_MODULO;
+    // Created here and now: a name another workstation took already is never handed out.
+    HANDLE f = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f != INVALID_HANDLE_VALUE) {
+      CloseHandle(f);
+      return name;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return name;
+  }
+}
+
+NumberFit fit_number(const std::string& formatted, int width,
+                     const std::function<int(const std::string&, int)>& measure) {
+  if (measure(formatted, 0) <= width) return {formatted, 0};
+  std::string digits;
+  for (char c : formatted) {
+    if (c != ' ') digits += c;
+  }
+  if (measure(digits, 0) <= width) return {digits, 0};
+  for (int points = kShrinkLargest; points >= kShrinkSmallest; --points) {
+    if (measure(digits, points) <= width) return {digits, points};
+  }
+  std::string stars;
+  while (measure(stars + "*", 0) <= width) stars += '*';
+  return {stars, 0};
+}
+
+// One page's metafile while it is being drawn; closing it keeps the file.
+class PrinterFunction::Metafile {
+ public:
+  Metafile(HDC reference, const std::string& file) {
+    RECT frame{0, 0, GetDeviceCaps(reference, HORZSIZE) * 100, GetDeviceCaps(reference, VERTSIZE) * 100};
+    dc_ = CreateEnhMetaFileA(reference, file.c_str(), &frame, nullptr);
+  }
+  ~Metafile() {
+    if (dc_) DeleteEnhMetaFile(CloseEnhMetaFile(dc_));
+  }
+  Metafile(const Metafile&) = delete;
+  Metafile& operator=(const Metafile&) = delete;
+  HDC dc() const { return dc_; }
+
+ private:
+  HDC dc_ = nullptr;
+};
+
+PrinterFunction::PrinterFunction(HWND owner) : o_self(owner) {}
+
+PrinterFunction::~PrinterFunction() {
+  close_progress();
+  release_device();
+  // Page files that no preview took are of no use to anyone.
+  for (const std::string& f : A_META_FILE) DeleteFileA(f.c_str());
+}
+
+void PrinterFunction::release_device() {
+  if (doc_started_ && hDC) AbortDoc(hDC.get());
+  doc_started_ = false;
+  page_meta_.reset();
+  if (hDC) SelectObject(hDC.get(), GetStockObject(SYSTEM_FONT));
+  hFont_DC = nullptr;
+  KILL_FONTS();
+  if (XCURHPRINTDC == hDC.get()) XCURHPRINTDC = nullptr;
+  hDC.reset();
+}
+
+void PrinterFunction::close_progress() {
+  if (While_P && While_P->hwnd && IsWindow(While_P->hwnd)) DestroyWindow(While_P->hwnd);
+  While_P.reset();
+}
+
+void PrinterFunction::ONTOP() {
+  if (While_P) While_P->ONTOP();
+}
+
+void PrinterFunction::UPDATE() {
+  if (While_P) While_P->UPDATE();
+}
+
+void PrinterFunction::SET_P_OFFSET(double fraction) {
+  p_Offset = fraction;
+  PRow = 0;
+  PCol = 0;
+  YPos = int(p_Offset * Height);
+}
+
+bool PrinterFunction::ASSIGNPRINTER(const std::string& cName, const std::string& cFlag, const std::string& cMatch1,
+                                    const std::string& cMatch2, const std::string& cMatch3) {
+  T_Print = "PRINTER";
+  if (cFlag.empty() || cFlag == "0") {
+    b_cSelPrinter = cName;
+    return true;
+  }
+  const std::string found = find_printer(cMatch1, cMatch2, cMatch3);
+  if (found.empty()) return false;
+  b_cSelPrinter = found;
+  return true;
+}
+
+bool PrinterFunction::START_DOC(const std::string& cTitle, bool lShow) {
+  close_progress();
+  release_device();
+  for (const std::string& f : A_META_FILE) DeleteFileA(f.c_str());
+  A_META_FILE.clear();
+  A_MARK_POS.clear();
+  Can_Print = true;
+  if (Print_Show && lShow) {
+    While_P = std::make_unique<WHILE_PRINT>(*this);
+    if (!While_P->NEW()) While_P.reset();
+  }
+  const std::string printer = b_cSelPrinter.empty() ? GETDEFPRINTER() : b_cSelPrinter;
+  const bool to_printer = T_Print != "META";
+  const int retries = to_printer ? kPrinterRetries : kReferenceRetries;
+  for (int attempt = 0; attempt <= retries; ++attempt) {
+    hDC = XSETPRINTER(printer, Orient, to_printer ? nCopies : 1);
+    if (hDC) break;
+    if (attempt < retries) Sleep(kRetryWaitMs);
+  }
+  if (!hDC) {
+    Can_Print = false;
+    close_progress();
+    return false;
+  }
+  if (to_printer) {
+    DOCINFOA doc{};
+    doc.cbSize = sizeof doc;
+    doc.lpszDocName = cTitle.c_str();
+    doc_started_ = StartDocA(hDC.get(), &doc) > 0;
+    for (int attempt = 0; !doc_started_ && attempt < kPrinterRetries; ++attempt) {
+      MULTITASK(50, true);
+      Sleep(kRetryWaitMs);
+      doc_started_ = StartDocA(hDC.get(), &doc) > 0;
+    }
+    if (!doc_started_) {
+      Can_Print = false;
+      ui::MESSAGE_BOX(
+          "No se pudo iniciar el Trabajo de Impresión.\rRevise que la impresora se encuentra disponible\r"
+          "o la cola de impresión esté bien definida.",
+          "Error");
+      close_progress();
+      release_device();
+      return false;
+    }
+    hFont_DC = hDC.get();
+  }
+  Tipo_Print = to_printer ? "PRINTER" : "META";
+  Width = GetDeviceCaps(hDC.get(), HORZRES);
+  Height = GetDeviceCaps(hDC.get(), VERTRES);
+  LOAD_FONTS(XPRINT_FONT);
+  Smallest = 0;
+  const bool no_page = true;
+  No_Page = no_page;
+  Current_Font = Font::N;
+  Chars_per_Line = font_columns(Font::N, Orient);
+  Lines_per_Page = int(std::lround(font_lines(Font::N, Orient) * Fac_Lines));
+  Smallest = Lines_per_Page;
+  if (hFont_DC) select_into(hFont_DC, fonts_[std::size_t(Font::N)].get());
+  PRow = PCol = 0;
+  YPos = 0;
+  Paginas = 0;
+  if (While_P) While_P->PUT_TEXT("Imprimiendo Documento: " + cTitle);
+  return true;
+}
+
+void PrinterFunction::LOAD_FONTS(const std::string& face) {
+  KILL_FONTS();
+  std::string used = face.empty() ? "Times New Roman" : face;
+  // The printer may lack the face: the font mapper then answers another.
+  fw::GdiObject<HFONT> probe;
+  LOGFONTA lf{};
+  lf.lfHeight = -11;
+  lstrcpynA(lf.lfFaceName, used.c_str(), LF_FACESIZE);
+  probe.reset(CreateFontIndirectA(&lf));
+  HGDIOBJ old = SelectObject(hDC.get(), probe.get());
+  char got[LF_FACESIZE] = {};
+  GetTextFaceA(hDC.get(), sizeof got, got);
+  SelectObject(hDC.get(), old);
+  if (squeeze_upper(got) != squeeze_upper(used)) used = "Times New Roman";
+  for (std::size_t i = 0; i < kFontCount; ++i) {
+    fonts_[i].reset(make_font(hDC.get(), kFonts[i].points, kFonts[i].bold, used));
+  }
+}
+
+void PrinterFunction::KILL_FONTS() {
+  for (auto& f : fonts_) f.reset();
+  shrink_font_.reset();
+}
+
+void PrinterFunction::select_into(HDC dc, HFONT font) {
+  if (dc && font) SelectObject(dc, font);
+}
+
+void PrinterFunction::SELECT(Font f) {
+  CHECK_PAGE();
+  Current_Font = f;
+  Chars_per_Line = font_columns(f, Orient);
+  Lines_per_Page = int(std::lround(font_lines(f, Orient) * Fac_Lines));
+  Smallest = std::max(Smallest, Lines_per_Page);
+  select_into(hFont_DC, fonts_[std::size_t(f)].get());
+}
+
+void PrinterFunction::MARK_POS(const std::string& cLabel) {
+  A_MARK_POS.push_back({xb::Value(cLabel), xb::Value(Paginas), xb::Value(PRow)});
+}
+
+bool PrinterFunction::IS_BOLD() const { return spec(Current_Font).bold; }
+
+void PrinterFunction::START_PAGE() {
+  if (!Can_Print || !hDC) return;
+  if (Tipo_Print == "PRINTER") {
+    bool started = false;
+    for (int attempt = 0; attempt < kPageAttempts && !started; ++attempt) {
+      const int rc = StartPage(hDC.get());
+      started = rc > 0;
+      if (!started) {
+        ui::MESSAGE_BOX("ERROR: StartPage Error: " + std::to_string(rc) + " " +
+                            std::to_string(std::uintptr_t(hDC.get())) + " " +
+                            std::to_string(std::uintptr_t(hFont_DC)),
+                        "Print Error");
+      }
+    }
+  } else {
+    page_meta_.reset();
+    std::string file = UNIQUEFILENAME();
+    page_meta_ = std::make_unique<Metafile>(hDC.get(), file);
+    for (int attempt = 0; !page_meta_->dc() && attempt < kPageAttempts; ++attempt) {
+      ui::MESSAGE_BOX("Error creating Metafile", "Error");
+      page_meta_ = std::make_unique<Metafile>(hDC.get(), file);
+    }
+    if (!page_meta_->dc()) {
+      DeleteFileA(file.c_str());
+      page_meta_.reset();
+      Can_Print = false;
+      return;
+    }
+    hFont_DC = page_meta_->dc();
+    A_META_FILE.push_back(file);
+  }
+  PRow = PCol = 0;
+  YPos = int(p_Offset * Height);
+  ++Paginas;
+  No_Page = false;
+  SetBkMode(hFont_DC, TRANSPARENT);
+  select_into(hFont_DC, fonts_[std::size_t(Current_Font)].get());
+  if (While_P) While_P->PUT_TEXT(std::nullopt, xb::transform(xb::Value(Paginas), "9,999"));
+}
+
+void PrinterFunction::END_PAGE(bool lFooter) {
+  if (!Can_Print || No_Page) return;
+  if (lFooter) {
+    LETRAPB();
+    PRINTOUT(Lines_per_Page - 2, Chars_per_Line - 12, "Página " + xb::transform(xb::Value(Paginas), "9,999"),
+             "", Align::Right);
+  }
+  if (Tipo_Print == "META") {
+    page_meta_.reset();
+    hFont_DC = nullptr;
+  } else {
+    const int rc = EndPage(hDC.get());
+    if (rc <= 0) ui::MESSAGE_BOX("ERROR: EndPage Error: " + std::to_string(rc), "Print Error");
+  }
+  PRow = PCol = 0;
+  YPos = 0;
+  No_Page = true;
+}
+
+void PrinterFunction::CHECK_PAGE() {
+  if (No_Page) START_PAGE();
+}
+
+bool PrinterFunction::XNEXT_PAGE() const { return YPos >= kPageFull * Height; }
+
+bool PrinterFunction::NEXT_PAGE(const std::function<void(PrinterFunction&)>& header, bool lFooter, double factor) {
+  if (YPos < kPageFull * Height * factor) return false;
+  END_PAGE(lFooter);
+  START_PAGE();
+  if (header) header(*this);
+  return true;
+}
+
+void PrinterFunction::RESETPRINT(bool lNoFinalPageEnd, bool lFooter) {
+  close_progress();
+  if (Tipo_Print == "META") {
+    if (!lNoFinalPageEnd) END_PAGE(lFooter);
+    release_device();
+    if (Can_Print && preview_opener()) {
+      PreviewPages pages{A_META_FILE, Width, Height, Orient, preview_zoom(Smallest), A_MARK_POS};
+      // The preview owns the files from here on and erases them when it closes.
+      A_META_FILE.clear();
+      preview_opener()(std::move(pages));
+    }
+  } else if (Tipo_Print == "PRINTER") {
+    if (Can_Print) {
+      if (!lNoFinalPageEnd) END_PAGE(lFooter);
+      if (doc_started_) EndDoc(hDC.get());
+      doc_started_ = false;
+    }
+    release_device();
+  }
+  for (const std::string& f : A_META_FILE) DeleteFileA(f.c_str());
+  A_META_FILE.clear();
+  Tipo_Print.clear();
+}
+
+int PrinterFunction::column_x(double nCol) const {
+  return int(std::floor(nCol * Width / Chars_per_Line));
+}
+
+int PrinterFunction::row_advance(double nRow) const {
+  return int(std::trunc((nRow - PRow) * Height / Lines_per_Page));
+}
+
+void PrinterFunction::draw_text(int x, int y, const std::string& text, Align align) {
+  const UINT horizontal = align == Align::Right ? TA_RIGHT : align == Align::Centre ? TA_CENTER : TA_LEFT;
+  SetTextAlign(hFont_DC, horizontal | TA_TOP | TA_NOUPDATECP);
+  TextOutA(hFont_DC, x, y, text.c_str(), int(text.size()));
+}
+
+void PrinterFunction::PRINTOUT(double nRow, double nCol, const xb::Value& value, const std::string& cPicture,
+                               std::optional<Align> align) {
+  MULTITASK();
+  CHECK_PAGE();
+  if (!Can_Print || !hFont_DC) return;
+  std::string text;
+  std::size_t field = 0;
+  Align a = Align::Left;
+  if (value.is_number()) {
+    std::string picture = cPicture;
+    text = xb::transform(value, picture);
+    // A thousands separator gives way to a digit before the number shows as stars.
+    while (text.find('*') != std::string::npos && picture.find(',') != std::string::npos &&
+           picture.find('*') == std::string::npos) {
+      picture[picture.find(',')] = '9';
+      text = xb::transform(value, picture);
+    }
+    field = picture.empty() ? text.size() : picture.size();
+    a = align.value_or(Align::Right);
+  } else {
+    text = value.is_text() ? value.text() : xb::transform(value, cPicture);
+    a = align.value_or(Align::Left);
+    field = align || cPicture.empty() ? text.size() : cPicture.size();
+  }
+  YPos += row_advance(nRow);
+  int x = column_x(nCol);
+  if (a != Align::Left) {
+    text = trim(text);
+    x = a == Align::Right ? column_x(nCol + double(field)) : column_x(nCol + double(field) / 2);
+  }
+  draw_text(x, YPos, text, a);
+  PRow = nRow;
+  PCol = nCol + double(text.size());
+}
+
+void PrinterFunction::TEXT_ABS(double x1, double y1, double x2, const xb::Value& value, const std::string& cPicture,
+                               std::optional<Align> align, bool lShrink) {
+  MULTITASK();
+  CHECK_PAGE();
+  if (!Can_Print || !hFont_DC) return;
+  const double unit_x = double(Width) / 900, unit_y = double(Height) / 900;
+  const int left = int(x1 * unit_x), right = int(x2 * unit_x), top = int(y1 * unit_y);
+  const int box = right - left;
+  HFONT current = fonts_[std::size_t(Current_Font)].get();
+  auto measure = [&](const std::string& t, int points) {
+    if (points == 0) return text_width(hFont_DC, current, t);
+    fw::GdiObject<HFONT> f(make_font(hDC.get(), points, false, "Times New Roman"));
+    return text_width(hFont_DC, f.get(), t);
+  };
+  std::string text;
+  int points = 0;
+  Align a = Align::Left;
+  if (value.is_number()) {
+    // An amount keeps every digit: blanks go first, then the size, never a leading digit.
+    const NumberFit fit = fit_number(xb::transform(value, cPicture), box, measure);
+    text = fit.text;
+    points = fit.points;
+    a = align.value_or(Align::Right);
+  } else {
+    text = value.is_text() ? value.text() : xb::transform(value, cPicture);
+    a = align.value_or(Align::Left);
+    if (lShrink) {
+      for (points = kShrinkLargest; points > kShrinkSmallest && measure(text, points) > box; --points) {
+      }
+    } else {
+      while (!text.empty() && measure(text, 0) > box) text.pop_back();
+    }
+  }
+  if (points > 0) {
+    shrink_font_.reset(make_font(hDC.get(), points, false, "Times New Roman"));
+    SelectObject(hFont_DC, shrink_font_.get());
+  }
+  const int x = a == Align::Right ? right : left;
+  draw_text(x, top, text, a);
+  if (points > 0) {
+    if (lShrink && !value.is_number()) {
+      LETRANB();
+    } else {
+      SelectObject(hFont_DC, current);
+    }
+  }
+}
+
+void PrinterFunction::SUBRAYA(double nRow, double nCol, double nWidth) {
+  CHECK_PAGE();
+  if (!Can_Print || !hFont_DC) return;
+  const int top = YPos + row_advance(nRow);
+  const double line = double(Height) / Lines_per_Page;
+  RECT r{column_x(nCol), top + int(0.97 * line), column_x(nCol + nWidth), top + int(1.03 * line)};
+  if (r.bottom <= r.top) r.bottom = r.top + 1;
+  FillRect(hFont_DC, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+}
+
+void PrinterFunction::PLAY_META(const std::string& cFile, int nPWidth, int nPHeight) {
+  CHECK_PAGE();
+  if (!Can_Print || !hFont_DC || nPWidth <= 0) return;
+  HENHMETAFILE emf = GetEnhMetaFileA(cFile.c_str());
+  if (!emf) return;
+  const RECT page{0, 0, Width, MulDiv(Width, nPHeight, nPWidth)};
+  PlayEnhMetaFile(hFont_DC, emf, &page);
+  DeleteEnhMetaFile(emf);
+}
+
+void PrinterFunction::HEADER() {
+  const int smallest = Smallest;
+  LETRABIG();
+  PRINTOUT(1, 7.75, TitleT1);
+  LETRAP();
+  PRINTOUT(2.5, 14, TitleT2);
+  PRINTOUT(3.5, 14, TitleT3);
+  PRINTOUT(4.5, 14, TitleT4);
+  LETRAXP();
+  char computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD size = sizeof computer;
+  GetComputerNameA(computer, &size);
+  SUBRAYA(6.4, 0, Chars_per_Line);
+  PRINTOUT(6.7, 29.5, "KORVANEL Front-Office/Back-Office   Timestamp: " + xb::dtoc(XDATE()) + " " + XTIME() +
+                          " U:" + XUSER_ABREVIA + " on:" + computer);
+  PRINTOUT(PRow + 1, 0, "");
+  Smallest = smallest;
+}
+
+}  // namespace prn
+
+namespace prn {
+
+bool SET_PREDET_INFO(PrinterFunction& oPrinter, const std::string& cCompany, const std::string& cCode,
+                     const std::string& cIniFile) {
+  const std::string key = cCompany + cCode;
+  auto read = [&](const std::string& suffix) {
+    char value[512] = {};
+    GetPrivateProfileStringA("PREDET_P", (key + suffix).c_str(), "", value, sizeof value, cIniFile.c_str());
+    return trim(value);
+  };
+  const std::string name = read("");
+  if (read("BP") == "1") {
+    const std::string p1 = read("P1");
+    return !p1.empty() && oPrinter.ASSIGNPRINTER(name, "1", p1, read("P2"), read("P3"));
+  }
+  return !name.empty() && oPrinter.ASSIGNPRINTER(name);
+}
+
+}  // namespace prn

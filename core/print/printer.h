@@ -1,0 +1,200 @@
+// PrinterFunction, one print run: to a printer ("PRINTER") or to a preview made of one enhanced
+// metafile per page ("META"). Text goes on a character grid whose size follows the selected font
+// and the orientation, or at absolute page positions for forms such as cheques; pages break with
+// a header and a page-number footer. The object owns the printer device context, the page's
+// metafile and the fonts, and releases them however the run ends.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/data/hook_scope.h"
+#include "core/framework/gdi.h"
+#include "core/print/printers.h"
+#include "platform/win32/windows.h"
+#include "platform/xbase/value.h"
+
+namespace prn {
+
+// The fonts of a run, by their codes.
+enum class Font { N, NB, P, PB, PP, PPB, XP, XPB, BIG };
+inline constexpr std::size_t kFontCount = 9;
+// The code of a font ("N", "NB", ...).
+const char* font_code(Font f);
+// Columns of a font's line in portrait (1) or landscape (2), and the lines of its page.
+int font_columns(Font f, int orientation);
+int font_lines(Font f, int orientation);
+
+// Alignment of PRINTOUT and TEXT_ABS.
+enum class Align { Left = 0, Centre = 1, Right = 2 };
+
+// A preview's page list and what opens it at the end of a "META" run.
+struct PreviewPages {
+  std::vector<std::string> files;  // one enhanced metafile a page
+  int width = 0, height = 0;       // the reference printer's page in pixels
+  int orientation = 1;
+  double zoom = 0.95;
+  std::vector<std::array<xb::Value, 3>> marks;  // {label, page, row}
+};
+using PreviewOpener = std::function<void(PreviewPages)>;
+// Installs what opens the preview (the preview window installs itself); the one it replaces.
+PreviewOpener set_preview_opener(PreviewOpener opener);
+using ScopedPreviewOpener = data::HookScope<PreviewOpener, set_preview_opener>;
+
+// The zoom a preview opens with for the finest font of the run (its lines per page).
+double preview_zoom(int smallest_lines);
+
+// A temporary file name "T" + 7 digits + "." + the module code in the program's TEMP folder
+// (below the local temporary folder when XTEMPPATH asks for one). The digits come from the
+// system's random source and the file is created there at once, so that no other workstation
+// can predict the name or take the same one.
+std::string UNIQUEFILENAME();
+// The folder UNIQUEFILENAME writes in, with a trailing backslash.
+std::string temp_folder();
+
+// What TEXT_ABS draws for a formatted number in a box `width` pixels wide: the text with its
+// blanks dropped when that is needed to fit, a font size when it must be printed smaller (0 to
+// keep the run's font), or asterisks as wide as the box when no size fits. `measure(text,
+// points)` answers the width in pixels of the text at that size (points 0: the current font).
+struct NumberFit {
+  std::string text;
+  int points = 0;
+};
+NumberFit fit_number(const std::string& formatted, int width,
+                     const std::function<int(const std::string&, int)>& measure);
+
+class WHILE_PRINT;
+
+class PrinterFunction {
+ public:
+  explicit PrinterFunction(HWND owner = nullptr);
+  ~PrinterFunction();
+  PrinterFunction(const PrinterFunction&) = delete;
+  PrinterFunction& operator=(const PrinterFunction&) = delete;
+
+  // --- set-up
+  void ORIENTACION(int n) { Orient = n; }
+  void _TITLE1(const std::string& t) { TitleT1 = t; }
+  void _TITLE2(const std::string& t) { TitleT2 = t; }
+  void _TITLE3(const std::string& t) { TitleT3 = t; }
+  void _TITLE4(const std::string& t) { TitleT4 = t; }
+  void _SET_F_LINES(double n) { Fac_Lines = n; }
+  void SET_P_OFFSET(double fraction);
+  // Flag "0" or "": the name is taken as it is. Otherwise the first printer entry holding
+  // every match given; none keeps the selection and answers false. The destination is
+  // "PRINTER" either way.
+  bool ASSIGNPRINTER(const std::string& cName, const std::string& cFlag = "0", const std::string& cMatch1 = "",
+                     const std::string& cMatch2 = "", const std::string& cMatch3 = "");
+
+  // --- the run
+  // With lShow (and Print_Show) the progress window is open until RESETPRINT.
+  bool START_DOC(const std::string& cTitle, bool lShow = true);
+  void RESETPRINT(bool lNoFinalPageEnd = false, bool lFooter = true);
+  void CANCELPRINT() { Can_Print = false; }
+  bool CANPRINT() const { return Can_Print; }
+  void START_PAGE();
+  void END_PAGE(bool lFooter = true);
+  void CHECK_PAGE();
+  // The progress window to the front, and repainted.
+  void ONTOP();
+  void UPDATE();
+  // Breaks the page once the position has passed 90 % of the page height times the factor;
+  // the header runs on the new page. Whether it broke.
+  bool NEXT_PAGE(const std::function<void(PrinterFunction&)>& header = {}, bool lFooter = true,
+                 double factor = 1);
+  bool XNEXT_PAGE() const;
+
+  // --- fonts
+  void SELECT(Font f);
+  void LETRAN() { SELECT(Font::N); }
+  void LETRANB() { SELECT(Font::NB); }
+  void LETRAP() { SELECT(Font::P); }
+  void LETRAPB() { SELECT(Font::PB); }
+  void LETRAPP() { SELECT(Font::PP); }
+  void LETRAPPB() { SELECT(Font::PPB); }
+  void LETRAXP() { SELECT(Font::XP); }
+  void LETRAXPB() { SELECT(Font::XPB); }
+  void LETRABIG() { SELECT(Font::BIG); }
+  // An index mark for the preview: {label, current page, current row}.
+  void MARK_POS(const std::string& cLabel);
+  std::string GET_FONTNAME() const { return font_code(Current_Font); }
+  bool IS_BOLD() const;
+
+  // --- output
+  // A number is formatted with the picture (a separator gives way to a digit while the number
+  // does not fit) and right-aligned unless told; a text is left-aligned unless told.
+  void PRINTOUT(double nRow, double nCol, const xb::Value& value, const std::string& cPicture = "",
+                std::optional<Align> align = std::nullopt);
+  // Absolute placement in 1/900 of the printable width and height.
+  void TEXT_ABS(double x1, double y1, double x2, const xb::Value& value, const std::string& cPicture = "",
+                std::optional<Align> align = std::nullopt, bool lShrink = false);
+  // The standard page head: titles and the run's stamp, an underline across the page.
+  void HEADER();
+  void SUBRAYA(double nRow, double nCol, double nWidth);
+  // Plays a page's metafile over the page, scaled to the printable width (a page of the
+  // preview printed again); nPWidth and nPHeight are the page size it was made for.
+  void PLAY_META(const std::string& cFile, int nPWidth, int nPHeight);
+
+  // --- what the run shows
+  HDC drawing_dc() const { return hFont_DC; }
+  int column_x(double nCol) const;
+  int row_advance(double nRow) const;
+  int page_count() const { return Paginas; }
+  const std::vector<std::string>& meta_files() const { return A_META_FILE; }
+  WHILE_PRINT* progress() const { return While_P.get(); }
+
+  std::string T_Print = "PRINTER";  // "PRINTER" or "META"
+  std::string b_cSelPrinter;        // the selected printer entry
+  int nCopies = 1;
+  int Orient = 1;
+  double Fac_Lines = 1;
+  double p_Offset = 0;
+  std::string TitleT1 = "KORVANEL", TitleT2, TitleT3, TitleT4;
+  int Width = 0, Height = 0;
+  int Chars_per_Line = 80, Lines_per_Page = 66;
+  double PRow = 0, PCol = 0;
+  int YPos = 0;
+  int Smallest = 0;
+  int Paginas = 0;
+  bool No_Page = true;
+  bool Can_Print = true;
+  Font Current_Font = Font::N;
+  std::vector<std::array<xb::Value, 3>> A_MARK_POS;
+  HWND o_self = nullptr;
+  bool Print_Show = true;
+
+ private:
+  class Metafile;
+  void LOAD_FONTS(const std::string& face);
+  void KILL_FONTS();
+  void select_into(HDC dc, HFONT font);
+  void draw_text(int x, int y, const std::string& text, Align align);
+  void release_device();
+  void close_progress();
+
+  std::string Tipo_Print;
+  PrinterDc hDC;
+  HDC hFont_DC = nullptr;
+  std::unique_ptr<Metafile> page_meta_;
+  bool doc_started_ = false;
+  std::array<fw::GdiObject<HFONT>, kFontCount> fonts_;
+  fw::GdiObject<HFONT> shrink_font_;
+  std::vector<std::string> A_META_FILE;
+  std::unique_ptr<WHILE_PRINT> While_P;
+};
+
+}  // namespace prn
+
+namespace prn {
+
+// Assigns the printer that this workstation maps to the company's printer code (file
+// "KORVANEL.INI", section "PREDET_P", key company + code; with key + "BP" "1" the printer is
+// found by the patterns key + "P1" to "P3"). False when the code maps to no printer.
+bool SET_PREDET_INFO(PrinterFunction& oPrinter, const std::string& cCompany, const std::string& cCode,
+                     const std::string& cIniFile = "KORVANEL.INI");
+
+}  // namespace prn

@@ -1,0 +1,164 @@
+// A frame for the printing windows, the boxes they show, and a hand on the modal printer
+// dialogs while they are open.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/data/session.h"
+#include "core/framework/inifiles.h"
+#include "core/ui/app.h"
+#include "core/ui/menus.h"
+#include "core/ui/msgbox.h"
+#include "core/ui/state.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/win_test.h"
+
+namespace printtest {
+
+// Runs `act` on the first shown, enabled dialog titled `title` once it appears, from a timer
+// that ticks while a modal loop runs. Several hands may wait at once, each for its dialog.
+class DialogHand {
+ public:
+  DialogHand(std::string title, std::function<void(HWND)> act) : title_(std::move(title)), act_(std::move(act)) {
+    hands().push_back(this);
+    timer_ = SetTimer(nullptr, 0, 50, &DialogHand::tick);
+  }
+  ~DialogHand() {
+    KillTimer(nullptr, timer_);
+    std::erase(hands(), this);
+  }
+  DialogHand(const DialogHand&) = delete;
+  DialogHand& operator=(const DialogHand&) = delete;
+  bool acted = false;
+  HWND dialog = nullptr;  // the dialog acted on
+
+ private:
+  static std::vector<DialogHand*>& hands() {
+    static std::vector<DialogHand*> list;
+    return list;
+  }
+  static BOOL CALLBACK find(HWND w, LPARAM l) {
+    auto* self = reinterpret_cast<DialogHand*>(l);
+    char cls[16] = {}, text[128] = {};
+    GetClassNameA(w, cls, sizeof cls);
+    GetWindowTextA(w, text, sizeof text);
+    if (std::string(cls) != "#32770" || self->title_ != text || !IsWindowVisible(w) || !IsWindowEnabled(w)) {
+      return TRUE;
+    }
+    self->dialog = w;
+    return FALSE;
+  }
+  static void CALLBACK tick(HWND, UINT, UINT_PTR id, DWORD) {
+    for (DialogHand* self : hands()) {
+      if (self->timer_ != id || self->acted || self->busy_) continue;
+      EnumThreadWindows(GetCurrentThreadId(), &DialogHand::find, reinterpret_cast<LPARAM>(self));
+      if (!self->dialog) return;
+      self->busy_ = true;
+      self->acted = true;
+      self->act_(self->dialog);
+      self->busy_ = false;
+      return;
+    }
+  }
+  std::string title_;
+  std::function<void(HWND)> act_;
+  UINT_PTR timer_ = 0;
+  bool busy_ = false;
+};
+
+// Selects the list entry of the printer named `name` in the printer dialog, as a click does.
+inline void choose_printer(HWND dlg, const std::string& name) {
+  HWND list = GetDlgItem(dlg, 103);
+  const LRESULT n = SendMessageA(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) {
+    char text[256] = {};
+    SendMessageA(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+    if (std::string(text).rfind(name + " on ", 0) == 0) {
+      SendMessageA(list, LB_SETCURSEL, WPARAM(i), 0);
+      SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(103, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    }
+  }
+}
+
+inline void press(HWND dlg, int id) {
+  SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
+}
+
+// pdftotext writes UTF-8.
+inline const std::string kPagina = "P\xC3\xA1gina";
+
+// The pages of pdftotext's text, blank ones left out.
+inline std::vector<std::string> pages_of(const std::string& text) {
+  std::vector<std::string> pages;
+  std::stringstream in(text);
+  std::string page;
+  while (std::getline(in, page, '\f')) {
+    if (page.find_first_not_of(" \r\n") != std::string::npos) pages.push_back(page);
+  }
+  return pages;
+}
+
+// A session of the module "CHK" whose program folder is a temporary one, on the run's printers.
+class SessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The no-printer paths run in the printer-less prefix ("print_no_printer"), the rest in the
+    // run's own; each is skipped in the other.
+    const bool none = std::getenv("BANCOS_NO_PRINTER") != nullptr;
+    if (none && !without_printers()) GTEST_SKIP() << "needs the run's printers";
+    if (!none && without_printers()) GTEST_SKIP() << "runs in the printer-less prefix";
+    data::reset_session_globals();
+    PATH = dir_.str();
+    EXT_MODULO = "CHK";
+  }
+  void TearDown() override { data::reset_session_globals(); }
+  virtual bool without_printers() const { return false; }
+
+  testsupport::TempDir dir_;
+};
+
+class FrameTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    if (IsSkipped()) return;
+    // The frame of the test before posted its quit message: a modal loop would end on it.
+    MSG quit;
+    while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    ui::reset_ui_state();
+    ui::reset_menus();
+    saved_ini_ = fw::DLGGETCENTINIFILENAME();
+    fw::DLGSETCENTINIFILENAME((dir_.path() / "BANCOS.INI").string());
+    ui::MDIFrameOptions o;
+    o.class_name = "PRINTTESTFRAME";
+    o.caption = "Marco de impresión";
+    ASSERT_TRUE(frame_.Init(o));
+    ShowWindow(frame_.hwnd, SW_SHOW);
+    // In the screen's lower right part, where other test programs do not move the mouse.
+    SetWindowPos(frame_.hwnd, nullptr, 560, 400, 720, 620, SWP_NOZORDER);
+    XAPPHANDLE = frame_.hwnd;
+  }
+  void TearDown() override {
+    XAPPHANDLE = nullptr;
+    ui::reset_menus();
+    if (!saved_ini_.empty()) fw::DLGSETCENTINIFILENAME(saved_ini_);
+    SessionTest::TearDown();
+  }
+
+  std::string saved_ini_;
+  std::vector<std::string> boxes_;
+  ui::ScopedMessageBoxHook box_hook_{[this](HWND, const std::string& text, const std::string&, UINT) {
+    boxes_.push_back(text);
+    return IDOK;
+  }};
+  ui::MDIFrame frame_;
+};
+
+}  // namespace printtest

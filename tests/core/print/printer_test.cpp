@@ -1,0 +1,388 @@
+// The print run: pages on the "PDF" printer read back, the character grid, absolute amounts,
+// metafile pages and the temporary names they live under.
+#include "core/print/printer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/data/session.h"
+#include "core/ui/msgbox.h"
+#include "tests/core/print/print_frame.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/win_test.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using printtest::kPagina;
+using printtest::pages_of;
+
+// The words of a PDF with their left edge in points, from pdftotext -bbox.
+std::vector<std::pair<std::string, double>> pdf_words(const fs::path& pdf) {
+  testsupport::TempDir tmp;
+  const auto out = tmp / "words.html";
+  const auto cmd = "/usr/bin/pdftotext -bbox \"" + testsupport::host_path(pdf) + "\" \"" +
+                   testsupport::host_path(out) + "\"";
+  std::vector<std::pair<std::string, double>> words;
+  if (testsupport::run_host_program(cmd) != 0) return words;
+  std::ifstream in(out, std::ios::binary);
+  std::stringstream html;
+  html << in.rdbuf();
+  const std::string s = html.str();
+  const std::regex word(R"re(<word xMin="([0-9.]+)"[^>]*>([^<]*)</word>)re");
+  for (auto it = std::sregex_iterator(s.begin(), s.end(), word); it != std::sregex_iterator(); ++it) {
+    words.emplace_back((*it)[2].str(), std::stod((*it)[1].str()));
+  }
+  return words;
+}
+
+class PrinterFunctionTest : public printtest::FrameTest {
+ protected:
+
+  // Prints through `body` on "PDF" and answers the PDF's text, or its path.
+  fs::path print(const std::string& title, const std::function<void(prn::PrinterFunction&)>& body) {
+    const auto before = testsupport::printed_files();
+    {
+      prn::PrinterFunction p;
+      p.b_cSelPrinter = prn::GETDEFPRINTER();
+      if (!p.START_DOC(title)) return {};
+      body(p);
+      p.RESETPRINT();
+    }
+    return testsupport::wait_for_printed(before);
+  }
+};
+
+TEST_F(PrinterFunctionTest, ThreePageReportWithHeadersAndFooters) {
+  const int kLines = 130;
+  auto header = [](prn::PrinterFunction& p) {
+    p.LETRANB();
+    p.PRINTOUT(0, 0, "Listado de Cheques Emitidos");
+    p.PRINTOUT(1, 0, "Cheque");
+    p.PRINTOUT(1, 30, "Importe");
+    p.LETRAN();
+  };
+  const auto pdf = print("Listado de Cheques", [&](prn::PrinterFunction& p) {
+    header(p);
+    for (int i = 1; i <= kLines; ++i) {
+      p.PRINTOUT(p.PRow + 1, 0, "Cheque " + std::to_string(1000 + i));
+      p.PRINTOUT(p.PRow, 30, xb::Value(i * 10.5), "999,999.99");
+      p.NEXT_PAGE(header);
+    }
+  });
+  ASSERT_FALSE(pdf.empty()) << "nothing printed";
+  const auto pages = pages_of(testsupport::pdf_text(pdf));
+  ASSERT_EQ(pages.size(), 3u);
+  int next = 1001;
+  for (std::size_t n = 0; n < pages.size(); ++n) {
+    SCOPED_TRACE("page " + std::to_string(n + 1));
+    const std::string& page = pages[n];
+    EXPECT_EQ(page.find("Listado de Cheques Emitidos"), page.find_first_not_of(" \r\n"));
+    EXPECT_TRUE(std::regex_search(page, std::regex(kPagina + " +" + std::to_string(n + 1) + "\\s*$")));
+    // The lines go on where the last page stopped, none lost at a break.
+    std::smatch m;
+    std::string rest = page;
+    while (std::regex_search(rest, m, std::regex("Cheque (\\d{4})"))) {
+      EXPECT_EQ(std::stoi(m[1].str()), next);
+      ++next;
+      rest = m.suffix();
+    }
+  }
+  EXPECT_EQ(next, 1001 + kLines);
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(PrinterFunctionTest, StandardHeadShowsTitlesAndStamp) {
+  XUSER_ABREVIA = "SUP";
+  const auto pdf = print("Cabecera", [](prn::PrinterFunction& p) {
+    p._TITLE2("Libro de Bancos");
+    p._TITLE3("Cuenta 0001");
+    p._TITLE4("Desde 01/01/26");
+    p.LETRAN();
+    p.HEADER();
+    p.PRINTOUT(p.PRow + 1, 0, "Primera linea");
+  });
+  ASSERT_FALSE(pdf.empty());
+  const std::string text = testsupport::pdf_text(pdf);
+  const char* expected[] = {"KORVANEL", "Libro de Bancos", "Cuenta 0001", "Desde 01/01/26",
+                            "KORVANEL Front", "Timestamp:", "U:SUP on:", "Primera linea"};
+  std::size_t at = 0;
+  for (const char* e : expected) {
+    SCOPED_TRACE(e);
+    const std::size_t found = text.find(e, at);
+    ASSERT_NE(found, std::string::npos) << text;
+    at = found;
+  }
+}
+
+TEST_F(PrinterFunctionTest, GridColumnsFollowTheFont) {
+  struct Case {
+    const char* name;
+    prn::Font font;
+    double column;
+    std::string marker;
+  };
+  const Case cases[] = {
+      {"N, column 40 of 80", prn::Font::N, 40, "Ncuarenta"},
+      {"P, column 48 of 96", prn::Font::P, 48, "Pcuarenta"},
+      {"PP, column 120 of 160", prn::Font::PP, 120, "PPciento"},
+      {"XP, column 50.5 of 200", prn::Font::XP, 50.5, "XPcincuenta"},
+  };
+  std::vector<double> expected;
+  int width = 0, dpi = 0;
+  const auto pdf = print("Columnas", [&](prn::PrinterFunction& p) {
+    double row = 2;
+    for (const auto& c : cases) {
+      p.SELECT(c.font);
+      p.PRINTOUT(row, 0, "Inicio" + c.marker);
+      p.PRINTOUT(row, c.column, c.marker);
+      expected.push_back(p.column_x(c.column));
+      row += 2;
+    }
+    width = p.Width;
+    dpi = GetDeviceCaps(p.drawing_dc(), LOGPIXELSX);
+  });
+  ASSERT_FALSE(pdf.empty());
+  ASSERT_GT(width, 0);
+  const auto words = pdf_words(pdf);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(expected[i], int(cases[i].column * width / prn::font_columns(cases[i].font, 1)));
+    double start = -1, at = -1;
+    for (const auto& [w, x] : words) {
+      if (w == "Inicio" + cases[i].marker) start = x;
+      if (w == cases[i].marker) at = x;
+    }
+    ASSERT_GE(start, 0);
+    ASSERT_GE(at, 0);
+    EXPECT_NEAR(at - start, expected[i] * 72.0 / dpi, 1.0);
+  }
+}
+
+TEST_F(PrinterFunctionTest, FontTableGivesColumnsAndLines) {
+  struct Case {
+    prn::Font font;
+    int orientation, columns, lines;
+  };
+  const Case cases[] = {
+      {prn::Font::N, 1, 80, 66},    {prn::Font::NB, 2, 103, 51}, {prn::Font::P, 1, 96, 66},
+      {prn::Font::PB, 2, 124, 51},  {prn::Font::PP, 1, 160, 90}, {prn::Font::PPB, 2, 207, 69},
+      {prn::Font::XP, 2, 258, 77},  {prn::Font::XPB, 2, 258, 77}, {prn::Font::BIG, 1, 53, 44},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(prn::font_code(c.font)) + (c.orientation == 2 ? " landscape" : " portrait"));
+    EXPECT_EQ(prn::font_columns(c.font, c.orientation), c.columns);
+    EXPECT_EQ(prn::font_lines(c.font, c.orientation), c.lines);
+  }
+}
+
+TEST_F(PrinterFunctionTest, SeparatorGivesWayToADigit) {
+  const auto pdf = print("Separador", [](prn::PrinterFunction& p) {
+    p.PRINTOUT(2, 10, xb::Value(1234567.89), "999,999.99");
+    p.PRINTOUT(3, 10, xb::Value(12345678901.0), "999,999.99");
+    p.PRINTOUT(4, 10, xb::Value(1234.5), "999,999.99");
+  });
+  ASSERT_FALSE(pdf.empty());
+  const std::string text = testsupport::pdf_text(pdf);
+  EXPECT_NE(text.find("1234567.89"), std::string::npos) << text;
+  EXPECT_NE(text.find("*********"), std::string::npos) << text;
+  EXPECT_NE(text.find("1,234.50"), std::string::npos) << text;
+}
+
+// Widths of a fake face: every character 10 pixels at the run's font, `points` pixels else.
+int fake_measure(const std::string& t, int points) { return int(t.size()) * (points == 0 ? 10 : points); }
+
+TEST(FitNumberTest, AmountsNeverLoseDigits) {
+  struct Case {
+    const char* name;
+    std::string formatted;
+    int width;
+    std::string text;
+    int points;
+  };
+  const Case cases[] = {
+      {"fits as it is", "  1,234.50", 100, "  1,234.50", 0},
+      {"blanks go first", "    1,234,567.89", 120, "1,234,567.89", 0},
+      {"then the size", "1,234,567.89", 100, "1,234,567.89", 8},
+      {"the largest size that fits", "1,234,567.89", 119, "1,234,567.89", 9},
+      {"no size fits: stars", "1,234,567.89", 20, "**", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const prn::NumberFit fit = prn::fit_number(c.formatted, c.width, fake_measure);
+    EXPECT_EQ(fit.text, c.text);
+    EXPECT_EQ(fit.points, c.points);
+  }
+}
+
+TEST_F(PrinterFunctionTest, AbsoluteAmountKeepsItsLeadingDigits) {
+  const auto pdf = print("Cheque", [](prn::PrinterFunction& p) {
+    p.LETRANB();
+    // A box a good deal narrower than the amount in the run's font.
+    p.TEXT_ABS(600, 100, 690, xb::Value(1234567.89), "999,999,999.99");
+    p.TEXT_ABS(100, 200, 800, xb::Value(250.0), "999,999,999.99");
+  });
+  ASSERT_FALSE(pdf.empty());
+  const std::string text = testsupport::pdf_text(pdf);
+  EXPECT_NE(text.find("1,234,567.89"), std::string::npos) << text;
+  EXPECT_NE(text.find("250.00"), std::string::npos) << text;
+}
+
+TEST_F(PrinterFunctionTest, MetaRunHandsItsPagesToThePreview) {
+  std::vector<prn::PreviewPages> opened;
+  prn::ScopedPreviewOpener opener([&](prn::PreviewPages pages) { opened.push_back(std::move(pages)); });
+  struct Case {
+    const char* name;
+    prn::Font finest;
+    int pages;
+    double zoom;
+  };
+  const Case cases[] = {
+      {"one page in N", prn::Font::N, 1, 0.95},
+      {"two pages, PP the finest", prn::Font::PP, 2, 1.05},
+      {"three pages, XP the finest", prn::Font::XP, 3, 1.35},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    opened.clear();
+    {
+      prn::PrinterFunction p;
+      p.T_Print = "META";
+      ASSERT_TRUE(p.START_DOC("Vista"));
+      for (int n = 1; n <= c.pages; ++n) {
+        p.SELECT(c.finest);
+        p.PRINTOUT(2, 2, "Hoja " + std::to_string(n));
+        p.LETRAN();
+        if (n < c.pages) {
+          p.END_PAGE();
+        }
+      }
+      p.RESETPRINT();
+    }
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].files.size(), std::size_t(c.pages));
+    EXPECT_DOUBLE_EQ(opened[0].zoom, c.zoom);
+    for (const auto& f : opened[0].files) {
+      EXPECT_TRUE(fs::exists(f)) << f;
+      EXPECT_EQ(fs::path(f).parent_path(), fs::path(prn::temp_folder()).parent_path());
+      HENHMETAFILE emf = GetEnhMetaFileA(f.c_str());
+      EXPECT_NE(emf, nullptr);
+      DeleteEnhMetaFile(emf);
+      fs::remove(f);
+    }
+  }
+}
+
+TEST_F(PrinterFunctionTest, CancelledOrAbandonedMetaRunErasesItsPages) {
+  struct Case {
+    const char* name;
+    bool cancel;
+    bool reset;
+  };
+  const Case cases[] = {
+      {"cancelled, then ended", true, true},
+      {"cancelled and dropped", true, false},
+      {"dropped without an end", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int previews = 0;
+    prn::ScopedPreviewOpener opener([&](prn::PreviewPages) { ++previews; });
+    std::vector<std::string> files;
+    HDC page_dc = nullptr;
+    {
+      prn::PrinterFunction p;
+      p.T_Print = "META";
+      ASSERT_TRUE(p.START_DOC("Cancelada"));
+      p.PRINTOUT(1, 1, "Hoja 1");
+      p.END_PAGE();
+      p.PRINTOUT(1, 1, "Hoja 2");
+      page_dc = p.drawing_dc();
+      files = p.meta_files();
+      if (c.cancel) p.CANCELPRINT();
+      p.PRINTOUT(1, 1, "no se imprime");
+      if (c.reset) p.RESETPRINT();
+    }
+    EXPECT_EQ(previews, 0);
+    ASSERT_EQ(files.size(), 2u);
+    for (const auto& f : files) EXPECT_FALSE(fs::exists(f)) << f;
+    // The open page's metafile was closed too.
+    EXPECT_EQ(GetObjectType(page_dc), 0u);
+    EXPECT_TRUE(fs::is_empty(prn::temp_folder()));
+  }
+}
+
+TEST_F(PrinterFunctionTest, PrinterRunReleasesItsDeviceOnEveryPath) {
+  struct Case {
+    const char* name;
+    bool cancel;
+    bool reset;
+  };
+  const Case cases[] = {
+      {"ended", false, true},
+      {"cancelled, then ended", true, true},
+      {"dropped in the middle", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HDC dc = nullptr;
+    {
+      prn::PrinterFunction p;
+      p.b_cSelPrinter = "Otra";
+      ASSERT_TRUE(p.START_DOC("Liberada"));
+      p.PRINTOUT(1, 1, "Hoja");
+      dc = p.drawing_dc();
+      EXPECT_EQ(XCURHPRINTDC, dc);
+      if (c.cancel) p.CANCELPRINT();
+      if (c.reset) p.RESETPRINT();
+    }
+    EXPECT_EQ(GetObjectType(dc), 0u);
+    EXPECT_EQ(XCURHPRINTDC, nullptr);
+  }
+}
+
+TEST_F(PrinterFunctionTest, TemporaryNamesAreUnpredictableAndReserved) {
+  struct Case {
+    const char* name;
+    int local;
+    std::string local_folder;
+  };
+  testsupport::TempDir local;
+  const Case cases[] = {
+      {"the program's TEMP folder", 0, ""},
+      {"below the local temporary folder", 1, local.str()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    XTEMPPATH = {c.local, c.local_folder};
+    const fs::path folder = fs::path(c.local ? c.local_folder : dir_.str()) / "TEMP";
+    std::set<std::string> names;
+    std::vector<long> numbers;
+    for (int i = 0; i < 20; ++i) {
+      const std::string name = prn::UNIQUEFILENAME();
+      EXPECT_TRUE(std::regex_match(fs::path(name).filename().string(), std::regex("T\\d{7}\\.CHK"))) << name;
+      EXPECT_EQ(fs::path(name).parent_path(), folder);
+      // Taken at once, so that no other workstation takes it meanwhile.
+      EXPECT_TRUE(fs::exists(name)) << name;
+      names.insert(name);
+      numbers.push_back(std::stol(fs::path(name).filename().string().substr(1, 7)));
+    }
+    EXPECT_EQ(names.size(), 20u);
+    // Not a count from a seed: the next name cannot be told from the last one.
+    int consecutive = 0;
+    for (std::size_t i = 1; i < numbers.size(); ++i) consecutive += numbers[i] == numbers[i - 1] + 1;
+    EXPECT_EQ(consecutive, 0);
+    for (const auto& n : names) fs::remove(n);
+  }
+}
+
+}  // namespace

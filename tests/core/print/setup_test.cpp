@@ -1,0 +1,128 @@
+// The printer dialog "Impresoras": the printer, the destination and the copies chosen there.
+#include "core/print/setup.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/core/print/print_frame.h"
+
+namespace {
+
+using printtest::press;
+
+class SetupTest : public printtest::FrameTest {};
+
+TEST_F(SetupTest, ChoiceSetsPrinterDestinationAndCopies) {
+  struct Case {
+    const char* name;
+    std::string printer;  // "" = no selection
+    int button;
+    const char* copies;
+    bool grey;
+    bool chosen;
+    std::string destination;
+    int nCopies;
+  };
+  const Case cases[] = {
+      {"OK prints with the copies", "Otra", IDOK, "3", true, true, "PRINTER", 3},
+      {"F2: Preliminar previews one copy", "PDF", 200, "3", false, true, "META", 1},
+      {"Cancelar chooses nothing", "Otra", IDCANCEL, "1", true, false, "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    XGRAYED = c.grey ? 0 : 1;
+    prn::PrinterFunction p;
+    std::string shown;
+    std::optional<prn::PrinterChoice> choice;
+    {
+      printtest::DialogHand hand("Impresoras", [&](HWND dlg) {
+        printtest::choose_printer(dlg, c.printer);
+        char text[256] = {};
+        GetDlgItemTextA(dlg, 104, text, sizeof text);
+        shown = text;
+        SetDlgItemTextA(dlg, 510, c.copies);
+        CheckDlgButton(dlg, 1001, c.grey ? BST_CHECKED : BST_UNCHECKED);
+        press(dlg, c.button);
+      });
+      choice = prn::SETUPPRINTER(p, 1, false);
+      EXPECT_TRUE(hand.acted);
+    }
+    EXPECT_EQ(shown.rfind(c.printer + " on ", 0), 0u) << shown;
+    EXPECT_EQ(shown.find('\t'), std::string::npos);
+    ASSERT_EQ(choice.has_value(), c.chosen);
+    if (!c.chosen) {
+      EXPECT_EQ(XGRAYED, c.grey ? 0 : 1);
+      continue;
+    }
+    EXPECT_EQ(choice->destination, c.destination);
+    EXPECT_EQ(p.T_Print, c.destination);
+    EXPECT_EQ(prn::GETPINFO(p.b_cSelPrinter).device, c.printer);
+    EXPECT_EQ(p.nCopies, c.nCopies);
+    EXPECT_EQ(XGRAYED, c.grey ? 1 : 0);
+  }
+  EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(SetupTest, EmptySelectionIsRefused) {
+  prn::PrinterFunction p;
+  int presses = 0;
+  auto act = [&](HWND dlg) {
+    SendMessageA(GetDlgItem(dlg, 103), LB_SETCURSEL, WPARAM(-1), 0);
+    press(dlg, IDOK);
+    press(dlg, 200);
+    presses = IsWindow(dlg) ? 2 : 0;
+    printtest::choose_printer(dlg, "PDF");
+    press(dlg, IDOK);
+  };
+  std::optional<prn::PrinterChoice> choice;
+  {
+    printtest::DialogHand hand("Impresoras", act);
+    choice = prn::SETUPPRINTER(p, 1, false);
+  }
+  EXPECT_EQ(presses, 2);
+  EXPECT_EQ(boxes_, (std::vector<std::string>{"Debe seleccionar una impresora válida",
+                                              "Debe seleccionar una impresora válida"}));
+  ASSERT_TRUE(choice);
+  EXPECT_EQ(prn::GETPINFO(choice->printer).device, "PDF");
+}
+
+// "Configuración" opens the spooler's properties of the selected printer over the dialog.
+TEST_F(SetupTest, ConfigurationOpensThePrintersProperties) {
+  prn::PrinterFunction p;
+  HWND setup = nullptr;
+  std::optional<prn::PrinterChoice> choice;
+  {
+    printtest::DialogHand properties("Options", [&](HWND sheet) {
+      EXPECT_EQ(GetWindow(sheet, GW_OWNER), setup);
+      PostMessageA(sheet, WM_COMMAND, IDCANCEL, 0);
+    });
+    printtest::DialogHand hand("Impresoras", [&](HWND dlg) {
+      setup = dlg;
+      printtest::choose_printer(dlg, "Otra");
+      PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(102, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, 102)));
+      // Ends the dialog once the properties are closed (at once when none opened).
+      PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDOK)));
+    });
+    choice = prn::SETUPPRINTER(p, 1, false);
+    EXPECT_TRUE(properties.acted);
+  }
+  ASSERT_TRUE(choice);
+  EXPECT_EQ(prn::GETPINFO(choice->printer).device, "Otra");
+}
+
+TEST_F(SetupTest, SpreadsheetButtonOnlyWhereAllowed) {
+  for (bool allowed : {false, true}) {
+    SCOPED_TRACE(allowed ? "allowed" : "not allowed");
+    prn::PrinterFunction p;
+    bool enabled = !allowed;
+    {
+      printtest::DialogHand hand("Impresoras", [&](HWND dlg) {
+        enabled = IsWindowEnabled(GetDlgItem(dlg, 210)) != FALSE;
+        press(dlg, IDCANCEL);
+      });
+      prn::SETUPPRINTER(p, 1, allowed);
+    }
+    EXPECT_EQ(enabled, allowed);
+  }
+}
+
+}  // namespace
