@@ -14,7 +14,6 @@ namespace ui {
 
 namespace {
 
-const char kTipClass[] = "TIPFENSTER";
 constexpr int kCodeWidth = 15;  // NEGOCIO and CODIGO of the room tables
 constexpr int kCellWidth = 34;
 constexpr int kFirstCell = 3;  // cells n = 3 .. 18
@@ -49,19 +48,11 @@ bool ROOM_TIP::Init(const RoomTipOptions& o) {
 
   HINSTANCE inst = GetModuleHandleA(nullptr);
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &aScreen, 0);
-  if (!fw::GET_LREGISTER()) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = &DefWindowProcA;
-    wc.hInstance = inst;
-    wc.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_INFOBK + 1);
-    wc.lpszClassName = kTipClass;
-    RegisterClassA(&wc);
-  }
+  fw::register_tip_class(inst);
   if (!room_tip_owner || !IsWindow(room_tip_owner)) {
-    room_tip_owner = CreateWindowExA(0, kTipClass, "", WS_POPUP, kParked, kParked, 0, 0, nullptr, nullptr, inst, nullptr);
+    room_tip_owner = CreateWindowExA(0, fw::kTipClass, "", WS_POPUP, kParked, kParked, 0, 0, nullptr, nullptr, inst, nullptr);
   }
-  hWnd = CreateWindowExA(WS_EX_TOOLWINDOW, kTipClass, "", WS_POPUP, kParked, kParked, 0, 0, room_tip_owner,
+  hWnd = CreateWindowExA(WS_EX_TOOLWINDOW, fw::kTipClass, "", WS_POPUP, kParked, kParked, 0, 0, room_tip_owner,
                          nullptr, inst, nullptr);
   if (!hWnd) {
     release();
@@ -70,9 +61,6 @@ bool ROOM_TIP::Init(const RoomTipOptions& o) {
   if (XREMOTE_SESSION == 0) SETTRANSPARENCY(hWnd, xTrans);
   alive_ = std::make_shared<ROOM_TIP*>(this);
   subclass(hWnd, alive_, {WM_ERASEBKGND, WM_DESTROY, WM_MOUSEMOVE, WM_TIMER}, &ROOM_TIP::HelpDlgProc);
-  HDC dc = GetDC(hWnd);
-  hDCBackup = CreateCompatibleDC(dc);
-  ReleaseDC(hWnd, dc);
   GetFont();
   ShowWindow(hWnd, SW_SHOWNOACTIVATE);
   MoveTip(o.cText, o.x, o.y);
@@ -136,30 +124,8 @@ void ROOM_TIP::release() {
   T_EST_HA.close();
   TIPO_ROM.close();
   ROOMS.close();
-  restore_backup();
-  if (hDCBackup) DeleteDC(hDCBackup);
-  hDCBackup = nullptr;
+  backup_.restore();
   hFont.reset();
-}
-
-void ROOM_TIP::restore_backup() {
-  if (!hBMPBackup.get()) return;
-  HDC screen = GetDC(nullptr);
-  BitBlt(screen, backup_.left, backup_.top, backup_.right - backup_.left, backup_.bottom - backup_.top, hDCBackup,
-         0, 0, SRCCOPY);
-  ReleaseDC(nullptr, screen);
-  SelectObject(hDCBackup, hOldBMP);
-  hBMPBackup.reset();
-}
-
-void ROOM_TIP::save_backup() {
-  if (!hDCBackup) return;
-  HDC screen = GetDC(nullptr);
-  hBMPBackup.reset(CreateCompatibleBitmap(screen, cx, cy));
-  hOldBMP = SelectObject(hDCBackup, hBMPBackup.get());
-  GetWindowRect(hWnd, &backup_);
-  BitBlt(hDCBackup, 0, 0, cx, cy, screen, backup_.left, backup_.top, SRCCOPY);
-  ReleaseDC(nullptr, screen);
 }
 
 std::string ROOM_TIP::room_key(const std::string& text) const {
@@ -196,7 +162,7 @@ void ROOM_TIP::MoveTip(const std::string& text, int nx, int ny) {
   cText = shown;
   x = nx;
   y = ny;
-  restore_backup();
+  backup_.restore();
   wb::SETMULTIWINCLIPPOS(wb::Handle(reinterpret_cast<std::uintptr_t>(hWnd)), 0, x, y, cx, cy,
                          SWP_NOZORDER | SWP_NOREDRAW);
   if (y < 0) {
@@ -204,24 +170,15 @@ void ROOM_TIP::MoveTip(const std::string& text, int nx, int ny) {
     return;
   }
   ShowWindow(hWnd, SW_SHOWNOACTIVATE);
-  save_backup();
+  backup_.save(hWnd, cx, cy);
   HDC dc = GetDC(hWnd);
   OnPaint(dc);
   ReleaseDC(hWnd, dc);
 }
 
 void ROOM_TIP::OnPaint(HDC dc) {
-  HBRUSH fill = CreateSolidBrush(GetSysColor(COLOR_INFOBK));
-  HPEN light = CreatePen(PS_SOLID, 1, RGB(0xC0, 0xC0, 0x00));
-  HPEN dark = CreatePen(PS_SOLID, 1, RGB(0x20, 0x20, 0x00));
-  HGDIOBJ old_brush = SelectObject(dc, fill);
-  HGDIOBJ old_pen = SelectObject(dc, light);
+  fw::paint_tip_box(dc, 0, cx, cy);
   HGDIOBJ old_font = SelectObject(dc, hFont.get() ? hFont.get() : GetStockObject(DEFAULT_GUI_FONT));
-  Rectangle(dc, 0, 0, cx, cy);
-  SelectObject(dc, dark);
-  MoveToEx(dc, cx - 1, 0, nullptr);
-  LineTo(dc, cx - 1, cy - 1);
-  LineTo(dc, -1, cy - 1);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
 
@@ -254,11 +211,6 @@ void ROOM_TIP::OnPaint(HDC dc) {
   TextOutA(dc, 3, cy - Tcy, type_name.c_str(), int(type_name.size()));
   TextOutA(dc, 3, 17, cText.c_str(), int(cText.size()));
   SelectObject(dc, old_font);
-  SelectObject(dc, old_pen);
-  SelectObject(dc, old_brush);
-  DeleteObject(fill);
-  DeleteObject(light);
-  DeleteObject(dark);
 }
 
 }  // namespace ui

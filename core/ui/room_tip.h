@@ -9,6 +9,7 @@
 
 #include "core/data/tables.h"
 #include "core/framework/gdi.h"
+#include "core/framework/tip.h"
 #include "platform/win32/windows.h"
 #include "platform/xbase/dates.h"
 
@@ -68,17 +69,12 @@ class ROOM_TIP {
   void GetFont();
   void InitFont() { GetFont(); }
   void start_fade();
-  void save_backup();
-  void restore_backup();
   // Frees what the window needed: timer, tables, screen backup, font.
   void release();
   std::string room_key(const std::string& text) const;
 
   fw::GdiObject<HFONT> hFont;
-  HDC hDCBackup = nullptr;
-  fw::GdiObject<HBITMAP> hBMPBackup;
-  HGDIOBJ hOldBMP = nullptr;
-  RECT backup_{};
+  fw::ScreenBackup backup_;  // the screen under the tip
   std::shared_ptr<ROOM_TIP*> alive_;
 };
 
