@@ -226,4 +226,34 @@ TEST_F(WDialogTest, TheOtherButtonLooksFadeAcrossOrDown) {
   }
 }
 
+TEST_F(WDialogTest, DialogBoxRunsModallyOverTheFrameAndGivesActivationBack) {
+  TracedDialog child;
+  ASSERT_TRUE(child.open("BOTONES"));
+  HWND edit = GetDlgItem(child.hwnd, 101);
+  SetFocus(edit);
+  ASSERT_EQ(GetFocus(), edit);
+  std::vector<std::string> logged;
+  const ui::DialogLog saved = ui::set_dialog_log([&](const std::string& name) { logged.push_back(name); });
+  child.ncactivate.clear();
+  HWND owner = nullptr;
+  std::vector<int> seen_at_init;
+  const std::int32_t result = ui::DIALOG_BOX(nullptr, "VENTANA", [&](HWND h, UINT m, WPARAM, LPARAM) -> std::int32_t {
+    if (m != WM_INITDIALOG) return 0;
+    owner = GetWindow(h, GW_OWNER);
+    seen_at_init = child.ncactivate;
+    EndDialog(h, 42);
+    return 1;
+  });
+  ui::set_dialog_log(saved);
+  EXPECT_EQ(result, 42);
+  EXPECT_EQ(owner, frame_.hwnd);
+  EXPECT_EQ(logged, std::vector<std::string>{"VENTANA"});
+  // The child's caption went inactive while the box ran and active again after it.
+  EXPECT_EQ(seen_at_init, std::vector<int>{0});
+  ASSERT_FALSE(child.ncactivate.empty());
+  EXPECT_EQ(child.ncactivate.back(), 1);
+  EXPECT_EQ(frame_.ACTIVE_CHILD, child.hwnd);
+  EXPECT_EQ(GetFocus(), edit);
+}
+
 }  // namespace
