@@ -179,78 +179,152 @@ int TRANS_FILE(const std::string& source, const std::string& target,
   return out ? 0 : 1;
 }
 
-std::uint32_t SEND_NOTIFICATION(xb::ObjectRef owner, const data::Notification& n) {
-  data::WaitCursor wait;
-  const std::string recipient = xb::alltrim(n.recipient);
-  for (const auto* value : {&n.recipient, &n.subject}) {
+namespace data {
+
+namespace {
+
+// One HTML mail to queue: its row's own fields and the body's substitutions.
+struct QueuedHtml {
+  std::string company, recipient, subject;
+  std::string cc1, cc2;
+  std::string embedded;
+  std::string attachments, attachment_folder;
+  int delete_attachments = 0;
+  std::string reservation_code;
+  int reservation_kind = 0;
+  std::string template_name;  // in "HTML\"
+  std::vector<std::pair<std::string, std::string>> substitutions;
+};
+
+// The substitutions every HTML mail starts with.
+std::vector<std::pair<std::string, std::string>> common_substitutions(const std::string& company_name,
+                                                                     const std::string& user_text) {
+  return {{"XHOTEL", xb::alltrim(company_name)},
+          {"XUSUARIO", xb::alltrim(user_text)},
+          {"XFECHA", xb::dtoc(XDATE()) + "/" + XTIME()}};
+}
+
+// Checks the mail, writes its body into "MAIL\SEND\" and appends its row; 0 with a message when
+// anything is wrong.
+std::uint32_t queue_html(xb::ObjectRef owner, const QueuedHtml& m) {
+  WaitCursor wait;
+  const std::string recipient = xb::alltrim(m.recipient);
+  for (const auto* value : {&m.recipient, &m.subject, &m.cc1, &m.cc2}) {
     if (mail::has_line_break(*value)) {
-      data::report("El correo no se guardó: el destinatario o el asunto tiene un salto de línea");
+      report("El correo no se guardó: el destinatario o el asunto tiene un salto de línea");
       return 0;
     }
   }
   if (!VALID_EMAIL(recipient)) {
-    data::report("email inválido: " + recipient);
+    report("email inválido: " + recipient);
     return 0;
   }
-  if (const auto bad = data::first_unsafe(data::split_names(n.attachments)); !bad.empty()) {
-    data::report("Nombre de archivo adjunto no permitido: " + bad);
+  for (const auto* cc : {&m.cc1, &m.cc2}) {
+    if (!xb::alltrim(*cc).empty() && !VALID_EMAIL(xb::alltrim(*cc))) {
+      report("email inválido: " + xb::alltrim(*cc));
+      return 0;
+    }
+  }
+  if (const auto bad = first_unsafe(split_names(m.attachments)); !bad.empty()) {
+    report("Nombre de archivo adjunto no permitido: " + bad);
     return 0;
   }
-  const std::string template_path = PATH + "HTML\\NOTIFICA.HTM";
+  if (const auto bad = first_unsafe(split_names(m.embedded + "," + m.template_name)); !bad.empty() ||
+      m.template_name.empty()) {
+    report("Nombre de archivo no permitido: " + (bad.empty() ? std::string("(vacío)") : bad));
+    return 0;
+  }
+  const std::string template_path = PATH + "HTML\\" + m.template_name;
   if (!fs::exists(template_path)) {
-    data::report("No se encontró la plantilla " + template_path + "; el correo no se guardó");
+    report("No se encontró la plantilla " + template_path + "; el correo no se guardó");
     return 0;
   }
-
-  const std::string date_time = xb::dtoc(XDATE()) + "/" + XTIME();
-  std::vector<std::pair<std::string, std::string>> substitutions = {
-      {"XHOTEL", xb::alltrim(n.company_name)},
-      {"XUSUARIO", xb::alltrim(n.user_text)},
-      {"XFECHA", date_time}};
-  for (int i = 0; i < 6; ++i) {
-    substitutions.push_back({"XTITULO" + std::to_string(i + 1), xb::alltrim(n.titles[i])});
-  }
-  for (int i = 0; i < 6; ++i) {
-    substitutions.push_back({"XTEXTO" + std::to_string(i + 1), xb::alltrim(n.texts[i])});
-  }
-  substitutions.push_back({"XDETALLE1", xb::alltrim(n.detail)});
-  substitutions.push_back({"XDETALLE0", xb::alltrim(n.detail).empty() ? "" : "DETALLE:"});
 
   std::error_code ec;
   fs::create_directories(fs::path(PATH + "MAIL\\SEND"), ec);
   fs::create_directories(fs::path(PATH + "MAIL\\RECEIVE"), ec);
   const std::string send_folder = PATH + "MAIL\\SEND\\";
-  const std::string body = data::new_body_file(send_folder);
-  if (body.empty() || TRANS_FILE(template_path, send_folder + body, substitutions) != 0) {
-    data::report("No se pudo escribir el cuerpo del correo en " + send_folder);
+  const std::string body = new_body_file(send_folder);
+  if (body.empty() || TRANS_FILE(template_path, send_folder + body, m.substitutions) != 0) {
+    report("No se pudo escribir el cuerpo del correo en " + send_folder);
     if (!body.empty()) fs::remove(send_folder + body, ec);
     return 0;
   }
 
-  data::ScopedTable queue(USE(std::move(owner), "E_MSGS", "E_MSGS1"));
+  ScopedTable queue(USE(std::move(owner), "E_MSGS", "E_MSGS1"));
   ADD_NEW_REC(queue);
   char ticks[16];
   std::snprintf(ticks, sizeof ticks, "%010lu", (unsigned long)GetTickCount());
   queue->FieldPut("FECHA", XDATE());
   queue->FieldPut("HORA", XTIME());
   queue->FieldPut("MAIL", xb::dtos(XDATE()) + ticks);
-  queue->FieldPut("NEGOCIO", n.company);
+  queue->FieldPut("NEGOCIO", m.company);
   queue->FieldPut("TO_USER", recipient);
-  queue->FieldPut("SUBJECT", n.subject);
+  queue->FieldPut("CC1", xb::alltrim(m.cc1));
+  queue->FieldPut("CC2", xb::alltrim(m.cc2));
+  queue->FieldPut("SUBJECT", m.subject);
   queue->FieldPut("BODY", "");
   queue->FieldPut("USERNAME", XEMAILNAME);
   queue->FieldPut("USERADDR", XEMAILADDR);
-  queue->FieldPut("COD_RES", "");
+  queue->FieldPut("COD_RES", m.reservation_code);
+  queue->FieldPut("CR_TIPO", m.reservation_kind);
   queue->FieldPut("HTML", 1);
   queue->FieldPut("LISTO", 1);
   queue->FieldPut("HTML_FILE", body);
-  queue->FieldPut("HTML_EMBED", "NOTIFICA.JPG");
-  queue->FieldPut("HTML_ATTCH", n.attachments);
-  queue->FieldPut("HTML_D_ATT", n.attachment_folder);
-  queue->FieldPut("HTML_DEL_A", n.delete_attachments);
+  queue->FieldPut("HTML_EMBED", m.embedded);
+  queue->FieldPut("HTML_ATTCH", m.attachments);
+  queue->FieldPut("HTML_D_ATT", m.attachment_folder);
+  queue->FieldPut("HTML_DEL_A", m.delete_attachments);
   const std::uint32_t recno = queue->RecNo();
   UNLOCK_NEW_REC(queue);
   return recno;
+}
+
+}  // namespace
+
+}  // namespace data
+
+std::uint32_t SEND_NOTIFICATION(xb::ObjectRef owner, const data::Notification& n) {
+  data::QueuedHtml m;
+  m.company = n.company;
+  m.recipient = n.recipient;
+  m.subject = n.subject;
+  m.embedded = "NOTIFICA.JPG";
+  m.attachments = n.attachments;
+  m.attachment_folder = n.attachment_folder;
+  m.delete_attachments = n.delete_attachments;
+  m.template_name = "NOTIFICA.HTM";
+  m.substitutions = data::common_substitutions(n.company_name, n.user_text);
+  for (int i = 0; i < 6; ++i) {
+    m.substitutions.push_back({"XTITULO" + std::to_string(i + 1), xb::alltrim(n.titles[i])});
+  }
+  for (int i = 0; i < 6; ++i) {
+    m.substitutions.push_back({"XTEXTO" + std::to_string(i + 1), xb::alltrim(n.texts[i])});
+  }
+  m.substitutions.push_back({"XDETALLE1", xb::alltrim(n.detail)});
+  m.substitutions.push_back({"XDETALLE0", xb::alltrim(n.detail).empty() ? "" : "DETALLE:"});
+  return data::queue_html(std::move(owner), m);
+}
+
+std::uint32_t SEND_REGLAS(xb::ObjectRef owner, const data::RuleMail& r) {
+  data::QueuedHtml m;
+  m.company = r.company;
+  m.recipient = r.recipient;
+  m.subject = r.subject;
+  m.cc1 = r.cc1;
+  m.cc2 = r.cc2;
+  m.embedded = r.embedded;
+  m.reservation_code = r.reservation_code;
+  m.reservation_kind = r.reservation_kind;
+  m.template_name = r.template_name;
+  m.substitutions = data::common_substitutions(r.company_name, r.user_text);
+  for (int i = 0; i < 2; ++i) {
+    m.substitutions.push_back({"XTITULO" + std::to_string(i + 1), xb::alltrim(r.titles[i])});
+  }
+  for (int i = 0; i < 2; ++i) {
+    m.substitutions.push_back({"XROTULO" + std::to_string(i + 1), xb::alltrim(r.labels[i])});
+  }
+  return data::queue_html(std::move(owner), m);
 }
 
 int CONNECTSEE(bool, bool quiet) {
