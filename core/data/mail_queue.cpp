@@ -92,22 +92,7 @@ std::string read_file(const std::string& path, bool& ok) {
   return ok ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) : "";
 }
 
-// Makes a new body file in MAIL\SEND\: the time of day in hundredths as the name, and the next
-// hundredth while that name is taken (created exclusively, so two programs never share one).
-std::string new_body_file(const std::string& folder) {
-  const auto start = std::llround(seconds_now() * 100);
-  for (long long n = 0; n < 10'000'000; ++n) {
-    const std::string name = temporary_base_name(double(start + n) / 100) + ".HTM";
-    const HANDLE h = CreateFileA((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE) {
-      CloseHandle(h);
-      return name;
-    }
-    if (GetLastError() != ERROR_FILE_EXISTS) return "";
-  }
-  return "";
-}
+std::string new_body_file(const std::string& folder) { return create_numbered_file(folder, ".HTM"); }
 
 struct Session {
   mail::SmtpClient client;
@@ -122,6 +107,21 @@ Session& mail_session() {
 }  // namespace
 
 void set_mail_name_clock(std::function<double()> clock) { name_clock() = std::move(clock); }
+
+std::string create_numbered_file(const std::string& folder, const std::string& extension) {
+  const auto start = std::llround(seconds_now() * 100);
+  for (long long n = 0; n < 10'000'000; ++n) {
+    const std::string name = temporary_base_name(double(start + n) / 100) + extension;
+    const HANDLE h = CreateFileA((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      CloseHandle(h);
+      return name;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) return "";
+  }
+  return "";
+}
 
 bool bare_file_name(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;

@@ -55,6 +55,11 @@ struct RuleMail {
 // workstation clock.
 void set_mail_name_clock(std::function<double()> clock);
 
+// Creates a new empty file in the folder named "T" + the time of day in hundredths of a second
+// (7 digits) + extension, taking the next hundredth while a name is taken; created exclusively,
+// so that two programs never share one. Its name, or "" when none could be made.
+std::string create_numbered_file(const std::string& folder, const std::string& extension);
+
 // Whether a name from a queue row is a bare file name: not empty, no folder, drive or "..".
 bool bare_file_name(std::string_view name);
 
