@@ -11,6 +11,7 @@
 #include "core/data/email_address.h"
 #include "core/data/locks.h"
 #include "core/data/messages.h"
+#include "core/data/see.h"
 #include "core/data/session.h"
 #include "core/data/table_names.h"
 #include "core/data/tables.h"
@@ -86,23 +87,8 @@ std::string folder_path(const std::string& folder) {
   return f;
 }
 
-std::string read_file(const std::string& path, bool& ok) {
-  std::ifstream in(path, std::ios::binary);
-  ok = bool(in);
-  return ok ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) : "";
-}
 
 std::string new_body_file(const std::string& folder) { return create_numbered_file(folder, ".HTM"); }
-
-struct Session {
-  mail::SmtpClient client;
-  bool open = false;
-};
-
-Session& mail_session() {
-  static Session session;
-  return session;
-}
 
 }  // namespace
 
@@ -328,26 +314,28 @@ std::uint32_t SEND_REGLAS(xb::ObjectRef owner, const data::RuleMail& r) {
 }
 
 int CONNECTSEE(bool, bool quiet) {
-  auto& session = data::mail_session();
-  session.client.close();
-  session.open = false;
-  mail::ServerSettings settings;
-  settings.host = xb::alltrim(XEMAILHOST);
-  if (XEMAIL_SMTP_PORT && *XEMAIL_SMTP_PORT != 0) settings.port = *XEMAIL_SMTP_PORT;
+  constexpr int chan = 0;
+  SEECLOSE(chan);
+  SEEINTEGERPARAM(chan, 15, XEMAIL_SMTP_PORT ? *XEMAIL_SMTP_PORT : 0);
+  SEESTRINGPARAM(chan, 56, "X-Priority: Normal");
+  SEESTRINGPARAM(chan, 56, "X-Sender: KORVANEL Hotel Software");
+  SEEINTEGERPARAM(chan, 29, XEMAILAUTH == 1 ? 1 : 0);
   if (XEMAILAUTH == 1) {
-    settings.user = xb::alltrim(XEMAIL_AU);
-    settings.password = xb::alltrim(XEMAIL_AP);
+    SEESTRINGPARAM(chan, 58, xb::alltrim(XEMAIL_AU));
+    SEESTRINGPARAM(chan, 57, xb::alltrim(XEMAIL_AP));
   }
   // An installation may accept credentials over a server without TLS, and must say so.
-  settings.allow_auth_without_tls =
+  data::see_channel(chan).allow_auth_without_tls =
       GetPrivateProfileIntA("MAIL", "AUTH_SIN_TLS", 0, (PATH + "KORVANEL.INI").c_str()) == 1;
-  const auto opened = mail::open_session(session.client, settings);
-  if (!opened.sent) {
-    data::mail_error() = opened.error;
-    if (!quiet) data::report("Error SMTP Connect, maybe bad authentication: -1 " + opened.error);
-    return -1;
+  const int result = SEESMTPCONNECT(chan, XEMAILHOST, "<" + xb::alltrim(XEMAILADDR) + ">");
+  if (result < 0) {
+    data::mail_error() = SEEERRORTEXT(chan);
+    if (!quiet) {
+      data::report("Error SMTP Connect, maybe bad authentication: " + std::to_string(result) + " " +
+                   data::mail_error());
+    }
+    return result;
   }
-  session.open = true;
   return 0;
 }
 
@@ -356,12 +344,6 @@ int SENDMAILKORVANEL(const std::string& to, const std::string& cc, const std::st
                      const std::string& embedded, const std::string& alternate,
                      const std::string& attachments, const std::string& folder,
                      int delete_attachments) {
-  auto& session = data::mail_session();
-  auto fail = [](const std::string& text, int code) {
-    data::mail_error() = text;
-    return code;
-  };
-  if (!session.open) return fail("Sin conexión SMTP", -1);
   const std::string html_folder = PATH + "HTML\\";
   const auto embedded_names = data::split_names(embedded);
   const auto attachment_names = data::split_names(attachments);
@@ -370,57 +352,23 @@ int SENDMAILKORVANEL(const std::string& to, const std::string& cc, const std::st
   names.insert(names.end(), attachment_names.begin(), attachment_names.end());
   if (body_file) names.push_back(body.substr(1));
   if (const auto bad = data::first_unsafe(names); !bad.empty()) {
-    return fail("Nombre de archivo no permitido: " + bad, -2);
+    data::mail_error() = "Nombre de archivo no permitido: " + bad;
+    return -2;
   }
-
-  mail::MessageSpec spec;
-  spec.from = xb::alltrim(XEMAILADDR);
-  spec.to = data::split_names(to, ';');
-  spec.cc = data::split_names(cc, ';');
-  auto blind = data::split_names(bcc, ';');
-  spec.subject = subject;
-  spec.headers = {"X-Priority: Normal", "X-Sender: KORVANEL Hotel Software"};
-  for (const auto* list : {&spec.to, &spec.cc, &blind}) {
-    for (const auto& address : *list) {
-      if (!VALID_EMAIL(address) || mail::has_line_break(address)) {
-        return fail("Dirección inválida: " + address, -3);
-      }
-    }
-  }
-  if (spec.to.empty()) return fail("Sin destinatario", -3);
-  if (!VALID_EMAIL(spec.from)) return fail("Remitente inválido: " + spec.from, -3);
-
   const std::string body_path = body_file ? PATH + "MAIL\\SEND\\" + body.substr(1) : "";
-  bool ok = true;
-  if (body_file) {
-    spec.html = data::read_file(body_path, ok);
-    if (!ok) return fail("No se encontró el cuerpo " + body_path, -4);
-    spec.text = alternate;
-  } else {
-    spec.text = body;
-  }
-  for (const auto& name : embedded_names) {
-    const std::string content = data::read_file(html_folder + name, ok);
-    if (!ok) return fail("No se encontró la imagen " + html_folder + name, -4);
-    spec.inline_parts.push_back({name, content});
-  }
   const std::string attachment_folder = folder.empty() ? html_folder : data::folder_path(folder);
-  for (const auto& name : attachment_names) {
-    const std::string content = data::read_file(attachment_folder + name, ok);
-    if (!ok) return fail("No se encontró el adjunto " + attachment_folder + name, -4);
-    spec.attachments.push_back({name, content});
+  auto joined = [](const std::string& in, const std::vector<std::string>& list) {
+    std::string out;
+    for (const auto& name : list) out += (out.empty() ? "" : ";") + in + name;
+    return out;
+  };
+  const int result = body_file ? SEESENDHTML(0, to, cc, bcc, subject, "@" + body_path, joined(html_folder, embedded_names),
+                                             alternate, joined(attachment_folder, attachment_names))
+                               : SEESENDEMAIL(0, to, cc, bcc, subject, body, joined(attachment_folder, attachment_names));
+  if (result < 0) {
+    data::mail_error() = SEEERRORTEXT(0);
+    return result;
   }
-  if (const auto bad = mail::check_message(spec); !bad.empty()) {
-    return fail("Valor con salto de línea rechazado", -3);
-  }
-  spec.boundary = "NEXT_PART_" + xb::strtran(XTIME(), ":", "") + "_" + xb::dtos(XDATE());
-
-  mail::Envelope envelope{spec.from, spec.to};
-  envelope.recipients.insert(envelope.recipients.end(), spec.cc.begin(), spec.cc.end());
-  envelope.recipients.insert(envelope.recipients.end(), blind.begin(), blind.end());
-  const auto sent = mail::send_message(session.client, envelope, mail::compose(spec));
-  if (!sent.sent) return fail(sent.error, -999);
-
   std::error_code ec;
   if (body_file) fs::remove(body_path, ec);
   // Attachments found in "HTML\" are installation files, never this mail's own.
@@ -430,11 +378,9 @@ int SENDMAILKORVANEL(const std::string& to, const std::string& cc, const std::st
   return 0;
 }
 
-void DISCONNECTSEE(bool) {
-  auto& session = data::mail_session();
-  if (session.client.is_open()) session.client.command("QUIT");
-  session.client.close();
-  session.open = false;
+void DISCONNECTSEE(bool unload) {
+  SEECLOSE(0);
+  if (unload) FREESEE();
 }
 
 namespace data {
