@@ -6,6 +6,8 @@
 
 #include "core/data/date_time.h"
 #include "core/data/email_address.h"
+#include "core/data/messages.h"
+#include "core/data/session.h"
 #include "platform/mail/mime.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/text.h"
@@ -15,6 +17,8 @@ namespace data {
 namespace {
 
 constexpr int kPortParam = 15;
+constexpr int kPop3PortParam = 16;
+constexpr int kPop3Port = 110;
 constexpr int kAuthParam = 29;
 constexpr int kHeaderParam = 56;
 constexpr int kPasswordParam = 57;
@@ -179,8 +183,69 @@ int SEECOMMAND(int chan, const std::string& text) {
   return reply.code;
 }
 
+int SEEPOP3CONNECT(int chan, const std::string& server, const std::string& user, const std::string& password) {
+  auto& c = data::see_channel(chan);
+  const int port = c.integers[data::kPop3PortParam] != 0 ? c.integers[data::kPop3PortParam] : data::kPop3Port;
+  auto reply = c.pop3.connect(xb::alltrim(server), port, 30000);
+  if (reply.ok) reply = c.pop3.login(user, password);
+  if (!reply.ok) {
+    c.pop3.close();
+    return data::fail(c, kSeeRefused, reply.text);
+  }
+  return kSeeOk;
+}
+
+int SEEGETEMAILCOUNT(int chan) {
+  auto& c = data::see_channel(chan);
+  if (!c.pop3.is_open()) return data::fail(c, kSeeNotConnected, "Sin conexión POP3");
+  const long n = c.pop3.count();
+  return n < 0 ? data::fail(c, kSeeRefused, "STAT rechazado") : int(n);
+}
+
+int SEEGETESIZE(int chan, int n) {
+  auto& c = data::see_channel(chan);
+  if (!c.pop3.is_open()) return data::fail(c, kSeeNotConnected, "Sin conexión POP3");
+  const long size = c.pop3.size(n);
+  return size < 0 ? data::fail(c, kSeeRefused, "LIST " + std::to_string(n) + " rechazado") : int(size);
+}
+
+std::string SEEGETELINES(int chan, int n, int nLines) {
+  auto& c = data::see_channel(chan);
+  if (!c.pop3.is_open()) {
+    data::fail(c, kSeeNotConnected, "Sin conexión POP3");
+    return "";
+  }
+  const auto reply = c.pop3.top(n, nLines);
+  if (!reply.ok) {
+    data::fail(c, kSeeRefused, reply.text);
+    return "";
+  }
+  return reply.text;
+}
+
+int SEEDELETEEMAIL(int chan, int n) {
+  auto& c = data::see_channel(chan);
+  if (!c.pop3.is_open()) return data::fail(c, kSeeNotConnected, "Sin conexión POP3");
+  const auto reply = c.pop3.remove(n);
+  return reply.ok ? kSeeOk : data::fail(c, kSeeRefused, reply.text);
+}
+
+int CONNECTPOP3(bool, bool quiet, const std::string& user, const std::string& password, const std::string& server) {
+  constexpr int chan = 0;
+  SEEINTEGERPARAM(chan, data::kPop3PortParam, XEMAIL_POP3_PORT ? *XEMAIL_POP3_PORT : 0);
+  const int result = SEEPOP3CONNECT(chan, server.empty() ? XEMAILHOST : server,
+                                    user.empty() ? XPOP3_AU.value_or("") : user,
+                                    password.empty() ? XPOP3_AP.value_or("") : password);
+  if (result < 0 && !quiet) {
+    data::show_message({"Error POP3 Connect, maybe bad authentication: " + std::to_string(result) + " " + SEEERRORTEXT(chan),
+                        "Error", data::MessageIcon::Stop});
+  }
+  return result;
+}
+
 int SEEABORT(int chan) {
   auto& c = data::see_channel(chan);
+  c.pop3.close();
   c.client.close();
   c.open = false;
   c.headers.clear();
@@ -190,6 +255,7 @@ int SEEABORT(int chan) {
 int SEECLOSE(int chan) {
   auto& c = data::see_channel(chan);
   if (c.client.is_open()) c.client.command("QUIT");
+  c.pop3.quit();
   return SEEABORT(chan);
 }
 
@@ -199,6 +265,7 @@ void FREESEE() {
   for (auto& [number, c] : data::channels()) {
     if (c.client.is_open()) c.client.command("QUIT");
     c.client.close();
+    c.pop3.quit();
   }
   data::channels().clear();
 }

@@ -6,6 +6,7 @@
 //
 // Parameters the library reads (any other number is kept and has no effect):
 //   integer 15  SMTP port (25 when 0 or unset)
+//   integer 16  POP3 port (110 when 0 or unset)
 //   integer 29  1 = authenticate with string 58 (user) and 57 (password)
 //   string  56  one more header line for the messages of the next connection ("Name: value");
 //               each call adds one, and closing the channel forgets them
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/mail/pop3.h"
 #include "platform/mail/smtp.h"
 
 namespace data {
@@ -23,6 +25,7 @@ namespace data {
 struct SeeChannel {
   mail::SmtpClient client;
   bool open = false;
+  mail::Pop3Client pop3;
   std::map<int, int> integers;
   std::map<int, std::string> strings;
   std::vector<std::string> headers;  // from string parameter 56
@@ -70,8 +73,27 @@ int SEEABORT(int chan);
 int SEECLOSE(int chan);
 // The text of the channel's last failure.
 std::string SEEERRORTEXT(int chan, int code = 0);
+// POP3: connects and logs in (port: integer parameter 16).
+int SEEPOP3CONNECT(int chan, const std::string& server, const std::string& user,
+                   const std::string& password);
+// Messages in the maildrop.
+int SEEGETEMAILCOUNT(int chan);
+// Size in bytes of message n (1-based).
+int SEEGETESIZE(int chan, int n);
+// The header and the first nLines body lines of message n; "" (and the error text set) when
+// refused.
+std::string SEEGETELINES(int chan, int n, int nLines);
+// Marks message n deleted; the server removes it when the channel closes.
+int SEEDELETEEMAIL(int chan, int n);
+
 // Ends every channel and forgets its parameters.
 void FREESEE();
+
+// The POP3 connection of channel 0 with the session's settings: port XEMAIL_POP3_PORT, the user
+// and password given or else XPOP3_AU and XPOP3_AP. 0, or a negative code with "Error POP3
+// Connect, maybe bad authentication: " + code unless quiet.
+int CONNECTPOP3(bool load = true, bool quiet = false, const std::string& user = "",
+                const std::string& password = "", const std::string& server = "");
 
 // One HTML mail on channel 0 with the addresses in angle brackets ("" stays "").
 int SENDMAILSEE(const std::string& to, const std::string& cc = "", const std::string& bcc = "",

@@ -7,7 +7,10 @@
 #include <memory>
 
 #include "core/data/session.h"
+#include "core/data/messages.h"
+#include "tests/support/pop3_server.h"
 #include "tests/support/smtp_server.h"
+#include "tests/support/win_test.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -138,6 +141,84 @@ TEST_F(SeeTest, CommandsAbortAndFreeSee) {
   EXPECT_EQ(SEECOMMAND(0, "NOOP"), kSeeNotConnected);
   EXPECT_TRUE(data::see_channel(0).integers.empty());
   EXPECT_TRUE(data::see_channel(0).strings.empty());
+}
+
+const char* const kMessageOne = "From: a@hotel.test\r\nSubject: Uno\r\n\r\nlinea 1\r\n.punto\r\nlinea 3\r\n";
+const char* const kMessageTwo = "From: b@hotel.test\r\nSubject: Dos\r\n\r\nx\r\n";
+
+// A maildrop of two messages for the user "caja", new for each test.
+class SeePop3Test : public testing::Test {
+ protected:
+  void SetUp() override { data::reset_session_globals(); }
+  void TearDown() override {
+    FREESEE();
+    data::reset_session_globals();
+  }
+  testsupport::LoopbackPop3Server server_{"caja", kPassword, {kMessageOne, kMessageTwo}};
+};
+
+TEST_F(SeePop3Test, MessagesAreCountedReadAndDeleted) {
+  SEEINTEGERPARAM(0, 16, server_.port());
+  ASSERT_EQ(SEEPOP3CONNECT(0, "127.0.0.1", "caja", kPassword), 0) << SEEERRORTEXT(0);
+  EXPECT_EQ(SEEGETEMAILCOUNT(0), 2);
+  const struct {
+    int n;
+    int lines;
+    int size;
+    std::string text;
+  } cases[] = {
+      {1, 2, int(std::string(kMessageOne).size()), "From: a@hotel.test\r\nSubject: Uno\r\n\r\nlinea 1\r\n.punto\r\n"},
+      {2, 5, int(std::string(kMessageTwo).size()), "From: b@hotel.test\r\nSubject: Dos\r\n\r\nx\r\n\r\n"},
+      {3, 1, kSeeRefused, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.n);
+    EXPECT_EQ(SEEGETESIZE(0, c.n), c.size);
+    EXPECT_EQ(SEEGETELINES(0, c.n, c.lines), c.text);
+  }
+  EXPECT_NE(SEEERRORTEXT(0).find("no existe"), std::string::npos) << SEEERRORTEXT(0);
+  EXPECT_EQ(SEEDELETEEMAIL(0, 2), 0);
+  EXPECT_EQ(SEEGETEMAILCOUNT(0), 1);
+  EXPECT_EQ(SEEDELETEEMAIL(0, 2), kSeeRefused);
+  EXPECT_EQ(server_.left(), 2u);  // until the channel closes
+  SEECLOSE(0);
+  EXPECT_TRUE(testsupport::pump_until([&] { return server_.left() == 1; }, std::chrono::seconds(5)));
+  EXPECT_EQ(SEEGETEMAILCOUNT(0), kSeeNotConnected);
+}
+
+TEST_F(SeePop3Test, ConnectPop3TakesTheSessionsSettings) {
+  const struct {
+    const char* name;
+    std::string user, password;  // given; "" takes XPOP3_AU / XPOP3_AP
+    std::string session_password;
+    bool quiet;
+    int result;
+    bool message;
+  } cases[] = {
+      {"given user and password", "caja", kPassword, "otra", false, 0, false},
+      {"the session's", "", "", kPassword, false, 0, false},
+      {"wrong password", "caja", "otra", kPassword, false, kSeeRefused, true},
+      {"wrong password, quiet", "", "", "otra", true, kSeeRefused, false},
+  };
+  data::MessageRecorder messages;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    XEMAILHOST = "127.0.0.1";
+    XEMAIL_POP3_PORT = server_.port();
+    XPOP3_AU = "caja";
+    XPOP3_AP = c.session_password;
+    const auto shown = messages.messages().size();
+    EXPECT_EQ(CONNECTPOP3(true, c.quiet, c.user, c.password), c.result) << SEEERRORTEXT(0);
+    if (c.result == 0) {
+      EXPECT_EQ(SEEGETEMAILCOUNT(0), 2);
+    }
+    ASSERT_EQ(messages.messages().size(), shown + (c.message ? 1 : 0));
+    if (c.message) {
+      EXPECT_EQ(messages.messages().back().text.rfind("Error POP3 Connect, maybe bad authentication: -2 ", 0), 0u)
+          << messages.messages().back().text;
+    }
+    SEECLOSE(0);
+  }
 }
 
 }  // namespace
