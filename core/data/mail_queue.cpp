@@ -11,6 +11,7 @@
 #include "core/data/email_address.h"
 #include "core/data/locks.h"
 #include "core/data/messages.h"
+#include "core/data/see.h"
 #include "core/data/session.h"
 #include "core/data/table_names.h"
 #include "core/data/tables.h"
@@ -87,18 +88,17 @@ std::string folder_path(const std::string& folder) {
   return f;
 }
 
-std::string read_file(const std::string& path, bool& ok) {
-  std::ifstream in(path, std::ios::binary);
-  ok = bool(in);
-  return ok ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) : "";
-}
 
-// Makes a new body file in MAIL\SEND\: the time of day in hundredths as the name, and the next
-// hundredth while that name is taken (created exclusively, so two programs never share one).
-std::string new_body_file(const std::string& folder) {
+std::string new_body_file(const std::string& folder) { return create_numbered_file(folder, ".HTM"); }
+
+}  // namespace
+
+void set_mail_name_clock(std::function<double()> clock) { name_clock() = std::move(clock); }
+
+std::string create_numbered_file(const std::string& folder, const std::string& extension) {
   const auto start = std::llround(seconds_now() * 100);
   for (long long n = 0; n < 10'000'000; ++n) {
-    const std::string name = temporary_base_name(double(start + n) / 100) + ".HTM";
+    const std::string name = temporary_base_name(double(start + n) / 100) + extension;
     const HANDLE h = CreateFileA((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
@@ -109,20 +109,6 @@ std::string new_body_file(const std::string& folder) {
   }
   return "";
 }
-
-struct Session {
-  mail::SmtpClient client;
-  bool open = false;
-};
-
-Session& mail_session() {
-  static Session session;
-  return session;
-}
-
-}  // namespace
-
-void set_mail_name_clock(std::function<double()> clock) { name_clock() = std::move(clock); }
 
 bool bare_file_name(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
@@ -145,101 +131,177 @@ int TRANS_FILE(const std::string& source, const std::string& target,
   return int(data::copy_substituting(source, target, substitutions, kBlock));
 }
 
-std::uint32_t SEND_NOTIFICATION(xb::ObjectRef owner, const data::Notification& n) {
-  data::WaitCursor wait;
-  const std::string recipient = xb::alltrim(n.recipient);
-  for (const auto* value : {&n.recipient, &n.subject}) {
+namespace data {
+
+namespace {
+
+// One HTML mail to queue: its row's own fields and the body's substitutions.
+struct QueuedHtml {
+  std::string company, recipient, subject;
+  std::string cc1, cc2;
+  std::string embedded;
+  std::string attachments, attachment_folder;
+  int delete_attachments = 0;
+  std::string reservation_code;
+  int reservation_kind = 0;
+  std::string template_name;  // in "HTML\"
+  std::vector<std::pair<std::string, std::string>> substitutions;
+};
+
+// The substitutions every HTML mail starts with.
+std::vector<std::pair<std::string, std::string>> common_substitutions(const std::string& company_name,
+                                                                     const std::string& user_text) {
+  return {{"XHOTEL", xb::alltrim(company_name)},
+          {"XUSUARIO", xb::alltrim(user_text)},
+          {"XFECHA", xb::dtoc(XDATE()) + "/" + XTIME()}};
+}
+
+// Checks the mail, writes its body into "MAIL\SEND\" and appends its row; 0 with a message when
+// anything is wrong.
+std::uint32_t queue_html(xb::ObjectRef owner, const QueuedHtml& m) {
+  WaitCursor wait;
+  const std::string recipient = xb::alltrim(m.recipient);
+  for (const auto* value : {&m.recipient, &m.subject, &m.cc1, &m.cc2}) {
     if (mail::has_line_break(*value)) {
-      data::report("El correo no se guardó: el destinatario o el asunto tiene un salto de línea");
+      report("El correo no se guardó: el destinatario o el asunto tiene un salto de línea");
       return 0;
     }
   }
   if (!VALID_EMAIL(recipient)) {
-    data::report("email inválido: " + recipient);
+    report("email inválido: " + recipient);
     return 0;
   }
-  if (const auto bad = data::first_unsafe(data::split_names(n.attachments)); !bad.empty()) {
-    data::report("Nombre de archivo adjunto no permitido: " + bad);
+  for (const auto* cc : {&m.cc1, &m.cc2}) {
+    if (!xb::alltrim(*cc).empty() && !VALID_EMAIL(xb::alltrim(*cc))) {
+      report("email inválido: " + xb::alltrim(*cc));
+      return 0;
+    }
+  }
+  if (const auto bad = first_unsafe(split_names(m.attachments)); !bad.empty()) {
+    report("Nombre de archivo adjunto no permitido: " + bad);
     return 0;
   }
-  const std::string template_path = PATH + "HTML\\NOTIFICA.HTM";
+  if (const auto bad = first_unsafe(split_names(m.embedded + "," + m.template_name)); !bad.empty() ||
+      m.template_name.empty()) {
+    report("Nombre de archivo no permitido: " + (bad.empty() ? std::string("(vacío)") : bad));
+    return 0;
+  }
+  const std::string template_path = PATH + "HTML\\" + m.template_name;
   if (!fs::exists(template_path)) {
-    data::report("No se encontró la plantilla " + template_path + "; el correo no se guardó");
+    report("No se encontró la plantilla " + template_path + "; el correo no se guardó");
     return 0;
   }
-
-  const std::string date_time = xb::dtoc(XDATE()) + "/" + XTIME();
-  std::vector<std::pair<std::string, std::string>> substitutions = {
-      {"XHOTEL", xb::alltrim(n.company_name)},
-      {"XUSUARIO", xb::alltrim(n.user_text)},
-      {"XFECHA", date_time}};
-  for (int i = 0; i < 6; ++i) {
-    substitutions.push_back({"XTITULO" + std::to_string(i + 1), xb::alltrim(n.titles[i])});
-  }
-  for (int i = 0; i < 6; ++i) {
-    substitutions.push_back({"XTEXTO" + std::to_string(i + 1), xb::alltrim(n.texts[i])});
-  }
-  substitutions.push_back({"XDETALLE1", xb::alltrim(n.detail)});
-  substitutions.push_back({"XDETALLE0", xb::alltrim(n.detail).empty() ? "" : "DETALLE:"});
 
   std::error_code ec;
   fs::create_directories(fs::path(PATH + "MAIL\\SEND"), ec);
   fs::create_directories(fs::path(PATH + "MAIL\\RECEIVE"), ec);
   const std::string send_folder = PATH + "MAIL\\SEND\\";
-  const std::string body = data::new_body_file(send_folder);
-  if (body.empty() || TRANS_FILE(template_path, send_folder + body, substitutions) != 0) {
-    data::report("No se pudo escribir el cuerpo del correo en " + send_folder);
+  const std::string body = new_body_file(send_folder);
+  if (body.empty() || TRANS_FILE(template_path, send_folder + body, m.substitutions) != 0) {
+    report("No se pudo escribir el cuerpo del correo en " + send_folder);
     if (!body.empty()) fs::remove(send_folder + body, ec);
     return 0;
   }
 
-  data::ScopedTable queue(USE(std::move(owner), "E_MSGS", "E_MSGS1"));
+  ScopedTable queue(USE(std::move(owner), "E_MSGS", "E_MSGS1"));
   ADD_NEW_REC(queue);
   char ticks[16];
   std::snprintf(ticks, sizeof ticks, "%010lu", (unsigned long)GetTickCount());
   queue->FieldPut("FECHA", XDATE());
   queue->FieldPut("HORA", XTIME());
   queue->FieldPut("MAIL", xb::dtos(XDATE()) + ticks);
-  queue->FieldPut("NEGOCIO", n.company);
+  queue->FieldPut("NEGOCIO", m.company);
   queue->FieldPut("TO_USER", recipient);
-  queue->FieldPut("SUBJECT", n.subject);
+  queue->FieldPut("CC1", xb::alltrim(m.cc1));
+  queue->FieldPut("CC2", xb::alltrim(m.cc2));
+  queue->FieldPut("SUBJECT", m.subject);
   queue->FieldPut("BODY", "");
   queue->FieldPut("USERNAME", XEMAILNAME);
   queue->FieldPut("USERADDR", XEMAILADDR);
-  queue->FieldPut("COD_RES", "");
+  queue->FieldPut("COD_RES", m.reservation_code);
+  queue->FieldPut("CR_TIPO", m.reservation_kind);
   queue->FieldPut("HTML", 1);
   queue->FieldPut("LISTO", 1);
   queue->FieldPut("HTML_FILE", body);
-  queue->FieldPut("HTML_EMBED", "NOTIFICA.JPG");
-  queue->FieldPut("HTML_ATTCH", n.attachments);
-  queue->FieldPut("HTML_D_ATT", n.attachment_folder);
-  queue->FieldPut("HTML_DEL_A", n.delete_attachments);
+  queue->FieldPut("HTML_EMBED", m.embedded);
+  queue->FieldPut("HTML_ATTCH", m.attachments);
+  queue->FieldPut("HTML_D_ATT", m.attachment_folder);
+  queue->FieldPut("HTML_DEL_A", m.delete_attachments);
   const std::uint32_t recno = queue->RecNo();
   UNLOCK_NEW_REC(queue);
   return recno;
 }
 
+}  // namespace
+
+}  // namespace data
+
+std::uint32_t SEND_NOTIFICATION(xb::ObjectRef owner, const data::Notification& n) {
+  data::QueuedHtml m;
+  m.company = n.company;
+  m.recipient = n.recipient;
+  m.subject = n.subject;
+  m.embedded = "NOTIFICA.JPG";
+  m.attachments = n.attachments;
+  m.attachment_folder = n.attachment_folder;
+  m.delete_attachments = n.delete_attachments;
+  m.template_name = "NOTIFICA.HTM";
+  m.substitutions = data::common_substitutions(n.company_name, n.user_text);
+  for (int i = 0; i < 6; ++i) {
+    m.substitutions.push_back({"XTITULO" + std::to_string(i + 1), xb::alltrim(n.titles[i])});
+  }
+  for (int i = 0; i < 6; ++i) {
+    m.substitutions.push_back({"XTEXTO" + std::to_string(i + 1), xb::alltrim(n.texts[i])});
+  }
+  m.substitutions.push_back({"XDETALLE1", xb::alltrim(n.detail)});
+  m.substitutions.push_back({"XDETALLE0", xb::alltrim(n.detail).empty() ? "" : "DETALLE:"});
+  return data::queue_html(std::move(owner), m);
+}
+
+std::uint32_t SEND_REGLAS(xb::ObjectRef owner, const data::RuleMail& r) {
+  data::QueuedHtml m;
+  m.company = r.company;
+  m.recipient = r.recipient;
+  m.subject = r.subject;
+  m.cc1 = r.cc1;
+  m.cc2 = r.cc2;
+  m.embedded = r.embedded;
+  m.reservation_code = r.reservation_code;
+  m.reservation_kind = r.reservation_kind;
+  m.template_name = r.template_name;
+  m.substitutions = data::common_substitutions(r.company_name, r.user_text);
+  for (int i = 0; i < 2; ++i) {
+    m.substitutions.push_back({"XTITULO" + std::to_string(i + 1), xb::alltrim(r.titles[i])});
+  }
+  for (int i = 0; i < 2; ++i) {
+    m.substitutions.push_back({"XROTULO" + std::to_string(i + 1), xb::alltrim(r.labels[i])});
+  }
+  return data::queue_html(std::move(owner), m);
+}
+
 int CONNECTSEE(bool, bool quiet) {
-  auto& session = data::mail_session();
-  session.client.close();
-  session.open = false;
-  mail::ServerSettings settings;
-  settings.host = xb::alltrim(XEMAILHOST);
-  if (XEMAIL_SMTP_PORT && *XEMAIL_SMTP_PORT != 0) settings.port = *XEMAIL_SMTP_PORT;
+  constexpr int chan = 0;
+  SEECLOSE(chan);
+  SEEINTEGERPARAM(chan, 15, XEMAIL_SMTP_PORT ? *XEMAIL_SMTP_PORT : 0);
+  SEESTRINGPARAM(chan, 56, "X-Priority: Normal");
+  SEESTRINGPARAM(chan, 56, "X-Sender: KORVANEL Hotel Software");
+  SEEINTEGERPARAM(chan, 29, XEMAILAUTH == 1 ? 1 : 0);
   if (XEMAILAUTH == 1) {
-    settings.user = xb::alltrim(XEMAIL_AU);
-    settings.password = xb::alltrim(XEMAIL_AP);
+    SEESTRINGPARAM(chan, 58, xb::alltrim(XEMAIL_AU));
+    SEESTRINGPARAM(chan, 57, xb::alltrim(XEMAIL_AP));
   }
   // An installation may accept credentials over a server without TLS, and must say so.
-  settings.allow_auth_without_tls =
+  data::see_channel(chan).allow_auth_without_tls =
       GetPrivateProfileIntA("MAIL", "AUTH_SIN_TLS", 0, (PATH + "KORVANEL.INI").c_str()) == 1;
-  const auto opened = mail::open_session(session.client, settings);
-  if (!opened.sent) {
-    data::mail_error() = opened.error;
-    if (!quiet) data::report("Error SMTP Connect, maybe bad authentication: -1 " + opened.error);
-    return -1;
+  const int result = SEESMTPCONNECT(chan, XEMAILHOST, "<" + xb::alltrim(XEMAILADDR) + ">");
+  if (result < 0) {
+    data::mail_error() = SEEERRORTEXT(chan);
+    if (!quiet) {
+      data::report("Error SMTP Connect, maybe bad authentication: " + std::to_string(result) + " " +
+                   data::mail_error());
+    }
+    return result;
   }
-  session.open = true;
   return 0;
 }
 
@@ -248,12 +310,6 @@ int SENDMAILKORVANEL(const std::string& to, const std::string& cc, const std::st
                      const std::string& embedded, const std::string& alternate,
                      const std::string& attachments, const std::string& folder,
                      int delete_attachments) {
-  auto& session = data::mail_session();
-  auto fail = [](const std::string& text, int code) {
-    data::mail_error() = text;
-    return code;
-  };
-  if (!session.open) return fail("Sin conexión SMTP", -1);
   const std::string html_folder = PATH + "HTML\\";
   const auto embedded_names = data::split_names(embedded);
   const auto attachment_names = data::split_names(attachments);
@@ -262,57 +318,23 @@ int SENDMAILKORVANEL(const std::string& to, const std::string& cc, const std::st
   names.insert(names.end(), attachment_names.begin(), attachment_names.end());
   if (body_file) names.push_back(body.substr(1));
   if (const auto bad = data::first_unsafe(names); !bad.empty()) {
-    return fail("Nombre de archivo no permitido: " + bad, -2);
+    data::mail_error() = "Nombre de archivo no permitido: " + bad;
+    return -2;
   }
-
-  mail::MessageSpec spec;
-  spec.from = xb::alltrim(XEMAILADDR);
-  spec.to = data::split_names(to, ';');
-  spec.cc = data::split_names(cc, ';');
-  auto blind = data::split_names(bcc, ';');
-  spec.subject = subject;
-  spec.headers = {"X-Priority: Normal", "X-Sender: KORVANEL Hotel Software"};
-  for (const auto* list : {&spec.to, &spec.cc, &blind}) {
-    for (const auto& address : *list) {
-      if (!VALID_EMAIL(address) || mail::has_line_break(address)) {
-        return fail("Dirección inválida: " + address, -3);
-      }
-    }
-  }
-  if (spec.to.empty()) return fail("Sin destinatario", -3);
-  if (!VALID_EMAIL(spec.from)) return fail("Remitente inválido: " + spec.from, -3);
-
   const std::string body_path = body_file ? PATH + "MAIL\\SEND\\" + body.substr(1) : "";
-  bool ok = true;
-  if (body_file) {
-    spec.html = data::read_file(body_path, ok);
-    if (!ok) return fail("No se encontró el cuerpo " + body_path, -4);
-    spec.text = alternate;
-  } else {
-    spec.text = body;
-  }
-  for (const auto& name : embedded_names) {
-    const std::string content = data::read_file(html_folder + name, ok);
-    if (!ok) return fail("No se encontró la imagen " + html_folder + name, -4);
-    spec.inline_parts.push_back({name, content});
-  }
   const std::string attachment_folder = folder.empty() ? html_folder : data::folder_path(folder);
-  for (const auto& name : attachment_names) {
-    const std::string content = data::read_file(attachment_folder + name, ok);
-    if (!ok) return fail("No se encontró el adjunto " + attachment_folder + name, -4);
-    spec.attachments.push_back({name, content});
+  auto joined = [](const std::string& in, const std::vector<std::string>& list) {
+    std::string out;
+    for (const auto& name : list) out += (out.empty() ? "" : ";") + in + name;
+    return out;
+  };
+  const int result = body_file ? SEESENDHTML(0, to, cc, bcc, subject, "@" + body_path, joined(html_folder, embedded_names),
+                                             alternate, joined(attachment_folder, attachment_names))
+                               : SEESENDEMAIL(0, to, cc, bcc, subject, body, joined(attachment_folder, attachment_names));
+  if (result < 0) {
+    data::mail_error() = SEEERRORTEXT(0);
+    return result;
   }
-  if (const auto bad = mail::check_message(spec); !bad.empty()) {
-    return fail("Valor con salto de línea rechazado", -3);
-  }
-  spec.boundary = "NEXT_PART_" + xb::strtran(XTIME(), ":", "") + "_" + xb::dtos(XDATE());
-
-  mail::Envelope envelope{spec.from, spec.to};
-  envelope.recipients.insert(envelope.recipients.end(), spec.cc.begin(), spec.cc.end());
-  envelope.recipients.insert(envelope.recipients.end(), blind.begin(), blind.end());
-  const auto sent = mail::send_message(session.client, envelope, mail::compose(spec));
-  if (!sent.sent) return fail(sent.error, -999);
-
   std::error_code ec;
   if (body_file) fs::remove(body_path, ec);
   // Attachments found in "HTML\" are installation files, never this mail's own.
@@ -322,11 +344,9 @@ int SENDMAILKORVANEL(const std::string& to, const std::string& cc, const std::st
   return 0;
 }
 
-void DISCONNECTSEE(bool) {
-  auto& session = data::mail_session();
-  if (session.client.is_open()) session.client.command("QUIT");
-  session.client.close();
-  session.open = false;
+void DISCONNECTSEE(bool unload) {
+  SEECLOSE(0);
+  if (unload) FREESEE();
 }
 
 namespace data {

@@ -35,9 +35,30 @@ struct Notification {
   std::string detail;
 };
 
+// What one rule mail says (the suite's rule notices; a caller-given template).
+struct RuleMail {
+  std::string company;
+  std::string company_name;
+  std::string recipient;
+  std::string subject;
+  std::string user_text;
+  std::array<std::string, 2> titles;
+  std::array<std::string, 2> labels;
+  std::string template_name;               // bare file name in the "HTML\" folder
+  std::string embedded = "NOTIFICA.JPG";   // picture in the "HTML\" folder
+  std::string cc1, cc2;                    // copy addresses ("" none)
+  std::string reservation_code;            // COD_RES
+  int reservation_kind = 0;                // CR_TIPO
+};
+
 // The clock of body-file names (seconds since midnight); tests fix it. Empty restores the
 // workstation clock.
 void set_mail_name_clock(std::function<double()> clock);
+
+// Creates a new empty file in the folder named "T" + the time of day in hundredths of a second
+// (7 digits) + extension, taking the next hundredth while a name is taken; created exclusively,
+// so that two programs never share one. Its name, or "" when none could be made.
+std::string create_numbered_file(const std::string& folder, const std::string& extension);
 
 // Whether a name from a queue row is a bare file name: not empty, no folder, drive or "..".
 bool bare_file_name(std::string_view name);
@@ -61,6 +82,12 @@ bool store_user_email(xb::ObjectRef owner, std::string_view company, int user,
 // template, an invalid recipient, a value with a line break or an attachment name that is not
 // bare, each reported with a message).
 std::uint32_t SEND_NOTIFICATION(xb::ObjectRef owner, const data::Notification& notification);
+
+// Queues one HTML rule mail built from its template with the placeholders XHOTEL, XUSUARIO,
+// XFECHA, XTITULO1, XTITULO2, XROTULO1 and XROTULO2; its attachments are never deleted. Its
+// record number, or 0 when nothing was queued (as SEND_NOTIFICATION, and also for an invalid
+// copy address or a template or picture name that is not bare).
+std::uint32_t SEND_REGLAS(xb::ObjectRef owner, const data::RuleMail& mail);
 
 // Copies the file replacing each {from, to} in order, in blocks of at least 5000 bytes; a
 // placeholder split between two blocks is still replaced. The target is replaced only by a

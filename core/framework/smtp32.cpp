@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "core/data/email_address.h"
+#include "core/data/mail_queue.h"
 #include "core/data/session.h"
 #include "core/data/waits.h"
 #include "platform/xbase/dates.h"
@@ -27,6 +29,49 @@ std::vector<std::string> split_list(const std::string& text) {
   }
   return items;
 }
+
+// A message with attachments waits in a file of the program's TEMP folder while it is sent, so
+// that it is not held in memory; the file goes with the object, whichever way the send ends.
+class MessageFile {
+ public:
+  MessageFile() {
+    const std::string root = XTEMPPATH.local == 1 ? XTEMPPATH.path : PATH;
+    folder_ = root + (root.empty() || root.back() == '\\' ? "" : "\\") + "TEMP\\";
+    const std::string name = data::create_numbered_file(folder_, ".TMP");
+    if (!name.empty()) path_ = folder_ + name;
+  }
+  ~MessageFile() {
+    in_.close();
+    if (!path_.empty()) std::filesystem::remove(path_, ignored_);
+  }
+  MessageFile(const MessageFile&) = delete;
+  MessageFile& operator=(const MessageFile&) = delete;
+
+  bool made() const { return !path_.empty(); }
+  const std::string& path() const { return path_; }
+  // Writes the text and opens the file for reading it back; false when either fails.
+  bool hold(const std::string& text) {
+    {
+      std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+      out << text;
+      if (!out) return false;
+    }
+    in_.open(path_, std::ios::binary);
+    return bool(in_);
+  }
+  // The next block of at most n bytes; "" at the end.
+  std::string next(std::size_t n) {
+    std::string block(n, '\0');
+    in_.read(block.data(), std::streamsize(n));
+    block.resize(std::size_t(in_.gcount()));
+    return block;
+  }
+
+ private:
+  std::string folder_, path_;
+  std::ifstream in_;
+  std::error_code ignored_;
+};
 
 // Dot-stuffing that holds across calls: `line_start` says whether the text continues a line.
 std::string stuff_continued(const std::string& text, bool& line_start) {
@@ -252,6 +297,28 @@ std::string SMTP32::Post(const std::string& cFrom, const std::string& cReplyTo,
   const auto now = xb::time_of_day();
   spec.boundary = "NEXT_PART_" + now + "_" + xb::dtos(xb::today());
 
+  std::string text = mail::dot_stuff(mail::compose(spec));
+  if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0) text += "\r\n";
+  const std::size_t total = text.size();
+  std::optional<MessageFile> file;
+  if (!spec.attachments.empty()) {
+    file.emplace();
+    if (!file->made() || !file->hold(text)) {
+      aError.push_back("MultiPart MIME: Fehler bei Create File. nHandle: -1");
+      cStatus = aError.back();
+      return cStatus;
+    }
+    text.clear();
+    text.shrink_to_fit();
+  }
+  // The next 512 bytes of the message, from the file when it is in one.
+  std::size_t done = 0;
+  auto next_block = [&]() -> std::string {
+    std::string block = file ? file->next(512) : text.substr(done, 512);
+    done += block.size();
+    return block;
+  };
+
   // The envelope: every recipient must be accepted, or nothing is sent.
   if (!Mail(spec.from)) return last_reply_;
   auto envelope = [this](const std::vector<std::string>& list, const char* kind) -> bool {
@@ -274,14 +341,10 @@ std::string SMTP32::Post(const std::string& cFrom, const std::string& cReplyTo,
     return refusal;
   };
   if (!envelope(spec.to, "To") || !envelope(spec.cc, "Cc")) return reset();
-
-  const std::string message = mail::compose(spec);
   if (!verdict(client_.command("DATA"))) return last_reply_;
-  std::string text = mail::dot_stuff(message);
-  if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0) text += "\r\n";
-  if (oProgress) oProgress->SET_NGESAMT = long(text.size());
+  if (oProgress) oProgress->SET_NGESAMT = long(total);
   // In blocks, so that a window can cancel a long send and the progress moves.
-  for (std::size_t done = 0; done < text.size(); done += 512) {
+  while (done < total) {
     if (lEscape) {
       // The server drops a message whose data ends with the connection.
       client_.close();
@@ -289,11 +352,13 @@ std::string SMTP32::Post(const std::string& cFrom, const std::string& cReplyTo,
       cStatus = "Abgebrochen durch Anwender(2)";
       return cStatus;
     }
-    if (!client_.send_raw(std::string_view(text).substr(done, 512))) {
+    const std::string block = next_block();
+    if (block.empty()) break;  // the file ended early: the server's verdict tells
+    if (!client_.send_raw(block)) {
       refuse(client_.connection().error());
       return client_.connection().error();
     }
-    if (oProgress) oProgress->Progress(long(std::min(text.size(), done + 512)));
+    if (oProgress) oProgress->Progress(long(done));
     data::dispatch_pending_messages();
   }
   client_.send_raw(".\r\n");

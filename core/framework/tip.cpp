@@ -8,7 +8,6 @@ namespace fw {
 
 namespace {
 
-const char kTipClass[] = "TIPFENSTER";
 bool tip_class_latch = false;
 HWND tip_owner = nullptr;
 
@@ -22,10 +21,67 @@ bool GET_LREGISTER() {
   return previous;
 }
 
+void register_tip_class(HINSTANCE inst) {
+  if (GET_LREGISTER()) return;
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = &DefWindowProcA;
+  wc.hInstance = inst;
+  wc.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_INFOBK + 1);
+  wc.lpszClassName = kTipClass;
+  RegisterClassA(&wc);
+}
+
+void paint_tip_box(HDC dc, int top, int cx, int cy) {
+  GdiObject<HBRUSH> fill(CreateSolidBrush(GetSysColor(COLOR_INFOBK)));
+  GdiObject<HPEN> light(CreatePen(PS_SOLID, 1, RGB(0xC0, 0xC0, 0x00)));
+  GdiObject<HPEN> dark(CreatePen(PS_SOLID, 1, RGB(0x20, 0x20, 0x00)));
+  HGDIOBJ old_brush = SelectObject(dc, fill.get());
+  HGDIOBJ old_pen = SelectObject(dc, light.get());
+  const int right = cx - 1, bottom = cy - 1;
+  Rectangle(dc, 0, top, right + 1, bottom + 1);
+  SelectObject(dc, dark.get());
+  MoveToEx(dc, right, top, nullptr);
+  LineTo(dc, right, bottom);
+  LineTo(dc, -1, bottom);
+  SelectObject(dc, old_pen);
+  SelectObject(dc, old_brush);
+}
+
+ScreenBackup::ScreenBackup() {
+  HDC screen = GetDC(nullptr);
+  dc_ = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+}
+
+ScreenBackup::~ScreenBackup() {
+  restore();
+  DeleteDC(dc_);
+}
+
+void ScreenBackup::save(HWND hWnd, int cx, int cy) {
+  restore();
+  HDC screen = GetDC(nullptr);
+  bitmap_.reset(CreateCompatibleBitmap(screen, cx, cy));
+  old_ = SelectObject(dc_, bitmap_.get());
+  GetWindowRect(hWnd, &where_);
+  where_.right = where_.left + cx;
+  where_.bottom = where_.top + cy;
+  BitBlt(dc_, 0, 0, cx, cy, screen, where_.left, where_.top, SRCCOPY);
+  ReleaseDC(nullptr, screen);
+}
+
+void ScreenBackup::restore() {
+  if (!bitmap_.get()) return;
+  HDC screen = GetDC(nullptr);
+  BitBlt(screen, where_.left, where_.top, where_.right - where_.left, where_.bottom - where_.top, dc_, 0, 0, SRCCOPY);
+  ReleaseDC(nullptr, screen);
+  SelectObject(dc_, old_);
+  bitmap_.reset();
+}
+
 QZ_Tip::~QZ_Tip() {
   if (hWnd && IsWindow(hWnd)) DestroyWindow(hWnd);
-  restore_backup();
-  if (hDCBackup) DeleteDC(hDCBackup);
 }
 
 bool QZ_Tip::Init(const std::string& text, int x0, int y0, int look) {
@@ -33,15 +89,7 @@ bool QZ_Tip::Init(const std::string& text, int x0, int y0, int look) {
   cx = cy = 0;
   HINSTANCE inst = GetModuleHandleA(nullptr);
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &aScreen, 0);
-  if (!GET_LREGISTER()) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = &DefWindowProcA;
-    wc.hInstance = inst;
-    wc.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_INFOBK + 1);
-    wc.lpszClassName = kTipClass;
-    RegisterClassA(&wc);
-  }
+  register_tip_class(inst);
   if (!tip_owner || !IsWindow(tip_owner)) {
     tip_owner = CreateWindowExA(0, kTipClass, "", WS_POPUP, -100, -100, 0, 0, nullptr, nullptr, inst, nullptr);
   }
@@ -54,9 +102,6 @@ bool QZ_Tip::Init(const std::string& text, int x0, int y0, int look) {
                        return msg == WM_DESTROY ? 1 : wb::CALLWINDOWPROC(1, wb::to_uint32(a[0]), msg, wb::to_uint32(a[2]), wb::to_int32(a[3]));
                      })),
                      xb::Value::new_array({int(WM_ERASEBKGND), int(WM_DESTROY)}));
-  HDC dc = GetDC(hWnd);
-  hDCBackup = CreateCompatibleDC(dc);
-  ReleaseDC(hWnd, dc);
   InitFont();
   x = y = 0;
   cText.clear();
@@ -66,15 +111,6 @@ bool QZ_Tip::Init(const std::string& text, int x0, int y0, int look) {
 }
 
 void QZ_Tip::InitFont() { hFont.reset(framework_font()); }
-
-void QZ_Tip::restore_backup() {
-  if (!hBMPBackup.get()) return;
-  HDC screen = GetDC(nullptr);
-  BitBlt(screen, backup_x_, backup_y_, backup_cx_, backup_cy_, hDCBackup, 0, 0, SRCCOPY);
-  ReleaseDC(nullptr, screen);
-  SelectObject(hDCBackup, hOldBMP);
-  hBMPBackup.reset();
-}
 
 void QZ_Tip::MoveTip(const std::string& text, int nx, int ny) {
   const bool blank_old = cText.find_first_not_of(' ') == std::string::npos;
@@ -94,7 +130,7 @@ void QZ_Tip::MoveTip(const std::string& text, int nx, int ny) {
   }
   if (!moved && !retexted) return;
   cText = text;
-  restore_backup();
+  backup_.restore();
   wb::SETMULTIWINCLIPPOS(num(hWnd), 0, x, y, cx, cy, SWP_NOZORDER | SWP_NOREDRAW, xb::Value(y < 0 ? 1 : 2));
   if (y < 0) {
     ShowWindow(hWnd, SW_HIDE);
@@ -102,17 +138,7 @@ void QZ_Tip::MoveTip(const std::string& text, int nx, int ny) {
   }
   if (!IsWindowVisible(hWnd)) ShowWindow(hWnd, SW_SHOWNOACTIVATE);
   // The screen under the tip, so that the shaped outline can be drawn over it.
-  HDC screen = GetDC(nullptr);
-  hBMPBackup.reset(CreateCompatibleBitmap(screen, cx, cy));
-  hOldBMP = SelectObject(hDCBackup, hBMPBackup.get());
-  RECT r{};
-  GetWindowRect(hWnd, &r);
-  backup_x_ = r.left;
-  backup_y_ = r.top;
-  backup_cx_ = cx;
-  backup_cy_ = cy;
-  BitBlt(hDCBackup, 0, 0, cx, cy, screen, r.left, r.top, SRCCOPY);
-  ReleaseDC(nullptr, screen);
+  backup_.save(hWnd, cx, cy);
   HDC dc = GetDC(hWnd);
   OnPaint(dc);
   ReleaseDC(hWnd, dc);
@@ -128,11 +154,7 @@ void QZ_Tip::OnPaint(HDC dc) {
   SetBkMode(dc, TRANSPARENT);
   const int top = cy - 4 - Tcy, right = cx - 1, bottom = cy - 1;
   if (nLook & 1) {
-    Rectangle(dc, 0, top, right + 1, bottom + 1);
-    SelectObject(dc, dark);
-    MoveToEx(dc, right, top, nullptr);
-    LineTo(dc, right, bottom);
-    LineTo(dc, -1, bottom);
+    paint_tip_box(dc, top, cx, cy);
   } else if (nLook & 2) {
     const POINT outline[] = {{4, top},           {right - 4, top},    {right - 3, top + 1}, {right - 2, top + 2},
                              {right - 1, top + 3}, {right - 1, top + 4}, {right, top + 4},   {right, bottom - 4},

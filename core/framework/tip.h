@@ -9,9 +9,36 @@
 
 namespace fw {
 
+// The window class of every tip.
+inline constexpr char kTipClass[] = "TIPFENSTER";
+
 // The register-once latch of the tip class "TIPFENSTER": false for the first caller only, who
 // then registers the class.
 bool GET_LREGISTER();
+// Registers "TIPFENSTER" unless some tip has already done it.
+void register_tip_class(HINSTANCE inst);
+// A tip's box from `top` to the bottom of a cx x cy window: filled in the tooltip colour,
+// outlined light, with a dark right and bottom edge.
+void paint_tip_box(HDC dc, int top, int cx, int cy);
+
+// The screen under a tip, saved where it shows and put back when it moves or goes.
+class ScreenBackup {
+ public:
+  ScreenBackup();
+  ~ScreenBackup();
+  ScreenBackup(const ScreenBackup&) = delete;
+  ScreenBackup& operator=(const ScreenBackup&) = delete;
+  // Saves the cx x cy screen under the window's top left corner.
+  void save(HWND hWnd, int cx, int cy);
+  // Puts the saved screen back (nothing when none is saved).
+  void restore();
+
+ private:
+  HDC dc_ = nullptr;
+  GdiObject<HBITMAP> bitmap_;
+  HGDIOBJ old_ = nullptr;
+  RECT where_{};
+};
 
 class QZ_Tip {
  public:
@@ -38,13 +65,9 @@ class QZ_Tip {
 
  private:
   void OnPaint(HDC dc);
-  void restore_backup();
 
   GdiObject<HFONT> hFont;
-  HDC hDCBackup = nullptr;
-  GdiObject<HBITMAP> hBMPBackup;
-  HGDIOBJ hOldBMP = nullptr;
-  int backup_cx_ = 0, backup_cy_ = 0, backup_x_ = 0, backup_y_ = 0;
+  ScreenBackup backup_;
 };
 
 }  // namespace fw

@@ -98,6 +98,55 @@ void paint_button_face(HDC dc, int width, int height, int y0, ButtonScheme which
   if (old_font) SelectObject(dc, old_font);
 }
 
+void paint_button_fade(HDC dc, int width, int height, ButtonFade fade, ButtonScheme which,
+                       const std::string& text, HFONT font) {
+  constexpr int kShadow = 3;
+  constexpr int kTexture = 6;  // how much darker every second line is
+  const Scheme& s = scheme_of(which);
+  RECT all{0, 0, width, height};
+  FillRect(dc, &all, GetSysColorBrush(COLOR_3DFACE));
+  const int w = width - kShadow, h = height - kShadow;
+  if (w < 4 || h < 4) return;
+  const Rgb from = s.gradient(0), to = s.gradient(14);
+  const bool across = fade == ButtonFade::Horizontal;
+  const int lines = across ? w - 2 : h - 2;
+  for (int i = 0; i < lines; ++i) {
+    const auto mix = [&](int a, int b) { return a + (b - a) * i / std::max(1, lines - 1); };
+    Rgb c{mix(from.r, to.r), mix(from.g, to.g), mix(from.b, to.b)};
+    if (i % 2) c = plus(c, {-kTexture, -kTexture, -kTexture});
+    HPEN pen = CreatePen(PS_SOLID, 1, c.ref());
+    HGDIOBJ old = SelectObject(dc, pen);
+    if (across) {
+      MoveToEx(dc, 1 + i, 1, nullptr);
+      LineTo(dc, 1 + i, h - 1);
+    } else {
+      MoveToEx(dc, 1, 1 + i, nullptr);
+      LineTo(dc, w - 1, 1 + i);
+    }
+    SelectObject(dc, old);
+    DeleteObject(pen);
+  }
+  HPEN outline = CreatePen(PS_SOLID, 1, s.side.ref());
+  HGDIOBJ old_pen = SelectObject(dc, outline);
+  HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  Rectangle(dc, 0, 0, w, h);
+  SelectObject(dc, old_brush);
+  SelectObject(dc, old_pen);
+  DeleteObject(outline);
+  for (int i = 0; i < kShadow; ++i) {
+    const int g = std::min(255, s.shadow_base + 12 * i);
+    hline(dc, kShadow + i, w + i, h + i, RGB(g, g, g));
+    for (int y = kShadow + i; y <= h + i; ++y) SetPixelV(dc, w + i, y, RGB(g, g, g));
+  }
+
+  HGDIOBJ old_font = font ? SelectObject(dc, font) : nullptr;
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, which == ButtonScheme::Grey ? RGB(0xB4, 0xB4, 0xB4) : GetSysColor(COLOR_BTNTEXT));
+  RECT box{0, 0, w, h};
+  DrawTextA(dc, text.c_str(), int(text.size()), &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  if (old_font) SelectObject(dc, old_font);
+}
+
 void paint_button_focus(HDC dc, int width, int height, int y0) {
   HPEN pen = CreatePen(PS_DOT, 1, RGB(0x96, 0x96, 0x96));
   HGDIOBJ old_pen = SelectObject(dc, pen);

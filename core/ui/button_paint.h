@@ -14,6 +14,13 @@ namespace ui {
 void paint_button_face(HDC dc, int width, int height, int y0, ButtonScheme scheme,
                        const std::string& text, HFONT font);
 
+// The two other looks: a face that fades from the scheme's first gradient colour to its last
+// across the button (Horizontal, left to right) or down it (Vertical), every second line a
+// shade darker, with a three-pixel shadow right and below. Drawn line by line, never cached.
+enum class ButtonFade { Horizontal, Vertical };
+void paint_button_fade(HDC dc, int width, int height, ButtonFade fade, ButtonScheme scheme,
+                       const std::string& text, HFONT font);
+
 // The dotted focus frame.
 void paint_button_focus(HDC dc, int width, int height, int y0);
 

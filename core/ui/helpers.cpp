@@ -1,9 +1,12 @@
 #include "core/ui/helpers.h"
 
 #include <cmath>
+#include <optional>
 
 #include "core/data/session.h"
+#include "core/data/tables.h"
 #include "platform/xbase/text.h"
+#include "platform/xbase/transform.h"
 
 namespace ui {
 
@@ -71,5 +74,50 @@ std::string GETUSERNAME() {
 }
 
 HWND KORVANEL_WINDOW() { return XAPPHANDLE; }
+
+namespace {
+
+dbf::Table* current_table() { return data::workspace().table(data::workspace().current_area()); }
+
+}  // namespace
+
+bool SEEK_DATE(const std::string& cKeyPrefix, xb::Date dDate) {
+  dbf::Table* t = current_table();
+  if (!t) return false;
+  return t->seek(xb::Value(cKeyPrefix + xb::dtos(dDate)), true);
+}
+
+std::uint32_t XOKEYNO(int nOrder, const std::string&) {
+  dbf::Table* t = current_table();
+  if (!t || t->eof()) return 0;
+  const std::uint32_t recno = t->recno();
+  // Setting an order clears its scope: the active one is left as it is.
+  std::optional<data::KeepOrder> keep;
+  if (nOrder > 0 && nOrder != t->order_number()) {
+    keep.emplace(*t);
+    t->set_order(nOrder);
+  }
+  // The engine keeps no key positions: count the steps back to the top of the order.
+  t->go_to(recno);
+  std::uint32_t position = 1;
+  for (t->skip(-1); !t->bof(); t->skip(-1)) ++position;
+  t->go_to(recno);
+  return position;
+}
+
+std::uint32_t XOEYCOUNT(int nOrder, const std::string&) {
+  dbf::Table* t = current_table();
+  if (!t) return 0;
+  std::optional<data::KeepOrder> keep;
+  if (nOrder > 0 && nOrder != t->order_number()) {
+    keep.emplace(*t);
+    t->set_order(nOrder);
+  }
+  return t->key_count();
+}
+
+std::string XTRANSFORM(const xb::Value& xValue, const std::string& cPicture) {
+  return xb::transform(xValue, cPicture);
+}
 
 }  // namespace ui

@@ -1,10 +1,13 @@
 // Small helpers of the application windows: edit selections, keypad keys, rounding up,
-// enabling controls and measuring text.
+// enabling controls, measuring text, date seeks and key positions in the current work area.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/win32/windows.h"
+#include "platform/xbase/dates.h"
+#include "platform/xbase/value.h"
 
 namespace ui {
 
@@ -28,5 +31,17 @@ int GETTEXTHEIGHT(HWND hWnd, const std::string& cText, HFONT hFont = nullptr);
 // The Windows logon name, trimmed.
 std::string GETUSERNAME();
 HWND KORVANEL_WINDOW();
+
+// Soft seek of cKeyPrefix + the date as DTOS writes it in the current work area's order
+// (positions on the first key at or after it); FOUND().
+bool SEEK_DATE(const std::string& cKeyPrefix, xb::Date dDate);
+// Logical position (1-based) of the current record among the keys of order nOrder (0: the
+// active one), within its scope; 0 without a table in the current area or at the end of file.
+// The order bag is the table's structural index, so cBag is not read.
+std::uint32_t XOKEYNO(int nOrder = 0, const std::string& cBag = "");
+// Number of keys of order nOrder (0: the active one); 0 without a table in the current area.
+std::uint32_t XOEYCOUNT(int nOrder = 0, const std::string& cBag = "");
+// The value laid out by the picture (TRANSFORM).
+std::string XTRANSFORM(const xb::Value& xValue, const std::string& cPicture);
 
 }  // namespace ui

@@ -370,17 +370,43 @@ std::int32_t WDIALOG::DLGPROC2(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wP
 
 std::optional<std::int32_t> WDIALOG::OnDRAWITEM(WPARAM, LPARAM lParam) {
   const auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-  if (!dis || dis->CtlType != ODT_BUTTON || Button_Style != 3) return 0;
+  if (!dis || dis->CtlType != ODT_BUTTON) return 0;
   SpecialButton* b = special_button(int(short(dis->CtlID)));
   if (!b) return 0;
-  NICE_ICON(*b, b->state == 1 ? 1 : 2, false, dis->hDC);
-  return 1;
+  switch (Button_Style) {
+    case 1: OnDRAWITEM1(*b, dis->hDC); return 1;
+    case 2: OnDRAWITEM2(*b, dis->hDC); return 1;
+    case 3: NICE_ICON(*b, b->state == 1 ? 1 : 2, false, dis->hDC); return 1;
+    default: return 0;
+  }
+}
+
+void WDIALOG::OnDRAWITEM1(SpecialButton& b, HDC dc) { draw_faded(b, dc, ButtonFade::Horizontal); }
+void WDIALOG::OnDRAWITEM2(SpecialButton& b, HDC dc) { draw_faded(b, dc, ButtonFade::Vertical); }
+
+void WDIALOG::draw_faded(SpecialButton& b, HDC dc, ButtonFade fade) {
+  RECT r{};
+  GetClientRect(b.hwnd, &r);
+  const bool enabled = IsWindowEnabled(b.hwnd) != FALSE;
+  HFONT font = reinterpret_cast<HFONT>(SendMessageA(b.hwnd, WM_GETFONT, 0, 0));
+  paint_button_fade(dc, r.right, r.bottom, fade, button_scheme(b.id, enabled), window_text(b.hwnd), font);
+  if (GetFocus() == b.hwnd) paint_button_focus(dc, r.right, r.bottom, 0);
 }
 
 void WDIALOG::FIRST_PAINT(SpecialButton& b) {
-  if (Button_Style != 3) return;
-  NICE_ICON(b, 1, true);
-  NICE_ICON(b, 2, true);
+  switch (Button_Style) {
+    case 1:
+    case 2:
+      // These looks keep no pictures: the next WM_DRAWITEM paints them.
+      InvalidateRect(b.hwnd, nullptr, FALSE);
+      break;
+    case 3:
+      NICE_ICON(b, 1, true);
+      NICE_ICON(b, 2, true);
+      break;
+    default:
+      break;
+  }
 }
 
 void WDIALOG::NICE_ICON(SpecialButton& b, int nKind, bool, HDC target) {

@@ -39,6 +39,7 @@ enum class DialogPosition { TopLeft = 0, TopRight = 1, Centre = 2 };
 
 // The look of the owner-drawn push buttons by id and enabled state.
 enum class ButtonScheme { Blue, Green, Orange, Grey };
+enum class ButtonFade;
 ButtonScheme button_scheme(int id, bool enabled);
 
 // One owner-drawn push button: its window, hover state and the pictures drawn for it.
@@ -98,8 +99,11 @@ class WDIALOG : public fw::QZ_WDIALOG {
   std::string Text() const;
   void _Text(const std::string& text);
 
-  // Owner-drawn buttons.
+  // Owner-drawn buttons, in the look Button_Style selects: 3 (Init's) the cached pictures of
+  // NICE_ICON, 1 a horizontal and 2 a vertical fade, 0 none.
   std::optional<std::int32_t> OnDRAWITEM(WPARAM wParam, LPARAM lParam) override;
+  void OnDRAWITEM1(SpecialButton& b, HDC dc);
+  void OnDRAWITEM2(SpecialButton& b, HDC dc);
   // Draws picture nKind (1 hot, 2 normal) of the button onto dc (the button's own when none).
   void NICE_ICON(SpecialButton& b, int nKind, bool lFirst, HDC dc = nullptr);
   void FIRST_PAINT(SpecialButton& b);
@@ -129,6 +133,7 @@ class WDIALOG : public fw::QZ_WDIALOG {
  private:
   void prepare_template(DlgTemplate& t, DialogPosition nPos) const;
   void free_button_pictures();
+  void draw_faded(SpecialButton& b, HDC dc, ButtonFade fade);
   void subclass_button(SpecialButton& b);
   std::int32_t DLGPROC2(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
   void child_activate(HWND h);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "core/data/locks.h"
@@ -110,6 +111,16 @@ class MailQueueTest : public testing::Test {
     KILLTABLA(t);
     return n;
   }
+  // The queueing answers 0 after one error message, and neither a row nor a body file is left.
+  void expect_refused(const std::function<std::uint32_t()>& queue) {
+    const auto before_rows = rows();
+    const auto before_messages = messages_->messages().size();
+    EXPECT_EQ(queue(), 0u);
+    EXPECT_EQ(rows(), before_rows);
+    ASSERT_EQ(messages_->messages().size(), before_messages + 1);
+    EXPECT_EQ(messages_->messages().back().title, "Error");
+    EXPECT_FALSE(fs::exists(dir_ / "MAIL" / "SEND") && !fs::is_empty(dir_ / "MAIL" / "SEND"));
+  }
   std::string body_file(std::uint32_t recno) {
     return (dir_ / "MAIL" / "SEND" / xb::alltrim(field(recno, "HTML_FILE").text())).string();
   }
@@ -196,14 +207,74 @@ TEST_F(MailQueueTest, NothingIsQueuedForAMissingTemplateOrHostileValues) {
     SCOPED_TRACE(c.name);
     auto n = notification();
     c.spoil(n, dir_.path());
-    const auto before_rows = rows();
-    const auto before_messages = messages_->messages().size();
-    EXPECT_EQ(SEND_NOTIFICATION(nullptr, n), 0u);
-    EXPECT_EQ(rows(), before_rows);
-    ASSERT_EQ(messages_->messages().size(), before_messages + 1);
-    EXPECT_EQ(messages_->messages().back().title, "Error");
-    EXPECT_FALSE(fs::exists(dir_ / "MAIL" / "SEND") && !fs::is_empty(dir_ / "MAIL" / "SEND"));
+    expect_refused([&] { return SEND_NOTIFICATION(nullptr, n); });
     write_all(dir_ / "HTML" / "NOTIFICA.HTM", "XHOTEL");
+  }
+}
+
+data::RuleMail rule_mail() {
+  data::RuleMail r;
+  r.company = "DEMO";
+  r.company_name = " Hotel Demo ";
+  r.recipient = "reservas@hotel.test";
+  r.subject = "Regla de tarifas";
+  r.user_text = "Supervisor";
+  r.titles = {"Regla", "Habitación"};
+  r.labels = {"Tarifa alta", "101A"};
+  r.template_name = "REGLAS.HTM";
+  r.cc1 = "gerente@hotel.test";
+  r.cc2 = "ventas@hotel.test";
+  r.reservation_code = "R-0042";
+  r.reservation_kind = 3;
+  return r;
+}
+
+TEST_F(MailQueueTest, ARuleMailIsQueuedFromItsTemplateWithItsCopiesAndReservation) {
+  write_all(dir_ / "HTML" / "REGLAS.HTM", "XHOTEL|XUSUARIO|XTITULO1=XROTULO1|XTITULO2=XROTULO2|XTEXTO1");
+  const struct {
+    const char* name;
+    std::string embedded;
+  } cases[] = {{"default picture", "NOTIFICA.JPG"}, {"own picture", "REGLAS.PNG"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = rule_mail();
+    r.embedded = c.embedded;
+    const auto recno = SEND_REGLAS(nullptr, r);
+    ASSERT_NE(recno, 0u);
+    EXPECT_EQ(read_all(body_file(recno)), "Hotel Demo|Supervisor|Regla=Tarifa alta|Habitación=101A|XTEXTO1");
+    EXPECT_EQ(xb::alltrim(field(recno, "TO_USER").text()), "reservas@hotel.test");
+    EXPECT_EQ(xb::alltrim(field(recno, "CC1").text()), "gerente@hotel.test");
+    EXPECT_EQ(xb::alltrim(field(recno, "CC2").text()), "ventas@hotel.test");
+    EXPECT_EQ(xb::alltrim(field(recno, "COD_RES").text()), "R-0042");
+    EXPECT_EQ(field(recno, "CR_TIPO").number(), 3);
+    EXPECT_EQ(xb::alltrim(field(recno, "HTML_EMBED").text()), c.embedded);
+    EXPECT_EQ(field(recno, "HTML_DEL_A").number(), 0);
+    EXPECT_EQ(field(recno, "HTML").number(), 1);
+    EXPECT_EQ(field(recno, "LISTO").number(), 1);
+    EXPECT_EQ(xb::alltrim(field(recno, "NEGOCIO").text()), "DEMO");
+  }
+}
+
+TEST_F(MailQueueTest, NothingIsQueuedForARuleMailWithAMissingTemplateOrHostileValues) {
+  write_all(dir_ / "HTML" / "REGLAS.HTM", "XHOTEL");
+  const struct {
+    const char* name;
+    void (*spoil)(data::RuleMail&);
+  } cases[] = {
+      {"missing template", [](data::RuleMail& r) { r.template_name = "OTRA.HTM"; }},
+      {"no template named", [](data::RuleMail& r) { r.template_name = ""; }},
+      {"template outside HTML", [](data::RuleMail& r) { r.template_name = "..\\BASES\\USUARIOS.DBF"; }},
+      {"picture outside HTML", [](data::RuleMail& r) { r.embedded = "..\\BASES\\USUARIOS.DBF"; }},
+      {"CR LF in a copy", [](data::RuleMail& r) { r.cc1 = "gerente@hotel.test\r\nBcc: otro@evil.test"; }},
+      {"invalid copy", [](data::RuleMail& r) { r.cc2 = "ventas"; }},
+      {"LF in the subject", [](data::RuleMail& r) { r.subject = "Regla\nBcc: otro@evil.test"; }},
+      {"invalid recipient", [](data::RuleMail& r) { r.recipient = "reservas"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto r = rule_mail();
+    c.spoil(r);
+    expect_refused([&] { return SEND_REGLAS(nullptr, r); });
   }
 }
 

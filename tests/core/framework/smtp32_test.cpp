@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
+#include "core/data/mail_queue.h"
+#include "core/data/session.h"
+#include "core/data/table_names.h"
 #include "platform/mail/mime.h"
 #include "tests/support/smtp_server.h"
 #include "tests/support/temp_dir.h"
@@ -23,6 +28,22 @@ class Smtp32Test : public testing::Test {
     server_ = std::make_unique<testsupport::LoopbackSmtpServer>(kUser, kPassword);
   }
   static void TearDownTestSuite() { server_.reset(); }
+  // Messages with attachments wait in the program's TEMP folder while they are sent.
+  void SetUp() override {
+    saved_path_ = PATH;
+    PATH = dir_.str();
+    fs::create_directories(dir_ / "TEMP");
+  }
+  void TearDown() override {
+    data::set_mail_name_clock(nullptr);
+    PATH = saved_path_;
+  }
+  std::vector<std::string> temp_files() const {
+    std::vector<std::string> names;
+    if (!fs::exists(dir_ / "TEMP")) return names;
+    for (const auto& e : fs::directory_iterator(dir_ / "TEMP")) names.push_back(e.path().filename().string());
+    return names;
+  }
 
   std::unique_ptr<SMTP32> client(const std::string& kind, bool trace = false) {
     return std::make_unique<SMTP32>(SmtpUrl{"127.0.0.1", server_->port(kind), "", ""},
@@ -32,9 +53,34 @@ class Smtp32Test : public testing::Test {
     std::ofstream(dir_ / name, std::ios::binary) << content;
   }
   std::string path(const std::string& name) { return (dir_ / name).string(); }
+  static std::string read_all(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
 
   static inline std::unique_ptr<testsupport::LoopbackSmtpServer> server_;
   testsupport::TempDir dir_;
+  std::string saved_path_;
+};
+
+// Notes the total and every amount done, what the TEMP folder holds meanwhile, and cancels at
+// the block asked for.
+class RecordingProgress : public SmtpProgress {
+ public:
+  RecordingProgress(std::function<std::vector<std::string>()> temp, SMTP32* cancel = nullptr, int cancel_at = 0)
+      : temp_(std::move(temp)), cancel_(cancel), cancel_at_(cancel_at) {}
+  void Progress(long d) override {
+    done.push_back(d);
+    seen_in_temp = temp_();
+    if (cancel_ && int(done.size()) == cancel_at_) cancel_->Escape();
+  }
+  std::vector<long> done;
+  std::vector<std::string> seen_in_temp;
+
+ private:
+  std::function<std::vector<std::string>()> temp_;
+  SMTP32* cancel_;
+  int cancel_at_;
 };
 
 TEST_F(Smtp32Test, PostSendsAnHtmlBodyWithItsPictureAndTwoAttachments) {
@@ -273,6 +319,110 @@ TEST_F(Smtp32Test, TheTraceFileShowsTheDialogueWithoutPasswords) {
   EXPECT_EQ(trace.find(mail::base64_encode(std::string(1, '\0') + kUser + '\0' + kPassword)),
             std::string::npos)
       << trace;
+}
+
+TEST_F(Smtp32Test, AMessageWithAttachmentsWaitsInATemporaryFileThatGoes) {
+  write_file("informe.pdf", std::string(3000, 'x') + "\r\n.final\r\n");
+  data::set_mail_name_clock([] { return 3600.0; });
+  const std::string clock_name = data::temporary_base_name(3600.0) + ".TMP";
+  const struct {
+    const char* name;
+    bool taken;  // another file already has the clock's name
+  } cases[] = {{"free name", false}, {"name taken", true}};
+  auto smtp = client("plain");
+  ASSERT_TRUE(smtp->Open());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "TEMP");
+    fs::create_directories(dir_ / "TEMP");
+    if (c.taken) write_file("TEMP/" + clock_name, "de otro");
+    RecordingProgress progress([this] { return temp_files(); });
+    const auto before = server_->messages().size();
+    const auto answer = smtp->Post("banco@hotel.test", "", {"a@hotel.test"}, "Con adjunto", "cuerpo", {},
+                                   {path("informe.pdf")}, "", &progress);
+    EXPECT_EQ(answer.substr(0, 3), "250") << answer;
+    ASSERT_TRUE(server_->wait_for_messages(before + 1));
+    // While it was sent the message was one file of TEMP\, besides the other one's.
+    std::vector<std::string> expected_while;
+    if (c.taken) expected_while.push_back(clock_name);
+    const auto& seen = progress.seen_in_temp;
+    ASSERT_EQ(seen.size(), expected_while.size() + 1);
+    for (const auto& name : seen) {
+      EXPECT_EQ(name.size(), 12u) << name;
+      EXPECT_EQ(name.substr(name.size() - 4), ".TMP");
+    }
+    if (c.taken) {
+      EXPECT_NE(std::find(seen.begin(), seen.end(), clock_name), seen.end());
+    }
+    EXPECT_EQ(temp_files(), expected_while);
+    if (c.taken) {
+      EXPECT_EQ(read_all(dir_ / "TEMP" / clock_name), "de otro");
+    }
+    const auto parts = server_->messages().back().parts;
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[1].data, std::string(3000, 'x') + "\r\n.final\r\n");
+  }
+  smtp->Close();
+}
+
+TEST_F(Smtp32Test, WithoutTheTemporaryFileNothingIsSent) {
+  write_file("informe.pdf", "%PDF-1.4");
+  fs::remove_all(dir_ / "TEMP");
+  auto smtp = client("plain");
+  ASSERT_TRUE(smtp->Open());
+  const auto before = server_->messages().size();
+  const auto answer = smtp->Post("banco@hotel.test", "", {"a@hotel.test"}, "Perdido", "cuerpo", {},
+                                 {path("informe.pdf")});
+  EXPECT_EQ(answer, "MultiPart MIME: Fehler bei Create File. nHandle: -1");
+  ASSERT_FALSE(smtp->aError.empty());
+  EXPECT_EQ(smtp->aError.back(), answer);
+  // A message without attachments needs no file; it is the only one the server gets.
+  EXPECT_EQ(smtp->Post("banco@hotel.test", "", {"a@hotel.test"}, "Sin adjunto", "cuerpo").substr(0, 3), "250");
+  smtp->Close();
+  ASSERT_TRUE(server_->wait_for_messages(before + 1));
+  EXPECT_EQ(server_->messages().size(), before + 1);
+  EXPECT_EQ(server_->messages().back().header("Subject"), std::vector<std::string>{"Sin adjunto"});
+}
+
+TEST_F(Smtp32Test, TheProgressReachesTheTotalAndEscapeStopsTheSend) {
+  write_file("informe.pdf", std::string(5000, 'y'));
+  const struct {
+    const char* name;
+    int cancel_at;  // 0: never
+  } cases[] = {{"whole", 0}, {"cancelled after the first block", 1}, {"cancelled after the third", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto smtp = client("plain");
+    ASSERT_TRUE(smtp->Open());
+    RecordingProgress progress([this] { return temp_files(); }, smtp.get(), c.cancel_at);
+    const auto before = server_->messages().size();
+    const auto answer = smtp->Post("banco@hotel.test", "", {"a@hotel.test"}, c.name, "cuerpo", {},
+                                   {path("informe.pdf")}, "", &progress);
+    ASSERT_FALSE(progress.done.empty());
+    EXPECT_TRUE(std::is_sorted(progress.done.begin(), progress.done.end()));
+    EXPECT_GT(progress.SET_NGESAMT, 5000);
+    EXPECT_TRUE(temp_files().empty());
+    if (c.cancel_at == 0) {
+      EXPECT_EQ(answer.substr(0, 3), "250") << answer;
+      EXPECT_EQ(progress.done.back(), progress.SET_NGESAMT);
+      EXPECT_GT(progress.done.size(), 10u);
+      smtp->Close();
+      ASSERT_TRUE(server_->wait_for_messages(before + 1));
+    } else {
+      EXPECT_EQ(answer, "Abgebrochen durch Anwender(2)");
+      EXPECT_EQ(smtp->cStatus, "Abgebrochen durch Anwender(2)");
+      EXPECT_EQ(progress.done.size(), std::size_t(c.cancel_at));
+      EXPECT_LT(progress.done.back(), progress.SET_NGESAMT);
+      // Nothing arrived: the next message is the server's next one.
+      auto other = client("plain");
+      ASSERT_TRUE(other->Open());
+      EXPECT_EQ(other->Post("banco@hotel.test", "", {"a@hotel.test"}, "siguiente", "x").substr(0, 3), "250");
+      other->Close();
+      ASSERT_TRUE(server_->wait_for_messages(before + 1));
+      EXPECT_EQ(server_->messages().size(), before + 1);
+      EXPECT_EQ(server_->messages().back().header("Subject"), std::vector<std::string>{"siguiente"});
+    }
+  }
 }
 
 }  // namespace

@@ -182,4 +182,78 @@ TEST_F(WDialogTest, MissingTemplateIsReported) {
   EXPECT_FALSE(frame_.aEVars.busy);
 }
 
+// Brightness of a pixel of the button's face as the screen shows it.
+int brightness(HWND button, int x, int y) {
+  HDC dc = GetDC(button);
+  const COLORREF c = GetPixel(dc, x, y);
+  ReleaseDC(button, dc);
+  return GetRValue(c) + GetGValue(c) + GetBValue(c);
+}
+
+TEST_F(WDialogTest, TheOtherButtonLooksFadeAcrossOrDown) {
+  struct Case {
+    int look;
+    bool across;  // 1: lighter on the left; 2: lighter at the top
+  };
+  const Case cases[] = {{1, true}, {2, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("look " + std::to_string(c.look));
+    TracedDialog dlg;
+    ASSERT_TRUE(dlg.open("BOTONES"));
+    dlg.Button_Style = c.look;
+    for (auto& b : dlg.Special_Buttons) dlg.FIRST_PAINT(b);
+    for (auto& b : dlg.Special_Buttons) UpdateWindow(b.hwnd);
+    for (int id : {1, 2, 10}) {
+      SCOPED_TRACE(id);
+      HWND b = GetDlgItem(dlg.hwnd, id);
+      RECT r{};
+      GetClientRect(b, &r);
+      // Corners of the face, clear of the centred text, the outline and the shadow.
+      const int left = 3, right = r.right - 7, top = 3, bottom = r.bottom - 6;
+      if (c.across) {
+        EXPECT_GT(brightness(b, left, top), brightness(b, right, top) + 30);
+        EXPECT_EQ(brightness(b, left, top), brightness(b, left, bottom));
+      } else {
+        EXPECT_GT(brightness(b, left, top), brightness(b, left, bottom) + 30);
+        EXPECT_EQ(brightness(b, left, top), brightness(b, right, top));
+      }
+      // The colour scheme is the button's, as in the first look.
+      HDC dc = GetDC(b);
+      const COLORREF face = GetPixel(dc, left, top + 2);
+      ReleaseDC(b, dc);
+      EXPECT_STREQ(hue(face), id == 1 ? "green" : id == 2 ? "orange" : "blue");
+    }
+  }
+}
+
+TEST_F(WDialogTest, DialogBoxRunsModallyOverTheFrameAndGivesActivationBack) {
+  TracedDialog child;
+  ASSERT_TRUE(child.open("BOTONES"));
+  HWND edit = GetDlgItem(child.hwnd, 101);
+  SetFocus(edit);
+  ASSERT_EQ(GetFocus(), edit);
+  std::vector<std::string> logged;
+  const ui::DialogLog saved = ui::set_dialog_log([&](const std::string& name) { logged.push_back(name); });
+  child.ncactivate.clear();
+  HWND owner = nullptr;
+  std::vector<int> seen_at_init;
+  const std::int32_t result = ui::DIALOG_BOX(nullptr, "VENTANA", [&](HWND h, UINT m, WPARAM, LPARAM) -> std::int32_t {
+    if (m != WM_INITDIALOG) return 0;
+    owner = GetWindow(h, GW_OWNER);
+    seen_at_init = child.ncactivate;
+    EndDialog(h, 42);
+    return 1;
+  });
+  ui::set_dialog_log(saved);
+  EXPECT_EQ(result, 42);
+  EXPECT_EQ(owner, frame_.hwnd);
+  EXPECT_EQ(logged, std::vector<std::string>{"VENTANA"});
+  // The child's caption went inactive while the box ran and active again after it.
+  EXPECT_EQ(seen_at_init, std::vector<int>{0});
+  ASSERT_FALSE(child.ncactivate.empty());
+  EXPECT_EQ(child.ncactivate.back(), 1);
+  EXPECT_EQ(frame_.ACTIVE_CHILD, child.hwnd);
+  EXPECT_EQ(GetFocus(), edit);
+}
+
 }  // namespace

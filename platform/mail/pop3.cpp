@@ -1,0 +1,68 @@
+#include "platform/mail/pop3.h"
+
+#include <cstdlib>
+
+#include "platform/mail/mime.h"
+
+namespace mail {
+
+Pop3Reply Pop3Client::connect(const std::string& host, int port, int timeout_ms) {
+  connection_.close();
+  if (!connection_.open(host, port, timeout_ms)) return {false, connection_.error()};
+  return read_reply();
+}
+
+Pop3Reply Pop3Client::read_reply() {
+  std::string line;
+  if (!connection_.read_line(line)) return {false, connection_.error()};
+  if (line.rfind("+OK", 0) == 0) return {true, line.size() > 4 ? line.substr(4) : ""};
+  return {false, line.rfind("-ERR", 0) == 0 && line.size() > 5 ? line.substr(5) : line};
+}
+
+Pop3Reply Pop3Client::command(std::string_view line) {
+  if (has_line_break(line)) return {false, "línea con salto de línea rechazada"};
+  if (!connection_.send(std::string(line) + "\r\n")) return {false, connection_.error()};
+  return read_reply();
+}
+
+Pop3Reply Pop3Client::login(std::string_view user, std::string_view password) {
+  if (has_line_break(user) || has_line_break(password)) return {false, "credenciales con salto de línea rechazadas"};
+  Pop3Reply reply = command("USER " + std::string(user));
+  if (!reply.ok) return reply;
+  return command("PASS " + std::string(password));
+}
+
+long Pop3Client::count() {
+  const Pop3Reply reply = command("STAT");
+  return reply.ok ? std::strtol(reply.text.c_str(), nullptr, 10) : -1;
+}
+
+long Pop3Client::size(long n) {
+  const Pop3Reply reply = command("LIST " + std::to_string(n));
+  if (!reply.ok) return -1;
+  // "+OK n size"
+  const auto blank = reply.text.find(' ');
+  return blank == std::string::npos ? -1 : std::strtol(reply.text.c_str() + blank + 1, nullptr, 10);
+}
+
+Pop3Reply Pop3Client::top(long n, long lines) {
+  Pop3Reply reply = command("TOP " + std::to_string(n) + " " + std::to_string(lines));
+  if (!reply.ok) return reply;
+  std::string text;
+  for (std::string line;;) {
+    if (!connection_.read_line(line)) return {false, connection_.error()};
+    if (line == ".") break;
+    if (!line.empty() && line[0] == '.') line.erase(0, 1);
+    text += line + "\r\n";
+  }
+  return {true, text};
+}
+
+Pop3Reply Pop3Client::remove(long n) { return command("DELE " + std::to_string(n)); }
+
+void Pop3Client::quit() {
+  if (connection_.is_open()) command("QUIT");
+  connection_.close();
+}
+
+}  // namespace mail
