@@ -239,7 +239,7 @@ void UserLogin::on_init(HWND hDlg) {
       if (code == last_company) selected = int(combo1.size());
       combo1.push_back(code);
       SendMessageA(combo, CB_ADDSTRING, 0,
-                   reinterpret_cast<LPARAM>(data::field_text(companies, "DESCRIP").c_str()));
+                   reinterpret_cast<LPARAM>(xb::rtrim(data::field_text(companies, "DESCRIP")).c_str()));
     }
   }
   if (!combo1.empty()) SendMessageA(combo, CB_SETCURSEL, WPARAM(selected), 0);
@@ -261,7 +261,10 @@ void UserLogin::on_ok(HWND hDlg) {
   GetDlgItemTextA(hDlg, kNameEdit, name, sizeof name);
   GetDlgItemTextA(hDlg, kPasswordEdit, password, sizeof password);
   switch (Verificar(combo1[std::size_t(sel)], name, password)) {
-    case LoginCheck::Ok: EndDialog(hDlg, 1); break;
+    case LoginCheck::Ok:
+      verified_ = true;
+      EndDialog(hDlg, 1);
+      break;
     case LoginCheck::End: EndDialog(hDlg, 2); break;
     case LoginCheck::Retry: SetFocus(GetDlgItem(hDlg, kPasswordEdit)); break;
   }
@@ -301,11 +304,13 @@ INT_PTR UserLogin::CtrlLoginDlg(HWND hDlg, UINT nMsg, WPARAM wParam, LPARAM) {
 std::optional<LoginResult> UserLogin::Login() {
   xBloq = 0;
   xCount = 0;
+  verified_ = false;
   const std::int32_t end = ui::DIALOG_BOX(GetModuleHandleA(nullptr), "XLOGINUSR",
                                           [this](HWND h, UINT m, WPARAM w, LPARAM l) {
                                             return std::int32_t(CtrlLoginDlg(h, m, w, l));
                                           });
-  if (end != 1 || xBloq != 0) return std::nullopt;
+  // Only a check that passed logs in: a modal loop ended by a quit message answers no choice.
+  if (end != 1 || xBloq != 0 || !verified_) return std::nullopt;
   return LoginResult{uName, uComp, uUsuario};
 }
 

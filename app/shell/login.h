@@ -64,6 +64,7 @@ class UserLogin {
  private:
   void on_init(HWND hDlg);
   void on_ok(HWND hDlg);
+  bool verified_ = false;  // the dialog's last check passed
   LoginCheck refuse(const std::string& company, const std::string& name, bool known,
                     bool wrong_password, bool supervisor);
 };

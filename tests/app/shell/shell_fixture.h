@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/principal.h"
 #include "core/data/locks.h"
 #include "core/data/session.h"
 #include "core/data/tables.h"
@@ -53,6 +54,15 @@ class ModalScript {
     }
   }
   UINT_PTR timer_ = 0;
+};
+
+// The frame, noting how the program would end instead of ending the test program.
+class TestFrame : public shell::Principal {
+ public:
+  std::vector<int> ends;
+
+ protected:
+  void end_process(int code) override { ends.push_back(code); }
 };
 
 // The login dialog while it is open (a dialog of this thread with its caption).

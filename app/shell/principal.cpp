@@ -1,0 +1,198 @@
+#include "app/shell/principal.h"
+
+#include <fstream>
+#include <utility>
+
+#include "core/data/date_time.h"
+#include "core/data/fields.h"
+#include "core/data/locks.h"
+#include "core/data/session.h"
+#include "core/data/tables.h"
+#include "core/data/transactions.h"
+#include "core/data/waits.h"
+#include "core/ui/msgbox.h"
+#include "platform/xbase/text.h"
+
+namespace shell {
+
+namespace {
+
+struct ModuleNames {
+  const char* code;
+  const char* title;
+  const char* extension;
+};
+// Only this build's module; the frame of the sibling modules is theirs.
+constexpr ModuleNames kModules[] = {
+    {"CHK", "Entida/Cheques Korvanel", "CHK"},
+};
+
+std::string computer_name() {
+  char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD n = sizeof name;
+  if (!GetComputerNameA(name, &n)) return {};
+  return xb::upper(name);
+}
+
+}  // namespace
+
+std::string Principal::frame_title(const std::string& module_code) {
+  for (const auto& m : kModules)
+    if (module_code == m.code) return m.title;
+  return {};
+}
+
+std::string Principal::module_extension(const std::string& module_code) {
+  for (const auto& m : kModules)
+    if (module_code == m.code) return m.extension;
+  return "XXX";
+}
+
+bool is_session_row(const TableRef& log, const SessionRow& row) {
+  if (log->Eof() || log->RecNo() != row.recno) return false;
+  const dbf::Table& t = log->table();
+  return log->FieldGet("FECHA").date() == row.fecha && data::field_text(log, "HORA") == row.hora &&
+         (t.field_pos("WS_HOST") == 0 || data::field_text(log, "WS_HOST") == row.ws_host) &&
+         data::field_text(log, "USUARIO") == row.usuario;
+}
+
+bool write_session_row(const SessionRow& row, const std::function<void(const TableRef&)>& write) {
+  data::ScopedTable log(USE(nullptr, "LOG_E_S"));
+  const TableRef& ref = log;
+  if (row.recno == 0 || row.recno > log->LastRec()) return false;
+  log->GoTo(row.recno);
+  if (!is_session_row(ref, row)) return false;
+  data::KeepArea keep(ref);
+  LOCK_FOR_MODIFY(ref);
+  write(ref);
+  UNLOCK_FOR_MODIFY(ref);
+  return true;
+}
+
+Principal::~Principal() { stop(); }
+
+bool Principal::Init() {
+  Por_Salir = 0;
+  Activo = 1;
+  Do_Login = true;
+  EXT_MODULO = module_extension(kModuleCode);
+  ui::MDIFrameOptions o;
+  o.class_name = kClassName;
+  o.caption = frame_title(kModuleCode);
+  o.std_icon = "MDIFRAMEICON";
+  if (!MDIFrame::Init(o)) return false;
+  XAPPHANDLE = hwnd;
+  KORVANEL_APP = hwnd;
+
+  const std::optional<LoginResult> login = Ingresar();
+  if (!login) return false;
+  ACT_USER = login->user;
+  ACT_NEG = login->company;
+  ACT_UID = XUSER_NUMBER.value_or(-1);
+
+  StatusBar = std::make_unique<fw::QZ_StatusBar>();
+  StatusBar->Init(hwnd);
+  oStatusBar = StatusBar.get();
+  UpdateClient();
+  SetTimer(hwnd, kQuitTimer, kQuitTimerMs, nullptr);
+  return true;
+}
+
+std::optional<LoginResult> Principal::Ingresar() {
+  std::optional<LoginResult> login = Login();
+  if (!login) {
+    XREC_E_S.reset();
+    EXIT_LOGIN();
+    return std::nullopt;
+  }
+  splash = std::make_unique<NEW_LOGO>(hwnd);
+  if (splash->shown()) XWAITMILLISEC(NEW_LOGO::kPauseMs);
+  {
+    const std::string alive = PATH + "KORVANEL.ALV";
+    if (!std::ifstream(alive)) std::ofstream{alive};
+  }
+
+  SessionRow row;
+  row.fecha = XDATE();
+  row.hora = XTIME();
+  row.ws_host = computer_name();
+  {
+    data::ScopedTable log(USE(nullptr, "LOG_E_S"));
+    const TableRef& ref = log;
+    const dbf::Table& t = log->table();
+    data::KeepArea keep(ref);
+    ADD_NEW_REC(ref);
+    auto put = [&](const char* field, const xb::Value& v) {
+      if (t.field_pos(field) > 0) log->FieldPut(field, v);
+    };
+    log->FieldPut("FECHA", xb::Value(row.fecha));
+    log->FieldPut("HORA", xb::Value(row.hora));
+    log->FieldPut("USUARIO", xb::Value(login->user));
+    put("INFO_USER", xb::Value(data::user_and_computer()));
+    put("WS_HOST", xb::Value(row.ws_host));
+    put("MODULO", xb::Value(EXT_MODULO));
+    put("ID_USUARIO", xb::Value(XUSER_ABREVIA));
+    put("POLL_F", xb::Value(row.fecha));
+    put("POLL_H", xb::Value(row.hora));
+    row.recno = log->RecNo();
+    // Read back as the table holds them (padded to the field widths).
+    row.hora = data::field_text(log, "HORA");
+    row.usuario = data::field_text(log, "USUARIO");
+    if (t.field_pos("WS_HOST") > 0) row.ws_host = data::field_text(log, "WS_HOST");
+    UNLOCK_NEW_REC(ref);
+  }
+  XREC_E_S = row.recno;
+  session_row = row;
+  return login;
+}
+
+bool Principal::Salir() {
+  if (ui::XMESSAGE_BOX(hwnd, "¿Desea salir de la aplicación?", "Cierre de Aplicación",
+                       MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    return false;
+  Exit();
+  return true;
+}
+
+bool Principal::OnClose() {
+  if (ended_) return MDIFrame::OnClose();
+  if (!Salir()) return false;
+  return MDIFrame::OnClose();
+}
+
+void Principal::LOGOUT_USER() {
+  if (!XREC_E_S || !session_row) return;
+  const xb::Date fecha = XDATE();
+  const std::string hora = XTIME();
+  write_session_row(*session_row, [&](const TableRef& log) {
+    log->FieldPut("FECHA_SAL", xb::Value(fecha));
+    log->FieldPut("HORA_SAL", xb::Value(hora));
+  });
+}
+
+void Principal::stop() {
+  if (hwnd && IsWindow(hwnd)) KillTimer(hwnd, kQuitTimer);
+  splash.reset();
+}
+
+void Principal::Exit() {
+  stop();
+  LOGOUT_USER();
+  ended_ = true;
+  // Every table is written and closed before the process goes.
+  XDUMMYADSTABLE.reset();
+  data::workspace().close_all();
+  end_process(0);
+}
+
+void Principal::EXIT_LOGIN() {
+  stop();
+  ended_ = true;
+  XDUMMYADSTABLE.reset();
+  data::workspace().close_all();
+  end_process(0);
+}
+
+void Principal::end_process(int code) { ExitProcess(UINT(code)); }
+
+}  // namespace shell
