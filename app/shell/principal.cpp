@@ -69,6 +69,11 @@ bool write_session_row(const SessionRow& row, const std::function<void(const Tab
   return true;
 }
 
+std::optional<SessionRow>& session_log_row() {
+  static std::optional<SessionRow> row;
+  return row;
+}
+
 Principal::~Principal() { stop(); }
 
 bool Principal::Init() {
@@ -102,6 +107,7 @@ std::optional<LoginResult> Principal::Ingresar() {
   std::optional<LoginResult> login = Login();
   if (!login) {
     XREC_E_S.reset();
+    session_log_row().reset();
     EXIT_LOGIN();
     return std::nullopt;
   }
@@ -142,7 +148,7 @@ std::optional<LoginResult> Principal::Ingresar() {
     UNLOCK_NEW_REC(ref);
   }
   XREC_E_S = row.recno;
-  session_row = row;
+  session_log_row() = row;
   return login;
 }
 
@@ -161,10 +167,10 @@ bool Principal::OnClose() {
 }
 
 void Principal::LOGOUT_USER() {
-  if (!XREC_E_S || !session_row) return;
+  if (!XREC_E_S || !session_log_row()) return;
   const xb::Date fecha = XDATE();
   const std::string hora = XTIME();
-  write_session_row(*session_row, [&](const TableRef& log) {
+  write_session_row(*session_log_row(), [&](const TableRef& log) {
     log->FieldPut("FECHA_SAL", xb::Value(fecha));
     log->FieldPut("HORA_SAL", xb::Value(hora));
   });

@@ -35,6 +35,10 @@ bool is_session_row(const TableRef& log, const SessionRow& row);
 // at XREC_E_S is still this session's; whether it wrote.
 bool write_session_row(const SessionRow& row, const std::function<void(const TableRef&)>& write);
 
+// The session's LOG_E_S row once the login wrote it (the logout and the error handler write
+// into it).
+std::optional<SessionRow>& session_log_row();
+
 class Principal : public ui::MDIFrame, public UserLogin {
  public:
   static constexpr const char* kClassName = "KORVANEL32";
@@ -69,7 +73,6 @@ class Principal : public ui::MDIFrame, public UserLogin {
   bool Do_Login = true;
   int Por_Salir = 0;
   int Activo = 1;
-  std::optional<SessionRow> session_row;
   std::unique_ptr<fw::QZ_StatusBar> StatusBar;
   std::unique_ptr<NEW_LOGO> splash;
 

@@ -1,5 +1,6 @@
 #include "app/shell/startup.h"
 
+#include "app/shell/error_handler.h"
 #include "app/shell/principal.h"
 #include "core/data/session.h"
 #include "core/data/table_session.h"
@@ -45,6 +46,8 @@ int run_startup(Principal& frame, const std::string& folder, bool run_loop) {
   startup_trace().clear();
   data::reset_session_globals();
   step("globals");
+  ERRORSYS();
+  step("error handler");
   xb::settings().deleted = true;
   step("settings");
   PATH = folder;

@@ -85,10 +85,12 @@ class ShellTest : public ::testing::Test {
   }
   // A fresh demo company (for each case of a table).
   void rebuild() {
+    shell::session_log_row().reset();
     data::workspace().close_all();
     folder_.reset();
     folder_ = std::make_unique<testsupport::DemoCompany>(std::vector<std::string>{
-        "USUARIOS", "NEGOCIOS", "F_SYS", "INT_LOG", "LOG_E_S", "SUBBASES"});
+        "USUARIOS", "NEGOCIOS", "F_SYS", "INT_LOG", "LOG_E_S", "SUBBASES", "ERROR", "E_MSGS",
+        "LOG_ROLL"});
     testsupport::use_demo_company(*folder_);
     ini_ = folder_->str() + "KORVANEL.INI";
     boxes.clear();

@@ -26,7 +26,7 @@ TEST_F(StartupTest, RunsItsStepsInOrderAndOpensTheFrameMaximised) {
     });
     ASSERT_EQ(shell::run_startup(frame, folder_->str(), false), 0);
     EXPECT_EQ(shell::startup_trace(),
-              (std::vector<std::string>{"globals", "settings", "path", "tables", "remote session",
+              (std::vector<std::string>{"globals", "error handler", "settings", "path", "tables", "remote session",
                                         "frame", "shown", "dates"}));
     // The tables were set up before the login opened any.
     EXPECT_EQ(driver_at_login, "DBFCDX");
