@@ -3,6 +3,7 @@
 #include <fstream>
 #include <utility>
 
+#include "app/shell/password_change.h"
 #include "core/data/date_time.h"
 #include "core/data/fields.h"
 #include "core/data/locks.h"
@@ -149,6 +150,12 @@ std::optional<LoginResult> Principal::Ingresar() {
   }
   XREC_E_S = row.recno;
   session_log_row() = row;
+
+  // A password older than its allowed days is changed now, or the session ends.
+  if (password_expired(login->company, XDATE()) && ACT_CLAVE(login->company).Run() != 1) {
+    Exit();
+    return std::nullopt;
+  }
   return login;
 }
 
