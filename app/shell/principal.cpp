@@ -3,6 +3,7 @@
 #include <fstream>
 #include <utility>
 
+#include "app/shell/lock_file.h"
 #include "app/shell/password_change.h"
 #include "core/data/date_time.h"
 #include "core/data/fields.h"
@@ -183,8 +184,74 @@ void Principal::LOGOUT_USER() {
   });
 }
 
+std::optional<std::int32_t> Principal::HandleMessage(UINT nMsg, WPARAM wParam, LPARAM) {
+  // A timer message that arrives while a handler shows a dialog is not handled twice.
+  if (InWndProc) return std::nullopt;
+  InWndProc = true;
+  switch (nMsg) {
+    case WM_NCACTIVATE: Activo = wParam ? 1 : 0; break;
+    case WM_TIMER:
+      if (wParam == 1) PostMessageA(hwnd, kMsgTimer1, 0, 0);
+      if (wParam == kQuitTimer) PostMessageA(hwnd, kMsgQuitCheck, 0, 0);
+      if (wParam == kDeadlineTimer) PostMessageA(hwnd, kMsgDeadline, 0, 0);
+      break;
+    case kMsgTimer1:
+    case kMsgQuitCheck: CHECK_QUIT(); break;
+    case kMsgDeadline: check_deadline(); break;
+    default: break;
+  }
+  InWndProc = false;
+  return std::nullopt;
+}
+
+void Principal::CHECK_QUIT() {
+  if (IN_CH_STRUC == 1 || Por_Salir != 0) return;
+  const std::optional<std::string> flags = read_lock_file();
+  if (!flags) return;
+  if (!flags->empty() && (*flags)[0] == '1') {
+    XNO_SALIR = 0;
+    XSUPERACCESS = 0;
+  }
+  if (!locks_module(*flags, kModuleCode)) return;
+  if (!warning) {
+    warning = std::make_unique<ui::ALARM>();
+    if (!warning->NEW()) warning.reset();
+  }
+  if (XNO_SALIR == 0 && XSUPERACCESS == 0) {
+    if (warning)
+      warning->PUT_TEXT(std::nullopt, "Debe salir del sistema en máximo 5 minutos!",
+                        "Pasados los 5 minutos, el sistema automáticamente", "se cerrará.");
+    Por_Salir = 1;
+    SetTimer(hwnd, kDeadlineTimer, kDeadlineTimerMs, nullptr);
+    Time_Salir = tick_clock();
+  } else if (!notified_) {
+    if (warning)
+      warning->PUT_TEXT(std::nullopt, "Se ha solicitado a todos los usuarios", "salir del Sistema.",
+                        "En _su_ calidad de Supervisor, Ud. NO será obligado");
+    notified_ = true;
+  } else if (warning) {
+    warning->PUT_TEXT(std::nullopt, "", "", "");
+  }
+}
+
+void Principal::check_deadline() {
+  if (IN_CH_STRUC == 1) {
+    KillTimer(hwnd, kDeadlineTimer);
+    return;
+  }
+  if (XSUPERACCESS != 0 || Por_Salir != 1 || !Time_Salir) return;
+  if (tick_clock() - *Time_Salir < kForcedExitMs) return;
+  // A posting in its transaction finishes first; the next check ends the program.
+  if (XADSTRANS == 1) return;
+  EXIT_LOGIN();
+}
+
 void Principal::stop() {
-  if (hwnd && IsWindow(hwnd)) KillTimer(hwnd, kQuitTimer);
+  if (hwnd && IsWindow(hwnd)) {
+    KillTimer(hwnd, kQuitTimer);
+    KillTimer(hwnd, kDeadlineTimer);
+  }
+  warning.reset();
   splash.reset();
 }
 

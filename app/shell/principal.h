@@ -14,6 +14,7 @@
 #include "core/data/tables.h"
 #include "core/framework/statusbar.h"
 #include "core/ui/app.h"
+#include "core/ui/wait.h"
 #include "platform/xbase/value.h"
 
 namespace shell {
@@ -63,6 +64,23 @@ class Principal : public ui::MDIFrame, public UserLogin {
   void LOGOUT_USER();
 
   bool OnClose() override;
+  // The frame's own messages: the timers, the lock-file check and the forced-exit deadline.
+  std::optional<std::int32_t> HandleMessage(UINT nMsg, WPARAM wParam, LPARAM lParam) override;
+
+  // The lock-file check (every 60 seconds): warns, and starts the 5 minutes of a user who must
+  // leave.
+  void CHECK_QUIT();
+  // The forced-exit deadline (every 30 seconds): 5 minutes after the warning the program ends
+  // without a logout time, once no transaction is running.
+  void check_deadline();
+
+  // Frame messages.
+  static constexpr UINT kMsgTimer1 = 2215, kMsgQuitCheck = 2216, kMsgDeadline = 2217;
+  static constexpr UINT kDeadlineTimer = 3;
+  static constexpr UINT kDeadlineTimerMs = 30000;
+  static constexpr DWORD kForcedExitMs = 300000;
+  // The tick count the forced exit measures with (tests put their own).
+  std::function<DWORD()> tick_clock = [] { return GetTickCount(); };
 
   // The frame title of a module code ("" for an unknown one) and its EXT_MODULO ("XXX").
   static std::string frame_title(const std::string& module_code);
@@ -73,6 +91,9 @@ class Principal : public ui::MDIFrame, public UserLogin {
   bool Do_Login = true;
   int Por_Salir = 0;
   int Activo = 1;
+  std::optional<DWORD> Time_Salir;  // tick count of a warning to a user who must leave
+  bool InWndProc = false;
+  std::unique_ptr<ui::ALARM> warning;  // the lock file's warning window
   std::unique_ptr<fw::QZ_StatusBar> StatusBar;
   std::unique_ptr<NEW_LOGO> splash;
 
@@ -83,6 +104,7 @@ class Principal : public ui::MDIFrame, public UserLogin {
  private:
   void stop();
   bool ended_ = false;
+  bool notified_ = false;  // an exempt user or supervisor has had the notice
 };
 
 }  // namespace shell
