@@ -61,12 +61,16 @@ class UserLogin {
   static constexpr UINT kLockFileTimer = 1;
   static constexpr UINT kLockFileMs = 20000;
 
+ protected:
+  // "Acceso Denegado", the failure counted against the company's limit; at the limit a clerk
+  // with a wrong password is locked out and the program must end.
+  LoginCheck refuse(const std::string& company, const std::string& name, bool known,
+                    bool wrong_password, bool supervisor);
+
  private:
   void on_init(HWND hDlg);
   void on_ok(HWND hDlg);
   bool verified_ = false;  // the dialog's last check passed
-  LoginCheck refuse(const std::string& company, const std::string& name, bool known,
-                    bool wrong_password, bool supervisor);
 };
 
 // Failed attempts of a user kept across dialogs and restarts, in the program's own table

@@ -5,6 +5,7 @@
 
 #include "app/shell/lock_file.h"
 #include "app/shell/password_change.h"
+#include "app/shell/passwords.h"
 #include "core/data/date_time.h"
 #include "core/data/fields.h"
 #include "core/data/locks.h"
@@ -13,6 +14,7 @@
 #include "core/data/transactions.h"
 #include "core/data/waits.h"
 #include "core/ui/msgbox.h"
+#include "core/ui/wdialog.h"
 #include "platform/xbase/text.h"
 
 namespace shell {
@@ -198,6 +200,9 @@ std::optional<std::int32_t> Principal::HandleMessage(UINT nMsg, WPARAM wParam, L
     case kMsgTimer1:
     case kMsgQuitCheck: CHECK_QUIT(); break;
     case kMsgDeadline: check_deadline(); break;
+    case kMsgLockSession:
+      if (!IsIconic(hwnd)) BLOQ_SESSION();
+      break;
     default: break;
   }
   InWndProc = false;
@@ -244,6 +249,85 @@ void Principal::check_deadline() {
   // A posting in its transaction finishes first; the next check ends the program.
   if (XADSTRANS == 1) return;
   EXIT_LOGIN();
+}
+
+LoginCheck Principal::Verif_Session(const std::string& name, const std::string& password) {
+  data::ScopedTable users(USE(nullptr, "USUARIOS", "USUARIOS"));
+  const int width = users->table().field(users->table().field_pos("NOMBRE")).len;
+  const std::string typed = xb::padr(xb::upper(name), width);
+  // Another user's password never unlocks this session.
+  if (typed != xb::padr(xb::upper(uName), width) ||
+      !users->Seek(xb::Value(xb::padr(XU_COMP, 15) + typed)))
+    return refuse(XU_COMP, name, false, false, false);
+  if (data::optional_field_number(users->table(), "BLOQUEADO") == 1) {
+    ui::XMESSAGE_BOX(hwnd, "Ud. tiene temporalmente bloqueado el Acceso al Sistema", "ERROR", 0);
+    return LoginCheck::End;
+  }
+  const bool supervisor = data::field_number(users, "SUPERVISOR") == 1;
+  const bool scrambled = data::optional_field_number(users->table(), "ADASIPA") == 1;
+  if (!password_matches(password, data::field_text(users, "PASSWORD"), scrambled))
+    return refuse(XU_COMP, name, true, true, supervisor);
+  reset_failed_logins(XU_COMP, name);
+  return LoginCheck::Ok;
+}
+
+namespace {
+
+// Controls of "BLOQ_SESSION".
+enum SessionLockControl : int { kLockName = 500, kLockPassword = 501 };
+constexpr UINT kLockDeadlineTimer = 1;
+constexpr UINT kLockDeadlineMs = 30000;
+
+// XAPP_IN_MESSAGETIME for the dialog's life; the activity time starts again after it.
+class InSessionLock {
+ public:
+  InSessionLock() { XAPP_IN_MESSAGETIME = 1; }
+  ~InSessionLock() {
+    XAPP_IN_MESSAGETIME = 0;
+    XAPP_LAST_MESSAGETIME = GetTickCount();
+  }
+  InSessionLock(const InSessionLock&) = delete;
+  InSessionLock& operator=(const InSessionLock&) = delete;
+};
+
+}  // namespace
+
+void Principal::BLOQ_SESSION() {
+  InSessionLock open;
+  enum { kContinue = 1, kEnd = 2 };
+  const std::int32_t end = ui::DIALOG_BOX(
+      GetModuleHandleA(nullptr), "BLOQ_SESSION", [this](HWND h, UINT m, WPARAM w, LPARAM) -> std::int32_t {
+        switch (m) {
+          case WM_INITDIALOG:
+            SetDlgItemTextA(h, kLockName, xb::rtrim(uName).c_str());
+            SetTimer(h, kLockDeadlineTimer, kLockDeadlineMs, nullptr);
+            SetFocus(GetDlgItem(h, kLockPassword));
+            return 0;
+          case WM_TIMER:
+            if (w == kLockDeadlineTimer) check_deadline();
+            return 1;
+          case WM_COMMAND: {
+            if (LOWORD(w) == IDCANCEL) {
+              if (ui::XMESSAGE_BOX(h, "Realmente desea salir de KORVANEL?", "Advertencia",
+                                   MB_OKCANCEL) == IDOK)
+                EndDialog(h, kEnd);
+              return 1;
+            }
+            if (LOWORD(w) != IDOK) return 0;
+            char name[64] = {}, password[64] = {};
+            GetDlgItemTextA(h, kLockName, name, sizeof name);
+            GetDlgItemTextA(h, kLockPassword, password, sizeof password);
+            const LoginCheck check = Verif_Session(name, password);
+            SecureZeroMemory(password, sizeof password);
+            if (check == LoginCheck::Ok) EndDialog(h, kContinue);
+            if (check == LoginCheck::End) EndDialog(h, kEnd);
+            return 1;
+          }
+          case WM_DESTROY: KillTimer(h, kLockDeadlineTimer); return 0;
+        }
+        return 0;
+      });
+  if (end != kContinue && !ended_) EXIT_LOGIN();
 }
 
 void Principal::stop() {

@@ -64,6 +64,13 @@ class Principal : public ui::MDIFrame, public UserLogin {
   void LOGOUT_USER();
 
   bool OnClose() override;
+  // The session lock "BLOQ_SESSION": the session's user gives the password again.
+  void BLOQ_SESSION();
+  // Checks the lock dialog's name and password: only the session's own user, and not a locked
+  // account, may go on.
+  LoginCheck Verif_Session(const std::string& name, const std::string& password);
+  static constexpr UINT kMsgLockSession = 2223;
+
   // The frame's own messages: the timers, the lock-file check and the forced-exit deadline.
   std::optional<std::int32_t> HandleMessage(UINT nMsg, WPARAM wParam, LPARAM lParam) override;
 

@@ -8,33 +8,10 @@ namespace {
 
 using shelltest::ModalScript;
 
-class ForcedExitTest : public shelltest::ShellTest {
+class ForcedExitTest : public shelltest::FrameTest {
  public:
-  void TearDown() override {
-    close_frame();
-    ShellTest::TearDown();
-  }
   void log_in(const std::string& name) {
-    close_frame();
-    frame_ = std::make_unique<shelltest::TestFrame>();
-    frame_->ini_file = ini_;
-    frame_->tick_clock = [this] { return now_; };
-    ModalScript script([&] {
-      HWND dlg = shelltest::find_login_dialog();
-      if (!dlg) return false;
-      SetDlgItemTextA(dlg, 500, name.c_str());
-      SetDlgItemTextA(dlg, 501, "CLAVE1");
-      SetFocus(GetDlgItem(dlg, 501));
-      SendMessageA(dlg, WM_COMMAND, IDOK, 0);
-      return true;
-    });
-    ASSERT_TRUE(frame_->Init());
-  }
-  void close_frame() {
-    frame_.reset();
-    MSG m;
-    while (PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-    }
+    FrameTest::log_in(name, [this](shelltest::TestFrame& f) { f.tick_clock = [this] { return now_; }; });
   }
   // The frame's timer ticks as the system would send them.
   void tick(UINT timer) {
@@ -45,7 +22,6 @@ class ForcedExitTest : public shelltest::ShellTest {
   std::string warning_line(int n) {
     return frame_->warning ? ui::window_text(GetDlgItem(frame_->warning->hwnd, -n)) : "<none>";
   }
-  std::unique_ptr<shelltest::TestFrame> frame_;
   DWORD now_ = 1000000;
 };
 

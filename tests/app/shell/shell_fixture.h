@@ -156,4 +156,40 @@ class ShellTest : public ::testing::Test {
   std::unique_ptr<ui::ScopedMessageBoxHook> hook_;
 };
 
+// A logged-in frame for the tests of the running session.
+class FrameTest : public ShellTest {
+ public:
+  void TearDown() override {
+    close_frame();
+    ShellTest::TearDown();
+  }
+  // A new frame, logged in as `name` with password CLAVE1 through the real dialog; `prepare`
+  // sees the frame before its Init.
+  void log_in(const std::string& name, const std::function<void(TestFrame&)>& prepare = {}) {
+    close_frame();
+    frame_ = std::make_unique<TestFrame>();
+    frame_->ini_file = ini_;
+    if (prepare) prepare(*frame_);
+    ModalScript script([&] {
+      HWND dlg = find_login_dialog();
+      if (!dlg) return false;
+      SetDlgItemTextA(dlg, 500, name.c_str());
+      SetDlgItemTextA(dlg, 501, "CLAVE1");
+      SetFocus(GetDlgItem(dlg, 501));
+      SendMessageA(dlg, WM_COMMAND, IDOK, 0);
+      return true;
+    });
+    ASSERT_TRUE(frame_->Init());
+    boxes.clear();
+  }
+  // The frame's end posts the quit message, which would end the next modal loop.
+  void close_frame() {
+    frame_.reset();
+    MSG m;
+    while (PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+  }
+  std::unique_ptr<TestFrame> frame_;
+};
+
 }  // namespace shelltest
