@@ -2,6 +2,7 @@
 
 #include "app/shell/error_handler.h"
 #include "app/shell/principal.h"
+#include "app/shell/usage_log.h"
 #include "core/data/session.h"
 #include "core/data/table_session.h"
 #include "core/data/waits.h"
@@ -58,6 +59,7 @@ int run_startup(Principal& frame, const std::string& folder, bool run_loop) {
   XREMOTE_SESSION = GetSystemMetrics(SM_REMOTESESSION);
   step("remote session");
   XLOGOFILE = "GRUMSIPE.BMP";
+  install_usage_log();
   if (!frame.Init()) return 1;
   step("frame");
   show_frame(frame.hwnd);

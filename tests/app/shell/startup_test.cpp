@@ -1,6 +1,7 @@
 #include "app/shell/startup.h"
 
 #include "app/shell/principal.h"
+#include "core/ui/wdialog.h"
 #include "tests/app/shell/shell_fixture.h"
 
 namespace {
@@ -34,6 +35,13 @@ TEST_F(StartupTest, RunsItsStepsInOrderAndOpensTheFrameMaximised) {
     EXPECT_TRUE(IsZoomed(frame.hwnd));
     EXPECT_FALSE(GetWindowLongA(frame.hwnd, GWL_EXSTYLE) & WS_EX_LAYERED);
     EXPECT_TRUE(frame.ends.empty());
+    // The usage log is behind the dialog library's log of opened windows.
+    ui::NEW_LOG_DIAG("CHEQUES");
+    {
+      data::ScopedTable log(USE(nullptr, "LOG_DIAG"));
+      EXPECT_EQ(log->LastRec(), 1u);
+    }
+    ui::set_dialog_log(nullptr);
     // The MDI client fills the maximised frame's width above the status bar.
     RECT client{}, mdi{}, bar{};
     GetClientRect(frame.hwnd, &client);
