@@ -6,6 +6,7 @@
 #include "app/shell/lock_file.h"
 #include "app/shell/password_change.h"
 #include "app/shell/passwords.h"
+#include "app/shell/system_parameters.h"
 #include "core/data/date_time.h"
 #include "core/data/fields.h"
 #include "core/data/locks.h"
@@ -92,6 +93,7 @@ bool Principal::Init() {
   if (!MDIFrame::Init(o)) return false;
   XAPPHANDLE = hwnd;
   KORVANEL_APP = hwnd;
+  read_system_parameters();
 
   const std::optional<LoginResult> login = Ingresar();
   if (!login) return false;
