@@ -1,0 +1,364 @@
+#include "app/shell/principal.h"
+
+#include <fstream>
+#include <utility>
+
+#include "app/shell/lock_file.h"
+#include "app/shell/password_change.h"
+#include "app/shell/passwords.h"
+#include "app/shell/system_parameters.h"
+#include "core/data/date_time.h"
+#include "core/data/fields.h"
+#include "core/data/locks.h"
+#include "core/data/session.h"
+#include "core/data/tables.h"
+#include "core/data/transactions.h"
+#include "core/data/waits.h"
+#include "core/ui/msgbox.h"
+#include "core/ui/wdialog.h"
+#include "platform/xbase/text.h"
+
+namespace shell {
+
+namespace {
+
+struct ModuleNames {
+  const char* code;
+  const char* title;
+  const char* extension;
+};
+// Only this build's module; the frame of the sibling modules is theirs.
+constexpr ModuleNames kModules[] = {
+    {"CHK", "Entida/Cheques Korvanel", "CHK"},
+};
+
+std::string computer_name() {
+  char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD n = sizeof name;
+  if (!GetComputerNameA(name, &n)) return {};
+  return xb::upper(name);
+}
+
+}  // namespace
+
+std::string Principal::frame_title(const std::string& module_code) {
+  for (const auto& m : kModules)
+    if (module_code == m.code) return m.title;
+  return {};
+}
+
+std::string Principal::module_extension(const std::string& module_code) {
+  for (const auto& m : kModules)
+    if (module_code == m.code) return m.extension;
+  return "XXX";
+}
+
+bool is_session_row(const TableRef& log, const SessionRow& row) {
+  if (log->Eof() || log->RecNo() != row.recno) return false;
+  const dbf::Table& t = log->table();
+  return log->FieldGet("FECHA").date() == row.fecha && data::field_text(log, "HORA") == row.hora &&
+         (t.field_pos("WS_HOST") == 0 || data::field_text(log, "WS_HOST") == row.ws_host) &&
+         data::field_text(log, "USUARIO") == row.usuario;
+}
+
+bool write_session_row(const SessionRow& row, const std::function<void(const TableRef&)>& write) {
+  data::ScopedTable log(USE(nullptr, "LOG_E_S"));
+  const TableRef& ref = log;
+  if (row.recno == 0 || row.recno > log->LastRec()) return false;
+  log->GoTo(row.recno);
+  if (!is_session_row(ref, row)) return false;
+  data::KeepArea keep(ref);
+  LOCK_FOR_MODIFY(ref);
+  write(ref);
+  UNLOCK_FOR_MODIFY(ref);
+  return true;
+}
+
+std::optional<SessionRow>& session_log_row() {
+  static std::optional<SessionRow> row;
+  return row;
+}
+
+Principal::~Principal() { stop(); }
+
+bool Principal::Init() {
+  Por_Salir = 0;
+  Activo = 1;
+  Do_Login = true;
+  EXT_MODULO = module_extension(kModuleCode);
+  ui::MDIFrameOptions o;
+  o.class_name = kClassName;
+  o.caption = frame_title(kModuleCode);
+  o.std_icon = "MDIFRAMEICON";
+  if (!MDIFrame::Init(o)) return false;
+  XAPPHANDLE = hwnd;
+  KORVANEL_APP = hwnd;
+  read_system_parameters();
+
+  const std::optional<LoginResult> login = Ingresar();
+  if (!login) return false;
+  ACT_USER = login->user;
+  ACT_NEG = login->company;
+  ACT_UID = XUSER_NUMBER.value_or(-1);
+
+  StatusBar = std::make_unique<fw::QZ_StatusBar>();
+  StatusBar->Init(hwnd);
+  oStatusBar = StatusBar.get();
+  UpdateClient();
+  SetTimer(hwnd, kQuitTimer, kQuitTimerMs, nullptr);
+  return true;
+}
+
+std::optional<LoginResult> Principal::Ingresar() {
+  std::optional<LoginResult> login = Login();
+  if (!login) {
+    XREC_E_S.reset();
+    session_log_row().reset();
+    EXIT_LOGIN();
+    return std::nullopt;
+  }
+  splash = std::make_unique<NEW_LOGO>(hwnd);
+  if (splash->shown()) XWAITMILLISEC(NEW_LOGO::kPauseMs);
+  {
+    const std::string alive = PATH + "KORVANEL.ALV";
+    if (!std::ifstream(alive)) std::ofstream{alive};
+  }
+
+  SessionRow row;
+  row.fecha = XDATE();
+  row.hora = XTIME();
+  row.ws_host = computer_name();
+  {
+    data::ScopedTable log(USE(nullptr, "LOG_E_S"));
+    const TableRef& ref = log;
+    const dbf::Table& t = log->table();
+    data::KeepArea keep(ref);
+    ADD_NEW_REC(ref);
+    auto put = [&](const char* field, const xb::Value& v) {
+      if (t.field_pos(field) > 0) log->FieldPut(field, v);
+    };
+    log->FieldPut("FECHA", xb::Value(row.fecha));
+    log->FieldPut("HORA", xb::Value(row.hora));
+    log->FieldPut("USUARIO", xb::Value(login->user));
+    put("INFO_USER", xb::Value(data::user_and_computer()));
+    put("WS_HOST", xb::Value(row.ws_host));
+    put("MODULO", xb::Value(EXT_MODULO));
+    put("ID_USUARIO", xb::Value(XUSER_ABREVIA));
+    put("POLL_F", xb::Value(row.fecha));
+    put("POLL_H", xb::Value(row.hora));
+    row.recno = log->RecNo();
+    // Read back as the table holds them (padded to the field widths).
+    row.hora = data::field_text(log, "HORA");
+    row.usuario = data::field_text(log, "USUARIO");
+    if (t.field_pos("WS_HOST") > 0) row.ws_host = data::field_text(log, "WS_HOST");
+    UNLOCK_NEW_REC(ref);
+  }
+  XREC_E_S = row.recno;
+  session_log_row() = row;
+
+  // A password older than its allowed days is changed now, or the session ends.
+  if (password_expired(login->company, XDATE()) && ACT_CLAVE(login->company).Run() != 1) {
+    Exit();
+    return std::nullopt;
+  }
+  return login;
+}
+
+bool Principal::Salir() {
+  if (ui::XMESSAGE_BOX(hwnd, "¿Desea salir de la aplicación?", "Cierre de Aplicación",
+                       MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    return false;
+  Exit();
+  return true;
+}
+
+bool Principal::OnClose() {
+  if (ended_) return MDIFrame::OnClose();
+  if (!Salir()) return false;
+  return MDIFrame::OnClose();
+}
+
+void Principal::LOGOUT_USER() {
+  if (!XREC_E_S || !session_log_row()) return;
+  const xb::Date fecha = XDATE();
+  const std::string hora = XTIME();
+  write_session_row(*session_log_row(), [&](const TableRef& log) {
+    log->FieldPut("FECHA_SAL", xb::Value(fecha));
+    log->FieldPut("HORA_SAL", xb::Value(hora));
+  });
+}
+
+std::optional<std::int32_t> Principal::HandleMessage(UINT nMsg, WPARAM wParam, LPARAM) {
+  // A timer message that arrives while a handler shows a dialog is not handled twice.
+  if (InWndProc) return std::nullopt;
+  InWndProc = true;
+  switch (nMsg) {
+    case WM_NCACTIVATE: Activo = wParam ? 1 : 0; break;
+    case WM_TIMER:
+      if (wParam == 1) PostMessageA(hwnd, kMsgTimer1, 0, 0);
+      if (wParam == kQuitTimer) PostMessageA(hwnd, kMsgQuitCheck, 0, 0);
+      if (wParam == kDeadlineTimer) PostMessageA(hwnd, kMsgDeadline, 0, 0);
+      break;
+    case kMsgTimer1:
+    case kMsgQuitCheck: CHECK_QUIT(); break;
+    case kMsgDeadline: check_deadline(); break;
+    case kMsgLockSession:
+      if (!IsIconic(hwnd)) BLOQ_SESSION();
+      break;
+    default: break;
+  }
+  InWndProc = false;
+  return std::nullopt;
+}
+
+void Principal::CHECK_QUIT() {
+  if (IN_CH_STRUC == 1 || Por_Salir != 0) return;
+  const std::optional<std::string> flags = read_lock_file();
+  if (!flags) return;
+  if (!flags->empty() && (*flags)[0] == '1') {
+    XNO_SALIR = 0;
+    XSUPERACCESS = 0;
+  }
+  if (!locks_module(*flags, kModuleCode)) return;
+  if (!warning) {
+    warning = std::make_unique<ui::ALARM>();
+    if (!warning->NEW()) warning.reset();
+  }
+  if (XNO_SALIR == 0 && XSUPERACCESS == 0) {
+    if (warning)
+      warning->PUT_TEXT(std::nullopt, "Debe salir del sistema en máximo 5 minutos!",
+                        "Pasados los 5 minutos, el sistema automáticamente", "se cerrará.");
+    Por_Salir = 1;
+    SetTimer(hwnd, kDeadlineTimer, kDeadlineTimerMs, nullptr);
+    Time_Salir = tick_clock();
+  } else if (!notified_) {
+    if (warning)
+      warning->PUT_TEXT(std::nullopt, "Se ha solicitado a todos los usuarios", "salir del Sistema.",
+                        "En _su_ calidad de Supervisor, Ud. NO será obligado");
+    notified_ = true;
+  } else if (warning) {
+    warning->PUT_TEXT(std::nullopt, "", "", "");
+  }
+}
+
+void Principal::check_deadline() {
+  if (IN_CH_STRUC == 1) {
+    KillTimer(hwnd, kDeadlineTimer);
+    return;
+  }
+  if (XSUPERACCESS != 0 || Por_Salir != 1 || !Time_Salir) return;
+  if (tick_clock() - *Time_Salir < kForcedExitMs) return;
+  // A posting in its transaction finishes first; the next check ends the program.
+  if (XADSTRANS == 1) return;
+  EXIT_LOGIN();
+}
+
+LoginCheck Principal::Verif_Session(const std::string& name, const std::string& password) {
+  data::ScopedTable users(USE(nullptr, "USUARIOS", "USUARIOS"));
+  const int width = users->table().field(users->table().field_pos("NOMBRE")).len;
+  const std::string typed = xb::padr(xb::upper(name), width);
+  // Another user's password never unlocks this session.
+  if (typed != xb::padr(xb::upper(uName), width) ||
+      !users->Seek(xb::Value(xb::padr(XU_COMP, 15) + typed)))
+    return refuse(XU_COMP, name, false, false, false);
+  if (data::optional_field_number(users->table(), "BLOQUEADO") == 1) {
+    ui::XMESSAGE_BOX(hwnd, "Ud. tiene temporalmente bloqueado el Acceso al Sistema", "ERROR", 0);
+    return LoginCheck::End;
+  }
+  const bool supervisor = data::field_number(users, "SUPERVISOR") == 1;
+  const bool scrambled = data::optional_field_number(users->table(), "ADASIPA") == 1;
+  if (!password_matches(password, data::field_text(users, "PASSWORD"), scrambled))
+    return refuse(XU_COMP, name, true, true, supervisor);
+  reset_failed_logins(XU_COMP, name);
+  return LoginCheck::Ok;
+}
+
+namespace {
+
+// Controls of "BLOQ_SESSION".
+enum SessionLockControl : int { kLockName = 500, kLockPassword = 501 };
+constexpr UINT kLockDeadlineTimer = 1;
+constexpr UINT kLockDeadlineMs = 30000;
+
+// XAPP_IN_MESSAGETIME for the dialog's life; the activity time starts again after it.
+class InSessionLock {
+ public:
+  InSessionLock() { XAPP_IN_MESSAGETIME = 1; }
+  ~InSessionLock() {
+    XAPP_IN_MESSAGETIME = 0;
+    XAPP_LAST_MESSAGETIME = GetTickCount();
+  }
+  InSessionLock(const InSessionLock&) = delete;
+  InSessionLock& operator=(const InSessionLock&) = delete;
+};
+
+}  // namespace
+
+void Principal::BLOQ_SESSION() {
+  InSessionLock open;
+  enum { kContinue = 1, kEnd = 2 };
+  const std::int32_t end = ui::DIALOG_BOX(
+      GetModuleHandleA(nullptr), "BLOQ_SESSION", [this](HWND h, UINT m, WPARAM w, LPARAM) -> std::int32_t {
+        switch (m) {
+          case WM_INITDIALOG:
+            SetDlgItemTextA(h, kLockName, xb::rtrim(uName).c_str());
+            SetTimer(h, kLockDeadlineTimer, kLockDeadlineMs, nullptr);
+            SetFocus(GetDlgItem(h, kLockPassword));
+            return 0;
+          case WM_TIMER:
+            if (w == kLockDeadlineTimer) check_deadline();
+            return 1;
+          case WM_COMMAND: {
+            if (LOWORD(w) == IDCANCEL) {
+              if (ui::XMESSAGE_BOX(h, "Realmente desea salir de KORVANEL?", "Advertencia",
+                                   MB_OKCANCEL) == IDOK)
+                EndDialog(h, kEnd);
+              return 1;
+            }
+            if (LOWORD(w) != IDOK) return 0;
+            char name[64] = {}, password[64] = {};
+            GetDlgItemTextA(h, kLockName, name, sizeof name);
+            GetDlgItemTextA(h, kLockPassword, password, sizeof password);
+            const LoginCheck check = Verif_Session(name, password);
+            SecureZeroMemory(password, sizeof password);
+            if (check == LoginCheck::Ok) EndDialog(h, kContinue);
+            if (check == LoginCheck::End) EndDialog(h, kEnd);
+            return 1;
+          }
+          case WM_DESTROY: KillTimer(h, kLockDeadlineTimer); return 0;
+        }
+        return 0;
+      });
+  if (end != kContinue && !ended_) EXIT_LOGIN();
+}
+
+void Principal::stop() {
+  if (hwnd && IsWindow(hwnd)) {
+    KillTimer(hwnd, kQuitTimer);
+    KillTimer(hwnd, kDeadlineTimer);
+  }
+  warning.reset();
+  splash.reset();
+}
+
+void Principal::Exit() {
+  stop();
+  LOGOUT_USER();
+  ended_ = true;
+  // Every table is written and closed before the process goes.
+  XDUMMYADSTABLE.reset();
+  data::workspace().close_all();
+  end_process(0);
+}
+
+void Principal::EXIT_LOGIN() {
+  stop();
+  ended_ = true;
+  XDUMMYADSTABLE.reset();
+  data::workspace().close_all();
+  end_process(0);
+}
+
+void Principal::end_process(int code) { ExitProcess(UINT(code)); }
+
+}  // namespace shell

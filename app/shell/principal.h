@@ -1,0 +1,117 @@
+#pragma once
+// Principal: the program's multiple-document frame and the session's central object. Its
+// initialisation logs the user in, writes the session's LOG_E_S row, enforces password ageing
+// and lays out the status bar; its exit paths write the logout time into that same row. The
+// menu bar and the toolbar are not built yet: the frame keeps their places.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/shell/login.h"
+#include "app/shell/splash.h"
+#include "core/data/tables.h"
+#include "core/framework/statusbar.h"
+#include "core/ui/app.h"
+#include "core/ui/wait.h"
+#include "platform/xbase/value.h"
+
+namespace shell {
+
+// The session's row of LOG_E_S as it was written, to find it again before writing into it.
+struct SessionRow {
+  std::uint32_t recno = 0;
+  xb::Date fecha;
+  std::string hora;
+  std::string ws_host;
+  std::string usuario;
+};
+
+// Whether LOG_E_S's current record is still the session's row (another workstation's pack or
+// repair may have put a different row at that number).
+bool is_session_row(const TableRef& log, const SessionRow& row);
+
+// Writes the logout (or error) fields into the session's row under its lock, only when the row
+// at XREC_E_S is still this session's; whether it wrote.
+bool write_session_row(const SessionRow& row, const std::function<void(const TableRef&)>& write);
+
+// The session's LOG_E_S row once the login wrote it (the logout and the error handler write
+// into it).
+std::optional<SessionRow>& session_log_row();
+
+class Principal : public ui::MDIFrame, public UserLogin {
+ public:
+  static constexpr const char* kClassName = "KORVANEL32";
+  static constexpr UINT kQuitTimer = 2;
+  static constexpr UINT kQuitTimerMs = 60000;
+
+  ~Principal() override;
+
+  // Creates the frame, logs the user in and builds what the session needs; false when the frame
+  // could not be made. A login that fails ends the program (EXIT_LOGIN).
+  bool Init();
+
+  // Login, session row, password ageing; the login's result, or none after EXIT_LOGIN.
+  std::optional<LoginResult> Ingresar();
+  // The user's close request: the exit question; false when the program stays.
+  bool Salir();
+  // Normal end: logout time, temporary files, the process ends with code 0.
+  void Exit();
+  // End without a logout time.
+  void EXIT_LOGIN();
+  // Writes FECHA_SAL and HORA_SAL into the session's row (when it still is the session's).
+  void LOGOUT_USER();
+
+  bool OnClose() override;
+  // The session lock "BLOQ_SESSION": the session's user gives the password again.
+  void BLOQ_SESSION();
+  // Checks the lock dialog's name and password: only the session's own user, and not a locked
+  // account, may go on.
+  LoginCheck Verif_Session(const std::string& name, const std::string& password);
+  static constexpr UINT kMsgLockSession = 2223;
+
+  // The frame's own messages: the timers, the lock-file check and the forced-exit deadline.
+  std::optional<std::int32_t> HandleMessage(UINT nMsg, WPARAM wParam, LPARAM lParam) override;
+
+  // The lock-file check (every 60 seconds): warns, and starts the 5 minutes of a user who must
+  // leave.
+  void CHECK_QUIT();
+  // The forced-exit deadline (every 30 seconds): 5 minutes after the warning the program ends
+  // without a logout time, once no transaction is running.
+  void check_deadline();
+
+  // Frame messages.
+  static constexpr UINT kMsgTimer1 = 2215, kMsgQuitCheck = 2216, kMsgDeadline = 2217;
+  static constexpr UINT kDeadlineTimer = 3;
+  static constexpr UINT kDeadlineTimerMs = 30000;
+  static constexpr DWORD kForcedExitMs = 300000;
+  // The tick count the forced exit measures with (tests put their own).
+  std::function<DWORD()> tick_clock = [] { return GetTickCount(); };
+
+  // The frame title of a module code ("" for an unknown one) and its EXT_MODULO ("XXX").
+  static std::string frame_title(const std::string& module_code);
+  static std::string module_extension(const std::string& module_code);
+
+  std::string ACT_USER, ACT_NEG;
+  int ACT_UID = -1;
+  bool Do_Login = true;
+  int Por_Salir = 0;
+  int Activo = 1;
+  std::optional<DWORD> Time_Salir;  // tick count of a warning to a user who must leave
+  bool InWndProc = false;
+  std::unique_ptr<ui::ALARM> warning;  // the lock file's warning window
+  std::unique_ptr<fw::QZ_StatusBar> StatusBar;
+  std::unique_ptr<NEW_LOGO> splash;
+
+ protected:
+  // How the program ends (tests record it instead).
+  virtual void end_process(int code);
+
+ private:
+  void stop();
+  bool ended_ = false;
+  bool notified_ = false;  // an exempt user or supervisor has had the notice
+};
+
+}  // namespace shell

@@ -1,0 +1,87 @@
+#include "app/shell/startup.h"
+
+#include "app/shell/error_handler.h"
+#include "app/shell/principal.h"
+#include "app/shell/usage_log.h"
+#include "core/data/session.h"
+#include "core/data/table_session.h"
+#include "core/data/waits.h"
+#include "core/ui/msgbox.h"
+#include "platform/xbase/settings.h"
+
+namespace shell {
+
+namespace {
+
+void step(const char* name) { startup_trace().push_back(name); }
+
+// Opacity steps of the fade-in, 0 to 250.
+constexpr int kFadeStep = 10;
+constexpr int kFadeEnd = 250;
+
+void show_frame(HWND frame) {
+  if (XDOTRANSPARENCY != 1 || XREMOTE_SESSION != 0) {
+    ShowWindow(frame, SW_SHOWMAXIMIZED);
+    return;
+  }
+  const LONG_PTR ex = GetWindowLongPtrA(frame, GWL_EXSTYLE);
+  SetWindowLongPtrA(frame, GWL_EXSTYLE, ex | WS_EX_LAYERED);
+  SetLayeredWindowAttributes(frame, 0, 0, LWA_ALPHA);
+  ShowWindow(frame, SW_SHOWMAXIMIZED);
+  for (int alpha = 0; alpha <= kFadeEnd; alpha += kFadeStep) {
+    SetLayeredWindowAttributes(frame, 0, BYTE(alpha), LWA_ALPHA);
+    XWAITMILLISEC(1);
+  }
+  SetWindowLongPtrA(frame, GWL_EXSTYLE, ex & ~WS_EX_LAYERED);
+  RedrawWindow(frame, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+}  // namespace
+
+std::vector<std::string>& startup_trace() {
+  static std::vector<std::string> trace;
+  return trace;
+}
+
+int run_startup(Principal& frame, const std::string& folder, bool run_loop) {
+  startup_trace().clear();
+  data::reset_session_globals();
+  step("globals");
+  ERRORSYS();
+  step("error handler");
+  xb::settings().deleted = true;
+  step("settings");
+  PATH = folder;
+  step("path");
+  if (data::start_table_session(PATH + "KORVANEL.INI") == data::TableSessionStart::ServerNotFound)
+    return 1;
+  step("tables");
+  XREMOTE_SESSION = GetSystemMetrics(SM_REMOTESESSION);
+  step("remote session");
+  XLOGOFILE = "GRUMSIPE.BMP";
+  install_usage_log();
+  if (!frame.Init()) return 1;
+  step("frame");
+  show_frame(frame.hwnd);
+  // The client area between the toolbar's place and the status bar, at the maximised size.
+  frame.UpdateClient();
+  step("shown");
+  frame.splash.reset();
+  frame.lUseNoEditColor = false;
+  frame._NetworkRefresh(false);
+  frame._Set_CutTextMode(true);
+  xb::settings().date_format = "dd/mm/yy";
+  xb::settings().epoch = 1980;
+  xb::settings().century = false;
+  step("dates");
+  return run_loop ? frame.Exec22() : 0;
+}
+
+int MAIN() {
+  // Every box of the layers below takes the program's one message-box road.
+  ui::MessagesThroughMessageBox boxes;
+  Principal frame;
+  return run_startup(frame, data::program_folder(), true);
+}
+
+}  // namespace shell

@@ -1,0 +1,157 @@
+#include "app/shell/login.h"
+
+#include <map>
+
+#include "app/shell/passwords.h"
+#include "core/data/fields.h"
+#include "tests/app/shell/shell_fixture.h"
+
+namespace {
+
+using shell::LoginCheck;
+using shelltest::ShellTest;
+
+class LoginTest : public ShellTest {};
+
+void t_set_password(ShellTest& t, const std::string& name, const std::string& password) {
+  std::string p = password;
+  p.resize(shell::kPasswordWidth, ' ');
+  t.set_user(name, {{"PASSWORD", xb::Value(ENCRYPT_STRING(p))}, {"ADASIPA", xb::Value(1.0)}});
+}
+void t_set_system(ShellTest& t, int locked) {
+  t.set_row("F_SYS", "", "", {{"BLOQUEADO", xb::Value(double(locked))}});
+}
+void t_lock(ShellTest& t, const std::string& flags) { t.write_lock_file(flags); }
+
+struct Attempt {
+  const char* name;
+  const char* password;
+  LoginCheck outcome;
+  int dialog = 0;  // attempts of another dialog (or another start of the program) get another number
+};
+
+TEST_F(LoginTest, VerificarOutcomes) {
+  const xb::Value locked(1.0);
+  struct Case {
+    const char* name;
+    std::function<void(ShellTest&)> setup;
+    std::vector<Attempt> attempts;
+    std::vector<std::string> boxes;
+    std::function<void(LoginTest&)> check;
+  };
+  auto& self = *this;
+  const Case cases[] = {
+      {"a name typed in lower case logs in", {}, {{"auxiliar", "CLAVE1", LoginCheck::Ok}}, {},
+       [](LoginTest&) {
+         EXPECT_EQ(XUSER_ABREVIA, "AUX ");
+         EXPECT_EQ(XU_COMP, "DEMO           ");
+         EXPECT_EQ(XUSER_NUMBER, 2);
+         EXPECT_EQ(XSUPERACCESS, 0);
+       }},
+      {"a password in another case does not", {}, {{"AUXILIAR", "clave1", LoginCheck::Retry}},
+       {"Acceso Denegado"}, {}},
+      {"only the first 10 characters count",
+       [](ShellTest& t) { t_set_password(t, "AUXILIAR", "ABCDEFGHIJ"); },
+       {{"AUXILIAR", "ABCDEFGHIJKLM", LoginCheck::Ok}}, {}, {}},
+      {"wrong password", {}, {{"AUXILIAR", "CLAVE2", LoginCheck::Retry}}, {"Acceso Denegado"}, {}},
+      {"unknown name", {}, {{"NADIE", "CLAVE1", LoginCheck::Retry}}, {"Acceso Denegado"}, {}},
+      {"global lock ends a clerk's login",
+       [](ShellTest& t) { t_set_system(t, 1); },
+       {{"AUXILIAR", "CLAVE1", LoginCheck::End}},
+       {"Se encuentra globalmente bloqueado el Acceso al Sistema\rSe le notificará cuando tenga Acceso nuevamente..."},
+       {}},
+      {"global lock lets a supervisor in after the notice",
+       [](ShellTest& t) { t_set_system(t, 1); },
+       {{"SUPERVISOR", "CLAVE1", LoginCheck::Ok}},
+       {"Se encuentra globalmente bloqueado el Acceso al Sistema\rEn su calidad de Supervisor, recuerde desbloquear..."},
+       {}},
+      {"lock file with character 5 ends a clerk's login",
+       [](ShellTest& t) { t_lock(t, "0000100000000000"); },
+       {{"AUXILIAR", "CLAVE1", LoginCheck::End}},
+       {"Se encuentra globalmente bloqueado el Acceso al Sistema\rSe le notificará cuando tenga Acceso nuevamente..."},
+       {}},
+      {"lock file of another module lets the clerk in",
+       [](ShellTest& t) { t_lock(t, "0010000000000000"); },
+       {{"AUXILIAR", "CLAVE1", LoginCheck::Ok}}, {}, {}},
+      {"all-zero lock file lets a supervisor in after the notice",
+       [](ShellTest& t) { t_lock(t, "0000000000000000"); },
+       {{"SUPERVISOR", "CLAVE1", LoginCheck::Ok}},
+       {"Se encuentra globalmente bloqueado el Acceso al Sistema\rEn su calidad de Supervisor, se le permite entrar..."},
+       {}},
+      {"a locked user", [&](ShellTest& t) { t.set_user("AUXILIAR", {{"BLOQUEADO", locked}}); },
+       {{"AUXILIAR", "CLAVE1", LoginCheck::End}},
+       {"Ud. tiene temporalmente bloqueado el Acceso al Sistema"}, {}},
+      {"the first login scrambles the plain passwords of its company only",
+       [](ShellTest& t) {
+         t.set_user("AUXILIAR", {{"PASSWORD", xb::Value("CLAVE2")}, {"ADASIPA", xb::Value(0.0)}});
+         t.add_row("USUARIOS", {{"NEGOCIO", xb::Value("OTRA")}, {"CODIGO", xb::Value(1.0)},
+                                {"NOMBRE", xb::Value("AUXILIAR")}, {"PASSWORD", xb::Value("CLAVE3")},
+                                {"ADASIPA", xb::Value(0.0)}});
+       },
+       {{"SUPERVISOR", "CLAVE1", LoginCheck::Ok}}, {},
+       [](LoginTest& t) {
+         EXPECT_EQ(t.user_field("AUXILIAR", "ADASIPA").number(), 1);
+         EXPECT_EQ(t.user_field("AUXILIAR", "PASSWORD").text(), ENCRYPT_STRING("CLAVE2    "));
+         data::ScopedTable u(USE(nullptr, "USUARIOS", "USUARIOS"));
+         ASSERT_TRUE(u->Seek(xb::Value(std::string("OTRA           ") + "AUXILIAR            ")));
+         EXPECT_EQ(data::field_text(u, "PASSWORD"), "CLAVE3    ");
+         EXPECT_EQ(data::field_number(u, "ADASIPA"), 0);
+       }},
+      {"a plain password the scramble would cut stays plain and lets its owner in",
+       [](ShellTest& t) {
+         t.set_user("AUXILIAR", {{"PASSWORD", xb::Value("ABCDEFGHI*")}, {"ADASIPA", xb::Value(0.0)}});
+       },
+       {{"AUXILIAR", "ABCDEFGHI*", LoginCheck::Ok}, {"AUXILIAR", "ABCDEFGHI*", LoginCheck::Ok, 1}}, {},
+       [](LoginTest& t) { EXPECT_EQ(t.user_field("AUXILIAR", "ADASIPA").number(), 0); }},
+      {"the limit counts across two dialogs and locks the clerk", {},
+       {{"AUXILIAR", "MALA", LoginCheck::Retry},
+        {"AUXILIAR", "MALA", LoginCheck::Retry},
+        {"AUXILIAR", "MALA", LoginCheck::End, 1}},
+       {"Acceso Denegado", "Acceso Denegado", "Acceso Denegado",
+        "Se ha excedido el número máximo de Intentos permitidos"},
+       [](LoginTest& t) {
+         EXPECT_EQ(t.user_field("AUXILIAR", "BLOQUEADO").number(), 1);
+         EXPECT_NE(t.user_field("AUXILIAR", "INFO_BLOQ").text().find(" / "), std::string::npos);
+       }},
+      {"a success resets the count", {},
+       {{"AUXILIAR", "MALA", LoginCheck::Retry},
+        {"AUXILIAR", "MALA", LoginCheck::Retry},
+        {"AUXILIAR", "CLAVE1", LoginCheck::Ok},
+        {"AUXILIAR", "MALA", LoginCheck::Retry, 1},
+        {"AUXILIAR", "MALA", LoginCheck::Retry, 1}},
+       {"Acceso Denegado", "Acceso Denegado", "Acceso Denegado", "Acceso Denegado"}, {}},
+      {"a supervisor at the limit is never locked out", {},
+       {{"SUPERVISOR", "MALA", LoginCheck::Retry},
+        {"SUPERVISOR", "MALA", LoginCheck::Retry, 1},
+        {"SUPERVISOR", "MALA", LoginCheck::End, 2},
+        {"SUPERVISOR", "CLAVE1", LoginCheck::Ok, 3}},
+       {"Acceso Denegado", "Acceso Denegado", "Acceso Denegado",
+        "Se ha excedido el número máximo de Intentos permitidos"},
+       [](LoginTest& t) { EXPECT_EQ(t.user_field("SUPERVISOR", "BLOQUEADO").number(), 0); }},
+      {"an unknown name counts in its dialog only", {},
+       {{"NADIE", "X", LoginCheck::Retry}, {"NADIE", "X", LoginCheck::Retry},
+        {"NADIE", "X", LoginCheck::Retry, 1}},
+       {"Acceso Denegado", "Acceso Denegado", "Acceso Denegado"}, {}},
+      {"no limit when the company has none",
+       [](ShellTest& t) { t.set_row("NEGOCIOS", "NEGOCIOS", "DEMO", {{"INTENTOS", xb::Value(0.0)}}); },
+       {{"AUXILIAR", "MALA", LoginCheck::Retry}, {"AUXILIAR", "MALA", LoginCheck::Retry},
+        {"AUXILIAR", "MALA", LoginCheck::Retry}, {"AUXILIAR", "MALA", LoginCheck::Retry}},
+       {"Acceso Denegado", "Acceso Denegado", "Acceso Denegado", "Acceso Denegado"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rebuild();
+    if (c.setup) c.setup(self);
+    std::map<int, shell::UserLogin> dialogs;
+    for (const auto& a : c.attempts) {
+      SCOPED_TRACE(std::string(a.name) + "/" + a.password);
+      auto& d = dialogs[a.dialog];
+      d.ini_file = ini_;
+      EXPECT_EQ(d.Verificar("DEMO", a.name, a.password), a.outcome);
+    }
+    EXPECT_EQ(box_texts(), c.boxes);
+    if (c.check) c.check(self);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+#include "app/shell/password_change.h"
+
+#include "app/shell/passwords.h"
+#include "core/data/fields.h"
+#include "platform/xbase/dates.h"
+#include "platform/xbase/text.h"
+#include "tests/app/shell/shell_fixture.h"
+
+namespace {
+
+using shelltest::ModalScript;
+using shelltest::ShellTest;
+
+class PasswordChangeTest : public ShellTest {
+ public:
+  // The session of the clerk AUXILIAR (user 2), password CLAVE1 changed `age` days ago.
+  void as_clerk(int age) {
+    XUSER_NUMBER = 2;
+    XU_COMP = "DEMO           ";
+    XUSER_ABREVIA = "AUX ";
+    XFECHA_CLAVE = xb::add_days(xb::today(), -age);
+    set_user("AUXILIAR", {{"F_CLAVE", xb::Value(XFECHA_CLAVE)}});
+  }
+};
+
+TEST_F(PasswordChangeTest, AgeingForcesTheChange) {
+  struct Case {
+    const char* name;
+    int company_days, user_days, age;
+    bool expired;
+  };
+  const Case cases[] = {
+      {"company 30, user 0, 31 days old", 30, 0, 31, true},
+      {"company 30, user 0, 30 days old", 30, 0, 30, false},
+      {"the smaller of both", 30, 10, 11, true},
+      {"user only", 0, 10, 11, true},
+      {"no limit", 0, 0, 400, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rebuild();
+    as_clerk(c.age);
+    set_row("NEGOCIOS", "NEGOCIOS", "DEMO", {{"DIAS_CLAVE", xb::Value(double(c.company_days))}});
+    set_user("AUXILIAR", {{"DIAS_CLAVE", xb::Value(double(c.user_days))}});
+    EXPECT_EQ(shell::password_expired("DEMO", xb::today()), c.expired);
+  }
+}
+
+TEST_F(PasswordChangeTest, SaveChecksTheThreeTexts) {
+  struct Case {
+    const char* name;
+    const char* current;
+    const char* fresh;
+    const char* verify;
+    int result;
+    std::string box;
+  };
+  const Case cases[] = {
+      {"too short", "CLAVE1", "NUEVA", "NUEVA", 0, "La Clave Nueva debe tener al menos 6 dígitos"},
+      {"wrong current", "CLAVE9", "NUEVA1", "NUEVA1", 0,
+       "La Clave de Acceso Actual no coincide con la verificación"},
+      {"verification differs", "CLAVE1", "NUEVA1", "NUEVA2", 0,
+       "La Clave de Acceso Nueva no coincide con la verificación"},
+      {"same as the current", "clave1", "CLAVE1", "CLAVE1", 0,
+       "La Clave de Acceso Nueva no puede ser igual a la actual"},
+      {"a password the stored form would cut", "CLAVE1", "ABCDEFGHI*", "ABCDEFGHI*", 0,
+       "La Clave de Acceso no puede contener el carácter \"*\" en la posición 10"},
+      {"saved", "CLAVE1", "nueva1", "NUEVA1", 1, "La Clave fue actualizada con Éxito"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rebuild();
+    as_clerk(40);
+    shell::ACT_CLAVE change("DEMO");
+    EXPECT_EQ(change.Save(c.current, c.fresh, c.verify), c.result);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front().text, c.box);
+    const std::string stored = user_field("AUXILIAR", "PASSWORD").text();
+    EXPECT_EQ(stored, ENCRYPT_STRING(c.result == 1 ? "NUEVA1    " : "CLAVE1    "));
+    data::ScopedTable log(USE(nullptr, "ADASIPA"));
+    EXPECT_EQ(log->LastRec(), c.result == 1 ? 1u : 0u);
+    if (c.result == 1) {
+      log->GoTo(1);
+      // Logged without the passwords.
+      EXPECT_EQ(xb::alltrim(data::field_text(log, "P1")), "");
+      EXPECT_EQ(xb::alltrim(data::field_text(log, "P2")), "");
+      EXPECT_EQ(user_field("AUXILIAR", "F_CLAVE").date(), xb::today());
+      EXPECT_FALSE(shell::password_expired("DEMO", xb::today()));
+    }
+  }
+}
+
+TEST_F(PasswordChangeTest, AnExpiredPasswordAtLoginOpensTheChangeAndCancelEndsWithLogout) {
+  set_row("NEGOCIOS", "NEGOCIOS", "DEMO", {{"DIAS_CLAVE", xb::Value(30.0)}});
+  set_user("AUXILIAR", {{"F_CLAVE", xb::Value(xb::add_days(xb::today(), -31))}});
+  bool change_opened = false;
+  auto frame = std::make_unique<shelltest::TestFrame>();
+  frame->ini_file = ini_;
+  ModalScript script([&] {
+    if (HWND dlg = shelltest::find_login_dialog()) {
+      SetDlgItemTextA(dlg, 500, "AUXILIAR");
+      SetDlgItemTextA(dlg, 501, "CLAVE1");
+      SetFocus(GetDlgItem(dlg, 501));
+      SendMessageA(dlg, WM_COMMAND, IDOK, 0);
+      return false;
+    }
+    HWND change = FindWindowA("#32770", "Cambio de Clave de Acceso");
+    if (!change || GetWindowThreadProcessId(change, nullptr) != GetCurrentThreadId()) return false;
+    change_opened = true;
+    SendMessageA(change, WM_COMMAND, IDCANCEL, 0);
+    return true;
+  });
+  EXPECT_FALSE(frame->Init());
+  EXPECT_TRUE(change_opened);
+  EXPECT_EQ(frame->ends, std::vector<int>{0});
+  data::ScopedTable log(USE(nullptr, "LOG_E_S"));
+  ASSERT_EQ(log->LastRec(), 1u);
+  log->GoTo(1);
+  EXPECT_FALSE(log->FieldGet("FECHA_SAL").date().empty());
+  log.close();
+  frame.reset();
+  MSG m;
+  while (PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+}
+
+}  // namespace
