@@ -552,3 +552,66 @@ TEST_F(TreeViewTest, PrintsIntoAMetafile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TreeViewTest, FloatingCursorMarksTheHoveredItem) {
+  struct Case {
+    const char* name;
+    bool freeze;
+    std::vector<TreeNode TreeViewTest::*> hovered;  // in order, twice over the same is one
+    std::vector<TreeNode TreeViewTest::*> reported;
+  };
+  const Case cases[] = {
+      {"each new item", false, {&TreeViewTest::activo_, &TreeViewTest::activo_, &TreeViewTest::pasivo_},
+       {&TreeViewTest::activo_, &TreeViewTest::pasivo_}},
+      {"frozen", true, {&TreeViewTest::activo_, &TreeViewTest::pasivo_}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    build();
+    tree_->MULTIPLE = false;
+    tree_->F_Cursor = true;
+    tree_->F_Freeze = c.freeze;
+    std::vector<TreeNode> reported;
+    tree_->MOVE_FLOAT = [&](TREEVIEW&, int, int, const TreeNode& n) { reported.push_back(n); };
+    for (auto m : c.hovered) {
+      const auto* t = target(this->*m);
+      ASSERT_TRUE(t);
+      SendMessageA(tree_->hWnd, WM_MOUSEMOVE, 0, centre(*t));
+      drain();
+      UpdateWindow(tree_->hWnd);
+    }
+    std::vector<TreeNode> want;
+    for (auto m : c.reported) want.push_back(this->*m);
+    EXPECT_EQ(reported, want);
+    // The last item reported is the one item marked.
+    EXPECT_EQ(tree_->GETLINKS(), want.empty() ? want : std::vector<TreeNode>{want.back()});
+  }
+}
+
+TEST_F(TreeViewTest, CargoColumnShiftsTheText) {
+  const auto* plain = target(pasivo_);
+  ASSERT_TRUE(plain);
+  const RECT before = plain->r;
+  struct Case {
+    const char* name;
+    int justify;
+    double margin;
+    int shift;  // the margin in pixels: M_CARGO x 1024 / 160
+  };
+  const Case cases[] = {{"left", 0, 10, 64}, {"right", 2, 5, 32}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree_->S_CARGO = true;
+    tree_->J_CARGO = c.justify;
+    tree_->M_CARGO = c.margin;
+    repaint();
+    const auto* t = target(pasivo_);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->r.left, before.left);
+    EXPECT_EQ(t->r.right - before.right, c.shift);
+  }
+}
+
+}  // namespace
