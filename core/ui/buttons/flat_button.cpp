@@ -1,5 +1,7 @@
 #include "core/ui/buttons/flat_button.h"
 
+#include <algorithm>
+
 #include "core/data/session.h"
 #include "core/ui/handles.h"
 #include "core/ui/subclass.h"
@@ -56,6 +58,7 @@ FLATBTN::FLATBTN(WDIALOG* oDlg, int id, FlatSpec spec)
   if (spec.rotulo) rotulo = *spec.rotulo;
   rClickBlock = spec.rClickBlock;
   if (spec.lPicture) load(spec);
+  if (!xb::alltrim(spec.cBig).empty()) SET_BIGPICTURE(spec.cBig);
   FillColor = !has_picture(1) && !has_picture(2) && !has_picture(3);
   if (hWnd) bind();
 }
@@ -67,6 +70,7 @@ FLATBTN::~FLATBTN() {
     if (xCapture && GetCapture() == hWnd) ReleaseCapture();
   }
   oTipFlat.reset();
+  big_.reset();
 }
 
 void FLATBTN::load(const FlatSpec& spec) {
@@ -85,7 +89,101 @@ bool FLATBTN::has_picture(int n) const {
   return false;
 }
 
-HWND FLATBTN::tip_window() const { return oTipFlat ? oTipFlat->tip.hWnd : nullptr; }
+HWND FLATBTN::tip_window() const {
+  if (big_) return big_->hWnd;
+  return oTipFlat ? oTipFlat->tip.hWnd : nullptr;
+}
+
+void FLATBTN::SET_BIGPICTURE(const std::string& cFile) {
+  xBig_Size = SIZE{};
+  xBig_BMP.reset();
+  if (xb::alltrim(cFile).empty()) return;
+  const std::string file = data::program_folder() + "BMP\\" + xb::alltrim(cFile);
+  xBig_BMP.reset(static_cast<HBITMAP>(LoadImageA(nullptr, file.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)));
+  if (!xBig_BMP.get()) return;
+  BITMAP info{};
+  GetObjectA(xBig_BMP.get(), sizeof info, &info);
+  xBig_Size = SIZE{info.bmWidth, info.bmHeight};
+}
+
+// --- the big picture
+
+namespace {
+
+constexpr const char* kBigClass = "FLAT_BIG";
+// The hidden owner of every big picture, made once.
+HWND big_owner() {
+  static HWND owner = nullptr;
+  if (owner && IsWindow(owner)) return owner;
+  WNDCLASSA wc{};
+  if (!GetClassInfoA(GetModuleHandleA(nullptr), kBigClass, &wc)) {
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = GetSysColorBrush(COLOR_INFOBK);
+    wc.lpszClassName = kBigClass;
+    RegisterClassA(&wc);
+  }
+  owner = CreateWindowExA(0, kBigClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  return owner;
+}
+
+}  // namespace
+
+FLAT_BIG::FLAT_BIG(HBITMAP hPicture, SIZE aSize, int x, int y) : acDIB(hPicture), dSize(aSize) {
+  HWND owner = big_owner();
+  hWnd = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kBigClass, "", WS_POPUP, -100, -100, 0, 0, owner,
+                         nullptr, GetModuleHandleA(nullptr), nullptr);
+  if (!hWnd) return;
+  SetWindowLongPtrA(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FLAT_BIG::WndProc));
+  SETTRANSPARENCY(hWnd, kAlpha);
+  MoveTip(x, y);
+}
+
+FLAT_BIG::~FLAT_BIG() {
+  if (hWnd && IsWindow(hWnd)) {
+    SetWindowLongPtrA(hWnd, GWLP_USERDATA, 0);
+    DestroyWindow(hWnd);
+  }
+}
+
+void FLAT_BIG::MoveTip(int x, int y) {
+  if (!hWnd) return;
+  if (y < 0) {
+    ShowWindow(hWnd, SW_HIDE);
+    return;
+  }
+  // Kept on the monitor nearest to the point.
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  GetMonitorInfoA(MonitorFromPoint(POINT{x, y}, MONITOR_DEFAULTTONEAREST), &mi);
+  x = std::max(int(mi.rcMonitor.left), std::min(x, int(mi.rcMonitor.right - dSize.cx)));
+  y = std::max(int(mi.rcMonitor.top), std::min(y, int(mi.rcMonitor.bottom - dSize.cy)));
+  SetWindowPos(hWnd, HWND_TOPMOST, x, y, dSize.cx, dSize.cy, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  InvalidateRect(hWnd, nullptr, FALSE);
+}
+
+LRESULT CALLBACK FLAT_BIG::WndProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  auto* self = reinterpret_cast<FLAT_BIG*>(GetWindowLongPtrA(h, GWLP_USERDATA));
+  if (self && m == WM_ERASEBKGND) return 0;
+  if (self && m == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    RECT r{};
+    GetClientRect(h, &r);
+    BITMAP info{};
+    GetObjectA(self->acDIB, sizeof info, &info);
+    HDC mem = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(mem, self->acDIB);
+    StretchBlt(dc, 0, 0, r.right, r.bottom, mem, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    EndPaint(h, &ps);
+    return 0;
+  }
+  return DefWindowProcA(h, m, w, l);
+}
 
 void FLATBTN::on_bound() { bind(); }
 
@@ -200,8 +298,9 @@ void FLATBTN::stop_timer(UINT_PTR id) {
 }
 
 void FLATBTN::close_tip() {
-  if (!oTipFlat) return;
+  if (!oTipFlat && !big_) return;
   oTipFlat.reset();
+  big_.reset();
   if (focus_before_tip_ && IsWindow(focus_before_tip_) && GetFocus() != focus_before_tip_) ::SetFocus(focus_before_tip_);
 }
 
@@ -259,7 +358,7 @@ std::int32_t FLATBTN::FlatProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wP
       }
       PAINT_FLAT(1);
       if (!timers_[kTipTimer] && !timers_[kTipLifeTimer] && First) {
-        start_timer(kTipTimer, kTipDelay);
+        start_timer(kTipTimer, xBig_BMP.get() ? kBigDelay : kTipDelay);
         First = false;
       }
       return pass();
@@ -267,13 +366,19 @@ std::int32_t FLATBTN::FlatProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wP
     case WM_TIMER:
       if (wParam == kTipTimer) {
         stop_timer(kTipTimer);
-        if (!oTipFlat && !helptext.empty()) {
+        if (!tip_shown() && !helptext.empty()) {
           if (xCapture && GetCapture() == h) ReleaseCapture();
           RECT w{};
           GetWindowRect(h, &w);
           focus_before_tip_ = GetFocus();
-          oTipFlat = std::make_unique<WTOOLBARTIP>(helptext, w.right - 5, w.bottom - 5);
-          start_timer(kTipLifeTimer, kTipLife);
+          if (xBig_BMP.get()) {
+            big_ = std::make_unique<FLAT_BIG>(xBig_BMP.get(), xBig_Size, w.right - 5, w.bottom - 5);
+            if (!big_->hWnd) big_.reset();
+            start_timer(kTipLifeTimer, kBigLife);
+          } else {
+            oTipFlat = std::make_unique<WTOOLBARTIP>(helptext, w.right - 5, w.bottom - 5);
+            start_timer(kTipLifeTimer, kTipLife);
+          }
           if (focus_before_tip_ && GetFocus() != focus_before_tip_) ::SetFocus(focus_before_tip_);
           if (xCapture) SetCapture(h);
         }
@@ -335,6 +440,7 @@ std::int32_t FLATBTN::FlatProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wP
       if (xCapture && GetCapture() == h) ReleaseCapture();
       xCapture = false;
       oTipFlat.reset();
+      big_.reset();
       return pass();
     default: return pass();
   }

@@ -41,6 +41,29 @@ struct FlatSpec {
   std::string cHelp;      // tooltip text; blank shows none
   std::optional<Rotulo> rotulo;
   std::function<void(WDIALOG*)> rClickBlock;  // right button, called with the owning window
+  // A large picture shown beside the button instead of the tooltip, a file of "BMP\" by its
+  // name as given; blank shows none.
+  std::string cBig;
+};
+
+// The large translucent picture a flat button shows beside itself, without activating.
+class FLAT_BIG {
+ public:
+  // False in `hWnd` when the window could not be made.
+  FLAT_BIG(HBITMAP hPicture, SIZE aSize, int x, int y);
+  ~FLAT_BIG();
+  FLAT_BIG(const FLAT_BIG&) = delete;
+  FLAT_BIG& operator=(const FLAT_BIG&) = delete;
+  // Moves the window to (x, y), kept on the nearest monitor; a negative y hides it.
+  void MoveTip(int x, int y);
+
+  HWND hWnd = nullptr;
+  static constexpr int kAlpha = 150;
+
+ private:
+  static LRESULT CALLBACK WndProc(HWND h, UINT m, WPARAM w, LPARAM l);
+  HBITMAP acDIB;
+  SIZE dSize;
 };
 
 class FLATBTN : public WControlWindow {
@@ -60,9 +83,11 @@ class FLATBTN : public WControlWindow {
   // The pressed state changed (the owner-draw notification's selected bit).
   void ONDRAWITEM(bool lSelectedBit);
 
+  // Loads the big picture, or with an empty name removes it.
+  void SET_BIGPICTURE(const std::string& cFile);
   // Which pictures are loaded: normal, selected, disabled.
   bool has_picture(int n) const;
-  bool tip_shown() const { return oTipFlat != nullptr; }
+  bool tip_shown() const { return oTipFlat != nullptr || big_ != nullptr; }
   HWND tip_window() const;
 
   int Tipo = 2;
@@ -79,6 +104,8 @@ class FLATBTN : public WControlWindow {
   static constexpr UINT kResetDelay = 500;   // ms after a press
   static constexpr UINT kTipDelay = 1000;    // ms of rest before the tip
   static constexpr UINT kTipLife = 3000;     // ms the tip stays
+  static constexpr UINT kBigDelay = 5;       // ms of rest before the big picture
+  static constexpr UINT kBigLife = 6000;     // ms the big picture stays
   static constexpr UINT kMsgCloseTip = 1147;
 
  protected:
@@ -102,6 +129,9 @@ class FLATBTN : public WControlWindow {
   fw::GdiObject<HBITMAP> xhBmp, xhBmp2, xhBmp3;
   std::function<void(WDIALOG*)> rClickBlock;
   std::unique_ptr<WTOOLBARTIP> oTipFlat;
+  std::unique_ptr<FLAT_BIG> big_;
+  fw::GdiObject<HBITMAP> xBig_BMP;
+  SIZE xBig_Size{};
   HWND focus_before_tip_ = nullptr;
   bool timers_[4] = {false, false, false, false};
   bool xCapture = false;

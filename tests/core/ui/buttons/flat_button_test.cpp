@@ -61,6 +61,23 @@ class FlatButtonTest : public uitest::FrameTest {
     SetCursorPos(s.x, s.y);
     return MAKELPARAM(p.x, p.y);
   }
+  // The red button with a help text (and a big picture when named).
+  FlatSpec helped(const std::string& big = "") const {
+    FlatSpec s = spec("ROJO", "", "");
+    s.cHelp = "Imprimir";
+    s.cBig = big;
+    return s;
+  }
+  // Rests the pointer on the button until its tip shows.
+  static bool hover_until_tip(FLATBTN& b) {
+    SendMessageA(b.hWnd, WM_MOUSEMOVE, 0, inside(b.hWnd));
+    return pump_until([&] { return b.tip_shown(); });
+  }
+  static std::string class_of(HWND h) {
+    char cls[32] = {};
+    GetClassNameA(h, cls, sizeof cls);
+    return cls;
+  }
   static void move_off(HWND h) { SendMessageA(h, WM_MOUSEMOVE, 0, MAKELPARAM(-20, -20)); }
 
   uitest::TemplateDialog dlg_;
@@ -178,13 +195,11 @@ TEST_F(FlatButtonTest, HoverFrameAndTip) {
   const Case cases[] = {{"the tip goes by itself", true}, {"leaving removes the tip at once", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FlatSpec s = spec("ROJO", "VERDE", "");
-    s.cHelp = "Imprimir";
-    FLATBTN b(&dlg_, 1001, s);
+    FLATBTN b(&dlg_, 1001, helped());
     SendMessageA(b.hWnd, WM_MOUSEMOVE, 0, inside(b.hWnd));
     EXPECT_EQ(edges(b.hWnd), (std::pair{RGB(255, 255, 255), RGB(127, 127, 127)}));
     EXPECT_FALSE(b.tip_shown());
-    ASSERT_TRUE(pump_until([&] { return b.tip_shown(); }));
+    ASSERT_TRUE(hover_until_tip(b));
     EXPECT_TRUE(IsWindowVisible(b.tip_window()));
     if (c.wait_for_the_tip_to_go) {
       EXPECT_TRUE(pump_until([&] { return !b.tip_shown(); }));
@@ -196,6 +211,45 @@ TEST_F(FlatButtonTest, HoverFrameAndTip) {
     EXPECT_EQ(edges(b.hWnd), (std::pair{face, face}));
     EXPECT_FALSE(b.onButton);
   }
+}
+
+TEST_F(FlatButtonTest, BigPictureInsteadOfTheTip) {
+  uitest::PlantedPictures planted;
+  planted.plant("PBGRANDE.BMP", 60, 40, kGreen);
+  struct Case {
+    const char* name;
+    bool wait_for_it_to_go;  // else the pointer leaves while it shows
+  };
+  const Case cases[] = {{"it goes by itself", true}, {"leaving removes it at once", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FLATBTN b(&dlg_, 1001, helped("PBGRANDE.BMP"));
+    ASSERT_TRUE(hover_until_tip(b));
+    HWND big = b.tip_window();
+    EXPECT_EQ(class_of(big), "FLAT_BIG");
+    RECT r{}, button{};
+    GetWindowRect(big, &r);
+    GetWindowRect(b.hWnd, &button);
+    EXPECT_EQ(r.right - r.left, 60);
+    EXPECT_EQ(r.bottom - r.top, 40);
+    EXPECT_EQ(r.left, button.right - 5);
+    EXPECT_EQ(r.top, button.bottom - 5);
+    EXPECT_TRUE(GetWindowLongA(big, GWL_EXSTYLE) & WS_EX_LAYERED);
+    EXPECT_TRUE(IsWindowVisible(big));
+    if (c.wait_for_it_to_go) {
+      EXPECT_TRUE(testsupport::pump_until([&] { return !b.tip_shown(); }, std::chrono::seconds(10)));
+    } else {
+      move_off(b.hWnd);
+      EXPECT_FALSE(b.tip_shown());
+    }
+    EXPECT_FALSE(IsWindow(big));
+    move_off(b.hWnd);
+  }
+  // A big picture that cannot be loaded leaves the ordinary tip.
+  FLATBTN b(&dlg_, 1002, helped("NOHAY.BMP"));
+  ASSERT_TRUE(hover_until_tip(b));
+  EXPECT_NE(class_of(b.tip_window()), "FLAT_BIG");
+  move_off(b.hWnd);
 }
 
 TEST_F(FlatButtonTest, NoTipWithoutText) {

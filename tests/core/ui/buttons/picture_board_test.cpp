@@ -2,51 +2,25 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "core/data/session.h"
 #include "tests/core/ui/buttons/test_pictures.h"
 #include "tests/core/ui/frame_fixture.h"
 
 namespace {
 
 using ui::IMAGE;
-namespace fs = std::filesystem;
 
 constexpr COLORREF kRed = RGB(200, 0, 0), kGreen = RGB(0, 200, 0), kMagenta = RGB(255, 0, 255);
-
-// Pictures planted in the program's "BMP\" folder for one test, removed after it.
-class PlantedPictures {
- public:
-  PlantedPictures() : dir_(fs::path(data::program_folder()) / "BMP") {
-    made_dir_ = !fs::exists(dir_);
-    fs::create_directories(dir_);
-    plant("PBROJO", kRed);
-    plant("PBVERDE", kGreen);
-    plant("PBHUECO", kMagenta);  // all transparent
-  }
-  ~PlantedPictures() {
-    std::error_code ec;
-    for (const auto& f : files_) fs::remove(f, ec);
-    if (made_dir_) fs::remove(dir_, ec);
-  }
-
- private:
-  void plant(const std::string& name, COLORREF c) {
-    files_.push_back(dir_ / (name + ".BMP"));
-    uitest::write_bmp(files_.back(), 40, 30, c);
-  }
-  fs::path dir_;
-  bool made_dir_ = false;
-  std::vector<fs::path> files_;
-};
 
 class PictureBoardTest : public uitest::FrameTest {
  public:  // the case tables reach into the fixture
   void SetUp() override {
     FrameTest::SetUp();
+    pictures_.plant("PBROJO.BMP", 40, 30, kRed);
+    pictures_.plant("PBVERDE.BMP", 40, 30, kGreen);
+    pictures_.plant("PBHUECO.BMP", 40, 30, kMagenta);  // all transparent
     ASSERT_TRUE(dlg_.open("PIZARRA"));
     board_ = std::make_unique<IMAGE>(dlg_.hwnd, kMagenta);
   }
@@ -79,7 +53,7 @@ class PictureBoardTest : public uitest::FrameTest {
     return c;
   }
 
-  PlantedPictures pictures_;
+  uitest::PlantedPictures pictures_;
   uitest::TemplateDialog dlg_;
   std::unique_ptr<IMAGE> board_;
   std::vector<std::string> calls;

@@ -5,6 +5,10 @@
 #include <fstream>
 #include <string>
 
+#include <system_error>
+#include <vector>
+
+#include "core/data/session.h"
 #include "platform/win32/windows.h"
 
 namespace uitest {
@@ -35,5 +39,31 @@ inline void write_bmp(const std::filesystem::path& file, int w, int h, COLORREF 
   out.write(reinterpret_cast<const char*>(&ih), sizeof ih);
   out.write(pixels.data(), std::streamsize(pixels.size()));
 }
+
+
+// Pictures planted in the program's "BMP\" folder for one test, removed after it.
+class PlantedPictures {
+ public:
+  PlantedPictures() : dir_(std::filesystem::path(data::program_folder()) / "BMP") {
+    made_dir_ = !std::filesystem::exists(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  ~PlantedPictures() {
+    std::error_code ec;
+    for (const auto& f : files_) std::filesystem::remove(f, ec);
+    if (made_dir_) std::filesystem::remove(dir_, ec);
+  }
+  PlantedPictures(const PlantedPictures&) = delete;
+  PlantedPictures& operator=(const PlantedPictures&) = delete;
+  void plant(const std::string& file, int w, int h, COLORREF c) {
+    files_.push_back(dir_ / file);
+    write_bmp(files_.back(), w, h, c);
+  }
+
+ private:
+  std::filesystem::path dir_;
+  bool made_dir_ = false;
+  std::vector<std::filesystem::path> files_;
+};
 
 }  // namespace uitest
