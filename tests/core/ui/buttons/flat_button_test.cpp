@@ -57,8 +57,10 @@ class FlatButtonTest : public uitest::FrameTest {
     POINT p{r.right / 2, r.bottom / 2};
     POINT s = p;
     ClientToScreen(h, &s);
-    // The real pointer agrees with the moves the test sends.
+    // The real pointer agrees with the moves the test sends; the moves its warp brings are
+    // dispatched before the test's own.
     SetCursorPos(s.x, s.y);
+    drain();
     return MAKELPARAM(p.x, p.y);
   }
   // The red button with a help text (and a big picture when named).
@@ -246,7 +248,8 @@ TEST_F(FlatButtonTest, BigPictureInsteadOfTheTip) {
     move_off(b.hWnd);
   }
   // A big picture that cannot be loaded leaves the ordinary tip.
-  FLATBTN b(&dlg_, 1002, helped("NOHAY.BMP"));
+  // The same button as above: the pointer rests where it did.
+  FLATBTN b(&dlg_, 1001, helped("NOHAY.BMP"));
   ASSERT_TRUE(hover_until_tip(b));
   EXPECT_NE(class_of(b.tip_window()), "FLAT_BIG");
   move_off(b.hWnd);
