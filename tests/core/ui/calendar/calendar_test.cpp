@@ -1,0 +1,247 @@
+#include "core/ui/calendar/calendar.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/ui/handles.h"
+#include "platform/xbase/dates.h"
+#include "platform/xbase/settings.h"
+#include "tests/core/ui/frame_fixture.h"
+
+namespace {
+
+using ui::SHOW_CAL;
+using xb::make_date;
+
+std::string show(xb::Date d) { return xb::dtos(d); }
+
+TEST(CalendarMonthTest, MonthGridPlacesTheDays) {
+  struct Case {
+    const char* name;
+    xb::Date month;
+    int first_cell, last_cell;
+  };
+  const Case cases[] = {
+      {"31 days from a Saturday: into the sixth row", make_date(2015, 8, 10), 7, 37},
+      {"common February from a Sunday", make_date(2015, 2, 1), 1, 28},
+      {"leap February", make_date(2012, 2, 29), 4, 32},
+      {"century not leap", make_date(1900, 2, 1), 5, 32},
+      {"four hundred years leap", make_date(2000, 2, 1), 3, 31},
+      {"December", make_date(2015, 12, 31), 3, 33},
+      {"January after it", make_date(2016, 1, 1), 6, 36},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ui::MonthGrid g = ui::month_grid(c.month);
+    int first = 0, last = 0;
+    for (int i = 1; i <= 37; ++i)
+      if (g.day_of_cell(i)) {
+        if (!first) first = i;
+        last = i;
+        EXPECT_EQ(g.day_of_cell(i), i - first + 1);
+      }
+    EXPECT_EQ(first, c.first_cell);
+    EXPECT_EQ(last, c.last_cell);
+    EXPECT_EQ(g.cell_of_day(1), c.first_cell);
+  }
+}
+
+TEST(CalendarMonthTest, AddMonthsKeepsTheDayOrTakesTheLast) {
+  struct Case {
+    xb::Date from;
+    int months;
+    xb::Date to;
+  };
+  const Case cases[] = {
+      {make_date(2015, 1, 31), 1, make_date(2015, 2, 28)},   {make_date(2016, 1, 31), 1, make_date(2016, 2, 29)},
+      {make_date(2016, 2, 29), 12, make_date(2017, 2, 28)},  {make_date(2015, 3, 31), 1, make_date(2015, 4, 30)},
+      {make_date(2015, 12, 15), 1, make_date(2016, 1, 15)},  {make_date(2016, 1, 15), -1, make_date(2015, 12, 15)},
+      {make_date(2016, 2, 29), -12, make_date(2015, 2, 28)}, {make_date(2015, 5, 31), -1, make_date(2015, 4, 30)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(show(c.from) + " + " + std::to_string(c.months));
+    EXPECT_EQ(show(ui::add_months(c.from, c.months)), show(c.to));
+  }
+}
+
+TEST(CalendarMonthTest, MonthNames) {
+  struct Case {
+    int n;
+    const char* name;
+  };
+  const Case cases[] = {{1, "Enero"}, {9, "Setiembre"}, {12, "Diciembre"}, {0, ""}, {13, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.n);
+    EXPECT_EQ(ui::MES_EN_LETRAS(c.n), c.name);
+  }
+}
+
+class CalendarTest : public uitest::FrameTest {
+ public:  // the case tables reach into the fixture
+  void SetUp() override {
+    FrameTest::SetUp();
+    xb::settings().date_format = "dd/mm/yy";
+    xb::settings().century = false;
+    xb::settings().epoch = 1980;
+    ASSERT_TRUE(window_.Open("FECHA"));
+    edit_ = GetDlgItem(window_.hwnd, 101);
+    window_.SPECIAL_PROC(edit_);
+    drain();
+  }
+  void TearDown() override {
+    picker_.reset();
+    XSEL_DATE = xb::Value();
+    FrameTest::TearDown();
+  }
+  // The picker for the field, opened as the field's right click prepares it (the button's
+  // release would open the edit's own menu).
+  void open(xb::Date d) {
+    SendMessageA(edit_, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(3, 3));
+    drain();
+    picker_ = std::make_unique<SHOW_CAL>(&window_, "SHOW_CAL", edit_, d, ui::kMsgDatePicked, edit_);
+    ASSERT_NE(picker_->hwnd, nullptr);
+  }
+  std::string text(int id) const { return ui::window_text(GetDlgItem(picker_->hwnd, id)); }
+  bool shown(int id) const { return IsWindowVisible(GetDlgItem(picker_->hwnd, id)) != FALSE; }
+  std::string field() const { return ui::window_text(edit_); }
+  // A click on the cell that shows `day`.
+  void click_day(int day) {
+    for (int id = 10001; id <= 10037; ++id)
+      if (text(id) == std::to_string(day)) {
+        RECT r{};
+        GetWindowRect(GetDlgItem(picker_->hwnd, id), &r);
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ScreenToClient(picker_->hwnd, &p);
+        SendMessageA(picker_->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+        SendMessageA(picker_->hwnd, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+        return;
+      }
+    ADD_FAILURE() << "no cell shows " << day;
+  }
+  void press(int id) {
+    SendMessageA(GetDlgItem(picker_->hwnd, id), BM_CLICK, 0, 0);
+    drain();
+  }
+  bool picker_open() const { return picker_ && picker_->hwnd && IsWindow(picker_->hwnd); }
+
+  ui::WDIAG window_;
+  HWND edit_ = nullptr;
+  std::unique_ptr<SHOW_CAL> picker_;
+};
+
+TEST_F(CalendarTest, ShowsTheMonthInItsCells) {
+  struct Case {
+    const char* name;
+    xb::Date date;
+    int first_cell, last_cell;
+    const char* legend;
+  };
+  const Case cases[] = {
+      {"August 2015 from a Saturday", make_date(2015, 8, 20), 10007, 10037, "Agosto  2015"},
+      {"common February from a Sunday", make_date(2015, 2, 10), 10001, 10028, "Febrero  2015"},
+      {"September", make_date(2015, 9, 1), 10003, 10032, "Setiembre  2015"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(c.date);
+    for (int id = 10001; id <= 10037; ++id) {
+      const bool used = id >= c.first_cell && id <= c.last_cell;
+      EXPECT_EQ(shown(id), used) << id;
+      EXPECT_EQ(text(id), used ? std::to_string(id - c.first_cell + 1) : "") << id;
+    }
+    EXPECT_EQ(text(ui::kLegend), c.legend);
+    // The selected day's cell is marked.
+    RECT cell{};
+    GetWindowRect(GetDlgItem(picker_->hwnd, c.first_cell + xb::day(c.date) - 1), &cell);
+    MapWindowPoints(nullptr, picker_->hwnd, reinterpret_cast<POINT*>(&cell), 2);
+    EXPECT_EQ(picker_->Current_Pos.left, cell.left - 2);
+    EXPECT_EQ(picker_->Current_Pos.bottom, cell.bottom + 3);
+    press(1);
+  }
+}
+
+TEST_F(CalendarTest, ArrowsMoveByMonthAndYear) {
+  struct Case {
+    const char* name;
+    xb::Date from;
+    int button;
+    xb::Date to;
+    const char* legend;
+  };
+  const Case cases[] = {
+      {"next month from 31 January of a leap year", make_date(2016, 1, 31), 1003, make_date(2016, 2, 29), "Febrero  2016"},
+      {"next month from 31 January", make_date(2015, 1, 31), 1003, make_date(2015, 2, 28), "Febrero  2015"},
+      {"next year from 29 February", make_date(2016, 2, 29), 1004, make_date(2017, 2, 28), "Febrero  2017"},
+      {"next month from December", make_date(2015, 12, 5), 1003, make_date(2016, 1, 5), "Enero  2016"},
+      {"previous month from January", make_date(2016, 1, 5), 1002, make_date(2015, 12, 5), "Diciembre  2015"},
+      {"previous year", make_date(2016, 3, 31), 1001, make_date(2015, 3, 31), "Marzo  2015"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(c.from);
+    press(c.button);
+    EXPECT_EQ(show(picker_->oDate), show(c.to));
+    EXPECT_EQ(show(picker_->oDateI[0]), show(ui::first_of_month(c.to)));
+    EXPECT_EQ(text(ui::kLegend), c.legend);
+    const ui::MonthGrid g = ui::month_grid(c.to);
+    EXPECT_EQ(text(10000 + g.cell_of_day(g.days)), std::to_string(g.days));
+    EXPECT_FALSE(shown(10000 + g.cell_of_day(g.days) + 1));
+    press(1);
+  }
+}
+
+TEST_F(CalendarTest, DayClickFillsTheFieldAndStaysOpen) {
+  open(make_date(2015, 8, 3));
+  EXPECT_FALSE(IsWindowEnabled(window_.hwnd));
+  click_day(20);
+  EXPECT_TRUE(pump_until([&] { return field() == "20/08/15"; })) << field();
+  EXPECT_TRUE(picker_open());
+  EXPECT_EQ(picker_->Tipo, 0);
+  // A click between the cells picks nothing.
+  SendMessageA(picker_->hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+  drain();
+  EXPECT_EQ(show(picker_->f), show(make_date(2015, 8, 20)));
+  // "Ok" hands the same day back and closes.
+  SetWindowTextA(edit_, "");
+  press(1);
+  EXPECT_TRUE(pump_until([&] { return field() == "20/08/15"; })) << field();
+  EXPECT_FALSE(picker_open());
+  EXPECT_TRUE(IsWindowEnabled(window_.hwnd));
+}
+
+TEST_F(CalendarTest, MonthButtonsHandBackTheMonthStartOrEnd) {
+  struct Case {
+    const char* name;
+    int button;
+    const char* field;    // what the date field shows
+    const char* handed;   // the date handed back
+    int type;
+  };
+  const Case cases[] = {
+      {"Inicio Mes", 201, "01/08/15", "20150801", 1},
+      {"Fin Mes", 202, "31/08/15", "20150901", 2},
+      {"Inicio Mes of March", 207, "01/03/15", "20150301", 1},
+      {"Fin Mes of March", 208, "31/03/15", "20150401", 2},
+      {"Fin Mes of February", 206, "28/02/15", "20150301", 2},
+      {"Fin Mes of December", 226, "31/12/15", "20160101", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetWindowTextA(edit_, "");
+    open(make_date(2015, 8, 20));
+    press(c.button);
+    EXPECT_TRUE(pump_until([&] { return field() == c.field; })) << field();
+    EXPECT_FALSE(picker_open());
+    EXPECT_EQ(picker_->Tipo, c.type);
+    EXPECT_EQ(show(XSEL_DATE[1].date()), c.handed);
+  }
+  // From the grid the caller's fourth element says that a month button was used.
+  open(make_date(2015, 8, 20));
+  XSEL_DATE = xb::Value::new_array({xb::Value(), xb::Value(0), xb::Value(0), xb::Value(0)});
+  press(202);
+  EXPECT_EQ(XSEL_DATE[4].number(), 1);
+  EXPECT_EQ(show(XSEL_DATE[1].date()), "20150901");
+}
+
+}  // namespace

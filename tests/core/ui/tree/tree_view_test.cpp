@@ -1,0 +1,617 @@
+#include "core/ui/tree/tree_view.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/core/ui/frame_fixture.h"
+
+namespace {
+
+using ui::NewItem;
+using ui::TREEVIEW;
+using ui::TreeNode;
+using Kind = TREEVIEW::Kind;
+
+NewItem item(const std::string& text, const std::string& cargo) {
+  NewItem n;
+  n.cText = text;
+  n.xCargo = cargo;
+  return n;
+}
+
+// A tree whose popup is answered by the test: it notes which commands were enabled and
+// returns `answer`, after running `during` (what may happen while a menu is open).
+class TestTree : public TREEVIEW {
+ public:
+  using TREEVIEW::TREEVIEW;
+  int answer = 0;
+  std::function<void()> during;
+  std::vector<int> enabled;  // commands 1-15 enabled when the popup opened
+  int popups = 0;
+
+ protected:
+  int track_popup(HMENU menu, POINT) override {
+    ++popups;
+    enabled.clear();
+    for (int id = 1; id <= 15; ++id) {
+      const UINT state = GetMenuState(menu, UINT(id), MF_BYCOMMAND);
+      if (state != UINT(-1) && !(state & MF_GRAYED)) enabled.push_back(id);
+    }
+    if (during) during();
+    return answer;
+  }
+};
+
+class TreeViewTest : public uitest::FrameTest {
+ public:  // the case tables reach into the fixture
+  void SetUp() override {
+    FrameTest::SetUp();
+    build();
+  }
+  // A fresh dialog with the tree of the tests.
+  void build() {
+    tree_.reset();
+    dlg_ = std::make_unique<uitest::TemplateDialog>();
+    ASSERT_TRUE(dlg_->open("ARBOL"));
+    tree_ = std::make_unique<TestTree>(dlg_.get(), 901);
+    leaves_.clear();
+    tree_->_TREE_NAME("Cuentas");
+    const TreeNode& root = tree_->GetRoot();
+    activo_ = root->AddLastChild(item("Activo", "1"));
+    caja_ = activo_->AddLastChild(item("Caja", "110"));
+    bancos_ = activo_->AddLastChild(item("Bancos", "120"));
+    pasivo_ = root->AddLastChild(item("Pasivo", "2"));
+    pasivo_->AddLastChild(item("Proveedores", "210"));
+    for (int i = 1; i <= 12; ++i) {
+      const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+      leaves_.push_back(root->AddLastChild(item("Cuenta " + n, "9" + n)));
+    }
+    repaint();
+  }
+  void TearDown() override {
+    tree_.reset();
+    dlg_.reset();
+    FrameTest::TearDown();
+  }
+  // Recounts and waits for the paint that follows.
+  void repaint() {
+    tree_->REFRESH();
+    drain();
+    UpdateWindow(tree_->hWnd);
+    drain();
+  }
+  const TREEVIEW::Target* target(const TreeNode& n, Kind kind = Kind::Text) const {
+    for (const auto& t : tree_->positions())
+      if (t.node == n && t.kind == kind) return &t;
+    return nullptr;
+  }
+  static LPARAM centre(const TREEVIEW::Target& t) {
+    return MAKELPARAM((t.r.left + t.r.right) / 2, (t.r.top + t.r.bottom) / 2);
+  }
+  // The texts of the painted item targets, top to bottom.
+  std::vector<std::string> painted() const {
+    std::vector<std::pair<int, std::string>> rows;
+    for (const auto& t : tree_->positions())
+      if (t.kind == Kind::Text) rows.push_back({t.r.top, t.node->IsRoot() ? "<" + tree_->T_Name + ">" : t.node->TreeItem().GetText()});
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::string> out;
+    for (auto& r : rows) out.push_back(r.second);
+    return out;
+  }
+  void click(const TREEVIEW::Target& t) {
+    SendMessageA(tree_->hWnd, WM_LBUTTONDOWN, MK_LBUTTON, centre(t));
+    SendMessageA(tree_->hWnd, WM_LBUTTONUP, 0, centre(t));
+  }
+  void right_click(LPARAM at) {
+    SendMessageA(tree_->hWnd, WM_RBUTTONDOWN, MK_RBUTTON, at);
+    SendMessageA(tree_->hWnd, WM_RBUTTONUP, 0, at);
+    drain();
+  }
+
+  std::unique_ptr<uitest::TemplateDialog> dlg_;
+  std::unique_ptr<TestTree> tree_;
+  TreeNode activo_, caja_, bancos_, pasivo_;
+  std::vector<TreeNode> leaves_;
+};
+
+TEST_F(TreeViewTest, PaintsTheOpenedBranches) {
+  struct Case {
+    const char* name;
+    std::function<void(TreeViewTest&)> change;
+    std::vector<std::string> first_rows;
+    bool activo_box_open;
+  };
+  const Case cases[] = {
+      {"all closed", [](TreeViewTest&) {}, {"<Cuentas>", "Activo", "Pasivo", "Cuenta 01"}, false},
+      {"Activo opened", [](TreeViewTest& t) { t.tree_->OPEN_ITEM(t.activo_); },
+       {"<Cuentas>", "Activo", "Caja", "Bancos", "Pasivo", "Cuenta 01"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change(*this);
+    repaint();
+    const auto rows = painted();
+    ASSERT_GE(rows.size(), c.first_rows.size());
+    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + std::ptrdiff_t(c.first_rows.size())), c.first_rows);
+    // Rows are 18 pixels apart.
+    const auto* a = target(activo_);
+    const auto* p = target(pasivo_);
+    ASSERT_TRUE(a && p);
+    EXPECT_EQ(p->r.top - a->r.top, 18 * (c.activo_box_open ? 3 : 1));
+    // Parents have a box of their state; leaves have none.
+    EXPECT_NE(target(activo_, c.activo_box_open ? Kind::OpenBox : Kind::ClosedBox), nullptr);
+    EXPECT_NE(target(pasivo_, Kind::ClosedBox), nullptr);
+    EXPECT_EQ(target(caja_, Kind::ClosedBox), nullptr);
+    EXPECT_EQ(target(caja_, Kind::OpenBox), nullptr);
+  }
+  EXPECT_EQ(tree_->COUNTALL(), (std::pair{16, 2}));
+  // Rows below the client area are not painted.
+  RECT rc{};
+  GetClientRect(tree_->hWnd, &rc);
+  for (const auto& t : tree_->positions()) EXPECT_LE(t.r.top - 30, rc.bottom);
+  EXPECT_EQ(target(leaves_.back()), nullptr);
+
+  // Only the root: its name and nothing else.
+  tree_->ZAP_TREE();
+  tree_->_TREE_NAME("Vacío");
+  repaint();
+  EXPECT_EQ(tree_->COUNTALL(), (std::pair{0, 0}));
+  EXPECT_EQ(painted(), std::vector<std::string>{"<Vacío>"});
+}
+
+TEST_F(TreeViewTest, MarkedItemsPaintInTheMarkedColours) {
+  tree_->MARK_ITEM(*pasivo_);
+  repaint();
+  const auto* t = target(pasivo_);
+  const auto* u = target(activo_);
+  ASSERT_TRUE(t && u);
+  HDC dc = GetDC(tree_->hWnd);
+  auto count = [&](const RECT& r, COLORREF c) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += GetPixel(dc, x, y) == c;
+    return n;
+  };
+  const int marked_bg = count(t->r, tree_->RGB_BGRND);
+  const int plain_bg = count(u->r, tree_->RGB_BGRND);
+  ReleaseDC(tree_->hWnd, dc);
+  EXPECT_GT(marked_bg, 0);
+  EXPECT_EQ(plain_bg, 0);
+}
+
+TEST_F(TreeViewTest, ScrollMovesTheFirstRow) {
+  struct Case {
+    const char* name;
+    std::vector<int> codes;
+    int vpos;
+    const char* top_row;
+  };
+  const Case cases[] = {
+      {"line down", {SB_LINEDOWN}, 2, "Activo"},
+      {"two lines down", {SB_LINEDOWN, SB_LINEDOWN}, 3, "Pasivo"},
+      {"down and up", {SB_LINEDOWN, SB_LINEUP}, 1, "<Cuentas>"},
+      {"line up at the top", {SB_LINEUP}, 1, "<Cuentas>"},
+      {"page down", {SB_PAGEDOWN}, 11, "Cuenta 08"},
+      {"bottom", {SB_BOTTOM}, 14, "Cuenta 11"},
+      {"page down past the end", {SB_PAGEDOWN, SB_PAGEDOWN}, 14, "Cuenta 11"},
+      {"bottom then top", {SB_BOTTOM, SB_TOP}, 1, "<Cuentas>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SendMessageA(tree_->hWnd, WM_VSCROLL, SB_TOP, 0);
+    for (int code : c.codes) SendMessageA(tree_->hWnd, WM_VSCROLL, WPARAM(code), 0);
+    drain();
+    UpdateWindow(tree_->hWnd);
+    EXPECT_EQ(tree_->VPos, c.vpos);
+    const auto rows = painted();
+    ASSERT_FALSE(rows.empty());
+    // The first row drawn whole is at the top of the control.
+    std::string top;
+    int best = 1 << 30;
+    for (const auto& t : tree_->positions())
+      if (t.kind == Kind::Text && t.r.top >= 0 && t.r.top < best) {
+        best = t.r.top;
+        top = t.node->IsRoot() ? "<" + tree_->T_Name + ">" : t.node->TreeItem().GetText();
+      }
+    EXPECT_EQ(top, c.top_row);
+    EXPECT_LT(best, 18);
+  }
+  // Thumb positions are 0-based.
+  SendMessageA(tree_->hWnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 4), 0);
+  EXPECT_EQ(tree_->VPos, 5);
+}
+
+TEST_F(TreeViewTest, ClickOrDoubleClick) {
+  struct Case {
+    const char* name;
+    bool with_double;  // a double-click callback is set
+    bool twice;        // the second press comes as a double click
+    int singles, doubles;
+  };
+  const Case cases[] = {
+      {"single click, no double-click callback", false, false, 1, 0},
+      {"single click waits and then counts", true, false, 1, 0},
+      {"double click calls only the double-click callback", true, true, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TreeNode> singles, doubles;
+    tree_->L_BTNBLK = [&](TREEVIEW&, const TreeNode& n, bool) { singles.push_back(n); };
+    tree_->L_BTN2BLK = nullptr;
+    if (c.with_double) tree_->L_BTN2BLK = [&](TREEVIEW&, const TreeNode& n, bool) { doubles.push_back(n); };
+    const auto* t = target(pasivo_);
+    ASSERT_TRUE(t);
+    const LPARAM at = centre(*t);
+    SendMessageA(tree_->hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(tree_->hWnd, WM_LBUTTONUP, 0, at);
+    if (c.twice) {
+      SendMessageA(tree_->hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+      SendMessageA(tree_->hWnd, WM_LBUTTONUP, 0, at);
+      EXPECT_TRUE(pump_until([&] { return !doubles.empty(); }));
+    } else {
+      EXPECT_TRUE(pump_until([&] { return !singles.empty(); }));
+    }
+    // Well past the click delay nothing else arrives.
+    testsupport::pump_until([] { return false; }, std::chrono::milliseconds(3 * TREEVIEW::kClickDelay));
+    EXPECT_EQ(int(singles.size()), c.singles);
+    EXPECT_EQ(int(doubles.size()), c.doubles);
+    for (const auto& n : singles) EXPECT_EQ(n, pasivo_);
+    for (const auto& n : doubles) EXPECT_EQ(n, pasivo_);
+    tree_->CLEAR_ALL();
+  }
+  // A click off every item reports an empty node; a click on a box opens the branch.
+  tree_->L_BTN2BLK = nullptr;
+  std::vector<TreeNode> got;
+  tree_->L_BTNBLK = [&](TREEVIEW&, const TreeNode& n, bool) { got.push_back(n); };
+  SendMessageA(tree_->hWnd, WM_LBUTTONUP, 0, MAKELPARAM(200, 5));
+  drain();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], nullptr);
+  const auto* box = target(activo_, Kind::ClosedBox);
+  ASSERT_TRUE(box);
+  click(*box);
+  drain();
+  EXPECT_TRUE(activo_->IsOpened());
+  EXPECT_EQ(got.size(), 1u);
+}
+
+TEST_F(TreeViewTest, ClickMarks) {
+  struct Case {
+    const char* name;
+    bool multiple, only_leaves;
+    std::vector<TreeNode TreeViewTest::*> clicks;
+    std::vector<TreeNode TreeViewTest::*> marked;
+  };
+  const Case cases[] = {
+      {"several marks", true, false, {&TreeViewTest::activo_, &TreeViewTest::pasivo_},
+       {&TreeViewTest::activo_, &TreeViewTest::pasivo_}},
+      {"a second click unmarks", true, false, {&TreeViewTest::activo_, &TreeViewTest::activo_}, {}},
+      {"one mark at a time", false, false, {&TreeViewTest::activo_, &TreeViewTest::pasivo_}, {&TreeViewTest::pasivo_}},
+      {"only leaves: a parent is not marked", true, true, {&TreeViewTest::activo_, &TreeViewTest::caja_},
+       {&TreeViewTest::caja_}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree_->CLEAR_ALL();
+    tree_->OPEN_ITEM(activo_);
+    repaint();
+    tree_->MULTIPLE = c.multiple;
+    tree_->ONLY_LEAFS = c.only_leaves;
+    for (auto m : c.clicks) {
+      const auto* t = target(this->*m);
+      ASSERT_TRUE(t);
+      click(*t);
+      drain();
+      UpdateWindow(tree_->hWnd);
+    }
+    std::vector<TreeNode> want;
+    for (auto m : c.marked) want.push_back(this->*m);
+    EXPECT_EQ(tree_->GETLINKS(), want);
+  }
+}
+
+TEST_F(TreeViewTest, PopupOffersWhatLiesUnderThePointer) {
+  struct Case {
+    const char* name;
+    bool multiple;
+    std::function<LPARAM(TreeViewTest&)> at;
+    std::vector<int> enabled;
+  };
+  const Case cases[] = {
+      {"an expand box", true, [](TreeViewTest& t) { return centre(*t.target(t.activo_, Kind::ClosedBox)); }, {2, 4}},
+      {"an item, several marks", true, [](TreeViewTest& t) { return centre(*t.target(t.pasivo_)); },
+       {6, 7, 9, 10, 11, 12, 13}},
+      {"an item, one mark", false, [](TreeViewTest& t) { return centre(*t.target(t.pasivo_)); }, {6, 9, 11, 12, 13}},
+      {"nothing", true, [](TreeViewTest&) { return MAKELPARAM(200, 5); }, {1, 3, 5, 8}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree_->MULTIPLE = c.multiple;
+    right_click(c.at(*this));
+    EXPECT_EQ(tree_->enabled, c.enabled);
+  }
+  // Search commands, once defined, stay enabled.
+  std::array<std::string, 15> captions{};
+  captions[0] = "Expander Todo";
+  captions[13] = "Buscar";
+  captions[14] = "Limpiar";
+  tree_->DEFINE_MENU(captions);
+  right_click(MAKELPARAM(200, 5));
+  EXPECT_EQ(tree_->enabled, (std::vector<int>{1, 14, 15}));
+}
+
+// The menu as "id" per command and "-" per separator.
+std::string menu_items(HMENU m) {
+  std::string s;
+  for (int i = 0; i < GetMenuItemCount(m); ++i) {
+    const UINT id = GetMenuItemID(m, i);
+    const UINT state = GetMenuState(m, UINT(i), MF_BYPOSITION);
+    s += (s.empty() ? "" : " ") + ((state & MF_SEPARATOR) ? std::string("-") : std::to_string(id));
+  }
+  return s;
+}
+
+TEST_F(TreeViewTest, DefineMenuGroupsTheCommands) {
+  struct Case {
+    const char* name;
+    std::vector<int> captions;
+    const char* items;
+  };
+  const Case cases[] = {
+      {"expand commands and a search", {1, 2, 3, 4, 14}, "1 2 3 4 - 14"},
+      {"two mark commands", {5, 8}, "5 8"},
+      {"one of each group", {1, 6, 12, 15}, "1 - 6 - 12 - 15"},
+      {"edits and searches", {11, 14, 15}, "11 - 14 15"},
+      {"nothing", {}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::array<std::string, 15> captions{};
+    for (int i : c.captions) captions[std::size_t(i - 1)] = "Orden " + std::to_string(i);
+    tree_->DEFINE_MENU(captions);
+    EXPECT_EQ(menu_items(tree_->popup_menu()), c.items);
+  }
+}
+
+TEST_F(TreeViewTest, EnterAndCommandsActOnTheClickedNodeAfterAScroll) {
+  std::vector<TreeNode> entered;
+  tree_->E_BLK = [&](TREEVIEW&, const TreeNode& n, bool) { entered.push_back(n); };
+  const auto* t = target(leaves_[0]);
+  ASSERT_TRUE(t);
+  // Popup over "Cuenta 01", closed without a command; the rows move before Enter.
+  right_click(centre(*t));
+  for (int i = 0; i < 4; ++i) SendMessageA(tree_->hWnd, WM_VSCROLL, SB_LINEDOWN, 0);
+  drain();
+  UpdateWindow(tree_->hWnd);
+  SendMessageA(tree_->hWnd, WM_KEYDOWN, VK_RETURN, 0);
+  ASSERT_EQ(entered.size(), 1u);
+  EXPECT_EQ(entered[0], leaves_[0]);
+
+  // A command chosen after a repaint under the open menu marks the item it was opened over.
+  struct Case {
+    const char* name;
+    int command;
+    std::vector<TreeNode> marked;
+  };
+  const Case cases[] = {
+      {"mark item", ui::kMarkItem, {leaves_[2]}},
+      {"mark subtree", ui::kMarkSubtree, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree_->CLEAR_ALL();
+    SendMessageA(tree_->hWnd, WM_VSCROLL, SB_TOP, 0);
+    drain();
+    UpdateWindow(tree_->hWnd);
+    const auto* over = target(leaves_[2]);
+    ASSERT_TRUE(over);
+    tree_->answer = c.command;
+    tree_->during = [&] {
+      for (int i = 0; i < 3; ++i) SendMessageA(tree_->hWnd, WM_VSCROLL, SB_LINEDOWN, 0);
+      drain();
+      UpdateWindow(tree_->hWnd);
+    };
+    right_click(centre(*over));
+    tree_->during = nullptr;
+    tree_->answer = 0;
+    drain();
+    EXPECT_EQ(tree_->GETLINKS(), c.marked);
+    // The command used the click: Enter has nothing left to act on.
+    entered.clear();
+    SendMessageA(tree_->hWnd, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_TRUE(entered.empty());
+  }
+  // A node killed after the click is not handed to Enter.
+  right_click(centre(*target(leaves_[3])));
+  leaves_[3]->Kill();
+  SendMessageA(tree_->hWnd, WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_TRUE(entered.empty());
+}
+
+TEST_F(TreeViewTest, PopupCommandsWithoutCallbacks) {
+  struct Case {
+    const char* name;
+    int command;
+    std::function<LPARAM(TreeViewTest&)> at;
+    std::function<void(TreeViewTest&)> check;
+  };
+  const Case cases[] = {
+      {"expand all", ui::kExpandAll, [](TreeViewTest&) { return MAKELPARAM(200, 5); },
+       [](TreeViewTest& t) { EXPECT_TRUE(t.activo_->IsOpened() && t.pasivo_->IsOpened()); }},
+      {"expand subtree", ui::kExpandSubtree, [](TreeViewTest& t) { return centre(*t.target(t.pasivo_, Kind::ClosedBox)); },
+       [](TreeViewTest& t) { EXPECT_TRUE(t.pasivo_->IsOpened() && !t.activo_->IsOpened()); }},
+      {"add a child", ui::kAddItem, [](TreeViewTest& t) { return centre(*t.target(t.pasivo_)); },
+       [](TreeViewTest& t) {
+         EXPECT_EQ(t.pasivo_->Children().size(), 2u);
+         EXPECT_EQ(t.pasivo_->GetFirstChild()->TreeItem().GetText(), " ");
+         EXPECT_TRUE(t.pasivo_->IsOpened());
+       }},
+      {"delete", ui::kDeleteItem, [](TreeViewTest& t) { return centre(*t.target(t.pasivo_)); },
+       [](TreeViewTest& t) { EXPECT_FALSE(t.pasivo_->alive()); }},
+      {"modify keeps the text", ui::kModifyItem, [](TreeViewTest& t) { return centre(*t.target(t.pasivo_)); },
+       [](TreeViewTest& t) { EXPECT_EQ(t.pasivo_->TreeItem().GetText(), "Pasivo"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    build();
+    tree_->answer = c.command;
+    right_click(c.at(*this));
+    drain();
+    c.check(*this);
+  }
+  // With a callback, the callback gets the node instead.
+  std::vector<TreeNode> deleted;
+  tree_->DEL_BLK = [&](TREEVIEW&, const TreeNode& n) { deleted.push_back(n); };
+  tree_->answer = ui::kDeleteItem;
+  right_click(centre(*target(activo_)));
+  ASSERT_EQ(deleted.size(), 1u);
+  EXPECT_EQ(deleted[0], activo_);
+  EXPECT_TRUE(activo_->alive());
+}
+
+using TextsAt = std::vector<std::pair<int, std::string>>;
+
+int CALLBACK collect_text(HDC, HANDLETABLE*, const ENHMETARECORD* rec, int, LPARAM data) {
+  auto& out = *reinterpret_cast<TextsAt*>(data);
+  if (rec->iType == EMR_EXTTEXTOUTW) {
+    const auto* t = reinterpret_cast<const EMREXTTEXTOUTW*>(rec);
+    const auto* w = reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(rec) + t->emrtext.offString);
+    std::string s;
+    for (DWORD i = 0; i < t->emrtext.nChars; ++i) s += char(w[i]);
+    out.push_back({t->emrtext.ptlReference.y, s});
+  } else if (rec->iType == EMR_EXTTEXTOUTA) {
+    const auto* t = reinterpret_cast<const EMREXTTEXTOUTA*>(rec);
+    const char* a = reinterpret_cast<const char*>(rec) + t->emrtext.offString;
+    out.push_back({t->emrtext.ptlReference.y, std::string(a, t->emrtext.nChars)});
+  }
+  return 1;
+}
+
+// The texts an enhanced metafile draws, top to bottom.
+std::vector<std::string> metafile_texts(HENHMETAFILE emf) {
+  TextsAt found;
+  EnumEnhMetaFile(nullptr, emf, collect_text, &found, nullptr);
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> out;
+  for (auto& f : found) out.push_back(f.second);
+  return out;
+}
+
+TEST_F(TreeViewTest, PrintsIntoAMetafile) {
+  // Fewer leaves keep the pages short.
+  for (std::size_t i = 2; i < leaves_.size(); ++i) leaves_[i]->Kill();
+  tree_->OPEN_ITEM(activo_);
+  struct Case {
+    const char* name;
+    std::function<void(TREEVIEW&)> setup;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {"opened branches", [](TREEVIEW&) {}, {"Activo", "Caja", "Bancos", "Pasivo", "Cuenta 01", "Cuenta 02"}},
+      {"a skipped item goes with its subtree",
+       [](TREEVIEW& t) {
+         t.PP_BLK = [](TREEVIEW&, const TreeNode& n, int, int) { return xb::Value(n->TreeItem().GetText() != "Activo"); };
+       },
+       {"Pasivo", "Cuenta 01", "Cuenta 02"}},
+      {"a skipped line keeps its children",
+       [](TREEVIEW& t) {
+         t.PP_BLK = [](TREEVIEW&, const TreeNode& n, int, int) {
+           return n->TreeItem().GetText() == "Activo" ? xb::Value(0) : xb::Value(true);
+         };
+       },
+       {"Caja", "Bancos", "Pasivo", "Cuenta 01", "Cuenta 02"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree_->PP_BLK = nullptr;
+    c.setup(*tree_);
+    HDC screen = GetDC(nullptr);
+    HDC emf_dc = CreateEnhMetaFileA(screen, nullptr, nullptr, nullptr);
+    ASSERT_NE(emf_dc, nullptr);
+    std::vector<int> data_ys;
+    tree_->D_BLK = [&](TREEVIEW&, const TreeNode&, int, int y) { return data_ys.push_back(y), xb::Value(); };
+    TREEVIEW::PrintOptions o;
+    o.hDC = emf_dc;
+    o.hRefDC = screen;
+    o.nY = 100;
+    const int end = tree_->PRINT_TREE(o);
+    HENHMETAFILE emf = CloseEnhMetaFile(emf_dc);
+    ReleaseDC(nullptr, screen);
+    ASSERT_NE(emf, nullptr);
+    EXPECT_EQ(metafile_texts(emf), c.texts);
+    DeleteEnhMetaFile(emf);
+    // The data callback follows every printed line, one line lower each time.
+    ASSERT_FALSE(data_ys.empty());
+    EXPECT_EQ(end, data_ys.back());
+    EXPECT_GT(end, 100);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TreeViewTest, FloatingCursorMarksTheHoveredItem) {
+  struct Case {
+    const char* name;
+    bool freeze;
+    std::vector<TreeNode TreeViewTest::*> hovered;  // in order, twice over the same is one
+    std::vector<TreeNode TreeViewTest::*> reported;
+  };
+  const Case cases[] = {
+      {"each new item", false, {&TreeViewTest::activo_, &TreeViewTest::activo_, &TreeViewTest::pasivo_},
+       {&TreeViewTest::activo_, &TreeViewTest::pasivo_}},
+      {"frozen", true, {&TreeViewTest::activo_, &TreeViewTest::pasivo_}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    build();
+    tree_->MULTIPLE = false;
+    tree_->F_Cursor = true;
+    tree_->F_Freeze = c.freeze;
+    std::vector<TreeNode> reported;
+    tree_->MOVE_FLOAT = [&](TREEVIEW&, int, int, const TreeNode& n) { reported.push_back(n); };
+    for (auto m : c.hovered) {
+      const auto* t = target(this->*m);
+      ASSERT_TRUE(t);
+      SendMessageA(tree_->hWnd, WM_MOUSEMOVE, 0, centre(*t));
+      drain();
+      UpdateWindow(tree_->hWnd);
+    }
+    std::vector<TreeNode> want;
+    for (auto m : c.reported) want.push_back(this->*m);
+    EXPECT_EQ(reported, want);
+    // The last item reported is the one item marked.
+    EXPECT_EQ(tree_->GETLINKS(), want.empty() ? want : std::vector<TreeNode>{want.back()});
+  }
+}
+
+TEST_F(TreeViewTest, CargoColumnShiftsTheText) {
+  const auto* plain = target(pasivo_);
+  ASSERT_TRUE(plain);
+  const RECT before = plain->r;
+  struct Case {
+    const char* name;
+    int justify;
+    double margin;
+    int shift;  // the margin in pixels: M_CARGO x 1024 / 160
+  };
+  const Case cases[] = {{"left", 0, 10, 64}, {"right", 2, 5, 32}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree_->S_CARGO = true;
+    tree_->J_CARGO = c.justify;
+    tree_->M_CARGO = c.margin;
+    repaint();
+    const auto* t = target(pasivo_);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->r.left, before.left);
+    EXPECT_EQ(t->r.right - before.right, c.shift);
+  }
+}
+
+}  // namespace
