@@ -3,10 +3,13 @@
 #include <fstream>
 #include <utility>
 
+#include "app/shell/captions.h"
 #include "app/shell/lock_file.h"
 #include "app/shell/password_change.h"
 #include "app/shell/passwords.h"
+#include "app/shell/rate_review.h"
 #include "app/shell/system_parameters.h"
+#include "app/shell/temp_files.h"
 #include "core/data/date_time.h"
 #include "core/data/fields.h"
 #include "core/data/locks.h"
@@ -100,6 +103,9 @@ bool Principal::Init() {
   ACT_USER = login->user;
   ACT_NEG = login->company;
   ACT_UID = XUSER_NUMBER.value_or(-1);
+  LOAD_TRADUCT(login->company);
+  CHECK_CAMBIO(hwnd, login->company);
+  BORRAR_TEMPS();
 
   StatusBar = std::make_unique<fw::QZ_StatusBar>();
   StatusBar->Init(hwnd);
@@ -179,13 +185,15 @@ bool Principal::OnClose() {
 }
 
 void Principal::LOGOUT_USER() {
-  if (!XREC_E_S || !session_log_row()) return;
-  const xb::Date fecha = XDATE();
-  const std::string hora = XTIME();
-  write_session_row(*session_log_row(), [&](const TableRef& log) {
-    log->FieldPut("FECHA_SAL", xb::Value(fecha));
-    log->FieldPut("HORA_SAL", xb::Value(hora));
-  });
+  if (XREC_E_S && session_log_row()) {
+    const xb::Date fecha = XDATE();
+    const std::string hora = XTIME();
+    write_session_row(*session_log_row(), [&](const TableRef& log) {
+      log->FieldPut("FECHA_SAL", xb::Value(fecha));
+      log->FieldPut("HORA_SAL", xb::Value(hora));
+    });
+  }
+  BORRAR_TEMPS();
 }
 
 std::optional<std::int32_t> Principal::HandleMessage(UINT nMsg, WPARAM wParam, LPARAM) {

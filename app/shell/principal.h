@@ -1,7 +1,8 @@
 #pragma once
 // Principal: the program's multiple-document frame and the session's central object. Its
-// initialisation logs the user in, writes the session's LOG_E_S row, enforces password ageing
-// and lays out the status bar; its exit paths write the logout time into that same row. The
+// initialisation logs the user in, writes the session's LOG_E_S row, enforces password ageing,
+// lays out the status bar, loads the company's captions, reminds of stale rates and clears the
+// temporary tables; its exit paths write the logout time into that same row. The
 // menu bar and the toolbar are not built yet: the frame keeps their places.
 
 #include <functional>

@@ -1,6 +1,8 @@
 #include "app/shell/principal.h"
 
+#include "core/data/date_time.h"
 #include "core/data/fields.h"
+#include "platform/xbase/dates.h"
 #include "platform/xbase/text.h"
 #include "tests/app/shell/shell_fixture.h"
 
@@ -25,6 +27,13 @@ class PrincipalTest : public ShellTest {
     MSG m;
     while (PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
+  }
+  // A fresh demo company and a frame not yet logged in (for each case of a table).
+  void new_frame() {
+    close_frame();
+    rebuild();
+    frame_ = std::make_unique<TestFrame>();
+    frame_->ini_file = ini_;
   }
   void TearDown() override {
     close_frame();
@@ -171,10 +180,7 @@ TEST_F(PrincipalTest, ExitQuestionWritesTheLogoutIntoTheSessionRow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    close_frame();
-    rebuild();
-    frame_ = std::make_unique<TestFrame>();
-    frame_->ini_file = ini_;
+    new_frame();
     ASSERT_TRUE(log_in("SUPERVISOR", "CLAVE1"));
     boxes.clear();
     answer = c.answer;
@@ -197,6 +203,39 @@ TEST_F(PrincipalTest, LogoutSkipsARowThatIsNoLongerTheSessions) {
   set_row("LOG_E_S", "", "", {{"HORA", xb::Value("00:00:01")}});
   frame_->LOGOUT_USER();
   EXPECT_EQ(session_field(1, "FECHA_SAL"), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrincipalTest, LoginLoadsTheCaptionsAndRemindsOfStaleRates) {
+  struct Case {
+    const char* name;
+    int cant_mon;  // days, 0 = no reminder
+    bool reminded;
+  };
+  const Case cases[] = {{"rates checked by days", 1, true}, {"no check", 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    new_frame();
+    set_row("NEGOCIOS", "NEGOCIOS", xb::padr("DEMO", 15),
+            {{"CHECK_MON", xb::Value(1.0)}, {"CANT_MON", xb::Value(double(c.cant_mon))}});
+    add_row("TRADUCT", {{"NEGOCIO", xb::Value("DEMO")}, {"SEQUENCE1", xb::Value("Cheque")},
+                        {"SEQUENCE2", xb::Value("Talón")}});
+    // The demo's newest dollar rate is older than a day.
+    add_row("T_CAMBIO", {{"NEGOCIO", xb::Value("DEMO")}, {"MONEDA1", xb::Value("02")},
+                         {"MONEDA2", xb::Value("01")}, {"FECHA", xb::Value(xb::add_days(XDATE(), -2))},
+                         {"LIMITE", xb::Value(xb::make_date(2090, 1, 1))}, {"CAMBIO", xb::Value(500.0)}});
+    ASSERT_TRUE(log_in("auxiliar", "CLAVE1"));
+    EXPECT_EQ(XTRADUCT, (std::vector<std::pair<std::string, std::string>>{{"Cheque", "Talón"}}));
+    bool reminded = false;
+    for (const auto& b : boxes)
+      if (b.title == "Atención" &&
+          b.text == "Debe actualizar la definición de tipos de cambio de Dólares a Colones")
+        reminded = true;
+    EXPECT_EQ(reminded, c.reminded);
+  }
 }
 
 }  // namespace
