@@ -13,6 +13,7 @@
 #include "core/data/session.h"
 #include "core/data/waits.h"
 #include "core/print/progress.h"
+#include "core/ui/interface_helpers.h"
 #include "core/ui/msgbox.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/transform.h"
@@ -90,6 +91,17 @@ int text_width(HDC dc, HFONT font, const std::string& text) {
 constexpr int kLineSize[5][2] = {{44, 33}, {66, 51}, {66, 51}, {90, 69}, {100, 77}};
 // A box of CUADRO holds at most this many lines of its text.
 constexpr int kBoxLines = 11;
+// The standard head: the logo's box and the box of the head's text, in 1/160 of the page and
+// in lines and columns.
+constexpr double kLogoWidth = 20, kLogoHeight = 17;
+constexpr double kHeadBoxColumns = 61, kHeadBoxLines = 9.3;
+
+std::string program_base() {
+  std::string base = PATH.empty() ? data::program_folder() : PATH;
+  if (base.back() != '\\' && base.back() != '/') base += '\\';
+  return base;
+}
+
 }  // namespace
 
 std::string cut_to_width(const std::string& text, int width, bool from_right,
@@ -710,8 +722,18 @@ void PrinterFunction::PLAY_META(const std::string& cFile, int nPWidth, int nPHei
   DeleteEnhMetaFile(emf);
 }
 
-void PrinterFunction::HEADER() {
+void PrinterFunction::HEADER(const std::string& cBoxText) {
   const int smallest = Smallest;
+  CHECK_PAGE();
+  if (!Can_Print || !hFont_DC) return;
+  const std::string logo = XNUMCOLORS > 20 || XLOGO2.empty() ? XLOGOFILE : XLOGO2;
+  if (!logo.empty()) {
+    ::DRAWSTRETCH(program_base() + "BMP\\" + logo, hFont_DC, 0, 0, kLogoWidth, kLogoHeight, p_Offset);
+  }
+  if (!cBoxText.empty()) {
+    LETRAPP();
+    CUADRO(1, 0, Chars_per_Line - kHeadBoxColumns, kHeadBoxLines, Chars_per_Line - 1, cBoxText);
+  }
   LETRABIG();
   PRINTOUT(1, 7.75, TitleT1);
   LETRAP();

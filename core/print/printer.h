@@ -163,8 +163,9 @@ class PrinterFunction {
   // PRINTOUT at a vertical position in pixels, leaving the row where it is.
   void PRINTABS(int nY, double nCol, const xb::Value& value, const std::string& cPicture = "",
                 std::optional<Align> align = std::nullopt);
-  // The standard page head: titles and the run's stamp, an underline across the page.
-  void HEADER();
+  // The standard page head: the company logo, the box text when given, titles and the run's
+  // stamp, an underline across the page.
+  void HEADER(const std::string& cBoxText = "");
   void SUBRAYA(double nRow, double nCol, double nWidth);
   void SUBRAYAABS(int nY, double nCol, double nWidth);
   // nCount lines two pixels thick, 1/12 of a line apart, from pixel nY down.

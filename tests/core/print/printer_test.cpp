@@ -588,6 +588,77 @@ TEST_F(PageDrawingTest, StackedLinesAreCountedAndApart) {
   }
 }
 
+namespace {
+
+// A bitmap file of 8 x 8 pixels of one colour.
+void write_bitmap(const fs::path& file, COLORREF colour) {
+  const int side = 8, row = side * 3;
+  BITMAPFILEHEADER fh{};
+  BITMAPINFOHEADER ih{sizeof ih, side, side, 1, 24, BI_RGB, DWORD(row * side), 0, 0, 0, 0};
+  fh.bfType = 0x4D42;
+  fh.bfOffBits = sizeof fh + sizeof ih;
+  fh.bfSize = fh.bfOffBits + ih.biSizeImage;
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&fh), sizeof fh);
+  out.write(reinterpret_cast<const char*>(&ih), sizeof ih);
+  for (int i = 0; i < side * side; ++i) {
+    const unsigned char bgr[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
+    out.write(reinterpret_cast<const char*>(bgr), 3);
+  }
+}
+
+}  // namespace
+
+TEST_F(PageDrawingTest, HeadDrawsTheCompanyLogo) {
+  fs::create_directories(dir_.path() / "BMP");
+  write_bitmap(dir_.path() / "BMP" / "COLOR.BMP", RGB(255, 0, 0));
+  write_bitmap(dir_.path() / "BMP" / "POCOS.BMP", RGB(0, 0, 255));
+  struct Case {
+    const char* name;
+    int colours;
+    std::string second;
+    std::string tone;
+  };
+  const Case cases[] = {
+      {"a display of many colours takes the logo", 256, "POCOS.BMP", "255,0,0"},
+      {"few colours take the second logo", 16, "POCOS.BMP", "0,0,255"},
+      {"few colours and no second logo", 16, "", "255,0,0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    XLOGOFILE = "COLOR.BMP";
+    XLOGO2 = c.second;
+    XNUMCOLORS = c.colours;
+    std::vector<Probe> probes;
+    const std::string file = draw(
+        [](prn::PrinterFunction& p, std::vector<Probe>& at) {
+          p.HEADER();
+          at.push_back({"in the logo's box", 10 * p.Width / 160, 8 * p.Height / 160, ""});
+          at.push_back({"right of it", 30 * p.Width / 160, 8 * p.Height / 160, "white"});
+        },
+        probes);
+    ASSERT_FALSE(file.empty());
+    {
+      PageImage page(file);
+      EXPECT_EQ(page.tone(probes[0].x, probes[0].y), c.tone);
+      EXPECT_EQ(page.tone(probes[1].x, probes[1].y), "white");
+    }
+    fs::remove(file);
+  }
+}
+
+TEST_F(PrinterFunctionTest, StandardHeadShowsTheBoxText) {
+  const auto pdf = print("Caja", [](prn::PrinterFunction& p) {
+    p.LETRAN();
+    p.HEADER("Saldo en caja\r\nCuenta corriente");
+    p.PRINTOUT(p.PRow + 1, 0, "Primera linea");
+  });
+  ASSERT_FALSE(pdf.empty());
+  const std::string text = testsupport::pdf_text(pdf);
+  const char* expected[] = {"Saldo en caja", "Cuenta corriente", "Primera linea"};
+  expect_in_order(text, expected);
+}
+
 TEST_F(PrinterFunctionTest, AbsoluteRowsAndBoxTextsPrint) {
   XGRAYED = 1;
   const auto pdf = print("Cajas", [&](prn::PrinterFunction& p) {
