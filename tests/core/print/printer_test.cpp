@@ -668,14 +668,18 @@ TEST_F(PrinterFunctionTest, AbsoluteRowsAndBoxTextsPrint) {
     p.PRINTOUT(p.PRow + 1, 0, "Siguiente fila");
     p.CUADRO(1, p.PRow + 2, 0, 3, 40, "Primera\r\nSegunda\nTercera");
     p.CUADRO_ABS(100, 600, 400, 650, "Texto del recuadro");
+    std::string twelve;
+    for (int n = 1; n <= 12; ++n) twelve += "Renglon" + std::to_string(n) + "\r\n";
+    p.CUADRO(1, 40, 0, 13, 40, twelve);
   });
   ASSERT_FALSE(pdf.empty());
   const std::string text = testsupport::pdf_text(pdf);
   // In the order of the page from the top: the row placed low on the page comes last, and the
   // rows after it go on below the first.
   const char* expected[] = {"Primera fila", "Siguiente fila", "Primera", "Segunda", "Tercera",
-                            "Texto del recuadro", "Fila absoluta"};
+                            "Texto del recuadro", "Renglon1", "Renglon11", "Fila absoluta"};
   expect_in_order(text, expected);
+  EXPECT_EQ(text.find("Renglon12"), std::string::npos) << "a box holds eleven lines of its text";
 }
 
 TEST_F(PrinterFunctionTest, HeaderBlockFitsOrEndsThePage) {
@@ -783,6 +787,18 @@ TEST_F(PrinterFunctionTest, CutsMeasureInTheRunsFont) {
   EXPECT_FALSE(tail.empty());
   p.CANCELPRINT();
   p.RESETPRINT();
+}
+
+TEST_F(PrinterFunctionTest, TextSizeOnTheWindowsScreen) {
+  fw::GdiObject<HFONT> small(CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial"));
+  fw::GdiObject<HFONT> large(CreateFontA(-36, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial"));
+  const int narrow = prn::TEXTSIZE(frame_.hwnd, "iii", small.get());
+  const int wide = prn::TEXTSIZE(frame_.hwnd, "WWW", small.get());
+  const int larger = prn::TEXTSIZE(frame_.hwnd, "WWW", large.get());
+  EXPECT_GT(narrow, 0);
+  EXPECT_GT(wide, narrow);
+  EXPECT_GT(larger, 2 * wide);
+  EXPECT_EQ(prn::TEXTSIZE(frame_.hwnd, "", small.get()), 0);
 }
 
 TEST(FirstLineTest, UpToTheFirstBreak) {
