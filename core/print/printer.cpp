@@ -13,6 +13,7 @@
 #include "core/data/session.h"
 #include "core/data/waits.h"
 #include "core/print/progress.h"
+#include "core/ui/interface_helpers.h"
 #include "core/ui/msgbox.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/transform.h"
@@ -86,7 +87,39 @@ int text_width(HDC dc, HFONT font, const std::string& text) {
   return s.cx;
 }
 
+// Lines per page of the size classes of a header block (BIG, N, P, PP, XP), portrait and landscape.
+constexpr int kLineSize[5][2] = {{44, 33}, {66, 51}, {66, 51}, {90, 69}, {100, 77}};
+// A box of CUADRO holds at most this many lines of its text.
+constexpr int kBoxLines = 11;
+// The standard head: the logo's box and the box of the head's text, in 1/160 of the page and
+// in lines and columns.
+constexpr double kLogoWidth = 20, kLogoHeight = 17;
+constexpr double kHeadBoxColumns = 61, kHeadBoxLines = 9.3;
+
+std::string program_base() {
+  std::string base = PATH.empty() ? data::program_folder() : PATH;
+  if (base.back() != '\\' && base.back() != '/') base += '\\';
+  return base;
+}
+
 }  // namespace
+
+std::string cut_to_width(const std::string& text, int width, bool from_right,
+                         const std::function<int(const std::string&)>& measure) {
+  std::size_t n = text.size();
+  auto part = [&](std::size_t k) { return from_right ? text.substr(text.size() - k) : text.substr(0, k); };
+  while (n > 0 && measure(part(n)) > width) --n;
+  return part(n);
+}
+
+int TEXTSIZE(HWND window, const std::string& text, HFONT font) {
+  HDC dc = GetDC(window);
+  const int w = text_width(dc, font, text);
+  ReleaseDC(window, dc);
+  return w;
+}
+
+std::string FIRST_LINE(const std::string& memo) { return memo.substr(0, memo.find_first_of("\r\n")); }
 
 const char* font_code(Font f) { return spec(f).code; }
 int font_columns(Font f, int orientation) { return spec(f).columns[side(orientation)]; }
@@ -302,6 +335,7 @@ void PrinterFunction::LOAD_FONTS(const std::string& face) {
 
 void PrinterFunction::KILL_FONTS() {
   for (auto& f : fonts_) f.reset();
+  new_fonts_.clear();
   shrink_font_.reset();
 }
 
@@ -320,6 +354,45 @@ void PrinterFunction::SELECT(Font f) {
 
 void PrinterFunction::MARK_POS(const std::string& cLabel) {
   A_MARK_POS.push_back({xb::Value(cLabel), xb::Value(Paginas), xb::Value(PRow)});
+}
+
+void PrinterFunction::SET_FONTNAME(const std::string& code) {
+  for (std::size_t i = 0; i < kFontCount; ++i) {
+    if (code == kFonts[i].code) SELECT(Font(i));
+  }
+}
+
+HFONT PrinterFunction::NEW_FONT(int points, bool bold, const std::string& face, bool italic) {
+  CHECK_PAGE();
+  if (!hDC) return nullptr;
+  fw::GdiObject<HFONT> font(make_font(hDC.get(), points, bold, face));
+  if (italic) {
+    LOGFONTA lf{};
+    GetObjectA(font.get(), sizeof lf, &lf);
+    lf.lfItalic = TRUE;
+    font.reset(CreateFontIndirectA(&lf));
+  }
+  HFONT h = font.get();
+  select_into(hFont_DC, h);
+  new_fonts_.push_back(std::move(font));
+  return h;
+}
+
+void PrinterFunction::KILL_NEW_FONT(HFONT font) {
+  select_into(hFont_DC, fonts_[std::size_t(Current_Font)].get());
+  std::erase_if(new_fonts_, [font](const fw::GdiObject<HFONT>& f) { return f.get() == font; });
+}
+
+bool PrinterFunction::FIT_HEADER() const {
+  double block = 0;
+  for (std::size_t i = 0; i < HeadSize.size(); ++i) block += HeadSize[i] * double(Height) / kLineSize[i][side(Orient)];
+  return YPos + block <= kPageFull * Height;
+}
+
+bool PrinterFunction::CABE_BLOQUE() {
+  if (FIT_HEADER()) return true;
+  END_PAGE();
+  return false;
 }
 
 bool PrinterFunction::IS_BOLD() const { return spec(Current_Font).bold; }
@@ -435,11 +508,8 @@ void PrinterFunction::draw_text(int x, int y, const std::string& text, Align ali
   TextOutA(hFont_DC, x, y, text.c_str(), int(text.size()));
 }
 
-void PrinterFunction::PRINTOUT(double nRow, double nCol, const xb::Value& value, const std::string& cPicture,
-                               std::optional<Align> align) {
-  MULTITASK();
-  CHECK_PAGE();
-  if (!Can_Print || !hFont_DC) return;
+std::string PrinterFunction::place(int y, double nCol, const xb::Value& value, const std::string& cPicture,
+                                   std::optional<Align> align) {
   std::string text;
   std::size_t field = 0;
   Align a = Align::Left;
@@ -459,15 +529,32 @@ void PrinterFunction::PRINTOUT(double nRow, double nCol, const xb::Value& value,
     a = align.value_or(Align::Left);
     field = align || cPicture.empty() ? text.size() : cPicture.size();
   }
-  YPos += row_advance(nRow);
   int x = column_x(nCol);
   if (a != Align::Left) {
     text = trim(text);
     x = a == Align::Right ? column_x(nCol + double(field)) : column_x(nCol + double(field) / 2);
   }
-  draw_text(x, YPos, text, a);
+  draw_text(x, y, text, a);
+  return text;
+}
+
+void PrinterFunction::PRINTOUT(double nRow, double nCol, const xb::Value& value, const std::string& cPicture,
+                               std::optional<Align> align) {
+  MULTITASK();
+  CHECK_PAGE();
+  if (!Can_Print || !hFont_DC) return;
+  YPos += row_advance(nRow);
+  const std::string text = place(YPos, nCol, value, cPicture, align);
   PRow = nRow;
   PCol = nCol + double(text.size());
+}
+
+void PrinterFunction::PRINTABS(int nY, double nCol, const xb::Value& value, const std::string& cPicture,
+                               std::optional<Align> align) {
+  MULTITASK();
+  CHECK_PAGE();
+  if (!Can_Print || !hFont_DC) return;
+  place(nY, nCol, value, cPicture, align);
 }
 
 void PrinterFunction::TEXT_ABS(double x1, double y1, double x2, const xb::Value& value, const std::string& cPicture,
@@ -521,11 +608,108 @@ void PrinterFunction::TEXT_ABS(double x1, double y1, double x2, const xb::Value&
 void PrinterFunction::SUBRAYA(double nRow, double nCol, double nWidth) {
   CHECK_PAGE();
   if (!Can_Print || !hFont_DC) return;
-  const int top = YPos + row_advance(nRow);
-  const double line = double(Height) / Lines_per_Page;
-  RECT r{column_x(nCol), top + int(0.97 * line), column_x(nCol + nWidth), top + int(1.03 * line)};
+  SUBRAYAABS(top_of(nRow), nCol, nWidth);
+}
+
+void PrinterFunction::SUBRAYAABS(int nY, double nCol, double nWidth) {
+  CHECK_PAGE();
+  if (!Can_Print || !hFont_DC) return;
+  const double line = line_height();
+  RECT r{column_x(nCol), nY + int(0.97 * line), column_x(nCol + nWidth), nY + int(1.03 * line)};
   if (r.bottom <= r.top) r.bottom = r.top + 1;
   FillRect(hFont_DC, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+}
+
+void PrinterFunction::P_ABSHLINE(int nY, double nCol, double nWidth, int nCount) {
+  CHECK_PAGE();
+  if (!Can_Print || !hFont_DC) return;
+  const double gap = line_height() / 12;
+  for (int i = 0; i < nCount; ++i) {
+    const int y = nY + int(i * gap);
+    RECT r{column_x(nCol), y, column_x(nCol + nWidth), y + 2};
+    FillRect(hFont_DC, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  }
+}
+
+void PrinterFunction::box(const RECT& r, HBRUSH fill) {
+  HGDIOBJ old_pen = SelectObject(hFont_DC, GetStockObject(BLACK_PEN));
+  HGDIOBJ old_brush = SelectObject(hFont_DC, fill);
+  Rectangle(hFont_DC, r.left, r.top, r.right, r.bottom);
+  SelectObject(hFont_DC, old_brush);
+  SelectObject(hFont_DC, old_pen);
+}
+
+void PrinterFunction::CUADRO(int nShade, double nRow, double nLeft, double nHeight, double nRight,
+                             const std::string& cText, bool lGrey) {
+  MULTITASK();
+  CHECK_PAGE();
+  if (!Can_Print || !hFont_DC) return;
+  const int top = top_of(nRow);
+  const RECT r{column_x(nLeft), top, column_x(nRight), top + int(nHeight * line_height())};
+  // The shadow lies under the box's right and bottom edges, so it goes first.
+  const int offset = Height / 500, thickness = std::max(1, Height / 800);
+  const HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  const RECT right{r.right, r.top + offset, r.right + offset + thickness, r.bottom + offset + thickness};
+  const RECT bottom{r.left + offset, r.bottom, r.right + offset + thickness, r.bottom + offset + thickness};
+  FillRect(hFont_DC, &right, black);
+  FillRect(hFont_DC, &bottom, black);
+  const bool grey = nShade == 0 && lGrey && XGRAYED == 1;
+  box(r, static_cast<HBRUSH>(GetStockObject(grey ? LTGRAY_BRUSH : WHITE_BRUSH)));
+  std::size_t at = 0;
+  for (int n = 0; n < kBoxLines && at < cText.size(); ++n) {
+    std::size_t end = cText.find_first_of("\r\n", at);
+    if (end == std::string::npos) end = cText.size();
+    draw_text(column_x(nLeft + 1), top + int(n * line_height()), cText.substr(at, end - at), Align::Left);
+    at = end;
+    if (at < cText.size() && cText[at] == '\r') ++at;
+    if (at < cText.size() && cText[at] == '\n') ++at;
+  }
+  PRow = nRow;
+  YPos = top;
+}
+
+void PrinterFunction::CUADRO_ABS(double x1, double y1, double x2, double y2, const std::string& cText, double xScale,
+                                 double yScale) {
+  MULTITASK();
+  CHECK_PAGE();
+  if (!Can_Print || !hFont_DC) return;
+  const double unit_x = double(Width) / 900 * xScale, unit_y = double(Height) / 900 * yScale;
+  const RECT r{int(x1 * unit_x), int(y1 * unit_y), int(x2 * unit_x), int(y2 * unit_y)};
+  box(r, static_cast<HBRUSH>(GetStockObject(XGRAYED == 1 ? LTGRAY_BRUSH : WHITE_BRUSH)));
+  if (!cText.empty()) draw_text(int((x1 + 2) * unit_x), int((y1 + 2) * unit_y), cText, Align::Left);
+}
+
+void PrinterFunction::TCUADRO(double nLeft, int nTop, double nRight, int nBottom, int nBrush) {
+  CHECK_PAGE();
+  if (!Can_Print || !hFont_DC) return;
+  const RECT r{column_x(nLeft), nTop, column_x(nRight), nBottom};
+  box(r, static_cast<HBRUSH>(GetStockObject(XGRAYED == 0 ? WHITE_BRUSH : nBrush)));
+}
+
+void PrinterFunction::WALLPAPER(int, double nRow, double nLeft, double nHeight, double nRight) {
+  CHECK_PAGE();
+  if (!Can_Print || !hFont_DC) return;
+  const int top = top_of(nRow);
+  const RECT r{column_x(nLeft), top, column_x(nRight), top + int(nHeight * line_height()) - 2};
+  FillRect(hFont_DC, &r, static_cast<HBRUSH>(GetStockObject(XGRAYED == 1 ? LTGRAY_BRUSH : WHITE_BRUSH)));
+}
+
+std::string PrinterFunction::CUT(const std::string& cText, double nColumns) {
+  return CUT_ABS(cText, column_x(nColumns), fonts_[std::size_t(Current_Font)].get());
+}
+
+std::string PrinterFunction::CUT2(const std::string& cText, double nColumns) {
+  return CUT_ABS2(cText, column_x(nColumns), fonts_[std::size_t(Current_Font)].get());
+}
+
+std::string PrinterFunction::CUT_ABS(const std::string& cText, int nWidth, HFONT font) {
+  HDC dc = hFont_DC ? hFont_DC : hDC.get();
+  return cut_to_width(cText, nWidth, false, [&](const std::string& t) { return text_width(dc, font, t); });
+}
+
+std::string PrinterFunction::CUT_ABS2(const std::string& cText, int nWidth, HFONT font) {
+  HDC dc = hFont_DC ? hFont_DC : hDC.get();
+  return cut_to_width(cText, nWidth, true, [&](const std::string& t) { return text_width(dc, font, t); });
 }
 
 void PrinterFunction::PLAY_META(const std::string& cFile, int nPWidth, int nPHeight) {
@@ -538,8 +722,18 @@ void PrinterFunction::PLAY_META(const std::string& cFile, int nPWidth, int nPHei
   DeleteEnhMetaFile(emf);
 }
 
-void PrinterFunction::HEADER() {
+void PrinterFunction::HEADER(const std::string& cBoxText) {
   const int smallest = Smallest;
+  CHECK_PAGE();
+  if (!Can_Print || !hFont_DC) return;
+  const std::string logo = XNUMCOLORS > 20 || XLOGO2.empty() ? XLOGOFILE : XLOGO2;
+  if (!logo.empty()) {
+    ::DRAWSTRETCH(program_base() + "BMP\\" + logo, hFont_DC, 0, 0, kLogoWidth, kLogoHeight, p_Offset);
+  }
+  if (!cBoxText.empty()) {
+    LETRAPP();
+    CUADRO(1, 0, Chars_per_Line - kHeadBoxColumns, kHeadBoxLines, Chars_per_Line - 1, cBoxText);
+  }
   LETRABIG();
   PRINTOUT(1, 7.75, TitleT1);
   LETRAP();

@@ -67,6 +67,15 @@ struct NumberFit {
 NumberFit fit_number(const std::string& formatted, int width,
                      const std::function<int(const std::string&, int)>& measure);
 
+// The longest leading (or, with `from_right`, trailing) part of a text whose measured width
+// fits in `width`.
+std::string cut_to_width(const std::string& text, int width, bool from_right,
+                         const std::function<int(const std::string&)>& measure);
+// Width in pixels of a text in the font on the window's screen context.
+int TEXTSIZE(HWND window, const std::string& text, HFONT font);
+// The first line of a memo text.
+std::string FIRST_LINE(const std::string& memo);
+
 class WHILE_PRINT;
 
 class PrinterFunction {
@@ -84,6 +93,16 @@ class PrinterFunction {
   void _TITLE4(const std::string& t) { TitleT4 = t; }
   void _SET_F_LINES(double n) { Fac_Lines = n; }
   void SET_P_OFFSET(double fraction);
+  // Kept for the caller; the printer set-up does not apply them.
+  void PaperWidth(int n) { P_Width = n; }
+  void PaperLength(int n) { P_Length = n; }
+  void PaperType(int n) { P_Type = n; }
+  // Lines of each size class (BIG, N, P, PP, XP) in a header block.
+  void SET_HEADSIZE(int big, int n, int p, int pp, int xp) { HeadSize = {big, n, p, pp, xp}; }
+  // Whether a header block still fits below the position before the page is full.
+  bool FIT_HEADER() const;
+  // Ends the page when the header block does not fit; whether it fitted.
+  bool CABE_BLOQUE();
   // Flag "0" or "": the name is taken as it is. Otherwise the first printer entry holding
   // every match given; none keeps the selection and answers false. The destination is
   // "PRINTER" either way.
@@ -122,6 +141,15 @@ class PrinterFunction {
   // An index mark for the preview: {label, current page, current row}.
   void MARK_POS(const std::string& cLabel);
   std::string GET_FONTNAME() const { return font_code(Current_Font); }
+  // Selects a font by its code; an unknown code selects nothing.
+  void SET_FONTNAME(const std::string& code);
+  // A line of the current font in 1/160 of the page height.
+  double GET_FONTHEIGHT() const { return 160.0 / Lines_per_Page; }
+  // Creates a font of that size in points for the run's device and selects it; the run owns
+  // it until KILL_NEW_FONT or its end.
+  HFONT NEW_FONT(int points, bool bold, const std::string& face = "Times New Roman", bool italic = false);
+  // Deletes a font of NEW_FONT; the current font of the table is selected again.
+  void KILL_NEW_FONT(HFONT font);
   bool IS_BOLD() const;
 
   // --- output
@@ -132,9 +160,35 @@ class PrinterFunction {
   // Absolute placement in 1/900 of the printable width and height.
   void TEXT_ABS(double x1, double y1, double x2, const xb::Value& value, const std::string& cPicture = "",
                 std::optional<Align> align = std::nullopt, bool lShrink = false);
-  // The standard page head: titles and the run's stamp, an underline across the page.
-  void HEADER();
+  // PRINTOUT at a vertical position in pixels, leaving the row where it is.
+  void PRINTABS(int nY, double nCol, const xb::Value& value, const std::string& cPicture = "",
+                std::optional<Align> align = std::nullopt);
+  // The standard page head: the company logo, the box text when given, titles and the run's
+  // stamp, an underline across the page.
+  void HEADER(const std::string& cBoxText = "");
   void SUBRAYA(double nRow, double nCol, double nWidth);
+  void SUBRAYAABS(int nY, double nCol, double nWidth);
+  // nCount lines two pixels thick, 1/12 of a line apart, from pixel nY down.
+  void P_ABSHLINE(int nY, double nCol, double nWidth, int nCount);
+  // A box of nHeight lines from the row between two columns, with a drop shadow and up to 11
+  // lines of text; the row and the position go back to the box's top. Shade 0 fills it grey
+  // when the session greys boxes and lGrey asks for it.
+  void CUADRO(int nShade, double nRow, double nLeft, double nHeight, double nRight, const std::string& cText = "",
+              bool lGrey = true);
+  // A box in the units of TEXT_ABS with its text at its top left.
+  void CUADRO_ABS(double x1, double y1, double x2, double y2, const std::string& cText = "", double xScale = 1,
+                  double yScale = 1);
+  // A box between two columns and two pixel rows, filled with a stock brush.
+  void TCUADRO(double nLeft, int nTop, double nRight, int nBottom, int nBrush = LTGRAY_BRUSH);
+  // A band from the row between two columns, ending 2 pixels above its height in lines.
+  void WALLPAPER(int nKind, double nRow, double nLeft, double nHeight, double nRight);
+  // The longest leading part of the text that fits in nColumns of the current font; CUT2 the
+  // trailing part.
+  std::string CUT(const std::string& cText, double nColumns);
+  std::string CUT2(const std::string& cText, double nColumns);
+  // The same in a width of pixels, measured in the given font.
+  std::string CUT_ABS(const std::string& cText, int nWidth, HFONT font);
+  std::string CUT_ABS2(const std::string& cText, int nWidth, HFONT font);
   // Plays a page's metafile over the page, scaled to the printable width (a page of the
   // preview printed again); nPWidth and nPHeight are the page size it was made for.
   void PLAY_META(const std::string& cFile, int nPWidth, int nPHeight);
@@ -155,6 +209,8 @@ class PrinterFunction {
   double p_Offset = 0;
   std::string TitleT1 = "KORVANEL", TitleT2, TitleT3, TitleT4;
   int Width = 0, Height = 0;
+  int P_Width = 0, P_Length = 0, P_Type = 0;
+  std::array<int, 5> HeadSize{};
   int Chars_per_Line = 80, Lines_per_Page = 66;
   double PRow = 0, PCol = 0;
   int YPos = 0;
@@ -173,6 +229,12 @@ class PrinterFunction {
   void KILL_FONTS();
   void select_into(HDC dc, HFONT font);
   void draw_text(int x, int y, const std::string& text, Align align);
+  // Places a value of the grid at pixel row y; the text drawn.
+  std::string place(int y, double nCol, const xb::Value& value, const std::string& cPicture,
+                    std::optional<Align> align);
+  void box(const RECT& r, HBRUSH fill);
+  int top_of(double nRow) const { return YPos + row_advance(nRow); }
+  double line_height() const { return double(Height) / Lines_per_Page; }
   void release_device();
   void close_progress();
 
@@ -183,6 +245,7 @@ class PrinterFunction {
   bool doc_started_ = false;
   std::array<fw::GdiObject<HFONT>, kFontCount> fonts_;
   fw::GdiObject<HFONT> shrink_font_;
+  std::vector<fw::GdiObject<HFONT>> new_fonts_;
   std::vector<std::string> A_META_FILE;
   std::unique_ptr<WHILE_PRINT> While_P;
 };

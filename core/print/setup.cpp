@@ -1,9 +1,11 @@
 #include "core/print/setup.h"
 
+#include <memory>
 #include <vector>
 
 #include "core/data/session.h"
 #include "core/ui/msgbox.h"
+#include "core/ui/subclass.h"
 #include "core/ui/wdialog.h"
 
 namespace prn {
@@ -50,10 +52,42 @@ std::string window_text(HWND h) {
   return text;
 }
 
+// The keys F2 and F3 act as "F2: Preliminar" and "F3: Excel" (while that is enabled) in the
+// controls of "Impresoras", wherever the focus is; F4 to F12 do nothing there.
+class FunctionKeys {
+ public:
+  explicit FunctionKeys(HWND dlg) : dlg_(dlg) {
+    for (int id : {kList, kCurrent, kCopies, kGrey, kSpreadsheet, kProperties, kCancel, kOk}) {
+      if (HWND c = GetDlgItem(dlg, id)) ui::subclass(c, alive_, {WM_KEYDOWN}, &FunctionKeys::OnKEYDOWN);
+    }
+  }
+  ~FunctionKeys() { *alive_ = nullptr; }
+  FunctionKeys(const FunctionKeys&) = delete;
+  FunctionKeys& operator=(const FunctionKeys&) = delete;
+
+  std::int32_t OnKEYDOWN(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+    if (wParam == VK_F2 || wParam == VK_F3) {
+      const int button = wParam == VK_F2 ? kPreview : kSpreadsheet;
+      HWND b = GetDlgItem(dlg_, button);
+      if (b && IsWindowEnabled(b)) {
+        SendMessageA(dlg_, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(b));
+      }
+      return 0;
+    }
+    if (wParam >= VK_F4 && wParam <= VK_F12) return 0;
+    return ui::pass_on(nIndex, h, nMsg, wParam, lParam);
+  }
+
+ private:
+  HWND dlg_;
+  std::shared_ptr<FunctionKeys*> alive_ = std::make_shared<FunctionKeys*>(this);
+};
+
 std::optional<PrinterChoice> run(PrinterFunction& o, Variant variant, int kind, bool spreadsheet,
                                  const std::string& pages) {
   const char* name = variant == Variant::Full ? "psetgen" : variant == Variant::FromPreview ? "psetgenPrv" : "setgenPv2";
   std::optional<PrinterChoice> choice;
+  std::unique_ptr<FunctionKeys> keys;
   const std::string current = o.b_cSelPrinter.empty() ? GETDEFPRINTER() : o.b_cSelPrinter;
 
   auto proc = [&](HWND dlg, UINT msg, WPARAM wp, LPARAM) -> std::int32_t {
@@ -82,6 +116,7 @@ std::optional<PrinterChoice> run(PrinterFunction& o, Variant variant, int kind, 
         CheckDlgButton(dlg, kGrey, XGRAYED == 1 ? BST_CHECKED : BST_UNCHECKED);
         if (HWND excel = GetDlgItem(dlg, kSpreadsheet)) EnableWindow(excel, spreadsheet);
       }
+      if (variant == Variant::Full) keys = std::make_unique<FunctionKeys>(dlg);
       return TRUE;
     }
     if (msg != WM_COMMAND) return FALSE;

@@ -283,3 +283,38 @@ TEST_F(PreviewTest, ClosingErasesEveryPageFile) {
 }
 
 }  // namespace
+
+TEST_F(PreviewTest, ExpandFillsTheFramesClientAndTheBarsFollow) {
+  prn::DISPMETA* p = preview(1);
+  ASSERT_NE(p, nullptr);
+  HWND client = GetParent(p->hwnd);
+  RECT room{};
+  GetClientRect(client, &room);
+  // Smaller than the room it has, as a user leaves it.
+  MoveWindow(p->hwnd, 20, 10, room.right / 2, room.bottom / 2, TRUE);
+  RECT before{};
+  GetWindowRect(p->drawing_area(), &before);
+  press(*p, 202);  // "Expandir"
+  RECT now{};
+  GetWindowRect(p->hwnd, &now);
+  MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&now), 2);
+  EXPECT_EQ(now.left, 0);
+  EXPECT_EQ(now.top, 0);
+  EXPECT_EQ(now.right, room.right);
+  EXPECT_EQ(now.bottom, room.bottom);
+  // The drawing area and the bars take the window's new room: the vertical bar stays at the
+  // area's right, the horizontal one below it.
+  RECT area{}, vbar{}, hbar{}, inside{};
+  GetWindowRect(p->drawing_area(), &area);
+  GetWindowRect(GetDlgItem(p->hwnd, 284), &vbar);
+  GetWindowRect(GetDlgItem(p->hwnd, 283), &hbar);
+  GetClientRect(p->hwnd, &inside);
+  EXPECT_GT(area.right - area.left, before.right - before.left);
+  EXPECT_GT(area.bottom - area.top, before.bottom - before.top);
+  EXPECT_EQ(vbar.left, area.right + 2);
+  EXPECT_EQ(hbar.top, area.bottom + 2);
+  POINT corner{hbar.right, vbar.bottom};
+  ScreenToClient(p->hwnd, &corner);
+  EXPECT_LE(corner.x, inside.right);
+  EXPECT_LE(corner.y, inside.bottom);
+}

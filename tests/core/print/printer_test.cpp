@@ -45,6 +45,18 @@ std::vector<std::pair<std::string, double>> pdf_words(const fs::path& pdf) {
   return words;
 }
 
+// Each of the texts stands in the PDF's text, each after the one before.
+template <std::size_t N>
+void expect_in_order(const std::string& text, const char* const (&expected)[N]) {
+  std::size_t at = 0;
+  for (const char* e : expected) {
+    SCOPED_TRACE(e);
+    const std::size_t found = text.find(e, at);
+    ASSERT_NE(found, std::string::npos) << text;
+    at = found;
+  }
+}
+
 class PrinterFunctionTest : public printtest::FrameTest {
  protected:
 
@@ -115,13 +127,7 @@ TEST_F(PrinterFunctionTest, StandardHeadShowsTitlesAndStamp) {
   const std::string text = testsupport::pdf_text(pdf);
   const char* expected[] = {"KORVANEL", "Libro de Bancos", "Cuenta 0001", "Desde 01/01/26",
                             "KORVANEL Front", "Timestamp:", "U:SUP on:", "Primera linea"};
-  std::size_t at = 0;
-  for (const char* e : expected) {
-    SCOPED_TRACE(e);
-    const std::size_t found = text.find(e, at);
-    ASSERT_NE(found, std::string::npos) << text;
-    at = found;
-  }
+  expect_in_order(text, expected);
 }
 
 TEST_F(PrinterFunctionTest, GridColumnsFollowTheFont) {
@@ -386,3 +392,420 @@ TEST_F(PrinterFunctionTest, TemporaryNamesAreUnpredictableAndReserved) {
 }
 
 }  // namespace
+
+namespace {
+
+// A page's metafile played at the size it was drawn for, its pixels read back.
+class PageImage {
+ public:
+  explicit PageImage(const std::string& file) {
+    HENHMETAFILE emf = GetEnhMetaFileA(file.c_str());
+    ENHMETAHEADER h{};
+    GetEnhMetaFileHeader(emf, sizeof h, &h);
+    // The frame in device pixels of the reference printer: one pixel of the page is one here.
+    RECT page{0, 0, MulDiv(h.rclFrame.right, h.szlDevice.cx, h.szlMillimeters.cx * 100),
+              MulDiv(h.rclFrame.bottom, h.szlDevice.cy, h.szlMillimeters.cy * 100)};
+    width_ = page.right;
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), page.right, -page.bottom, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    dc_ = CreateCompatibleDC(nullptr);
+    bitmap_ = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+    old_ = SelectObject(dc_, bitmap_);
+    FillRect(dc_, &page, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    PlayEnhMetaFile(dc_, emf, &page);
+    GdiFlush();
+    DeleteEnhMetaFile(emf);
+  }
+  ~PageImage() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  PageImage(const PageImage&) = delete;
+  PageImage& operator=(const PageImage&) = delete;
+  COLORREF at(int x, int y) const {
+    const DWORD v = bits_[std::size_t(y) * width_ + x];
+    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+  }
+  // "white", "grey", "black" or another colour as "r,g,b".
+  std::string tone(int x, int y) const {
+    const COLORREF c = at(x, y);
+    const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+    if (r == g && g == b) return r > 240 ? "white" : r < 64 ? "black" : r >= 150 && r <= 220 ? "grey" : "other";
+    return std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b);
+  }
+
+ private:
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  DWORD* bits_ = nullptr;
+  int width_ = 0;
+};
+
+struct Probe {
+  const char* what;
+  int x, y;
+  std::string tone;
+};
+
+}  // namespace
+
+class PageDrawingTest : public printtest::FrameTest {
+ protected:
+  // Draws one page through `body` as a preview run and answers that page's metafile; `body`
+  // adds the points to look at.
+  std::string draw(const std::function<void(prn::PrinterFunction&, std::vector<Probe>&)>& body,
+                   std::vector<Probe>& probes) {
+    std::vector<prn::PreviewPages> opened;
+    prn::ScopedPreviewOpener opener([&](prn::PreviewPages pages) { opened.push_back(std::move(pages)); });
+    prn::PrinterFunction p;
+    p.T_Print = "META";
+    if (!p.START_DOC("Dibujo", false)) return "";
+    body(p, probes);
+    p.RESETPRINT(false, false);
+    if (opened.size() != 1 || opened[0].files.size() != 1) return "";
+    return opened[0].files[0];
+  }
+};
+
+TEST_F(PageDrawingTest, BoxesAndBandsLandWhereTold) {
+  struct Case {
+    const char* name;
+    int grayed;
+    std::function<void(prn::PrinterFunction&, std::vector<Probe>&)> body;
+  };
+  const Case cases[] = {
+      {"box of shade 0, greyed session", 1,
+       [](prn::PrinterFunction& p, std::vector<Probe>& at) {
+         p.CUADRO(0, 10, 10, 5, 40);
+         const int top = p.YPos, line = p.Height / p.Lines_per_Page;
+         at.push_back({"inside", p.column_x(25), top + 2 * line, "grey"});
+         at.push_back({"left of it", p.column_x(8), top + 2 * line, "white"});
+         at.push_back({"shadow on the right", p.column_x(40) + p.Height / 500 + p.Height / 1600,
+                       top + 2 * line, "black"});
+         at.push_back({"shadow below", p.column_x(25), top + 5 * line + p.Height / 500 + p.Height / 1600,
+                       "black"});
+         at.push_back({"row back at the top", 0, 0, ""});
+         EXPECT_EQ(p.PRow, 10);
+       }},
+      {"box of shade 0, session without grey", 0,
+       [](prn::PrinterFunction& p, std::vector<Probe>& at) {
+         p.CUADRO(0, 10, 10, 5, 40);
+         at.push_back({"inside", p.column_x(25), p.YPos + 2 * p.Height / p.Lines_per_Page, "white"});
+         at.push_back({"top edge", p.column_x(25), p.YPos, "black"});
+       }},
+      {"box asked not to grey", 1,
+       [](prn::PrinterFunction& p, std::vector<Probe>& at) {
+         p.CUADRO(0, 10, 10, 5, 40, "", false);
+         at.push_back({"inside", p.column_x(25), p.YPos + 2 * p.Height / p.Lines_per_Page, "white"});
+       }},
+      {"absolute box", 1,
+       [](prn::PrinterFunction& p, std::vector<Probe>& at) {
+         p.CUADRO_ABS(100, 100, 300, 200);
+         at.push_back({"inside", 200 * p.Width / 900, 150 * p.Height / 900, "grey"});
+         at.push_back({"outside", 350 * p.Width / 900, 150 * p.Height / 900, "white"});
+       }},
+      {"absolute box, scaled twice as wide", 1,
+       [](prn::PrinterFunction& p, std::vector<Probe>& at) {
+         p.CUADRO_ABS(100, 100, 300, 200, "", 2);
+         at.push_back({"inside the scaled part", 500 * p.Width / 900, 150 * p.Height / 900, "grey"});
+       }},
+      {"box in pixels with the grey brush", 1,
+       [](prn::PrinterFunction& p, std::vector<Probe>& at) {
+         p.TCUADRO(10, 500, 30, 700);
+         at.push_back({"inside", p.column_x(20), 600, "grey"});
+         at.push_back({"below", p.column_x(20), 720, "white"});
+       }},
+      {"box in pixels, session without grey", 0,
+       [](prn::PrinterFunction& p, std::vector<Probe>& at) {
+         p.TCUADRO(10, 500, 30, 700);
+         at.push_back({"inside", p.column_x(20), 600, "white"});
+         at.push_back({"left edge", p.column_x(10), 600, "black"});
+       }},
+      {"band", 1,
+       [](prn::PrinterFunction& p, std::vector<Probe>& at) {
+         p.WALLPAPER(2, 10, 10, 2, 40);
+         const int top = p.YPos + p.row_advance(10), line = p.Height / p.Lines_per_Page;
+         at.push_back({"inside", p.column_x(25), top + line, "grey"});
+         at.push_back({"past its end", p.column_x(25), top + 2 * line + 2, "white"});
+         EXPECT_EQ(p.PRow, 0) << "a band moves no row";
+       }},
+      {"underline at a pixel row", 1,
+       [](prn::PrinterFunction& p, std::vector<Probe>& at) {
+         p.SUBRAYAABS(1000, 10, 20);
+         const int line = p.Height / p.Lines_per_Page;
+         at.push_back({"on the band", p.column_x(20), 1000 + line, "black"});
+         at.push_back({"above it", p.column_x(20), 1000 + line / 2, "white"});
+         at.push_back({"past its end", p.column_x(32), 1000 + line, "white"});
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    XGRAYED = c.grayed;
+    std::vector<Probe> probes;
+    const std::string file = draw(c.body, probes);
+    ASSERT_FALSE(file.empty());
+    {
+      PageImage page(file);
+      for (const Probe& p : probes) {
+        if (p.tone.empty()) continue;
+        SCOPED_TRACE(p.what);
+        EXPECT_EQ(page.tone(p.x, p.y), p.tone);
+      }
+    }
+    fs::remove(file);
+  }
+}
+
+TEST_F(PageDrawingTest, StackedLinesAreCountedAndApart) {
+  const int counts[] = {1, 3, 5};
+  for (int count : counts) {
+    SCOPED_TRACE(count);
+    std::vector<Probe> probes;
+    int x = 0, y = 0, line = 0;
+    const std::string file = draw(
+        [&](prn::PrinterFunction& p, std::vector<Probe>&) {
+          p.P_ABSHLINE(800, 10, 20, count);
+          x = p.column_x(20);
+          y = 800;
+          line = p.Height / p.Lines_per_Page;
+        },
+        probes);
+    ASSERT_FALSE(file.empty());
+    {
+      PageImage page(file);
+      int runs = 0;
+      bool dark = false;
+      for (int at = y - 4; at < y + line + 4; ++at) {
+        const bool now = page.tone(x, at) == "black";
+        if (now && !dark) ++runs;
+        dark = now;
+      }
+      EXPECT_EQ(runs, count);
+    }
+    fs::remove(file);
+  }
+}
+
+namespace {
+
+// A bitmap file of 8 x 8 pixels of one colour.
+void write_bitmap(const fs::path& file, COLORREF colour) {
+  const int side = 8, row = side * 3;
+  BITMAPFILEHEADER fh{};
+  BITMAPINFOHEADER ih{sizeof ih, side, side, 1, 24, BI_RGB, DWORD(row * side), 0, 0, 0, 0};
+  fh.bfType = 0x4D42;
+  fh.bfOffBits = sizeof fh + sizeof ih;
+  fh.bfSize = fh.bfOffBits + ih.biSizeImage;
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&fh), sizeof fh);
+  out.write(reinterpret_cast<const char*>(&ih), sizeof ih);
+  for (int i = 0; i < side * side; ++i) {
+    const unsigned char bgr[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
+    out.write(reinterpret_cast<const char*>(bgr), 3);
+  }
+}
+
+}  // namespace
+
+TEST_F(PageDrawingTest, HeadDrawsTheCompanyLogo) {
+  fs::create_directories(dir_.path() / "BMP");
+  write_bitmap(dir_.path() / "BMP" / "COLOR.BMP", RGB(255, 0, 0));
+  write_bitmap(dir_.path() / "BMP" / "POCOS.BMP", RGB(0, 0, 255));
+  struct Case {
+    const char* name;
+    int colours;
+    std::string second;
+    std::string tone;
+  };
+  const Case cases[] = {
+      {"a display of many colours takes the logo", 256, "POCOS.BMP", "255,0,0"},
+      {"few colours take the second logo", 16, "POCOS.BMP", "0,0,255"},
+      {"few colours and no second logo", 16, "", "255,0,0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    XLOGOFILE = "COLOR.BMP";
+    XLOGO2 = c.second;
+    XNUMCOLORS = c.colours;
+    std::vector<Probe> probes;
+    const std::string file = draw(
+        [](prn::PrinterFunction& p, std::vector<Probe>& at) {
+          p.HEADER();
+          at.push_back({"in the logo's box", 10 * p.Width / 160, 8 * p.Height / 160, ""});
+          at.push_back({"right of it", 30 * p.Width / 160, 8 * p.Height / 160, "white"});
+        },
+        probes);
+    ASSERT_FALSE(file.empty());
+    {
+      PageImage page(file);
+      EXPECT_EQ(page.tone(probes[0].x, probes[0].y), c.tone);
+      EXPECT_EQ(page.tone(probes[1].x, probes[1].y), "white");
+    }
+    fs::remove(file);
+  }
+}
+
+TEST_F(PrinterFunctionTest, StandardHeadShowsTheBoxText) {
+  const auto pdf = print("Caja", [](prn::PrinterFunction& p) {
+    p.LETRAN();
+    p.HEADER("Saldo en caja\r\nCuenta corriente");
+    p.PRINTOUT(p.PRow + 1, 0, "Primera linea");
+  });
+  ASSERT_FALSE(pdf.empty());
+  const std::string text = testsupport::pdf_text(pdf);
+  const char* expected[] = {"Saldo en caja", "Cuenta corriente", "Primera linea"};
+  expect_in_order(text, expected);
+}
+
+TEST_F(PrinterFunctionTest, AbsoluteRowsAndBoxTextsPrint) {
+  XGRAYED = 1;
+  const auto pdf = print("Cajas", [&](prn::PrinterFunction& p) {
+    p.LETRAN();
+    p.PRINTOUT(1, 0, "Primera fila");
+    p.PRINTABS(p.Height * 8 / 10, 10, "Fila absoluta");
+    p.PRINTOUT(p.PRow + 1, 0, "Siguiente fila");
+    p.CUADRO(1, p.PRow + 2, 0, 3, 40, "Primera\r\nSegunda\nTercera");
+    p.CUADRO_ABS(100, 600, 400, 650, "Texto del recuadro");
+    std::string twelve;
+    for (int n = 1; n <= 12; ++n) twelve += "Renglon" + std::to_string(n) + "\r\n";
+    p.CUADRO(1, 40, 0, 13, 40, twelve);
+  });
+  ASSERT_FALSE(pdf.empty());
+  const std::string text = testsupport::pdf_text(pdf);
+  // In the order of the page from the top: the row placed low on the page comes last, and the
+  // rows after it go on below the first.
+  const char* expected[] = {"Primera fila", "Siguiente fila", "Primera", "Segunda", "Tercera",
+                            "Texto del recuadro", "Renglon1", "Renglon11", "Fila absoluta"};
+  expect_in_order(text, expected);
+  EXPECT_EQ(text.find("Renglon12"), std::string::npos) << "a box holds eleven lines of its text";
+}
+
+TEST_F(PrinterFunctionTest, HeaderBlockFitsOrEndsThePage) {
+  struct Case {
+    const char* name;
+    std::array<int, 5> sizes;
+    int pixels_short;  // the position, in pixels before the block would pass 90 %
+    bool fits;
+  };
+  const Case cases[] = {
+      {"ten N lines with room to spare", {0, 10, 0, 0, 0}, 10, true},
+      {"ten N lines one row too low", {0, 10, 0, 0, 0}, -10, false},
+      {"mixed sizes with room", {1, 2, 3, 4, 5}, 10, true},
+      {"mixed sizes too low", {1, 2, 3, 4, 5}, -10, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    prn::PrinterFunction p;
+    p.T_Print = "META";
+    ASSERT_TRUE(p.START_DOC("Bloque", false));
+    p.SET_HEADSIZE(c.sizes[0], c.sizes[1], c.sizes[2], c.sizes[3], c.sizes[4]);
+    p.PRINTOUT(1, 0, "Linea");
+    const int size_lines[5] = {44, 66, 66, 90, 100};
+    double block = 0;
+    for (int i = 0; i < 5; ++i) block += c.sizes[i] * double(p.Height) / size_lines[i];
+    p.YPos = int(0.9 * p.Height - block) - c.pixels_short;
+    EXPECT_EQ(p.FIT_HEADER(), c.fits);
+    EXPECT_EQ(p.CABE_BLOQUE(), c.fits);
+    EXPECT_EQ(p.No_Page, !c.fits) << "a block that does not fit ends the page";
+    p.CANCELPRINT();
+    p.RESETPRINT();
+  }
+}
+
+TEST_F(PrinterFunctionTest, FontsByCodeAndOwnFonts) {
+  struct Case {
+    std::string code;
+    std::string selected;
+    double height;
+  };
+  const Case cases[] = {
+      {"PP", "PP", 160.0 / 90}, {"BIG", "BIG", 160.0 / 44}, {"XPB", "XPB", 160.0 / 100}, {"ZZ", "N", 160.0 / 66},
+  };
+  prn::PrinterFunction p;
+  p.T_Print = "META";
+  ASSERT_TRUE(p.START_DOC("Letras", false));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    p.LETRAN();
+    p.SET_FONTNAME(c.code);
+    EXPECT_EQ(p.GET_FONTNAME(), c.selected);
+    EXPECT_DOUBLE_EQ(p.GET_FONTHEIGHT(), c.height);
+  }
+  p.LETRAN();
+  auto current_height = [&] {
+    LOGFONTA lf{};
+    GetObjectA(GetCurrentObject(p.drawing_dc(), OBJ_FONT), sizeof lf, &lf);
+    return lf.lfHeight;
+  };
+  const LONG normal = current_height();
+  HFONT own = p.NEW_FONT(24, true);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(GetCurrentObject(p.drawing_dc(), OBJ_FONT), own);
+  EXPECT_EQ(current_height(), -MulDiv(24, GetDeviceCaps(p.drawing_dc(), LOGPIXELSY), 72));
+  p.KILL_NEW_FONT(own);
+  EXPECT_EQ(current_height(), normal);
+  EXPECT_EQ(GetObjectType(own), 0u) << "the font is deleted";
+  p.CANCELPRINT();
+  p.RESETPRINT();
+}
+
+TEST(CutToWidthTest, LongestPartThatFits) {
+  const auto measure = [](const std::string& t) { return int(t.size()) * 10; };
+  struct Case {
+    std::string text;
+    int width;
+    bool right;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"Banco Nacional", 55, false, "Banco"},   {"Banco Nacional", 55, true, "ional"},
+      {"Banco", 500, false, "Banco"},           {"Banco", 5, false, ""},
+      {"Banco Nacional", 140, true, "Banco Nacional"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text + " " + std::to_string(c.width));
+    EXPECT_EQ(prn::cut_to_width(c.text, c.width, c.right, measure), c.expected);
+  }
+}
+
+TEST_F(PrinterFunctionTest, CutsMeasureInTheRunsFont) {
+  prn::PrinterFunction p;
+  p.T_Print = "META";
+  ASSERT_TRUE(p.START_DOC("Cortes", false));
+  p.LETRAN();
+  const std::string text = "Cheque del Banco Nacional de Costa Rica";
+  const std::string head = p.CUT(text, 10), tail = p.CUT2(text, 10);
+  SIZE s{};
+  GetTextExtentPoint32A(p.drawing_dc(), head.c_str(), int(head.size()), &s);
+  EXPECT_LE(s.cx, p.column_x(10));
+  const std::string one_more = text.substr(0, head.size() + 1);
+  GetTextExtentPoint32A(p.drawing_dc(), one_more.c_str(), int(one_more.size()), &s);
+  EXPECT_GT(s.cx, p.column_x(10)) << head;
+  EXPECT_EQ(text.rfind(tail), text.size() - tail.size());
+  EXPECT_FALSE(tail.empty());
+  p.CANCELPRINT();
+  p.RESETPRINT();
+}
+
+TEST_F(PrinterFunctionTest, TextSizeOnTheWindowsScreen) {
+  fw::GdiObject<HFONT> small(CreateFontA(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial"));
+  fw::GdiObject<HFONT> large(CreateFontA(-36, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial"));
+  const int narrow = prn::TEXTSIZE(frame_.hwnd, "iii", small.get());
+  const int wide = prn::TEXTSIZE(frame_.hwnd, "WWW", small.get());
+  const int larger = prn::TEXTSIZE(frame_.hwnd, "WWW", large.get());
+  EXPECT_GT(narrow, 0);
+  EXPECT_GT(wide, narrow);
+  EXPECT_GT(larger, 2 * wide);
+  EXPECT_EQ(prn::TEXTSIZE(frame_.hwnd, "", small.get()), 0);
+}
+
+TEST(FirstLineTest, UpToTheFirstBreak) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Uno\r\nDos", "Uno"}, {"Uno\nDos", "Uno"}, {"Solo", "Solo"}, {"", ""}, {"\r\nDos", ""}};
+  for (const auto& [memo, first] : cases) {
+    SCOPED_TRACE(memo);
+    EXPECT_EQ(prn::FIRST_LINE(memo), first);
+  }
+}

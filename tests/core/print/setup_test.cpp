@@ -126,3 +126,54 @@ TEST_F(SetupTest, SpreadsheetButtonOnlyWhereAllowed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SetupTest, FunctionKeysActAsTheirButtonsInEveryControl) {
+  struct Case {
+    const char* name;
+    int control;
+    WPARAM key;
+    bool spreadsheet_allowed;
+    bool chosen;
+    bool spreadsheet;
+  };
+  const Case cases[] = {
+      {"F2 in the list", 103, VK_F2, false, true, false},
+      {"F2 in the current printer", 104, VK_F2, false, true, false},
+      {"F2 in the copies", 510, VK_F2, false, true, false},
+      {"F2 in the grey boxes", 1001, VK_F2, false, true, false},
+      {"F2 in Configuración", 102, VK_F2, false, true, false},
+      {"F2 in Cancelar", IDCANCEL, VK_F2, false, true, false},
+      {"F2 in OK", IDOK, VK_F2, false, true, false},
+      {"F2 in F3: Excel", 210, VK_F2, true, true, false},
+      {"F3 in the list", 103, VK_F3, true, true, true},
+      {"F3 in the copies", 510, VK_F3, true, true, true},
+      {"F3 in OK", IDOK, VK_F3, true, true, true},
+      {"F3 where no spreadsheet is allowed", 103, VK_F3, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    prn::PrinterFunction p;
+    std::optional<prn::PrinterChoice> choice;
+    {
+      printtest::DialogHand hand("Impresoras", [&](HWND dlg) {
+        printtest::choose_printer(dlg, "PDF");
+        // Through the dialog's own loop, as the keyboard delivers it to the control with the
+        // focus; a key that chose has ended the dialog before the "Cancelar" queued after it.
+        PostMessageA(GetDlgItem(dlg, c.control), WM_KEYDOWN, c.key, 0);
+        PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(dlg, IDCANCEL)));
+      });
+      choice = prn::SETUPPRINTER(p, 1, c.spreadsheet_allowed);
+      EXPECT_TRUE(hand.acted);
+    }
+    ASSERT_EQ(choice.has_value(), c.chosen);
+    if (!c.chosen) continue;
+    EXPECT_EQ(choice->destination, "META");
+    EXPECT_EQ(choice->spreadsheet, c.spreadsheet);
+    EXPECT_EQ(prn::GETPINFO(p.b_cSelPrinter).device, "PDF");
+  }
+  EXPECT_TRUE(boxes_.empty());
+}
+
+}  // namespace
