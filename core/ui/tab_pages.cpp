@@ -16,6 +16,9 @@ using Edges = std::array<COLORREF, 4>;
 constexpr Edges kActiveEdges = {RGB(255, 200, 60), RGB(230, 149, 44), RGB(221, 194, 141), RGB(249, 184, 56)};
 constexpr Edges kOtherEdges = {RGB(157, 197, 225), RGB(61, 136, 192), RGB(181, 210, 232), RGB(111, 168, 210)};
 
+constexpr COLORREF kFrameLight = RGB(255, 255, 255);
+constexpr COLORREF kFrameShadow = RGB(0x7F, 0x7F, 0x7F);
+
 void fill(HDC dc, const RECT& r, COLORREF colour) {
   fw::GdiObject<HBRUSH> brush(CreateSolidBrush(colour));
   FillRect(dc, &r, brush.get());
@@ -154,6 +157,22 @@ RECT WDIAG::tab_rect(int n) const {
   const int left = f.left + (n - 1) * tabs_->width;
   const int height = kTabHeight + (n == tabs_->active ? kActiveTabRise : 0);
   return RECT{left, f.top - height, left + tabs_->width, f.top};
+}
+
+std::optional<std::int32_t> WDIAG::OnDRAWITEM(WPARAM wParam, LPARAM lParam) {
+  const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+  if (tabs_ && d && d->CtlType == ODT_BUTTON && int(short(d->CtlID)) == tabs_->frame_id) {
+    // Lit from the top left: white above (right of the tabs) and on the left, grey on the right
+    // and at the bottom.
+    const RECT& r = d->rcItem;
+    const int tabs_end = r.left + int(tabs_->pages.size()) * tabs_->width;
+    pixel_row(d->hDC, std::min(tabs_end, int(r.right)), r.right, r.top, kFrameLight);
+    pixel_column(d->hDC, r.left, r.top, r.bottom, kFrameLight);
+    pixel_column(d->hDC, r.right - 1, r.top, r.bottom, kFrameShadow);
+    pixel_row(d->hDC, r.left, r.right, r.bottom - 1, kFrameShadow);
+    return 1;
+  }
+  return WDIALOG::OnDRAWITEM(wParam, lParam);
 }
 
 void WDIAG::PAINTCARPET(int n, bool lErase) {

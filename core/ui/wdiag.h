@@ -138,6 +138,8 @@ class WDIAG : public WDIALOG {
   void PAINTCARPET(int n, bool lErase);
   // Tab n in client coordinates, as tall as it is drawn (the active one is taller).
   RECT tab_rect(int n) const;
+  // The frame control (owner-drawn) draws the page's frame; then the owner-drawn buttons.
+  std::optional<std::int32_t> OnDRAWITEM(WPARAM wParam, LPARAM lParam) override;
 
  protected:
   std::int32_t DlgProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) override;

@@ -143,4 +143,35 @@ TEST_F(TabPagesTest, TabsShowTheirPageColourAndTheActiveOneStandsTaller) {
   }
 }
 
+TEST_F(TabPagesTest, TheFrameIsLitFromTheTopLeft) {
+  Fichas w;
+  ASSERT_TRUE(w.open());
+  RECT f{};
+  GetWindowRect(GetDlgItem(w.hwnd, 200), &f);
+  MapWindowPoints(nullptr, w.hwnd, reinterpret_cast<POINT*>(&f), 2);
+  const int tabs_end = w.tab_rect(2).right;
+  const int mid_x = (tabs_end + f.right) / 2, mid_y = (f.top + f.bottom) / 2;
+  constexpr COLORREF kWhite = RGB(255, 255, 255), kGrey = RGB(0x7F, 0x7F, 0x7F);
+  struct Case {
+    const char* name;
+    POINT at;
+    COLORREF colour;
+    bool is;  // false: anything but that colour
+  } cases[] = {
+      {"top, right of the tabs", {mid_x, f.top}, kWhite, true},
+      {"top, under the tabs", {w.tab_rect(1).left + 10, f.top}, kWhite, false},
+      {"left side", {f.left, mid_y}, kWhite, true},
+      {"right side", {f.right - 1, mid_y}, kGrey, true},
+      {"bottom", {mid_x, f.bottom - 1}, kGrey, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    COLORREF seen = CLR_INVALID;
+    EXPECT_TRUE(pump_until([&] {
+      seen = pixel(w.hwnd, c.at.x, c.at.y);
+      return (seen == c.colour) == c.is;
+    })) << std::hex << "seen " << seen;
+  }
+}
+
 }  // namespace
