@@ -7,6 +7,7 @@
 #include "core/ui/input_fields.h"
 #include "core/ui/state.h"
 #include "core/ui/subclass.h"
+#include "core/ui/tab_pages.h"
 #include "platform/xbase/text.h"
 
 namespace ui {

@@ -114,6 +114,33 @@ class WDIAG : public WDIALOG {
   // Decimal digits typed in the numeric field with the focus; none in the integer part.
   std::optional<int> decimal_count;
 
+  // --- tab pages: one window whose controls come from several templates, a page each, shown
+  // one page at a time under a row of owner-painted tabs standing on a frame control.
+  // Begins a tabbed window on template cDialog, tabs above control nFrameId; the session's
+  // global font replaces cFontFace and nFontSize when set.
+  void MAINTABPAGE(const std::string& cDialog, int nFrameId, const std::string& cFontFace, int nFontSize,
+                   int nTabWidth = 100);
+  // Appends the controls of template cPageDialog as the next page; NIL colour: button face.
+  void ADDTABPAGE(const std::string& cPageDialog, const std::string& cCaption,
+                  std::optional<COLORREF> aColour = std::nullopt);
+  // Creates the window, hidden, from the combined template; false as INIT.
+  bool MULTIINIT(DialogPosition nPos = DialogPosition::TopLeft);
+  // Shows it as CREATE does.
+  void MULTICREATE(bool lColors = false);
+  // Hides the active page's controls, shows those of page n (from 1) that were visible in
+  // their template, repaints both tabs and tells the _FIRETABEVENT window (new, old).
+  void ACTIVATEPAGE(int n);
+  int GETACTIVEPAGE() const;
+  void SETPAGECOLOR(int n, std::optional<COLORREF> colour);
+  // Page changes are sent to hWnd as nMsg (new page, old page); a null hWnd stops them.
+  void _FIRETABEVENT(HWND hWnd, UINT nMsg);
+  // Erases (with the button face) or draws tab n.
+  void PAINTCARPET(int n, bool lErase);
+  // Tab n in client coordinates, as tall as it is drawn (the active one is taller).
+  RECT tab_rect(int n) const;
+  // The frame control (owner-drawn) draws the page's frame; then the owner-drawn buttons.
+  std::optional<std::int32_t> OnDRAWITEM(WPARAM wParam, LPARAM lParam) override;
+
  protected:
   std::int32_t DlgProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) override;
 
@@ -124,6 +151,11 @@ class WDIAG : public WDIALOG {
   void release_window_objects();
 
   std::optional<std::int32_t> OnSIZE(WPARAM wParam, LPARAM lParam) override;
+  std::optional<std::int32_t> OnINITDIALOG(WPARAM wParam, LPARAM lParam) override;
+  void SubClsTab();
+  std::int32_t WndProcTab(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
+  struct TabPages;
+  std::unique_ptr<TabPages> tabs_;
 
   std::vector<data::ScopedTable> tables_;
   // A resize anchor: the control's left and top gaps, its left and top measured from the
