@@ -71,7 +71,7 @@ void ADD2BROWSE::BROWMARKS(KX_BROWSE& grid, dbf::Table& table, const BrowMarksAr
       if (msg != WM_KEYDOWN) return false;
       const auto c = search_char(key, l, (GetKeyState(VK_NUMLOCK) & 1) != 0);
       if (!c) return false;
-      if (open_search) open_search(*c);
+      OBSEARCH(*c);
       return true;
     };
   }
@@ -83,7 +83,7 @@ void ADD2BROWSE::BROWMARKS(KX_BROWSE& grid, dbf::Table& table, const BrowMarksAr
   grid.navigator().set_first_key(args_.first_key);
   grid.navigator().set_last_key(args_.last_key);
   if (!args_.orders.empty()) SETOBORDER(std::clamp(args_.default_order, 1, int(args_.orders.size())), args_.go_top);
-  subclass(grid.hWnd(), alive_, {WM_TIMER, kMsgTimedRefresh}, &ADD2BROWSE::WndAdd2Brow);
+  subclass(grid.hWnd(), alive_, {WM_TIMER, kMsgTimedRefresh, kMsgSearchClosed}, &ADD2BROWSE::WndAdd2Brow);
   timer_ = SetTimer(grid.hWnd(), kRefreshTimer, kRefreshInterval, nullptr) != 0;
 }
 
@@ -170,6 +170,34 @@ void ADD2BROWSE::NUB_CLEAR() {
   refresh();
 }
 
+SEARCHOB* ADD2BROWSE::search_window() {
+  return search_ && search_->hwnd && IsWindow(search_->hwnd) ? search_.get() : nullptr;
+}
+
+std::string ADD2BROWSE::search_prefix() const {
+  std::string prefix = args_.seek_prefix;
+  if (args_.first_key.is_text()) prefix += args_.first_key.text();
+  return prefix;
+}
+
+void ADD2BROWSE::OBSEARCH(char first) {
+  if (!grid_) return;
+  if (SEARCHOB* open = search_window()) {
+    if (first != 0) SendMessageA(open->hwnd, kMsgSearchClosed, WPARAM(static_cast<unsigned char>(first)), 0);
+    return;
+  }
+  SEARCHOB::Args a;
+  a.mixin = this;
+  a.oB = grid_;
+  a.table = table_;
+  a.owner = grid_->dialog();
+  a.InitChar = first;
+  a.oldFocus = GetFocus();
+  // The window closed earlier goes only now: it told the list from inside its own destruction.
+  search_ = std::make_unique<SEARCHOB>();
+  if (!search_->NEW(a)) search_.reset();
+}
+
 std::int32_t ADD2BROWSE::WndAdd2Brow(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l) {
   if (msg == WM_TIMER && w == kRefreshTimer) {
     const HWND dialog = grid_->dialog();
@@ -178,6 +206,10 @@ std::int32_t ADD2BROWSE::WndAdd2Brow(std::int32_t nIndex, HWND h, UINT msg, WPAR
     if (XREFRESH_BROWSE.value_or(0) == 1 && IsWindowEnabled(dialog) && IsWindowEnabled(h) && active) {
       PostMessageA(h, kMsgTimedRefresh, 0, 0);
     }
+    return 0;
+  }
+  if (msg == kMsgSearchClosed) {
+    SetFocus(h);
     return 0;
   }
   if (msg == kMsgTimedRefresh) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/ui/grid/kx_browse.h"
+#include "core/ui/grid/searchob.h"
 #include "platform/win32/windows.h"
 
 namespace dbf {
@@ -55,6 +56,7 @@ class ADD2BROWSE {
     int nub_width = 15;
     bool go_top = true;
     bool no_marks = false;
+    std::string seek_prefix;          // in front of every text the search window seeks
   };
   ADD2BROWSE() = default;
   virtual ~ADD2BROWSE();
@@ -78,8 +80,16 @@ class ADD2BROWSE {
   const std::vector<std::uint32_t>& GET_MARKS() const { return marks_; }
   bool ISOBMARK2(std::uint32_t recno) const;
 
-  // Runs when a typed key asks for the search, with its first character.
-  std::function<void(char)> open_search;
+  // Opens the search window on the grid, with a first character (0 none); while it is open,
+  // characters go on to it.
+  void OBSEARCH(char first);
+  // The open search window, none when closed.
+  SEARCHOB* search_window();
+  bool has_orders() const { return !args_.orders.empty(); }
+  // What the search window seeks in front of its text: the seek prefix, then the scope's first
+  // key when one is set.
+  std::string search_prefix() const;
+  std::vector<SearchEntry>& search_history() { return history_; }
 
  private:
   std::int32_t WndAdd2Brow(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
@@ -92,6 +102,8 @@ class ADD2BROWSE {
   std::vector<std::uint32_t> marks_;
   int active_ = 0;
   bool timer_ = false;
+  std::vector<SearchEntry> history_;
+  std::unique_ptr<SEARCHOB> search_;
   std::shared_ptr<ADD2BROWSE*> alive_ = std::make_shared<ADD2BROWSE*>(this);
 };
 

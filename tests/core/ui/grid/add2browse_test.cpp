@@ -92,7 +92,6 @@ class ADD2BROWSEWindowTest : public gridtest::GridWindowTest {
     ui::ADD2BROWSE::BrowMarksArgs a;
     a.orders = {{1, "CODE"}, {2, "NUM"}};
     a.notify = notified_;
-    mixin_.open_search = [this](char c) { searched_ += c; };
     mixin_.BROWMARKS(grid_, t, a);
   }
   void TearDown() override {
@@ -123,7 +122,6 @@ class ADD2BROWSEWindowTest : public gridtest::GridWindowTest {
   }
   HWND notified_ = nullptr;
   ui::ADD2BROWSE mixin_;
-  std::string searched_;
 };
 
 TEST_F(ADD2BROWSEWindowTest, TitleClickSortsAndKeepsTheRecordInView) {
@@ -197,6 +195,13 @@ TEST_F(ADD2BROWSEWindowTest, MarksTellTheWindow) {
 }
 
 TEST_F(ADD2BROWSEWindowTest, TypedKeysOpenTheSearch) {
+  // The first key opens the search window with its character; keys typed in the list while it is
+  // open go on to it.
+  auto searched = [this] {
+    char buf[64] = {};
+    if (ui::SEARCHOB* w = mixin_.search_window()) GetDlgItemTextA(w->hwnd, 500, buf, sizeof buf);
+    return std::string(buf);
+  };
   struct Case {
     const char* name;
     WPARAM key;
@@ -205,8 +210,13 @@ TEST_F(ADD2BROWSEWindowTest, TypedKeysOpenTheSearch) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     key(c.key);
-    EXPECT_EQ(searched_, c.searched);
+    testsupport::pump_until([&] { return searched() == c.searched; }, std::chrono::milliseconds(500));
+    EXPECT_EQ(searched(), c.searched);
   }
+  ASSERT_NE(mixin_.search_window(), nullptr);
+  char title[32] = {};
+  GetWindowTextA(mixin_.search_window()->hwnd, title, sizeof title);
+  EXPECT_STREQ(title, "Buscar...");
 }
 
 TEST_F(ADD2BROWSEWindowTest, TimedRefreshOnlyWhenSwitchedOnAndActive) {
