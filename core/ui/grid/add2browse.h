@@ -31,6 +31,26 @@ inline constexpr UINT kMsgTimedRefresh = 1669;
 // The system bitmap of marked records (the check mark).
 inline constexpr int kMarkBitmap = 32760;
 
+// The right-click menu's fixed items; the window's options, the search items and the saved
+// texts follow from kMenuOptions on.
+enum MenuItem : UINT {
+  kMenuExport = 2,
+  kMenuFont = 3,
+  kMenuSaveText = 4,
+  kMenuClearTexts = 5,
+  kMenuOptions = 6,
+};
+
+inline constexpr char kNotAText[] = "El dato debe ser tipo Caracter";
+inline constexpr char kNothingSaved[] = "Debe guardar primero un Dato por buscar...";
+inline constexpr char kSavedNotAText[] = "Solamente se pueden buscar datos tipo Caracter";
+
+// One of the window's own items of the menu.
+struct MenuOption {
+  std::string caption;
+  std::function<void()> block;
+};
+
 struct BrowseOrder {
   int column = 0;   // position of the sortable column, from 1
   std::string tag;
@@ -91,7 +111,18 @@ class ADD2BROWSE {
   std::string search_prefix() const;
   std::vector<SearchEntry>& search_history() { return history_; }
 
+  // The window's own items of the right-click menu.
+  void SET_MENUOPTIONS(std::vector<MenuOption> options) { options_ = std::move(options); }
+  // A command of the menu (its item id).
+  void DO_MENUOPTIONS(UINT id);
+  // Seeks `text`, or without it the saved search text number `index` (from 1), behind the
+  // scope's first key; then skips `skip` records and shows the record on the first row.
+  void SEARCH_DATO(int index, const std::optional<std::string>& text = std::nullopt, bool soft = false, long skip = 0);
+
  private:
+  // The grid's button callback: the menu on a right click, then the previous callback.
+  void a2b_Clicks(UINT msg, WPARAM w, LPARAM l);
+  void save_cell_text();
   std::int32_t WndAdd2Brow(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
   void notify(std::uint32_t recno, bool marked);
   void refresh();
@@ -103,6 +134,8 @@ class ADD2BROWSE {
   int active_ = 0;
   bool timer_ = false;
   std::vector<SearchEntry> history_;
+  std::vector<MenuOption> options_;
+  std::function<void(UINT, WPARAM, LPARAM)> previous_button_;
   std::unique_ptr<SEARCHOB> search_;
   std::shared_ptr<ADD2BROWSE*> alive_ = std::make_shared<ADD2BROWSE*>(this);
 };

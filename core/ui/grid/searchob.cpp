@@ -136,19 +136,6 @@ void SEARCHOB::LOAD_LAST_SEARCHES() {
   if (!history.empty()) LastSearch->_Position(1);
 }
 
-void SEARCHOB::show_found() {
-  grid::Navigator& nav = args_.oB->navigator();
-  if (args_.table->eof()) {
-    // Nothing found: the last page.
-    nav.go_bottom();
-    nav.refresh_all(0, -3);
-  } else {
-    nav.refresh_all(0, -2);
-  }
-  args_.oB->select_current_row();
-  InvalidateRect(args_.oB->dialog(), nullptr, FALSE);
-}
-
 void SEARCHOB::DO_SEARCH() {
   if (!args_.mixin->has_orders()) {
     MSGBOX(kNoQuickSearch, "Error", MB_ICONSTOP);
@@ -156,7 +143,7 @@ void SEARCHOB::DO_SEARCH() {
     return;
   }
   grid::seek_text(*args_.table, args_.mixin->search_prefix(), text_of(kText));
-  show_found();
+  args_.oB->show_current_first();
   TERMINAR();
 }
 
@@ -165,7 +152,7 @@ void SEARCHOB::scan(const SearchEntry& what, bool from_next) {
   args_.oB->navigator().goto_current();
   grid::scan_field(*args_.table, field_, what.text, what.bound,
                    down_->Checked() ? grid::ScanDirection::Down : grid::ScanDirection::Up, from_next);
-  show_found();
+  args_.oB->show_current_first();
 }
 
 void SEARCHOB::DO_LOCATE() {

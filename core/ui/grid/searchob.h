@@ -66,8 +66,6 @@ class SEARCHOB : public WDIAG {
  private:
   void LOAD_LAST_SEARCHES();
   void scan(const SearchEntry& what, bool from_next);
-  // The grid shows the table's current record on its first row.
-  void show_found();
   std::string text_of(int id) const;
 
   Args args_;
