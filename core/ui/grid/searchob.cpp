@@ -6,6 +6,7 @@
 #include "core/ui/grid/kx_browse.h"
 #include "core/ui/grid/search.h"
 #include "core/ui/msgbox.h"
+#include "core/ui/subclass.h"
 #include "platform/dbf/workarea.h"
 
 namespace ui {
@@ -45,6 +46,7 @@ std::string trim_right(std::string s) {
 SEARCHOB::~SEARCHOB() {
   // Ended here while this part still answers, so the opener is enabled and told.
   if (hwnd && IsWindow(hwnd) && !lDestroyed) TERMINAR();
+  *alive_ = nullptr;
 }
 
 bool SEARCHOB::NEW(const Args& args) {
@@ -69,6 +71,9 @@ bool SEARCHOB::NEW(const Args& args) {
   EnableWindow(GetDlgItem(hwnd, kBoundLabel), range);
   if (!range) SetWindowTextA(bound_->hWnd, "");
   LOAD_LAST_SEARCHES();
+  for (int id : {int(kText), int(kBound), int(kLocate), int(kDown), int(kUp), int(kNext), int(kHistory), IDOK, IDCANCEL}) {
+    if (HWND control = GetDlgItem(hwnd, id)) subclass(control, alive_, {WM_KEYDOWN}, &SEARCHOB::WndSimAccel);
+  }
   SetFocus(text_->hWnd);
   if (args_.InitChar != 0) PostMessageA(text_->hWnd, WM_CHAR, WPARAM(static_cast<unsigned char>(args_.InitChar)), 0);
   return true;
@@ -120,6 +125,13 @@ std::int32_t SEARCHOB::DlgProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) 
     return 1;
   }
   return WDIAG::DlgProc(h, nMsg, wParam, lParam);
+}
+
+std::int32_t SEARCHOB::WndSimAccel(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+  if (nMsg == WM_KEYDOWN && wParam == VK_F2) DO_LOCATE();
+  if (nMsg == WM_KEYDOWN && wParam == VK_F3) DO_CONTINUE();
+  // The key goes on to the control.
+  return pass_on(nIndex, h, nMsg, wParam, lParam);
 }
 
 std::string SEARCHOB::text_of(int id) const {

@@ -5,6 +5,7 @@
 // the next record. The window that opened it is disabled while it is open.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -67,6 +68,8 @@ class SEARCHOB : public WDIAG {
   void LOAD_LAST_SEARCHES();
   void scan(const SearchEntry& what, bool from_next);
   std::string text_of(int id) const;
+  // F2 and F3 in any of the window's controls press "F2: Buscar Patrón" and "F3: Siguiente".
+  std::int32_t WndSimAccel(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
 
   Args args_;
   std::string field_;
@@ -76,6 +79,7 @@ class SEARCHOB : public WDIAG {
   std::optional<WPushButton> search_, locate_, next_, cancel_;
   std::optional<WRadioButton> down_, up_;
   std::optional<CCOMBOBOX> LastSearch;
+  std::shared_ptr<SEARCHOB*> alive_ = std::make_shared<SEARCHOB*>(this);
 };
 
 }  // namespace ui

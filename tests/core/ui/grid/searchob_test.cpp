@@ -144,6 +144,28 @@ TEST_F(SEARCHOBTest, ScanFindsAndKeepsTheHistory) {
   EXPECT_EQ(SendDlgItemMessageA(window()->hwnd, 601, CB_GETCURSEL, 0, 0), 0);  // newest first
 }
 
+TEST_F(SEARCHOBTest, FunctionKeysInAnyControlPressTheScanButtons) {
+  mixin_.OBSEARCH(0);
+  ASSERT_NE(window(), nullptr);
+  SetDlgItemTextA(window()->hwnd, 500, "c0003");
+  struct Case {
+    const char* name;
+    int control;
+    WPARAM key;
+    std::uint32_t current;
+  } cases[] = {
+      {"F2 in the search text scans", 500, VK_F2, 30},
+      {"F3 in the history goes on", 601, VK_F3, 31},
+      {"F3 on a button too", 1, VK_F3, 32},
+      {"another key scans nothing", 500, VK_F4, 32},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SendMessageA(GetDlgItem(window()->hwnd, c.control), WM_KEYDOWN, c.key, 0);
+    EXPECT_EQ(grid_.current_record(), c.current);
+  }
+}
+
 TEST_F(SEARCHOBTest, BoxesInsteadOfASearch) {
   struct Case {
     const char* name;
