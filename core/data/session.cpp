@@ -56,6 +56,7 @@ int XAPP_IN_MESSAGETIME;
 int XAPP_MESSAGE_NOCHECK;
 std::optional<int> XREFRESH_BROWSE;
 xb::Value XSEL_DATE;
+std::vector<xb::Value> XSEARCHOB;
 int XREMOTE_SESSION;
 int XDOTRANSPARENCY;
 int XDGROUPLIMIT;
@@ -155,6 +156,7 @@ void reset_session_globals() {
   XAPP_MESSAGE_NOCHECK = 0;
   XREFRESH_BROWSE.reset();
   XSEL_DATE = xb::Value();
+  XSEARCHOB.clear();
   XREMOTE_SESSION = 0;
   XDOTRANSPARENCY = 1;
   XDGROUPLIMIT = 10000;

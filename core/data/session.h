@@ -118,6 +118,7 @@ extern int XAPP_IN_MESSAGETIME;              // 1 while the idle-lock dialog is 
 extern int XAPP_MESSAGE_NOCHECK;             // 1 = no idle lock
 extern std::optional<int> XREFRESH_BROWSE;   // 1 = grids refresh themselves
 extern xb::Value XSEL_DATE;                  // working storage of date pickers and searches
+extern std::vector<xb::Value> XSEARCHOB;     // search texts saved from the grids' menus
 extern int XREMOTE_SESSION;                  // non-zero in a remote-desktop session
 extern int XDOTRANSPARENCY;                  // 1 = fade windows in and out
 extern int XDGROUPLIMIT;

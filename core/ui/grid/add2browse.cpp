@@ -5,15 +5,43 @@
 
 #include "core/data/session.h"
 #include "core/framework/app.h"
+#include "core/framework/clipboard.h"
+#include "core/ui/msgbox.h"
 #include "core/ui/subclass.h"
 #include "platform/dbf/workarea.h"
 #include "platform/xbase/settings.h"
+#include "platform/xbase/transform.h"
 
 namespace ui {
 
 namespace {
 
 constexpr std::uint32_t kExtendedKey = 1u << 24;
+// Characters of a saved text its menu item shows.
+constexpr std::size_t kSavedTextShown = 40;
+
+// A popup menu for one showing.
+class PopupMenu {
+ public:
+  PopupMenu() : menu_(CreatePopupMenu()) {}
+  ~PopupMenu() { DestroyMenu(menu_); }
+  PopupMenu(const PopupMenu&) = delete;
+  PopupMenu& operator=(const PopupMenu&) = delete;
+  void item(UINT id, const std::string& caption) { AppendMenuA(menu_, MF_STRING, id, caption.c_str()); }
+  void separator() { AppendMenuA(menu_, MF_SEPARATOR, 0, nullptr); }
+  HMENU get() const { return menu_; }
+
+ private:
+  HMENU menu_;
+};
+
+std::string trimmed(const std::string& s) {
+  const auto first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+void error_box(const std::string& text) { MESSAGE_BOX(text, "Error", MB_ICONSTOP); }
 
 }  // namespace
 
@@ -71,10 +99,12 @@ void ADD2BROWSE::BROWMARKS(KX_BROWSE& grid, dbf::Table& table, const BrowMarksAr
       if (msg != WM_KEYDOWN) return false;
       const auto c = search_char(key, l, (GetKeyState(VK_NUMLOCK) & 1) != 0);
       if (!c) return false;
-      if (open_search) open_search(*c);
+      OBSEARCH(*c);
       return true;
     };
   }
+  previous_button_ = std::move(grid.Button_Block);
+  grid.Button_Block = [this](UINT msg, WPARAM w, LPARAM l) { a2b_Clicks(msg, w, l); };
   grid.cols_with_index.clear();
   for (std::size_t i = 0; i < args_.orders.size(); ++i) {
     grid.cols_with_index.push_back(args_.orders[i].column);
@@ -83,7 +113,7 @@ void ADD2BROWSE::BROWMARKS(KX_BROWSE& grid, dbf::Table& table, const BrowMarksAr
   grid.navigator().set_first_key(args_.first_key);
   grid.navigator().set_last_key(args_.last_key);
   if (!args_.orders.empty()) SETOBORDER(std::clamp(args_.default_order, 1, int(args_.orders.size())), args_.go_top);
-  subclass(grid.hWnd(), alive_, {WM_TIMER, kMsgTimedRefresh}, &ADD2BROWSE::WndAdd2Brow);
+  subclass(grid.hWnd(), alive_, {WM_TIMER, WM_COMMAND, kMsgTimedRefresh, kMsgSearchClosed}, &ADD2BROWSE::WndAdd2Brow);
   timer_ = SetTimer(grid.hWnd(), kRefreshTimer, kRefreshInterval, nullptr) != 0;
 }
 
@@ -170,6 +200,118 @@ void ADD2BROWSE::NUB_CLEAR() {
   refresh();
 }
 
+SEARCHOB* ADD2BROWSE::search_window() {
+  return search_ && search_->hwnd && IsWindow(search_->hwnd) ? search_.get() : nullptr;
+}
+
+std::string ADD2BROWSE::search_prefix() const {
+  std::string prefix = args_.seek_prefix;
+  if (args_.first_key.is_text()) prefix += args_.first_key.text();
+  return prefix;
+}
+
+void ADD2BROWSE::OBSEARCH(char first) {
+  if (!grid_) return;
+  if (SEARCHOB* open = search_window()) {
+    if (first != 0) SendMessageA(open->hwnd, kMsgSearchClosed, WPARAM(static_cast<unsigned char>(first)), 0);
+    return;
+  }
+  SEARCHOB::Args a;
+  a.mixin = this;
+  a.oB = grid_;
+  a.table = table_;
+  a.owner = grid_->dialog();
+  a.InitChar = first;
+  a.oldFocus = GetFocus();
+  // The window closed earlier goes only now: it told the list from inside its own destruction.
+  search_ = std::make_unique<SEARCHOB>();
+  if (!search_->NEW(a)) search_.reset();
+}
+
+void ADD2BROWSE::a2b_Clicks(UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_RBUTTONDOWN && (w & MK_RBUTTON)) {
+    const UINT n = UINT(options_.size());
+    PopupMenu menu;
+    menu.item(kMenuExport, "Exportar a Excel");
+    menu.separator();
+    menu.item(kMenuFont, "Tipo de Letra de Despliegue");
+    menu.separator();
+    for (UINT i = 0; i < n; ++i) menu.item(kMenuOptions + i, options_[i].caption);
+    if (n > 0) menu.separator();
+    menu.item(kMenuOptions + n, "Buscar Dato...");
+    menu.item(kMenuOptions + n + 1, "Buscar Fecha...");
+    menu.item(kMenuSaveText, "Guardar Dato p/Búsqueda");
+    menu.item(kMenuOptions + n + 2, "Limpiar Búsquedas");
+    if (!XSEARCHOB.empty()) menu.separator();
+    for (std::size_t i = 0; i < XSEARCHOB.size(); ++i) {
+      const xb::Value& v = XSEARCHOB[i];
+      const std::string text = trimmed(v.is_text() ? v.text() : xb::transform(v, "")).substr(0, kSavedTextShown);
+      menu.item(kMenuOptions + n + 3 + UINT(i), ">" + text);
+    }
+    POINT at{};
+    GetCursorPos(&at);
+    // The choice comes back as a command on the list.
+    TrackPopupMenu(menu.get(), TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, grid_->hWnd(), nullptr);
+  }
+  if (previous_button_) previous_button_(msg, w, l);
+}
+
+void ADD2BROWSE::save_cell_text() {
+  const int col = grid_->Col_Pos;
+  if (col < 1 || col > int(grid_->columns().size()) || grid_->current_record() == 0) return;
+  grid_->navigator().goto_current();
+  const auto& c = grid_->columns()[std::size_t(col - 1)];
+  const xb::Value v = c.value ? c.value(table_) : xb::Value();
+  if (!v.is_text()) {
+    error_box(kNotAText);
+    return;
+  }
+  std::string text = v.text();
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  XSEARCHOB.emplace_back(text);
+  fw::put_clipboard_text(grid_->hWnd(), text + " ");
+}
+
+void ADD2BROWSE::DO_MENUOPTIONS(UINT id) {
+  if (!grid_) return;
+  const UINT n = UINT(options_.size());
+  if (id == kMenuSaveText) {
+    save_cell_text();
+  } else if (id == kMenuClearTexts || id == kMenuOptions + n + 2) {
+    XSEARCHOB.clear();
+  } else if (id == kMenuOptions + n) {
+    OBSEARCH(0);
+  } else if (id >= kMenuOptions && id < kMenuOptions + n) {
+    if (const auto& block = options_[id - kMenuOptions].block) block();
+  } else if (id > kMenuOptions + n + 2) {
+    SEARCH_DATO(int(id - kMenuOptions - n - 2));
+  }
+}
+
+void ADD2BROWSE::SEARCH_DATO(int index, const std::optional<std::string>& text, bool soft, long skip) {
+  if (!grid_) return;
+  if (args_.orders.empty()) {
+    error_box(kNoQuickSearch);
+    return;
+  }
+  std::string wanted;
+  if (text) {
+    wanted = *text;
+  } else if (index < 1 || index > int(XSEARCHOB.size())) {
+    error_box(kNothingSaved);
+    return;
+  } else if (const xb::Value& v = XSEARCHOB[std::size_t(index) - 1]; !v.is_text()) {
+    error_box(kSavedNotAText);
+    return;
+  } else {
+    wanted = saved_search_key(v.text());
+  }
+  const std::string scope = args_.first_key.is_text() ? args_.first_key.text() : "";
+  table_->seek(xb::Value(scope + wanted), soft);
+  if (skip != 0) table_->skip(skip);
+  grid_->show_current_first();
+}
+
 std::int32_t ADD2BROWSE::WndAdd2Brow(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l) {
   if (msg == WM_TIMER && w == kRefreshTimer) {
     const HWND dialog = grid_->dialog();
@@ -178,6 +320,14 @@ std::int32_t ADD2BROWSE::WndAdd2Brow(std::int32_t nIndex, HWND h, UINT msg, WPAR
     if (XREFRESH_BROWSE.value_or(0) == 1 && IsWindowEnabled(dialog) && IsWindowEnabled(h) && active) {
       PostMessageA(h, kMsgTimedRefresh, 0, 0);
     }
+    return 0;
+  }
+  if (msg == WM_COMMAND && l == 0) {
+    DO_MENUOPTIONS(LOWORD(w));
+    return 0;
+  }
+  if (msg == kMsgSearchClosed) {
+    SetFocus(h);
     return 0;
   }
   if (msg == kMsgTimedRefresh) {

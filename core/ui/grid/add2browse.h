@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/ui/grid/kx_browse.h"
+#include "core/ui/grid/searchob.h"
 #include "platform/win32/windows.h"
 
 namespace dbf {
@@ -29,6 +30,26 @@ inline constexpr UINT kRefreshInterval = 60000;
 inline constexpr UINT kMsgTimedRefresh = 1669;
 // The system bitmap of marked records (the check mark).
 inline constexpr int kMarkBitmap = 32760;
+
+// The right-click menu's fixed items; the window's options, the search items and the saved
+// texts follow from kMenuOptions on.
+enum MenuItem : UINT {
+  kMenuExport = 2,
+  kMenuFont = 3,
+  kMenuSaveText = 4,
+  kMenuClearTexts = 5,
+  kMenuOptions = 6,
+};
+
+inline constexpr char kNotAText[] = "El dato debe ser tipo Caracter";
+inline constexpr char kNothingSaved[] = "Debe guardar primero un Dato por buscar...";
+inline constexpr char kSavedNotAText[] = "Solamente se pueden buscar datos tipo Caracter";
+
+// One of the window's own items of the menu.
+struct MenuOption {
+  std::string caption;
+  std::function<void()> block;
+};
 
 struct BrowseOrder {
   int column = 0;   // position of the sortable column, from 1
@@ -55,6 +76,7 @@ class ADD2BROWSE {
     int nub_width = 15;
     bool go_top = true;
     bool no_marks = false;
+    std::string seek_prefix;          // in front of every text the search window seeks
   };
   ADD2BROWSE() = default;
   virtual ~ADD2BROWSE();
@@ -78,10 +100,29 @@ class ADD2BROWSE {
   const std::vector<std::uint32_t>& GET_MARKS() const { return marks_; }
   bool ISOBMARK2(std::uint32_t recno) const;
 
-  // Runs when a typed key asks for the search, with its first character.
-  std::function<void(char)> open_search;
+  // Opens the search window on the grid, with a first character (0 none); while it is open,
+  // characters go on to it.
+  void OBSEARCH(char first);
+  // The open search window, none when closed.
+  SEARCHOB* search_window();
+  bool has_orders() const { return !args_.orders.empty(); }
+  // What the search window seeks in front of its text: the seek prefix, then the scope's first
+  // key when one is set.
+  std::string search_prefix() const;
+  std::vector<SearchEntry>& search_history() { return history_; }
+
+  // The window's own items of the right-click menu.
+  void SET_MENUOPTIONS(std::vector<MenuOption> options) { options_ = std::move(options); }
+  // A command of the menu (its item id).
+  void DO_MENUOPTIONS(UINT id);
+  // Seeks `text`, or without it the saved search text number `index` (from 1), behind the
+  // scope's first key; then skips `skip` records and shows the record on the first row.
+  void SEARCH_DATO(int index, const std::optional<std::string>& text = std::nullopt, bool soft = false, long skip = 0);
 
  private:
+  // The grid's button callback: the menu on a right click, then the previous callback.
+  void a2b_Clicks(UINT msg, WPARAM w, LPARAM l);
+  void save_cell_text();
   std::int32_t WndAdd2Brow(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
   void notify(std::uint32_t recno, bool marked);
   void refresh();
@@ -92,6 +133,10 @@ class ADD2BROWSE {
   std::vector<std::uint32_t> marks_;
   int active_ = 0;
   bool timer_ = false;
+  std::vector<SearchEntry> history_;
+  std::vector<MenuOption> options_;
+  std::function<void(UINT, WPARAM, LPARAM)> previous_button_;
+  std::unique_ptr<SEARCHOB> search_;
   std::shared_ptr<ADD2BROWSE*> alive_ = std::make_shared<ADD2BROWSE*>(this);
 };
 

@@ -284,6 +284,18 @@ void KX_BROWSE::REFRESHALL() {
   after_move();
 }
 
+void KX_BROWSE::show_current_first() {
+  if (!nav_ || !table_) return;
+  if (table_->eof()) {
+    nav_->go_bottom();
+    nav_->refresh_all(0, -3);
+  } else {
+    nav_->refresh_all(0, -2);
+  }
+  after_move();
+  InvalidateRect(dialog_, nullptr, FALSE);
+}
+
 void KX_BROWSE::set_scope(const xb::Value& first, const xb::Value& last) {
   nav_->set_first_key(first);
   nav_->set_last_key(last);

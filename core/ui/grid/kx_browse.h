@@ -67,6 +67,9 @@ class KX_BROWSE : public fw::DialogPart {
   void REFRESHALL();
   // The scope keys; the page is rebuilt from the scope's top.
   void set_scope(const xb::Value& first, const xb::Value& last);
+  // The table's current record on the first row, selected; past the end of the table, the
+  // last page.
+  void show_current_first();
   // Selects the current row, moves the table there and tells the callbacks and the dialog.
   void select_current_row() { after_move(); }
   // The sort column (a position from 1, 0 none) tinted in its cells.

@@ -4,6 +4,7 @@
 
 #include "core/data/session.h"
 #include "core/framework/app.h"
+#include "core/ui/msgbox.h"
 #include "core/ui/grid/row_text.h"
 #include "platform/xbase/settings.h"
 #include "tests/core/ui/grid/grid_window.h"
@@ -92,12 +93,12 @@ class ADD2BROWSEWindowTest : public gridtest::GridWindowTest {
     ui::ADD2BROWSE::BrowMarksArgs a;
     a.orders = {{1, "CODE"}, {2, "NUM"}};
     a.notify = notified_;
-    mixin_.open_search = [this](char c) { searched_ += c; };
     mixin_.BROWMARKS(grid_, t, a);
   }
   void TearDown() override {
     DestroyWindow(notified_);
     XREFRESH_BROWSE.reset();
+    XSEARCHOB.clear();
     GridWindowTest::TearDown();
   }
   void click_title(int col) {
@@ -122,8 +123,12 @@ class ADD2BROWSEWindowTest : public gridtest::GridWindowTest {
     return buf;
   }
   HWND notified_ = nullptr;
+  std::vector<std::string> boxes_;
+  ui::ScopedMessageBoxHook box_hook_{[this](HWND, const std::string& text, const std::string& title, UINT type) {
+    boxes_.push_back(title + ": " + text + ((type & MB_ICONMASK) == MB_ICONSTOP ? " (stop)" : ""));
+    return IDOK;
+  }};
   ui::ADD2BROWSE mixin_;
-  std::string searched_;
 };
 
 TEST_F(ADD2BROWSEWindowTest, TitleClickSortsAndKeepsTheRecordInView) {
@@ -197,6 +202,13 @@ TEST_F(ADD2BROWSEWindowTest, MarksTellTheWindow) {
 }
 
 TEST_F(ADD2BROWSEWindowTest, TypedKeysOpenTheSearch) {
+  // The first key opens the search window with its character; keys typed in the list while it is
+  // open go on to it.
+  auto searched = [this] {
+    char buf[64] = {};
+    if (ui::SEARCHOB* w = mixin_.search_window()) GetDlgItemTextA(w->hwnd, 500, buf, sizeof buf);
+    return std::string(buf);
+  };
   struct Case {
     const char* name;
     WPARAM key;
@@ -205,8 +217,13 @@ TEST_F(ADD2BROWSEWindowTest, TypedKeysOpenTheSearch) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     key(c.key);
-    EXPECT_EQ(searched_, c.searched);
+    testsupport::pump_until([&] { return searched() == c.searched; }, std::chrono::milliseconds(500));
+    EXPECT_EQ(searched(), c.searched);
   }
+  ASSERT_NE(mixin_.search_window(), nullptr);
+  char title[32] = {};
+  GetWindowTextA(mixin_.search_window()->hwnd, title, sizeof title);
+  EXPECT_STREQ(title, "Buscar...");
 }
 
 TEST_F(ADD2BROWSEWindowTest, TimedRefreshOnlyWhenSwitchedOnAndActive) {
@@ -237,6 +254,132 @@ TEST_F(ADD2BROWSEWindowTest, TimedRefreshOnlyWhenSwitchedOnAndActive) {
       EXPECT_EQ(row_num(1), "980");
     }
   }
+}
+
+// The items of the popup menu as it opens ("id caption", "-" a separator), and the item the
+// user then picks with the keys (0 closes the menu).
+std::vector<std::string> g_menu;
+UINT g_pick = 0;
+
+LRESULT CALLBACK watch_menu(int code, WPARAM w, LPARAM l) {
+  const auto* m = reinterpret_cast<const CWPSTRUCT*>(l);
+  if (code == HC_ACTION && m->message == WM_INITMENUPOPUP) {
+    const HMENU menu = reinterpret_cast<HMENU>(m->wParam);
+    g_menu.clear();
+    int downs = 0, picked = 0;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+      char text[80] = {};
+      GetMenuStringA(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
+      const UINT id = GetMenuItemID(menu, i);
+      if (id == 0) {
+        g_menu.push_back("-");
+        continue;
+      }
+      ++downs;
+      if (id == g_pick) picked = downs;
+      g_menu.push_back(std::to_string(id) + " " + text);
+    }
+    if (picked == 0) {
+      PostMessageA(m->hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+    } else {
+      for (int i = 0; i < picked; ++i) PostMessageA(m->hwnd, WM_KEYDOWN, VK_DOWN, 0);
+      PostMessageA(m->hwnd, WM_KEYDOWN, VK_RETURN, 0);
+    }
+  }
+  return CallNextHookEx(nullptr, code, w, l);
+}
+
+TEST_F(ADD2BROWSEWindowTest, RightClickMenu) {
+  using Items = std::vector<std::string>;
+  const std::string fifty(50, 'X');
+  std::string picked_option;
+  struct Case {
+    const char* name;
+    std::vector<std::string> options, saved;
+    UINT pick;
+    Items items;
+    std::string option_run;  // the option whose callback the pick ran
+    bool search_opens;
+  } cases[] = {
+      {"the fixed items", {}, {}, 0,
+       {"2 Exportar a Excel", "-", "3 Tipo de Letra de Despliegue", "-", "6 Buscar Dato...", "7 Buscar Fecha...",
+        "4 Guardar Dato p/B\xFAsqueda", "8 Limpiar B\xFAsquedas"},
+       "", false},
+      {"two options move the search items on", {"Uno", "Dos"}, {}, 7,
+       {"2 Exportar a Excel", "-", "3 Tipo de Letra de Despliegue", "-", "6 Uno", "7 Dos", "-", "8 Buscar Dato...",
+        "9 Buscar Fecha...", "4 Guardar Dato p/B\xFAsqueda", "10 Limpiar B\xFAsquedas"},
+       "Dos", false},
+      {"saved texts after a separator, trimmed and cut", {}, {"  BANCO  ", fifty}, 6,
+       {"2 Exportar a Excel", "-", "3 Tipo de Letra de Despliegue", "-", "6 Buscar Dato...", "7 Buscar Fecha...",
+        "4 Guardar Dato p/B\xFAsqueda", "8 Limpiar B\xFAsquedas", "-", "9 >BANCO", "10 >" + fifty.substr(0, 40)},
+       "", true},
+  };
+  fwtest::ThreadHook hook(WH_CALLWNDPROC, watch_menu);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<ui::MenuOption> options;
+    for (const auto& o : c.options) options.push_back({o, [&picked_option, o] { picked_option = o; }});
+    mixin_.SET_MENUOPTIONS(options);
+    XSEARCHOB.assign(c.saved.begin(), c.saved.end());
+    picked_option.clear();
+    g_menu.clear();
+    g_pick = c.pick;
+    SendMessageA(grid_.hWnd(), WM_RBUTTONDOWN, MK_RBUTTON, cell_point(1, 1));
+    testsupport::pump_until([&] { return !picked_option.empty() || mixin_.search_window(); },
+                            std::chrono::milliseconds(c.pick ? 2000 : 0));
+    EXPECT_EQ(g_menu, c.items);
+    EXPECT_EQ(picked_option, c.option_run);
+    EXPECT_EQ(mixin_.search_window() != nullptr, c.search_opens);
+    if (mixin_.search_window()) SendMessageA(mixin_.search_window()->hwnd, WM_COMMAND, IDCANCEL, 0);
+  }
+}
+
+TEST_F(ADD2BROWSEWindowTest, MenuCommands) {
+  using Texts = std::vector<std::string>;
+  auto saved = [] {
+    Texts t;
+    for (const auto& v : XSEARCHOB) t.push_back(v.text());
+    return t;
+  };
+  auto clipboard = [this] {
+    std::string text;
+    if (!OpenClipboard(grid_.hWnd())) return text;
+    if (HANDLE h = GetClipboardData(CF_TEXT)) {
+      if (const char* p = static_cast<const char*>(GlobalLock(h))) text = p;
+      GlobalUnlock(h);
+    }
+    CloseClipboard();
+    return text;
+  };
+  struct Case {
+    const char* name;
+    int column;
+    UINT id;
+    Texts saved;
+    std::vector<std::string> boxes;
+    std::uint32_t current;  // the grid's record afterwards
+  } cases[] = {
+      {"a text cell is saved", 1, 4, {"C00001"}, {}, 1},
+      {"a number cell is not", 2, 4, {"C00001"}, {"Error: El dato debe ser tipo Caracter (stop)"}, 1},
+      {"the saved text is sought", 1, 9, {"C00001"}, {}, 1},
+      {"Limpiar B\xFAsquedas empties them", 1, 8, {}, {}, 1},
+      {"a search with none saved", 1, 9, {}, {"Error: Debe guardar primero un Dato por buscar... (stop)"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes_.clear();
+    grid_.Col_Pos = c.column;
+    SendMessageA(grid_.hWnd(), WM_COMMAND, c.id, 0);
+    EXPECT_EQ(saved(), c.saved);
+    EXPECT_EQ(boxes_, c.boxes);
+    EXPECT_EQ(grid_.current_record(), c.current);
+  }
+  EXPECT_EQ(clipboard(), "C00001 ");
+  // A saved text elsewhere in the table brings the grid there, on the first row.
+  XSEARCHOB = {xb::Value("C00025")};
+  SendMessageA(grid_.hWnd(), WM_COMMAND, 9, 0);
+  EXPECT_EQ(grid_.current_record(), 25u);
+  EXPECT_EQ(grid_.navigator().row_recno(0), 25u);
 }
 
 }  // namespace

@@ -66,6 +66,37 @@ TEST(EditcellTest, WriteCellTextOnASharedTable) {
   }
 }
 
+TEST(EditcellTest, ImpossibleDateRefusedNotBlanked) {
+  SessionDates dates;
+  gridtest::GridTable t(gridtest::numbered_rows(3), true);
+  dbf::Table& table = t.table();
+  const xb::Date kept = xb::make_date(2024, 1, 31);
+  struct Case {
+    const char* name;
+    std::string text;
+    ui::grid::CellWrite result;
+    xb::Date stored;
+  } cases[] = {
+      {"the 31st of February", "31/02/24", ui::grid::CellWrite::Refused, kept},
+      {"the 29th of February of a common year", "29/02/23", ui::grid::CellWrite::Refused, kept},
+      {"a 32nd day", "32/01/24", ui::grid::CellWrite::Refused, kept},
+      {"a 13th month", "15/13/24", ui::grid::CellWrite::Refused, kept},
+      {"the 29th of February of a leap year", "29/02/24", ui::grid::CellWrite::Written, xb::make_date(2024, 2, 29)},
+      {"an empty date clears the field", "  /  /  ", ui::grid::CellWrite::Written, xb::Date{}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    table.go_to(2);
+    table.rlock(2);
+    table.put("FECHA", xb::Value(kept));
+    table.commit();
+    table.unlock_all();
+    EXPECT_EQ(ui::grid::write_cell_text(table, 2, "FECHA", c.text), c.result);
+    table.go_to(2);
+    EXPECT_EQ(table.get("FECHA").date().day, c.stored.day);
+  }
+}
+
 class EditcellWindowTest : public gridtest::GridWindowTest {
  protected:
   // Opens the box over the NUM cell of the current row with `key`; `type` runs once it is open.
