@@ -176,13 +176,18 @@ TEST(Memory, ShareableBlockForAListBox) {
 
 // Which program a command line started: the path the marker program wrote into `out`, ""
 // when none wrote within the bound (generous: a program start under Wine on a loaded machine
-// can take many seconds).
+// can take many seconds). The file appears whole under its name, but the rename's handle may
+// still hold it for a moment, so a failed or empty read is tried again.
 std::string program_that_ran(const std::filesystem::path& out) {
-  if (!testsupport::pump_until([&] { return std::filesystem::exists(out); },
-                               std::chrono::seconds(60)))
-    return {};
-  std::ifstream in(out, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string ran;
+  testsupport::pump_until(
+      [&] {
+        std::ifstream in(out, std::ios::binary);
+        ran.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return !ran.empty();
+      },
+      std::chrono::seconds(60));
+  return ran;
 }
 
 // A program planted where a careless lookup would find it first never runs in place of the
