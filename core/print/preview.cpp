@@ -31,8 +31,24 @@ enum Control : int {
   kIndex = 600,
   kTick = 1000,
 };
-constexpr int kButtons[10] = {kPrintPages, kPrintCurrent, kExpand, kZoomOut, kZoomIn,
-                              kPrevious,   kNext,         kDiscard, kFirst,  kLast};
+// The tool buttons: id, picture of the program's "BMP\" folder, tip.
+struct Tool {
+  int id;
+  const char* picture;
+  const char* tip;
+};
+constexpr Tool kButtons[10] = {
+    {kZoomOut, "LUPA2", "Disminuir Imagen"},
+    {kZoomIn, "LUPA1", "Aumentar Imagen"},
+    {kExpand, "EXPANDE1", "Expander horizontalmente"},
+    {kDiscard, "BASURA1", "Descartar Páginas Marcadas"},
+    {kFirst, "FINAL2", "Ir a Primera Página"},
+    {kLast, "FINAL1", "Ir a Última Página"},
+    {kPrevious, "PREV1", "Página Anterior"},
+    {kNext, "NEXT1", "Página Siguiente"},
+    {kPrintPages, "PRINT3", "Imprimir múltiples Páginas"},
+    {kPrintCurrent, "PRINT2", "Imprimir Página Actual"},
+};
 
 // The wheel over the page (the message loop posts these to the preview).
 constexpr UINT kMsgWheelBack = 1045, kMsgWheelForward = 1046;
@@ -105,8 +121,11 @@ bool DISPMETA::NEW() {
 
 void DISPMETA::BindControls() {
   for (std::size_t i = 0; i < std::size(kButtons); ++i) {
-    buttons_[i].emplace(this, kButtons[i]);
-    Add(&*buttons_[i], [id = kButtons[i]](ui::WDIALOG& d, ui::WControlWindow&, int) {
+    ui::FlatSpec spec;
+    spec.cNormal = kButtons[i].picture;
+    spec.cHelp = kButtons[i].tip;
+    buttons_[i].emplace(this, kButtons[i].id, spec);
+    Add(&*buttons_[i], [id = kButtons[i].id](ui::WDIALOG& d, ui::WControlWindow&, int) {
       auto& self = static_cast<DISPMETA&>(d);
       switch (id) {
         case kPrintPages: self.PRINT_PAGES(); break;
@@ -145,6 +164,12 @@ void DISPMETA::BindControls() {
   for (HWND h : {oMark->hWnd, oCheck->hWnd, GetDlgItem(hwnd, kHBar), GetDlgItem(hwnd, kVBar)}) {
     ui::subclass(h, alive_, {WM_KEYDOWN}, &DISPMETA::KeyProc);
   }
+}
+
+ui::FLATBTN* DISPMETA::button(int id) {
+  for (std::size_t i = 0; i < std::size(kButtons); ++i)
+    if (kButtons[i].id == id && buttons_[i]) return &*buttons_[i];
+  return nullptr;
 }
 
 void DISPMETA::ONNCDESTROY() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/print/printer.h"
+#include "core/ui/buttons/flat_button.h"
 #include "core/ui/controls.h"
 #include "core/ui/list_controls.h"
 #include "core/ui/wdiag.h"
@@ -46,6 +47,8 @@ class DISPMETA : public ui::WDIAG {
   int x_offset() const { return offset_x_; }
   int y_offset() const { return offset_y_; }
   HWND drawing_area() const { return oDraw ? oDraw->hWnd : nullptr; }
+  // The flat button of the given control id; none for another id.
+  ui::FLATBTN* button(int id);
 
   std::vector<std::string> acMeta_File;
   std::vector<int> acPrintPage;
@@ -76,7 +79,7 @@ class DISPMETA : public ui::WDIAG {
   int offset_x_ = 0, offset_y_ = 0;
   bool In_Show_Meta = false;
   HENHMETAFILE current_ = nullptr;
-  std::optional<ui::WPushButton> buttons_[10];
+  std::optional<ui::FLATBTN> buttons_[10];
   std::optional<ui::WPushButton> oDraw;
   std::optional<ui::CListBox> oMark;
   std::optional<ui::WCheckBox> oCheck;

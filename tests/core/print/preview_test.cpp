@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tests/core/print/print_frame.h"
+#include "tests/core/ui/buttons/test_pictures.h"
 
 namespace fs = std::filesystem;
 
@@ -67,7 +68,38 @@ class PreviewTest : public printtest::FrameTest {
     return c;
   }
 
+  // Moves the real pointer to the middle of window h; the system brings the moves.
+  static void pointer_to(HWND h) {
+    RECT r{};
+    GetWindowRect(h, &r);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  }
+  // A press and release of the left button on h.
+  static void click(HWND h) {
+    SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
+    SendMessageA(h, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
+  }
+
   prn::PreviewOpener previous_;
+};
+
+// The ten tool buttons with the picture and the tip each shows.
+struct ToolCase {
+  int id;
+  const char* picture;
+  const char* tip;
+};
+const ToolCase kTools[] = {
+    {203, "LUPA2", "Disminuir Imagen"},
+    {204, "LUPA1", "Aumentar Imagen"},
+    {202, "EXPANDE1", "Expander horizontalmente"},
+    {209, "BASURA1", "Descartar Páginas Marcadas"},
+    {210, "FINAL2", "Ir a Primera Página"},
+    {211, "FINAL1", "Ir a Última Página"},
+    {206, "PREV1", "Página Anterior"},
+    {208, "NEXT1", "Página Siguiente"},
+    {200, "PRINT3", "Imprimir múltiples Páginas"},
+    {201, "PRINT2", "Imprimir Página Actual"},
 };
 
 TEST_F(PreviewTest, ShowsTheChosenPageOfThree) {
@@ -317,4 +349,71 @@ TEST_F(PreviewTest, ExpandFillsTheFramesClientAndTheBarsFollow) {
   ScreenToClient(p->hwnd, &corner);
   EXPECT_LE(corner.x, inside.right);
   EXPECT_LE(corner.y, inside.bottom);
+}
+
+TEST_F(PreviewTest, ToolButtonsShowTheirPictures) {
+  uitest::PlantedPictures planted;
+  // A colour of its own for each picture.
+  auto colour = [](std::size_t i) { return RGB(20 * int(i), 100, 250 - 20 * int(i)); };
+  for (std::size_t i = 0; i < std::size(kTools); ++i)
+    planted.plant(std::string(kTools[i].picture) + ".BMP", 80, 40, colour(i));
+  prn::DISPMETA* p = preview(2);
+  ASSERT_NE(p, nullptr);
+  for (std::size_t i = 0; i < std::size(kTools); ++i) {
+    SCOPED_TRACE(kTools[i].picture);
+    ui::FLATBTN* b = p->button(kTools[i].id);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->hWnd, GetDlgItem(p->hwnd, kTools[i].id));
+    EXPECT_TRUE(b->has_picture(1));
+    b->PAINT();
+    RECT r{};
+    GetClientRect(b->hWnd, &r);
+    HDC dc = GetDC(b->hWnd);
+    EXPECT_EQ(GetPixel(dc, r.right / 2, r.bottom / 2), colour(i));
+    ReleaseDC(b->hWnd, dc);
+  }
+}
+
+TEST_F(PreviewTest, RestingOnAToolButtonShowsItsTip) {
+  prn::DISPMETA* p = preview(2);
+  ASSERT_NE(p, nullptr);
+  for (const ToolCase& c : kTools) {
+    SCOPED_TRACE(c.tip);
+    ui::FLATBTN* b = p->button(c.id);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->helptext, c.tip);
+  }
+  // Hovering shows the tip; three buttons across the bar stand for the rest.
+  for (int id : {203, 208, 201}) {
+    SCOPED_TRACE(id);
+    ui::FLATBTN* b = p->button(id);
+    pointer_to(b->hWnd);
+    ASSERT_TRUE(testsupport::pump_until([&] { return b->tip_shown(); }));
+    EXPECT_TRUE(IsWindowVisible(b->tip_window()));
+    // Leaving the button takes the tip away.
+    pointer_to(p->drawing_area());
+    EXPECT_TRUE(testsupport::pump_until([&] { return !b->tip_shown() && !b->onButton; }));
+  }
+}
+
+TEST_F(PreviewTest, ClickingTheToolButtonsTurnsThePages) {
+  prn::DISPMETA* p = preview(3);
+  ASSERT_NE(p, nullptr);
+  struct Case {
+    const char* name;
+    int id;
+    int page;
+  };
+  const Case cases[] = {
+      {"next", 208, 2},
+      {"last", 211, 3},
+      {"previous", 206, 2},
+      {"first", 210, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    click(GetDlgItem(p->hwnd, c.id));
+    EXPECT_TRUE(testsupport::pump_until([&] { return p->page() == c.page; }));
+    EXPECT_EQ(title(p->hwnd), "Vista Preliminar Página " + std::to_string(c.page) + " de 3   %: 95.00 %");
+  }
 }
