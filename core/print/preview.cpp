@@ -31,23 +31,25 @@ enum Control : int {
   kIndex = 600,
   kTick = 1000,
 };
-// The tool buttons: id, picture of the program's "BMP\" folder, tip.
+// The tool buttons: id, picture of the program's "BMP\" folder, tip, and the caption shown
+// instead when the installation has no such picture (a blank button could not be told apart).
 struct Tool {
   int id;
   const char* picture;
   const char* tip;
+  const char* label;
 };
 constexpr Tool kButtons[10] = {
-    {kZoomOut, "LUPA2", "Disminuir Imagen"},
-    {kZoomIn, "LUPA1", "Aumentar Imagen"},
-    {kExpand, "EXPANDE1", "Expander horizontalmente"},
-    {kDiscard, "BASURA1", "Descartar Páginas Marcadas"},
-    {kFirst, "FINAL2", "Ir a Primera Página"},
-    {kLast, "FINAL1", "Ir a Última Página"},
-    {kPrevious, "PREV1", "Página Anterior"},
-    {kNext, "NEXT1", "Página Siguiente"},
-    {kPrintPages, "PRINT3", "Imprimir múltiples Páginas"},
-    {kPrintCurrent, "PRINT2", "Imprimir Página Actual"},
+    {kZoomOut, "LUPA2", "Disminuir Imagen", "-"},
+    {kZoomIn, "LUPA1", "Aumentar Imagen", "+"},
+    {kExpand, "EXPANDE1", "Expander horizontalmente", "<->"},
+    {kDiscard, "BASURA1", "Descartar Páginas Marcadas", "Descartar"},
+    {kFirst, "FINAL2", "Ir a Primera Página", "|<"},
+    {kLast, "FINAL1", "Ir a Última Página", ">|"},
+    {kPrevious, "PREV1", "Página Anterior", "<"},
+    {kNext, "NEXT1", "Página Siguiente", ">"},
+    {kPrintPages, "PRINT3", "Imprimir múltiples Páginas", "Imprimir..."},
+    {kPrintCurrent, "PRINT2", "Imprimir Página Actual", "Imprimir"},
 };
 
 // The wheel over the page (the message loop posts these to the preview).
@@ -125,6 +127,7 @@ void DISPMETA::BindControls() {
     spec.cNormal = kButtons[i].picture;
     spec.cHelp = kButtons[i].tip;
     buttons_[i].emplace(this, kButtons[i].id, spec);
+    if (!buttons_[i]->has_picture(1)) buttons_[i]->CHANGE_ROTULO(kButtons[i].label);
     Add(&*buttons_[i], [id = kButtons[i].id](ui::WDIALOG& d, ui::WControlWindow&, int) {
       auto& self = static_cast<DISPMETA&>(d);
       switch (id) {

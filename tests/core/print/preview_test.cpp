@@ -365,12 +365,36 @@ TEST_F(PreviewTest, ToolButtonsShowTheirPictures) {
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(b->hWnd, GetDlgItem(p->hwnd, kTools[i].id));
     EXPECT_TRUE(b->has_picture(1));
+    EXPECT_EQ(b->rotulo.cText, "");  // the picture alone
     b->PAINT();
     RECT r{};
     GetClientRect(b->hWnd, &r);
     HDC dc = GetDC(b->hWnd);
     EXPECT_EQ(GetPixel(dc, r.right / 2, r.bottom / 2), colour(i));
     ReleaseDC(b->hWnd, dc);
+  }
+}
+
+// Without the pictures (the demo installation has none) each button says what it does, drawn
+// in black on its face.
+TEST_F(PreviewTest, ToolButtonsWithoutTheirPicturesShowACaption) {
+  prn::DISPMETA* p = preview(2);
+  ASSERT_NE(p, nullptr);
+  for (const ToolCase& c : kTools) {
+    SCOPED_TRACE(c.picture);
+    ui::FLATBTN* b = p->button(c.id);
+    ASSERT_NE(b, nullptr);
+    ASSERT_FALSE(b->has_picture(1));
+    EXPECT_FALSE(b->rotulo.cText.empty());
+    b->PAINT();
+    RECT r{};
+    GetClientRect(b->hWnd, &r);
+    HDC dc = GetDC(b->hWnd);
+    bool ink = false;
+    for (int y = 0; y < r.bottom && !ink; ++y)
+      for (int x = 0; x < r.right && !ink; ++x) ink = GetPixel(dc, x, y) == RGB(0, 0, 0);
+    ReleaseDC(b->hWnd, dc);
+    EXPECT_TRUE(ink);
   }
 }
 
