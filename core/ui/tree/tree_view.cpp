@@ -23,11 +23,6 @@ constexpr double kReferenceWidth = 1024;  // the screen the cargo margin was lai
 const std::array<std::string, 7> kSet1 = {"FOLDER.BMP", "FOLDOPEN.BMP", "TVHEAD1.BMP", "NEWOPEN.BMP",
                                           "NEWCLOSE.BMP", "LEAF.BMP", "FOUND1.BMP"};
 
-const std::array<std::string, 15> kDefaultMenu = {
-    "Expander Todo", "Expander Sub-Arbol", "Contraer Todo", "Contraer Sub-Arbol", "Marcar Todo",
-    "Marcar Item", "Marcar Sub-Arbol", "Desmarcar Todo", "Desmarcar Item", "Desmarcar Sub-Arbol",
-    "Agregar", "Modificar", "Borrar", "", ""};
-
 HBITMAP load_picture(const std::string& name) {
   const std::string path = data::program_folder() + "BMP\\" + name;
   return static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
@@ -75,15 +70,16 @@ TREEVIEW::TREEVIEW(WDIALOG* oDlg, int id) : WControlWindow(oDlg, id), alive_(std
   Gray_Pen.reset(CreatePen(PS_SOLID, 1, RGB(150, 150, 150)));
   Black_Pen.reset(CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
   ADD_BMPSET({});
-  P_Menu = CreatePopupMenu();
-  DEFINE_MENU(kDefaultMenu);
+  // The program's template; its one popup is what the tree shows.
+  menu_template_ = LoadMenuA(GetModuleHandleA(nullptr), "TrackPopupTree");
+  P_Menu = GetSubMenu(menu_template_, 0);
   if (hWnd) bind();
 }
 
 TREEVIEW::~TREEVIEW() {
   *alive_ = nullptr;
   if (hWnd && IsWindow(hWnd)) KillTimer(hWnd, kClickTimer);
-  if (P_Menu) DestroyMenu(P_Menu);
+  if (menu_template_) DestroyMenu(menu_template_);
 }
 
 void TREEVIEW::on_bound() { bind(); }

@@ -185,6 +185,7 @@ class TREEVIEW : public WControlWindow, public TreeModel {
   fw::GdiObject<HPEN> Gray_Pen, Black_Pen;
   std::vector<Bitmaps> bitmaps_;
   std::array<std::string, 7> set1_names_;
+  HMENU menu_template_ = nullptr;  // the loaded menu, owner of P_Menu
   HMENU P_Menu = nullptr;
   std::array<std::string, 15> M2_OPTIONS;
 

@@ -355,6 +355,29 @@ std::string menu_items(HMENU m) {
   return s;
 }
 
+TEST_F(TreeViewTest, PopupIsTheProgramsMenu) {
+  struct Case {
+    UINT id;
+    const char* caption;
+  };
+  const Case cases[] = {
+      {1, "Expander Todo"},   {2, "Expander Sub-Arbol"}, {3, "Contraer Todo"},
+      {4, "Contraer Sub-Arbol"}, {5, "Marcar Todo"},     {6, "Marcar Item"},
+      {7, "Marcar Sub-Arbol"}, {8, "Desmarcar Todo"},    {9, "Desmarcar Item"},
+      {10, "Desmarcar Sub-Arbol"}, {11, "Agregar"},      {12, "Modificar"},
+      {13, "Borrar"},
+  };
+  HMENU m = tree_->popup_menu();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(menu_items(m), "1 2 3 4 - 5 6 7 8 9 10 - 11 12 13");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    char text[64] = "";
+    GetMenuStringA(m, c.id, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, c.caption);
+  }
+}
+
 TEST_F(TreeViewTest, DefineMenuGroupsTheCommands) {
   struct Case {
     const char* name;
