@@ -164,6 +164,55 @@ TEST_F(TreeViewTest, PaintsTheOpenedBranches) {
   EXPECT_EQ(painted(), std::vector<std::string>{"<Vacío>"});
 }
 
+TEST_F(TreeViewTest, EachItemPaintsThePictureOfItsSet) {
+  const COLORREF kGreen = RGB(0, 160, 0), kBlue = RGB(0, 0, 200), kRed = RGB(200, 0, 0), kGold = RGB(200, 160, 0);
+  uitest::PlantedPictures planted;
+  for (const char* f : {"FOLDER.BMP", "FOLDOPEN.BMP", "TVHEAD1.BMP", "NEWOPEN.BMP", "NEWCLOSE.BMP", "FOUND1.BMP"})
+    planted.plant(f, 16, 16, kBlue);
+  planted.plant("LEAF.BMP", 16, 16, kGreen);
+  planted.plant("HOJA2.BMP", 16, 16, kRed);
+  planted.plant("CARP2.BMP", 16, 16, kGold);
+  build();
+  // Set 2: its own leaf and closed folder, set 1's files in the slots left empty.
+  tree_->ADD_BMPSET({"CARP2.BMP", "", "", "", "", "HOJA2.BMP", ""});
+  struct Case {
+    const char* name;
+    std::function<TreeNode(TreeViewTest&)> node;
+    int set;
+    COLORREF colour;
+  };
+  const Case cases[] = {
+      {"a leaf of set 1", [](TreeViewTest& t) { return t.caja_; }, 1, kGreen},
+      {"a leaf of set 2", [](TreeViewTest& t) { return t.leaves_[0]; }, 2, kRed},
+      {"a closed folder of set 2", [](TreeViewTest& t) { return t.pasivo_; }, 2, kGold},
+      {"an open folder of set 2, taken from set 1", [](TreeViewTest& t) { return t.activo_; }, 2, kBlue},
+      {"a set never added paints set 1", [](TreeViewTest& t) { return t.bancos_; }, 7, kGreen},
+  };
+  tree_->OPEN_ITEM(activo_);
+  for (const auto& c : cases) c.node(*this)->TreeItem()._BitMap(c.set);
+  repaint();
+  RECT rc{};
+  GetClientRect(tree_->hWnd, &rc);
+  HDC screen = GetDC(tree_->hWnd);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP canvas = CreateCompatibleBitmap(screen, rc.right, rc.bottom);
+  HGDIOBJ old = SelectObject(mem, canvas);
+  FillRect(mem, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  tree_->PAINT_TREE(mem, 0, rc.bottom);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto* t = target(c.node(*this));
+    ASSERT_NE(t, nullptr);
+    // The picture sits on the row's line, left of the text.
+    const int x = t->r.left - 44 + 12, y = (t->r.top + t->r.bottom) / 2;
+    EXPECT_EQ(GetPixel(mem, x, y), c.colour);
+  }
+  SelectObject(mem, old);
+  DeleteObject(canvas);
+  DeleteDC(mem);
+  ReleaseDC(tree_->hWnd, screen);
+}
+
 TEST_F(TreeViewTest, MarkedItemsPaintInTheMarkedColours) {
   tree_->MARK_ITEM(*pasivo_);
   repaint();
