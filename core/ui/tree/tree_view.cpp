@@ -23,11 +23,6 @@ constexpr double kReferenceWidth = 1024;  // the screen the cargo margin was lai
 const std::array<std::string, 7> kSet1 = {"FOLDER.BMP", "FOLDOPEN.BMP", "TVHEAD1.BMP", "NEWOPEN.BMP",
                                           "NEWCLOSE.BMP", "LEAF.BMP", "FOUND1.BMP"};
 
-const std::array<std::string, 15> kDefaultMenu = {
-    "Expander Todo", "Expander Sub-Arbol", "Contraer Todo", "Contraer Sub-Arbol", "Marcar Todo",
-    "Marcar Item", "Marcar Sub-Arbol", "Desmarcar Todo", "Desmarcar Item", "Desmarcar Sub-Arbol",
-    "Agregar", "Modificar", "Borrar", "", ""};
-
 HBITMAP load_picture(const std::string& name) {
   const std::string path = data::program_folder() + "BMP\\" + name;
   return static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
@@ -75,15 +70,16 @@ TREEVIEW::TREEVIEW(WDIALOG* oDlg, int id) : WControlWindow(oDlg, id), alive_(std
   Gray_Pen.reset(CreatePen(PS_SOLID, 1, RGB(150, 150, 150)));
   Black_Pen.reset(CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
   ADD_BMPSET({});
-  P_Menu = CreatePopupMenu();
-  DEFINE_MENU(kDefaultMenu);
+  // The program's template; its one popup is what the tree shows.
+  menu_template_ = LoadMenuA(GetModuleHandleA(nullptr), "TrackPopupTree");
+  P_Menu = GetSubMenu(menu_template_, 0);
   if (hWnd) bind();
 }
 
 TREEVIEW::~TREEVIEW() {
   *alive_ = nullptr;
   if (hWnd && IsWindow(hWnd)) KillTimer(hWnd, kClickTimer);
-  if (P_Menu) DestroyMenu(P_Menu);
+  if (menu_template_) DestroyMenu(menu_template_);
 }
 
 void TREEVIEW::on_bound() { bind(); }
@@ -591,13 +587,52 @@ void TREEVIEW::NEXT_PAGE(HDC hDC, int nY) {
   SetBkMode(hDC, TRANSPARENT);
 }
 
+int TREEVIEW::INS_LINE() {
+  if (!P_VARS) return 0;
+  PrintState& p = *P_VARS;
+  if (PRINT_REF) {
+    for (std::size_t l = 0; l < p.v_lines.size(); ++l)
+      if (p.v_lines[l]) {
+        MoveToEx(p.dc, p.level_x[l], p.y, nullptr);
+        LineTo(p.dc, p.level_x[l], p.y + int(p.line));
+      }
+  }
+  p.y += int(p.line);
+  return p.y;
+}
+
+int TREEVIEW::INS_ADJUST(double nPercent) {
+  if (!P_VARS) return 0;
+  P_VARS->y += int(P_VARS->line * nPercent / 100);
+  return P_VARS->y;
+}
+
+int TREEVIEW::GET_YPOS() const { return P_VARS ? P_VARS->y : 0; }
+
+int TREEVIEW::GET_HEIGHT(double nPercent) const { return P_VARS ? int(P_VARS->line * (100 + nPercent) / 100) : 0; }
+
+int TREEVIEW::PRINT_MARGIN(double n) const {
+  return P_VARS ? int(GetDeviceCaps(P_VARS->ref, VERTRES) / 160.0 * n) : 0;
+}
+
 void TREEVIEW::print_children(const TREELINK& parent, int level, int x) {
-  for (const TreeNode& c : parent.Children())
-    if (print_row(*c, level, x) && c->IsParent() && c->IsOpened()) print_children(*c, level + 1, x + int(P_VARS->indent));
+  PrintState& p = *P_VARS;
+  if (std::size_t(level) >= p.v_lines.size()) {
+    p.v_lines.resize(std::size_t(level) + 1, false);
+    p.level_x.resize(std::size_t(level) + 1, 0);
+  }
+  p.level_x[std::size_t(level)] = x;
+  const auto& kids = parent.Children();
+  for (std::size_t i = 0; i < kids.size(); ++i) {
+    const TREELINK& c = *kids[i];
+    p.v_lines[std::size_t(level)] = i + 1 < kids.size();
+    if (print_row(c, level, x) && c.IsParent() && c.IsOpened()) print_children(c, level + 1, x + int(p.indent));
+  }
+  p.v_lines[std::size_t(level)] = false;
 }
 
 // False when the item and its subtree are skipped.
-bool TREEVIEW::print_row(const TREELINK& node, int, int x) {
+bool TREEVIEW::print_row(const TREELINK& node, int level, int x) {
   PrintState& p = *P_VARS;
   const TreeNode self = const_cast<TREELINK&>(node).shared_from_this();
   bool own_line = true;
@@ -611,20 +646,81 @@ bool TREEVIEW::print_row(const TREELINK& node, int, int x) {
     const bool bold = PBOLD_BLK && PBOLD_BLK(*this, self, x, p.y).logical_or(false);
     HGDIOBJ old = SelectObject(p.dc, bold ? p.bold.get() : p.normal.get());
     const int mid = p.y + int(p.line) / 2;
-    MoveToEx(p.dc, x, mid, nullptr);
-    LineTo(p.dc, x + int(kBitmapOffset * p.scale), mid);
-    const std::string text = node.IsRoot() ? T_Name : node.TreeItem().GetText();
-    const std::string cargo = cargo_text(node);
-    const int tx = x + int(p.text_offset);
-    if (!cargo.empty()) TextOutA(p.dc, tx, p.y, cargo.c_str(), int(cargo.size()));
-    const int margin = S_CARGO ? int(M_CARGO * kReferenceWidth * p.scale / 160) : 0;
-    TextOutA(p.dc, tx + margin, p.y, text.c_str(), int(text.size()));
+    const int bx = x + int(kBitmapOffset * p.scale);
+    if (PRINT_REF) {
+      // The levels above that run on, then this row's own line from above to its middle.
+      for (int l = 1; l < level && std::size_t(l) < p.v_lines.size(); ++l)
+        if (p.v_lines[std::size_t(l)]) {
+          MoveToEx(p.dc, p.level_x[std::size_t(l)], p.y, nullptr);
+          LineTo(p.dc, p.level_x[std::size_t(l)], p.y + int(p.line));
+        }
+      MoveToEx(p.dc, x, p.y, nullptr);
+      LineTo(p.dc, x, mid);
+      LineTo(p.dc, bx, mid);
+      const bool leaf_picture = node.IsParent() || !PP_Leaf || PP_Leaf(*this, self, x, p.y).logical_or(true);
+      if (HBITMAP bmp = leaf_picture ? bitmap_for(node) : nullptr) {
+        BITMAP info{};
+        GetObjectA(bmp, sizeof info, &info);
+        const int w = int(info.bmWidth * p.scale), h = int(info.bmHeight * p.scale);
+        HDC mem = CreateCompatibleDC(p.dc);
+        HGDIOBJ old_bmp = SelectObject(mem, bmp);
+        StretchBlt(p.dc, bx - w / 2, mid - h / 2, w, h, mem, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+        SelectObject(mem, old_bmp);
+        DeleteDC(mem);
+      }
+    }
+    print_text(node, level, x + int(p.text_offset));
     SelectObject(p.dc, old);
     p.y += int(p.line);
   }
   if (D_BLK) D_BLK(*this, self, x, p.y);
   if (PG_BLK) PG_BLK(*this, self, x, p.y);
   return true;
+}
+
+void TREEVIEW::print_text(const TREELINK& node, int level, int tx) {
+  PrintState& p = *P_VARS;
+  const std::string text = node.IsRoot() ? T_Name : node.TreeItem().GetText();
+  const std::string cargo = cargo_text(node);
+  if (!cargo.empty()) TextOutA(p.dc, tx, p.y, cargo.c_str(), int(cargo.size()));
+  const double column = GetDeviceCaps(p.ref, HORZRES) / 160.0;
+  const int margin = S_CARGO ? int(M_CARGO * kReferenceWidth * p.scale / 160) : 0;
+  const int start = tx + margin + int(TAB_SIZE * (level - 1) * column);
+  if (PLACE_TEXT.size() < 2) {
+    TextOutA(p.dc, start, p.y, text.c_str(), int(text.size()));
+    return;
+  }
+  const double from = PLACE_TEXT[0], to = PLACE_TEXT[1];
+  const int mode = PLACE_TEXT.size() > 2 ? int(PLACE_TEXT[2]) : 0;
+  const int place = int(from * column);
+  // The widest prefix that fits the columns between from and to.
+  auto cut = [&](const std::string& s) {
+    const int room = int((to - from) * column);
+    std::size_t n = s.size();
+    while (n > 0 && text_size(p.dc, s.substr(0, n)).cx > room) --n;
+    return s.substr(0, n);
+  };
+  const UINT align = GetTextAlign(p.dc);
+  if (POINTED_LINE == 1) {
+    const int dot = std::max(1, int(text_size(p.dc, ".").cx));
+    const int dots = (place - start) / dot;
+    if (dots > 0) {
+      SetTextAlign(p.dc, TA_RIGHT | TA_TOP);
+      TextOutA(p.dc, place, p.y, std::string(std::size_t(dots), '.').c_str(), dots);
+    }
+  }
+  std::string shown;
+  int at = place;
+  if (mode == 1) {
+    shown = xb::padc(text, (long long)to);
+    at = int((from + to / 2) * column);
+    SetTextAlign(p.dc, TA_CENTER | TA_TOP);
+  } else {
+    shown = cut(text);
+    SetTextAlign(p.dc, (mode == 2 ? TA_RIGHT : TA_LEFT) | TA_TOP);
+  }
+  TextOutA(p.dc, at, p.y, shown.c_str(), int(shown.size()));
+  SetTextAlign(p.dc, align);
 }
 
 }  // namespace ui

@@ -105,6 +105,16 @@ class TREEVIEW : public WControlWindow, public TreeModel {
   int PRINT_TREE(const PrintOptions& o);
   // Continues on a new page (called from the page callback).
   void NEXT_PAGE(HDC hDC, int nY);
+  // Helpers for the print callbacks, during a print run (0 outside one).
+  // Advances one line, carrying on the lines of the levels that continue below; the new y.
+  int INS_LINE();
+  // Advances by nPercent % of a line; the new y.
+  int INS_ADJUST(double nPercent);
+  int GET_YPOS() const;
+  // One line's height plus nPercent %.
+  int GET_HEIGHT(double nPercent = 0) const;
+  // n 160ths of the reference device's height.
+  int PRINT_MARGIN(double n) const;
 
   // The hit targets of the last paint, in paint order.
   const std::vector<Target>& positions() const { return POSITIONS; }
@@ -131,6 +141,18 @@ class TREEVIEW : public WControlWindow, public TreeModel {
   CommandBlock ADD_BLK, MOD_BLK, DEL_BLK, SEARCH_BLK, CL_SEARCH_BLK;
   std::function<void(TREEVIEW&, int x, int y, const TreeNode&)> MOVE_FLOAT;
   PrintBlock D_BLK, PG_BLK, PP_BLK, PBOLD_BLK;
+  // Print: false on a leaf leaves out its picture.
+  PrintBlock PP_Leaf;
+  // Print: lines and pictures besides the texts.
+  bool PRINT_REF = true;
+  // Print: extra indent per level, in 160ths of the reference device's width.
+  double TAB_SIZE = 0;
+  // Print: {from, to} or {from, to, mode} in 160ths of the reference device's width; the text
+  // goes to column from, cut to fit to - from columns (mode 0), centred at from + to / 2 and
+  // padded to "to" characters (mode 1), or right-aligned at from and cut (mode 2).
+  std::vector<double> PLACE_TEXT;
+  // Print: 1 leads the placed text with a row of dots.
+  int POINTED_LINE = 0;
 
   static constexpr int kRowHeight = 18;    // unit 10 x line height 1.8
   static constexpr double kIndent = 25;    // unit 10 x line width 2.5
@@ -185,6 +207,7 @@ class TREEVIEW : public WControlWindow, public TreeModel {
   fw::GdiObject<HPEN> Gray_Pen, Black_Pen;
   std::vector<Bitmaps> bitmaps_;
   std::array<std::string, 7> set1_names_;
+  HMENU menu_template_ = nullptr;  // the loaded menu, owner of P_Menu
   HMENU P_Menu = nullptr;
   std::array<std::string, 15> M2_OPTIONS;
 
@@ -195,7 +218,11 @@ class TREEVIEW : public WControlWindow, public TreeModel {
     fw::GdiObject<HFONT> normal, bold;
     double scale = 1, indent = 25, line = 18, text_offset = 43.75;
     int y = 0;
+    // Per level: its line's x and whether its line runs on below the current row.
+    std::vector<int> level_x;
+    std::vector<bool> v_lines;
   };
+  void print_text(const TREELINK& node, int level, int tx);
   std::unique_ptr<PrintState> P_VARS;
 };
 

@@ -40,6 +40,17 @@ class FlatButtonTest : public uitest::FrameTest {
     ReleaseDC(h, dc);
     return c;
   }
+  // How many pixels of the button show the colour.
+  static int ink(HWND h, COLORREF c) {
+    RECT r{};
+    GetClientRect(h, &r);
+    HDC dc = GetDC(h);
+    int n = 0;
+    for (int y = 0; y < r.bottom; ++y)
+      for (int x = 0; x < r.right; ++x) n += GetPixel(dc, x, y) == c;
+    ReleaseDC(h, dc);
+    return n;
+  }
   static COLORREF centre(HWND h) {
     RECT r{};
     GetClientRect(h, &r);
@@ -139,6 +150,65 @@ TEST_F(FlatButtonTest, ShowsThePictureOfItsState) {
     EXPECT_EQ(centre(b.hWnd), c.shown);
     move_off(b.hWnd);
     EnableWindow(b.hWnd, TRUE);
+  }
+}
+
+TEST_F(FlatButtonTest, ChangeIconsReplacesThePictures) {
+  struct Case {
+    const char* name;
+    const char* normal;
+    const char* selected;
+    const char* disabled;
+    bool slots[3];
+    COLORREF shown;
+  };
+  const Case cases[] = {
+      {"a new normal picture", "VERDE", "", "", {true, false, false}, kGreen},
+      {"equal names are each loaded", "AZUL", "AZUL", "AZUL", {true, true, true}, kBlue},
+      {"a missing file", "NOHAY", "VERDE", "", {false, true, false}, RGB(255, 255, 255)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FLATBTN b(&dlg_, 1001, spec("ROJO", "ROJO", "ROJO"));
+    ASSERT_EQ(centre(b.hWnd), kRed);
+    b.CHANGE_ICONS(pic(c.normal), *c.selected ? pic(c.selected) : "", *c.disabled ? pic(c.disabled) : "");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(b.has_picture(i + 1), c.slots[i]) << "slot " << i + 1;
+    if (c.shown != RGB(255, 255, 255)) EXPECT_EQ(centre(b.hWnd), c.shown);
+    else EXPECT_NE(centre(b.hWnd), kRed);
+  }
+  // With a caption the new one is drawn over the picture.
+  FLATBTN b(&dlg_, 1001, spec("ROJO", "", ""));
+  ui::Rotulo r;
+  r.cText = "Caja";
+  r.nColor = kBlue;
+  b.CHANGE_ICONS(pic("VERDE"), "", "", r);
+  EXPECT_EQ(b.rotulo.cText, "Caja");
+  EXPECT_GT(ink(b.hWnd, kBlue), 0);
+}
+
+TEST_F(FlatButtonTest, ChangeRotuloReplacesTheCaption) {
+  constexpr COLORREF kInk = RGB(255, 0, 0);
+  struct Case {
+    const char* name;
+    const char* text;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"a text instead of the lines", "Banco", true},
+      {"a blank text clears the lines too", "   ", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FlatSpec s;
+    ui::Rotulo lines;
+    lines.nColor = kInk;
+    lines.aLines = std::vector<std::string>{"Uno", "Dos"};
+    s.rotulo = lines;
+    FLATBTN b(&dlg_, 1002, s);
+    b.CHANGE_ROTULO(c.text);
+    EXPECT_EQ(b.rotulo.cText, c.text);
+    EXPECT_FALSE(b.rotulo.aLines.has_value());
+    EXPECT_EQ(ink(b.hWnd, kInk) > 0, c.drawn);
   }
 }
 

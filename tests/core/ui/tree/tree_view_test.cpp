@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/ui/buttons/test_pictures.h"
 #include "tests/core/ui/frame_fixture.h"
 
 namespace {
@@ -161,6 +162,55 @@ TEST_F(TreeViewTest, PaintsTheOpenedBranches) {
   repaint();
   EXPECT_EQ(tree_->COUNTALL(), (std::pair{0, 0}));
   EXPECT_EQ(painted(), std::vector<std::string>{"<Vacío>"});
+}
+
+TEST_F(TreeViewTest, EachItemPaintsThePictureOfItsSet) {
+  const COLORREF kGreen = RGB(0, 160, 0), kBlue = RGB(0, 0, 200), kRed = RGB(200, 0, 0), kGold = RGB(200, 160, 0);
+  uitest::PlantedPictures planted;
+  for (const char* f : {"FOLDER.BMP", "FOLDOPEN.BMP", "TVHEAD1.BMP", "NEWOPEN.BMP", "NEWCLOSE.BMP", "FOUND1.BMP"})
+    planted.plant(f, 16, 16, kBlue);
+  planted.plant("LEAF.BMP", 16, 16, kGreen);
+  planted.plant("HOJA2.BMP", 16, 16, kRed);
+  planted.plant("CARP2.BMP", 16, 16, kGold);
+  build();
+  // Set 2: its own leaf and closed folder, set 1's files in the slots left empty.
+  tree_->ADD_BMPSET({"CARP2.BMP", "", "", "", "", "HOJA2.BMP", ""});
+  struct Case {
+    const char* name;
+    std::function<TreeNode(TreeViewTest&)> node;
+    int set;
+    COLORREF colour;
+  };
+  const Case cases[] = {
+      {"a leaf of set 1", [](TreeViewTest& t) { return t.caja_; }, 1, kGreen},
+      {"a leaf of set 2", [](TreeViewTest& t) { return t.leaves_[0]; }, 2, kRed},
+      {"a closed folder of set 2", [](TreeViewTest& t) { return t.pasivo_; }, 2, kGold},
+      {"an open folder of set 2, taken from set 1", [](TreeViewTest& t) { return t.activo_; }, 2, kBlue},
+      {"a set never added paints set 1", [](TreeViewTest& t) { return t.bancos_; }, 7, kGreen},
+  };
+  tree_->OPEN_ITEM(activo_);
+  for (const auto& c : cases) c.node(*this)->TreeItem()._BitMap(c.set);
+  repaint();
+  RECT rc{};
+  GetClientRect(tree_->hWnd, &rc);
+  HDC screen = GetDC(tree_->hWnd);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP canvas = CreateCompatibleBitmap(screen, rc.right, rc.bottom);
+  HGDIOBJ old = SelectObject(mem, canvas);
+  FillRect(mem, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  tree_->PAINT_TREE(mem, 0, rc.bottom);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto* t = target(c.node(*this));
+    ASSERT_NE(t, nullptr);
+    // The picture sits on the row's line, left of the text.
+    const int x = t->r.left - 44 + 12, y = (t->r.top + t->r.bottom) / 2;
+    EXPECT_EQ(GetPixel(mem, x, y), c.colour);
+  }
+  SelectObject(mem, old);
+  DeleteObject(canvas);
+  DeleteDC(mem);
+  ReleaseDC(tree_->hWnd, screen);
 }
 
 TEST_F(TreeViewTest, MarkedItemsPaintInTheMarkedColours) {
@@ -353,6 +403,29 @@ std::string menu_items(HMENU m) {
     s += (s.empty() ? "" : " ") + ((state & MF_SEPARATOR) ? std::string("-") : std::to_string(id));
   }
   return s;
+}
+
+TEST_F(TreeViewTest, PopupIsTheProgramsMenu) {
+  struct Case {
+    UINT id;
+    const char* caption;
+  };
+  const Case cases[] = {
+      {1, "Expander Todo"},   {2, "Expander Sub-Arbol"}, {3, "Contraer Todo"},
+      {4, "Contraer Sub-Arbol"}, {5, "Marcar Todo"},     {6, "Marcar Item"},
+      {7, "Marcar Sub-Arbol"}, {8, "Desmarcar Todo"},    {9, "Desmarcar Item"},
+      {10, "Desmarcar Sub-Arbol"}, {11, "Agregar"},      {12, "Modificar"},
+      {13, "Borrar"},
+  };
+  HMENU m = tree_->popup_menu();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(menu_items(m), "1 2 3 4 - 5 6 7 8 9 10 - 11 12 13");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    char text[64] = "";
+    GetMenuStringA(m, c.id, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, c.caption);
+  }
 }
 
 TEST_F(TreeViewTest, DefineMenuGroupsTheCommands) {
@@ -549,6 +622,279 @@ TEST_F(TreeViewTest, PrintsIntoAMetafile) {
     EXPECT_EQ(end, data_ys.back());
     EXPECT_GT(end, 100);
   }
+}
+
+// What a print run drew: texts with their reference points and alignment, pictures, lines.
+struct Printed {
+  struct Text {
+    int x, y;
+    std::string text;
+    UINT align;
+  };
+  std::vector<Text> texts;  // top to bottom
+  int pictures = 0;
+  std::vector<std::pair<POINT, POINT>> lines;
+  UINT align = TA_LEFT;
+  POINT at{};
+  // The item texts, dot rows left out, top to bottom.
+  std::vector<Text> items() const {
+    std::vector<Text> out;
+    for (const auto& t : texts)
+      if (t.text.find_first_not_of('.') != std::string::npos) out.push_back(t);
+    return out;
+  }
+  std::vector<Text> dots() const {
+    std::vector<Text> out;
+    for (const auto& t : texts)
+      if (t.text.find_first_not_of('.') == std::string::npos) out.push_back(t);
+    return out;
+  }
+  bool has_line(POINT a, POINT b) const {
+    return std::any_of(lines.begin(), lines.end(), [&](const auto& l) {
+      return l.first.x == a.x && l.first.y == a.y && l.second.x == b.x && l.second.y == b.y;
+    });
+  }
+};
+
+int CALLBACK collect_drawing(HDC, HANDLETABLE*, const ENHMETARECORD* rec, int, LPARAM data) {
+  auto& out = *reinterpret_cast<Printed*>(data);
+  switch (rec->iType) {
+    case EMR_SETTEXTALIGN: out.align = reinterpret_cast<const EMRSETTEXTALIGN*>(rec)->iMode; break;
+    case EMR_MOVETOEX: out.at = {reinterpret_cast<const EMRMOVETOEX*>(rec)->ptl.x, reinterpret_cast<const EMRMOVETOEX*>(rec)->ptl.y}; break;
+    case EMR_LINETO: {
+      const POINT to{reinterpret_cast<const EMRLINETO*>(rec)->ptl.x, reinterpret_cast<const EMRLINETO*>(rec)->ptl.y};
+      out.lines.push_back({out.at, to});
+      out.at = to;
+      break;
+    }
+    case EMR_STRETCHBLT:
+    case EMR_BITBLT: ++out.pictures; break;
+    case EMR_EXTTEXTOUTW: {
+      const auto* t = reinterpret_cast<const EMREXTTEXTOUTW*>(rec);
+      const auto* w = reinterpret_cast<const wchar_t*>(reinterpret_cast<const BYTE*>(rec) + t->emrtext.offString);
+      std::string s;
+      for (DWORD i = 0; i < t->emrtext.nChars; ++i) s += char(w[i]);
+      out.texts.push_back({t->emrtext.ptlReference.x, t->emrtext.ptlReference.y, s, out.align});
+      break;
+    }
+    case EMR_EXTTEXTOUTA: {
+      const auto* t = reinterpret_cast<const EMREXTTEXTOUTA*>(rec);
+      const char* a = reinterpret_cast<const char*>(rec) + t->emrtext.offString;
+      out.texts.push_back({t->emrtext.ptlReference.x, t->emrtext.ptlReference.y, std::string(a, t->emrtext.nChars), out.align});
+      break;
+    }
+    default: break;
+  }
+  return 1;
+}
+
+// Prints the tree (Activo opened, two leaves left) into a metafile of the screen.
+class TreePrintTest : public TreeViewTest {
+ public:
+  void SetUp() override {
+    TreeViewTest::SetUp();
+    trim();
+  }
+  void trim() {
+    for (std::size_t i = 2; i < leaves_.size(); ++i) leaves_[i]->Kill();
+    tree_->OPEN_ITEM(activo_);
+  }
+  Printed print() {
+    HDC screen = GetDC(nullptr);
+    HDC emf_dc = CreateEnhMetaFileA(screen, nullptr, nullptr, nullptr);
+    TREEVIEW::PrintOptions o;
+    o.hDC = emf_dc;
+    o.hRefDC = screen;
+    o.nY = 100;
+    tree_->PRINT_TREE(o);
+    HENHMETAFILE emf = CloseEnhMetaFile(emf_dc);
+    ReleaseDC(nullptr, screen);
+    Printed p;
+    EnumEnhMetaFile(nullptr, emf, collect_drawing, &p, nullptr);
+    DeleteEnhMetaFile(emf);
+    std::stable_sort(p.texts.begin(), p.texts.end(), [](const auto& a, const auto& b) { return a.y < b.y; });
+    return p;
+  }
+  // The screen's 160ths of its width and height.
+  static double column() { return screen_caps(HORZRES) / 160.0; }
+  static int screen_caps(int what) {
+    HDC screen = GetDC(nullptr);
+    const int v = GetDeviceCaps(screen, what);
+    ReleaseDC(nullptr, screen);
+    return v;
+  }
+  // The print font's width of a text.
+  static int width(const std::string& s) {
+    HDC screen = GetDC(nullptr);
+    HFONT f = CreateFontA(-MulDiv(10, GetDeviceCaps(screen, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, 0, 0, 0,
+                          ANSI_CHARSET, 0, 0, 0, 0, "TIMES NEW ROMAN");
+    HGDIOBJ old = SelectObject(screen, f);
+    SIZE sz{};
+    GetTextExtentPoint32A(screen, s.c_str(), int(s.size()), &sz);
+    SelectObject(screen, old);
+    DeleteObject(f);
+    ReleaseDC(nullptr, screen);
+    return sz.cx;
+  }
+};
+
+TEST_F(TreePrintTest, PlaceTextPutsTheTextAtItsColumn) {
+  struct Case {
+    const char* name;
+    std::vector<double> place;
+    double at;      // column of the reference point
+    UINT align;
+    bool cut;       // cut to fit (to - from) columns
+    std::string text;  // the text shown when not cut
+  };
+  const Case cases[] = {
+      {"at the column", {40, 100}, 40, TA_LEFT, false, "Bancos"},
+      {"at the column, mode 0", {40, 100, 0}, 40, TA_LEFT, false, "Bancos"},
+      {"cut to fit", {40, 44}, 40, TA_LEFT, true, ""},
+      {"centred and padded", {40, 20, 1}, 50, TA_CENTER, false, "       Bancos       "},
+      {"right-aligned", {40, 100, 2}, 40, TA_RIGHT, false, "Bancos"},
+      {"right-aligned and cut", {40, 44, 2}, 40, TA_RIGHT, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree_->PLACE_TEXT = c.place;
+    const auto items = print().items();
+    ASSERT_EQ(items.size(), 6u);
+    const auto& bancos = items[2];
+    EXPECT_EQ(bancos.x, int(c.at * column()));
+    EXPECT_EQ(bancos.align & (TA_LEFT | TA_RIGHT | TA_CENTER), c.align);
+    if (!c.cut) {
+      EXPECT_EQ(bancos.text, c.text);
+      continue;
+    }
+    // The widest prefix that fits.
+    const int room = int(4 * column());
+    ASSERT_LT(bancos.text.size(), std::string("Bancos").size());
+    EXPECT_EQ(std::string("Bancos").substr(0, bancos.text.size()), bancos.text);
+    EXPECT_LE(width(bancos.text), room);
+    EXPECT_GT(width(std::string("Bancos").substr(0, bancos.text.size() + 1)), room);
+  }
+}
+
+TEST_F(TreePrintTest, TabSizeIndentsTheDeeperLevels) {
+  tree_->TAB_SIZE = 0;
+  const auto base = print().items();
+  ASSERT_EQ(base.size(), 6u);
+  struct Case {
+    double tab;
+  };
+  const Case cases[] = {{3}, {2.5}, {10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tab);
+    tree_->TAB_SIZE = c.tab;
+    const auto items = print().items();
+    ASSERT_EQ(items.size(), 6u);
+    EXPECT_EQ(items[0].x, base[0].x);  // Activo, level 1
+    EXPECT_EQ(items[1].x, base[1].x + int(c.tab * column()));  // Caja, level 2
+    EXPECT_EQ(items[3].x, base[3].x);  // Pasivo, level 1
+  }
+}
+
+TEST_F(TreePrintTest, PointedLineLeadsThePlacedText) {
+  struct Case {
+    const char* name;
+    int pointed;
+    std::size_t rows;
+  };
+  const Case cases[] = {{"dots", 1, 6}, {"no dots", 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree_->PLACE_TEXT = {80, 120};
+    tree_->POINTED_LINE = c.pointed;
+    const auto dots = print().dots();
+    ASSERT_EQ(dots.size(), c.rows);
+    if (!c.rows) continue;
+    for (const auto& d : dots) {
+      EXPECT_EQ(d.x, int(80 * column()));
+      EXPECT_EQ(d.align & (TA_LEFT | TA_RIGHT | TA_CENTER), UINT(TA_RIGHT));
+    }
+    // Deeper items start further right: their rows are shorter.
+    EXPECT_LT(dots[1].text.size(), dots[0].text.size());  // Caja below Activo
+    EXPECT_EQ(dots[1].text.size(), dots[2].text.size());  // Caja and Bancos
+    EXPECT_EQ(dots[3].text.size(), dots[0].text.size());  // Pasivo as Activo
+  }
+}
+
+TEST_F(TreePrintTest, LinesAndPicturesBesideTheTexts) {
+  uitest::PlantedPictures planted;
+  for (const char* f : {"FOLDER.BMP", "FOLDOPEN.BMP", "TVHEAD1.BMP", "NEWOPEN.BMP", "NEWCLOSE.BMP", "LEAF.BMP", "FOUND1.BMP"})
+    planted.plant(f, 16, 16, RGB(0, 128, 0));
+  build();  // loads the pictures
+  trim();
+  struct Case {
+    const char* name;
+    bool ref;
+    bool leaf_pictures;
+    int pictures;  // Activo and Pasivo hold children, the other four are leaves
+    bool lines;
+  };
+  const Case cases[] = {
+      {"lines and pictures", true, true, 6, true},
+      {"no leaf pictures", true, false, 2, true},
+      {"texts only", false, true, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree_->PRINT_REF = c.ref;
+    tree_->PP_Leaf = nullptr;
+    if (!c.leaf_pictures) tree_->PP_Leaf = [](TREEVIEW&, const TreeNode&, int, int) { return xb::Value(false); };
+    const Printed p = print();
+    EXPECT_EQ(p.pictures, c.pictures);
+    EXPECT_EQ(!p.lines.empty(), c.lines);
+    EXPECT_EQ(p.items().size(), 6u);
+  }
+}
+
+TEST_F(TreePrintTest, HelpersMoveTheLine) {
+  struct Case {
+    const char* name;
+    std::function<int(TREEVIEW&)> call;  // from the data callback of Caja; the y it answers
+    double lines;                        // how far it moves, in lines
+  };
+  const Case cases[] = {
+      {"a line", [](TREEVIEW& t) { return t.INS_LINE(); }, 1},
+      {"half a line", [](TREEVIEW& t) { return t.INS_ADJUST(50); }, 0.5},
+      {"a line and a half", [](TREEVIEW& t) { return t.INS_ADJUST(150); }, 1.5},
+      {"nothing", [](TREEVIEW& t) { return t.GET_YPOS(); }, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int line = 0, y_after = 0, answered = 0, ypos = 0, activo_x = -1, caja_x = -1, height_150 = 0, margin = 0;
+    tree_->D_BLK = [&](TREEVIEW& t, const TreeNode& n, int x, int y) {
+      if (n == activo_) activo_x = x;
+      if (n != caja_) return xb::Value();
+      caja_x = x;
+      line = t.GET_HEIGHT();
+      height_150 = t.GET_HEIGHT(50);
+      margin = t.PRINT_MARGIN(10);
+      y_after = y;
+      answered = c.call(t);
+      ypos = t.GET_YPOS();
+      return xb::Value();
+    };
+    const Printed p = print();
+    const auto items = p.items();
+    ASSERT_EQ(items.size(), 6u);
+    ASSERT_GT(line, 0);
+    const int moved = int(line * c.lines);
+    EXPECT_EQ(answered, y_after + moved);
+    EXPECT_EQ(ypos, y_after + moved);
+    EXPECT_EQ(items[2].y - items[1].y, line + moved);  // Bancos below Caja
+    EXPECT_EQ(height_150, int(line * 1.5));
+    EXPECT_EQ(margin, int(screen_caps(VERTRES) / 160.0 * 10));
+    if (c.name == std::string("a line")) {
+      // Caja's and Activo's lines run on through the inserted line.
+      EXPECT_TRUE(p.has_line({caja_x, y_after}, {caja_x, y_after + line}));
+      EXPECT_TRUE(p.has_line({activo_x, y_after}, {activo_x, y_after + line}));
+    }
+  }
+  tree_->D_BLK = nullptr;
+  EXPECT_EQ(tree_->GET_HEIGHT(), 0);  // outside a print run
 }
 
 }  // namespace
