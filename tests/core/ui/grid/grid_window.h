@@ -59,10 +59,16 @@ class GridWindowTest : public ::testing::Test {
   void TearDown() override {
     if (dlg_.hwnd) DestroyWindow(dlg_.hwnd);
   }
+  // Pumps until nothing waits to be painted: the header and nub on the dialog, the rows in the
+  // list and any other window of the thread.
   void pump_paint() {
     UpdateWindow(dlg_.hwnd);
     UpdateWindow(grid_.hWnd());
-    testsupport::pump_until([] { return false; }, std::chrono::milliseconds(50));
+    const HWND dialog = dlg_.hwnd, list = grid_.hWnd();
+    EXPECT_TRUE(testsupport::pump_until([dialog, list] {
+      return !GetUpdateRect(dialog, nullptr, FALSE) && !GetUpdateRect(list, nullptr, FALSE) &&
+             !(HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT);
+    }, std::chrono::seconds(5))) << "a paint still pending";
   }
   std::uint32_t first_record() { return grid_.navigator().row_recno(0); }
   void key(WPARAM vk, bool ctrl = false) {
