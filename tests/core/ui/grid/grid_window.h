@@ -71,6 +71,17 @@ class GridWindowTest : public ::testing::Test {
     }, std::chrono::seconds(5))) << "a paint still pending";
   }
   std::uint32_t first_record() { return grid_.navigator().row_recno(0); }
+  // Narrows the list, as a window's resize anchor narrows it, until columns 3 and 4 are out of
+  // view, so that it scrolls sideways; the width of its client area.
+  int narrow_list() {
+    SetWindowPos(grid_.hWnd(), nullptr, 0, 0, 150, 200, SWP_NOMOVE | SWP_NOZORDER);
+    RECT r{};
+    GetClientRect(grid_.hWnd(), &r);
+    EXPECT_LT(r.right, start(4));  // column 3 is cut off
+    return r.right;
+  }
+  int view() const { return GetScrollPos(grid_.hWnd(), SB_HORZ); }
+  int start(int col) const { return grid_.column_starts()[std::size_t(col - 1)]; }
   void key(WPARAM vk, bool ctrl = false) {
     BYTE state[256];
     GetKeyboardState(state);
