@@ -9,6 +9,7 @@
 #include "core/ui/msgbox.h"
 #include "core/ui/subclass.h"
 #include "platform/dbf/workarea.h"
+#include "platform/xbase/dates.h"
 #include "platform/xbase/settings.h"
 #include "platform/xbase/transform.h"
 
@@ -113,7 +114,7 @@ void ADD2BROWSE::BROWMARKS(KX_BROWSE& grid, dbf::Table& table, const BrowMarksAr
   grid.navigator().set_first_key(args_.first_key);
   grid.navigator().set_last_key(args_.last_key);
   if (!args_.orders.empty()) SETOBORDER(std::clamp(args_.default_order, 1, int(args_.orders.size())), args_.go_top);
-  subclass(grid.hWnd(), alive_, {WM_TIMER, WM_COMMAND, kMsgTimedRefresh, kMsgSearchClosed}, &ADD2BROWSE::WndAdd2Brow);
+  subclass(grid.hWnd(), alive_, {WM_TIMER, WM_COMMAND, kMsgTimedRefresh, kMsgSearchClosed, kMsgDateChosen}, &ADD2BROWSE::WndAdd2Brow);
   timer_ = SetTimer(grid.hWnd(), kRefreshTimer, kRefreshInterval, nullptr) != 0;
 }
 
@@ -230,6 +231,7 @@ void ADD2BROWSE::OBSEARCH(char first) {
 
 void ADD2BROWSE::a2b_Clicks(UINT msg, WPARAM w, LPARAM l) {
   if (msg == WM_RBUTTONDOWN && (w & MK_RBUTTON)) {
+    last_click_ = l;
     const UINT n = UINT(options_.size());
     PopupMenu menu;
     menu.item(kMenuExport, "Exportar a Excel");
@@ -281,10 +283,32 @@ void ADD2BROWSE::DO_MENUOPTIONS(UINT id) {
     XSEARCHOB.clear();
   } else if (id == kMenuOptions + n) {
     OBSEARCH(0);
+  } else if (id == kMenuOptions + n + 1) {
+    open_date_picker();
   } else if (id >= kMenuOptions && id < kMenuOptions + n) {
     if (const auto& block = options_[id - kMenuOptions].block) block();
   } else if (id > kMenuOptions + n + 2) {
     SEARCH_DATO(int(id - kMenuOptions - n - 2));
+  }
+}
+
+void ADD2BROWSE::open_date_picker() {
+  XSEL_DATE = xb::Value::new_array({xb::Value(), xb::Value(int(short(LOWORD(last_click_)))),
+                                    xb::Value(int(short(HIWORD(last_click_)))), xb::Value(0)});
+  picker_ = std::make_unique<SHOW_CAL>(nullptr, kDatePickerTemplate, grid_->hWnd(), xb::today(), kMsgDateChosen,
+                                       grid_->hWnd());
+  if (!picker_->hwnd) picker_.reset();
+}
+
+// A day seeks its whole date; a month's first day or end seeks the month (soft), its end then
+// one record back, to the last record before the next month.
+void ADD2BROWSE::date_chosen(WPARAM mode) {
+  if (!XSEL_DATE.is_array() || XSEL_DATE.array()->empty() || !(*XSEL_DATE.array())[0].is_date()) return;
+  const std::string day = xb::dtos((*XSEL_DATE.array())[0].date());
+  if (mode == 0 || (mode > 2 && XSEL_DATE.array()->size() == 3)) {
+    SEARCH_DATO(0, day);
+  } else {
+    SEARCH_DATO(0, day.substr(0, 6), true, mode == 2 ? -1 : 0);
   }
 }
 
@@ -324,6 +348,10 @@ std::int32_t ADD2BROWSE::WndAdd2Brow(std::int32_t nIndex, HWND h, UINT msg, WPAR
   }
   if (msg == WM_COMMAND && l == 0) {
     DO_MENUOPTIONS(LOWORD(w));
+    return 0;
+  }
+  if (msg == kMsgDateChosen) {
+    date_chosen(w);
     return 0;
   }
   if (msg == kMsgSearchClosed) {

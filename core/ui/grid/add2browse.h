@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ui/calendar/calendar.h"
 #include "core/ui/grid/kx_browse.h"
 #include "core/ui/grid/searchob.h"
 #include "platform/win32/windows.h"
@@ -28,6 +29,9 @@ inline constexpr UINT kMsgMarkChanged = 1224;
 inline constexpr UINT_PTR kRefreshTimer = 2;
 inline constexpr UINT kRefreshInterval = 60000;
 inline constexpr UINT kMsgTimedRefresh = 1669;
+// The date picker's answer on the list: wParam 0 a day, 1 a month's first day, 2 a month's end.
+inline constexpr UINT kMsgDateChosen = 1124;
+inline constexpr char kDatePickerTemplate[] = "SHOW_CAL";
 // The system bitmap of marked records (the check mark).
 inline constexpr int kMarkBitmap = 32760;
 
@@ -118,11 +122,15 @@ class ADD2BROWSE {
   // Seeks `text`, or without it the saved search text number `index` (from 1), behind the
   // scope's first key; then skips `skip` records and shows the record on the first row.
   void SEARCH_DATO(int index, const std::optional<std::string>& text = std::nullopt, bool soft = false, long skip = 0);
+  // The date picker "Buscar Fecha..." opened, none when it never was or could not open.
+  SHOW_CAL* date_picker() { return picker_.get(); }
 
  private:
   // The grid's button callback: the menu on a right click, then the previous callback.
   void a2b_Clicks(UINT msg, WPARAM w, LPARAM l);
   void save_cell_text();
+  void open_date_picker();
+  void date_chosen(WPARAM mode);
   std::int32_t WndAdd2Brow(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
   void notify(std::uint32_t recno, bool marked);
   void refresh();
@@ -137,6 +145,8 @@ class ADD2BROWSE {
   std::vector<MenuOption> options_;
   std::function<void(UINT, WPARAM, LPARAM)> previous_button_;
   std::unique_ptr<SEARCHOB> search_;
+  std::unique_ptr<SHOW_CAL> picker_;
+  LPARAM last_click_ = 0;  // where the menu was asked for, in the list
   std::shared_ptr<ADD2BROWSE*> alive_ = std::make_shared<ADD2BROWSE*>(this);
 };
 

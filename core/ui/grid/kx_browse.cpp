@@ -242,7 +242,8 @@ RECT KX_BROWSE::cell_rect() const {
   const int row = nav_ ? nav_->current_row() : -1;
   const std::size_t col = std::size_t(Col_Pos - 1);
   if (row < 0 || col + 1 >= setup_.starts.size()) return RECT{};
-  return RECT{setup_.starts[col], row * row_height_, setup_.starts[col + 1], (row + 1) * row_height_};
+  const int x = scrolled();
+  return RECT{setup_.starts[col] - x, row * row_height_, setup_.starts[col + 1] - x, (row + 1) * row_height_};
 }
 
 HBITMAP KX_BROWSE::row_bitmap(int row) const {
@@ -320,6 +321,15 @@ void KX_BROWSE::redraw_all() {
   InvalidateRect(dialog_, nullptr, FALSE);
 }
 
+int KX_BROWSE::scrolled() const { return list_ ? GetScrollPos(list_, SB_HORZ) : 0; }
+
+// The titles and the nub beside them, which the dialog paints.
+void KX_BROWSE::invalidate_header() {
+  const RECT l = list_rect();
+  RECT head{l.left - nub_width_ - 1, l.top - header_height_, l.right, l.top};
+  InvalidateRect(dialog_, &head, FALSE);
+}
+
 void KX_BROWSE::invalidate_nub() {
   const RECT l = list_rect();
   RECT nub{l.left - nub_width_ - 1, l.top, l.left, l.bottom};
@@ -338,6 +348,11 @@ int KX_BROWSE::ONDRAWITEM(WPARAM, LPARAM l) {
   if (d->CtlType != ODT_LISTBOX || int(d->CtlID) != id_ || d->hwndItem != list_) return 0;
   const int row = int(d->itemID);
   if (row < 0 || row >= int(cache_.size())) return 1;
+  // The list scrolls its rows sideways itself; the titles on the dialog must follow.
+  if (scrolled() != drawn_scroll_) {
+    drawn_scroll_ = scrolled();
+    invalidate_header();
+  }
   RowBitmaps& e = cache_[std::size_t(row)];
   if (e.state != 1) {
     render_row(row);
@@ -432,7 +447,9 @@ void KX_BROWSE::draw_row(HDC dc, int row, bool selected, const std::string& text
   }
 }
 
-void KX_BROWSE::paint_title(HDC dc, int col, int left, int right, int top, int bottom) {
+// The box runs from left to right, the visible part of the column; its title is centred over the
+// whole column (start to end), so a column scrolled partly out shows the title's remaining part.
+void KX_BROWSE::paint_title(HDC dc, int col, int left, int right, int top, int bottom, int start, int end) {
   const auto& c = setup_.columns[std::size_t(col)];
   RECT box{left, top, right, bottom};
   fill(dc, box, GetSysColor(COLOR_BTNFACE));
@@ -449,8 +466,11 @@ void KX_BROWSE::paint_title(HDC dc, int col, int left, int right, int top, int b
   std::string t = grid::title_text(c.title);
   UINT flags = DT_CENTER | DT_NOPREFIX;
   if (setup_.title_lines == 1) flags |= DT_SINGLELINE | DT_VCENTER;
-  RECT tr = box;
+  RECT tr{start, top, end, bottom};
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, left, top, right, bottom);
   DrawTextA(dc, t.c_str(), int(t.size()), &tr, flags);
+  RestoreDC(dc, saved);
   // The band along the top and the frame.
   if (right - left > 6) {
     line(dc, left + 3, top, right - 3, top, RGB(230, 139, 44));
@@ -470,7 +490,7 @@ void KX_BROWSE::OnPaint(HDC dc) {
   in_paint_ = true;
   Selected font(dc, font_);
   const RECT l = list_rect();
-  const int offset = 0;
+  const int offset = -scrolled();
   const int top = l.top - header_height_ + kTitleInset;
   for (std::size_t i = 0; i + 1 < setup_.starts.size(); ++i) {
     const int start = l.left + setup_.starts[i] + offset;
@@ -478,7 +498,7 @@ void KX_BROWSE::OnPaint(HDC dc) {
     if (start >= l.right) break;
     const int left = std::max<int>(l.left, start), right = std::min<int>(l.right, end);
     if (right <= left) continue;
-    paint_title(dc, int(i), left, right, top, l.top);
+    paint_title(dc, int(i), left, right, top, l.top, start, end);
   }
   // The nub column: one cell beside every row, with what the nub callback gives for it.
   const int border = GetSystemMetrics(SM_CYBORDER);
@@ -514,6 +534,7 @@ void KX_BROWSE::OnPaint(HDC dc) {
 }
 
 int KX_BROWSE::column_at(int x) const {
+  x += scrolled();
   for (std::size_t i = 0; i + 1 < setup_.starts.size(); ++i) {
     if (x >= setup_.starts[i] && x < setup_.starts[i + 1]) return int(i) + 1;
   }
@@ -600,7 +621,7 @@ void KX_BROWSE::OnListMouseMove(int x, int y, WPARAM keys) {
     return;
   }
   if (GetCapture() != list_) SetCapture(list_);
-  POINT at{setup_.starts[std::size_t(col - 1)] + 5, row * row_height_};
+  POINT at{setup_.starts[std::size_t(col - 1)] - scrolled() + 5, row * row_height_};
   ClientToScreen(list_, &at);
   if (!tip_made_) tip_made_ = tip_.Init(text, at.x, at.y);
   if (tip_made_) tip_.MoveTip(text, at.x, at.y);

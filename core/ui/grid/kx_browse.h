@@ -144,9 +144,11 @@ class KX_BROWSE : public fw::DialogPart {
   void after_move();
   void render_row(int row);
   void draw_row(HDC dc, int row, bool selected, const std::string& text);
-  void paint_title(HDC dc, int col, int left, int right, int top, int bottom);
+  void paint_title(HDC dc, int col, int left, int right, int top, int bottom, int start, int end);
   void invalidate_nub();
-  int column_at(int x) const;  // a position from 1 for a list x, 0 outside
+  int column_at(int x) const;  // a position from 1 for a list client x, 0 outside
+  int scrolled() const;        // the list's horizontal scroll position in pixels
+  void invalidate_header();
   void move_cell_cursor(int position);
   void hide_tip();
 
@@ -166,6 +168,7 @@ class KX_BROWSE : public fw::DialogPart {
   bool tip_made_ = false;
   bool ready_ = false;
   bool in_paint_ = false;
+  int drawn_scroll_ = 0;  // the horizontal position the rows were last drawn at
   std::shared_ptr<KX_BROWSE*> alive_;
 };
 

@@ -6,6 +6,7 @@
 #include "core/framework/app.h"
 #include "core/ui/msgbox.h"
 #include "core/ui/grid/row_text.h"
+#include "platform/xbase/dates.h"
 #include "platform/xbase/settings.h"
 #include "tests/core/ui/grid/grid_window.h"
 
@@ -380,6 +381,58 @@ TEST_F(ADD2BROWSEWindowTest, MenuCommands) {
   SendMessageA(grid_.hWnd(), WM_COMMAND, 9, 0);
   EXPECT_EQ(grid_.current_record(), 25u);
   EXPECT_EQ(grid_.navigator().row_recno(0), 25u);
+}
+
+// "Buscar Fecha..." from the real menu opens the picker on today; each answer seeks in an order
+// of dates: records 1 to 20 fall before this month, 21 on on every second day from its first,
+// into the next month.
+TEST_F(ADD2BROWSEWindowTest, DateSearchFromTheMenu) {
+  dbf::Table& t = table_.table();
+  const xb::Date month = ui::first_of_month(xb::today());
+  for (std::uint32_t r = 1; r <= 40; ++r) {
+    t.go_to(r);
+    t.put("FECHA", xb::Value(xb::Date(month.day + 2 * (std::int32_t(r) - 21))));
+  }
+  t.commit();
+  t.create_tag("FECHA", "DTOS(FECHA)");
+  t.set_order("FECHA");
+  const std::int32_t days = ui::add_months(month, 1).day - month.day;
+  const std::uint32_t last_in_month = std::uint32_t(21 + (days - 1) / 2);
+  struct Case {
+    const char* name;
+    std::function<void(HWND)> choose;
+    std::uint32_t found;
+  };
+  auto button = [](int id) {
+    return [id](HWND picker) { SendMessageA(picker, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(picker, id))); };
+  };
+  const std::vector<Case> cases = {
+      // A day click answers as this does (the picker's own tests click its days).
+      {"day 5", [this, month](HWND) {
+         (*XSEL_DATE.array())[0] = xb::Value(xb::Date(month.day + 4));  // day 5
+         PostMessageA(grid_.hWnd(), ui::kMsgDateChosen, 0, 0);
+       }, 23},
+      {"Inicio Mes: the month's first record", button(201), 21},
+      {"Fin Mes: the last record before the next month", button(202), last_in_month},
+  };
+  fwtest::ThreadHook hook(WH_CALLWNDPROC, watch_menu);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    grid_.scroll(ui::grid::ScrollMode::Absolute, 1);
+    ASSERT_EQ(grid_.current_record(), 1u);
+    g_pick = 7;
+    SendMessageA(grid_.hWnd(), WM_RBUTTONDOWN, MK_RBUTTON, cell_point(2, 1));
+    ASSERT_TRUE(testsupport::pump_until([&] { return mixin_.date_picker() && IsWindow(mixin_.date_picker()->hwnd); }));
+    // Where the menu was asked for, kept for the picker.
+    ASSERT_TRUE(XSEL_DATE.is_array());
+    ASSERT_EQ(XSEL_DATE.array()->size(), 4u);
+    EXPECT_EQ((*XSEL_DATE.array())[1].number(), double(LOWORD(cell_point(2, 1))));
+    EXPECT_EQ((*XSEL_DATE.array())[2].number(), double(HIWORD(cell_point(2, 1))));
+    c.choose(mixin_.date_picker()->hwnd);
+    EXPECT_TRUE(testsupport::pump_until([&] { return grid_.current_record() == c.found; }))
+        << "at record " << grid_.current_record();
+    EXPECT_EQ(t.recno(), c.found);
+  }
 }
 
 }  // namespace

@@ -16,15 +16,9 @@ class CursorHelpersTest : public gridtest::GridWindowTest {
  protected:
   void SetUp() override {
     GridWindowTest::SetUp();
-    SetWindowPos(grid_.hWnd(), nullptr, 0, 0, 150, 200, SWP_NOMOVE | SWP_NOZORDER);
-    RECT r{};
-    GetClientRect(grid_.hWnd(), &r);
-    view_width_ = r.right;
-    ASSERT_LT(view_width_, start(4));  // column 3 is cut off
+    view_width_ = narrow_list();
   }
-  int view() const { return GetScrollPos(grid_.hWnd(), SB_HORZ); }
   void set_view(int x) { SendMessageA(grid_.hWnd(), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, x), 0); }
-  int start(int col) const { return grid_.column_starts()[std::size_t(col - 1)]; }
 
   int view_width_ = 0;
 };

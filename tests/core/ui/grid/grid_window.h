@@ -59,12 +59,29 @@ class GridWindowTest : public ::testing::Test {
   void TearDown() override {
     if (dlg_.hwnd) DestroyWindow(dlg_.hwnd);
   }
+  // Pumps until nothing waits to be painted: the header and nub on the dialog, the rows in the
+  // list and any other window of the thread.
   void pump_paint() {
     UpdateWindow(dlg_.hwnd);
     UpdateWindow(grid_.hWnd());
-    testsupport::pump_until([] { return false; }, std::chrono::milliseconds(50));
+    const HWND dialog = dlg_.hwnd, list = grid_.hWnd();
+    EXPECT_TRUE(testsupport::pump_until([dialog, list] {
+      return !GetUpdateRect(dialog, nullptr, FALSE) && !GetUpdateRect(list, nullptr, FALSE) &&
+             !(HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT);
+    }, std::chrono::seconds(5))) << "a paint still pending";
   }
   std::uint32_t first_record() { return grid_.navigator().row_recno(0); }
+  // Narrows the list, as a window's resize anchor narrows it, until columns 3 and 4 are out of
+  // view, so that it scrolls sideways; the width of its client area.
+  int narrow_list() {
+    SetWindowPos(grid_.hWnd(), nullptr, 0, 0, 150, 200, SWP_NOMOVE | SWP_NOZORDER);
+    RECT r{};
+    GetClientRect(grid_.hWnd(), &r);
+    EXPECT_LT(r.right, start(4));  // column 3 is cut off
+    return r.right;
+  }
+  int view() const { return GetScrollPos(grid_.hWnd(), SB_HORZ); }
+  int start(int col) const { return grid_.column_starts()[std::size_t(col - 1)]; }
   void key(WPARAM vk, bool ctrl = false) {
     BYTE state[256];
     GetKeyboardState(state);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
+#include "core/ui/grid/cursor_helpers.h"
+
 #include "tests/core/ui/grid/grid_window.h"
 
 namespace {
@@ -165,6 +170,65 @@ TEST_F(KX_BROWSETest, TooltipsShowCutCells) {
     }
   }
   ReleaseCapture();
+}
+
+// The list narrowed so that it scrolls sideways; every title has a head block that notes its
+// column.
+class KX_BROWSEScrolledTest : public gridtest::GridWindowTest {
+ protected:
+  void SetUp() override {
+    GridWindowTest::SetUp();
+    view_width_ = narrow_list();
+    for (int c = 1; c <= 4; ++c) grid_.set_head_block(c, [this, c] { titled_ = c; });
+    RedrawWindow(dlg_.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    pump_paint();
+  }
+  int view_width_ = 0;
+  int titled_ = 0;
+};
+
+TEST_F(KX_BROWSEScrolledTest, HeaderAndClicksFollowTheSidewaysScroll) {
+  struct Case {
+    const char* name;
+    std::function<void()> scroll;
+    std::function<int()> view;
+    int col;  // a column starting inside the view
+  };
+  auto thumb = [this](int x) {
+    return [this, x] { SendMessageA(grid_.hWnd(), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, x), 0); };
+  };
+  const std::vector<Case> cases = {
+      {"Enter from column 1 scrolled column 3 into view", [this] { ui::MENTER(grid_); },
+       [this] { return start(4) - view_width_; }, 2},
+      {"the scroll bar at 40", thumb(40), [] { return 40; }, 2},
+      {"the scroll bar at 100", thumb(100), [] { return 100; }, 3},
+      {"back at the start", thumb(0), [] { return 0; }, 2},
+  };
+  const int border = GetSystemMetrics(SM_CYBORDER);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.scroll();
+    const int v = c.view();
+    ASSERT_EQ(view(), v);
+    pump_paint();
+    const RECT l = grid_.list_rect();
+    const int x = start(c.col) - v;  // the column's start in the list
+    // Its title's frame begins there, and the title's text is its own.
+    const int top = l.top - grid_.header_height() + 3;
+    EXPECT_TRUE(has_colour(dlg_.hwnd, {l.left + x, top + 4, l.left + x + 1, top + 6}, ui::kTitleFrameColour));
+    // A click on its cell makes it the cell cursor, in the cell rectangle the edit box uses.
+    SendMessageA(grid_.hWnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x + 4, 2 * grid_.row_height() + 3));
+    SendMessageA(grid_.hWnd(), WM_LBUTTONUP, 0, MAKELPARAM(x + 4, 2 * grid_.row_height() + 3));
+    EXPECT_EQ(grid_.Col_Pos, c.col);
+    EXPECT_EQ(grid_.navigator().current_row(), 2);
+    EXPECT_EQ(grid_.cell_rect().left, x);
+    // A click on its title runs its head block.
+    titled_ = 0;
+    SendMessageA(dlg_.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(l.left + border + x + 10, l.top - 4));
+    EXPECT_EQ(titled_, c.col);
+    ASSERT_TRUE(testsupport::pump_until([&] { return selected_ == 3u; }));
+    selected_ = 0;
+  }
 }
 
 }  // namespace
