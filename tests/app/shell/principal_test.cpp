@@ -1,4 +1,5 @@
 #include "app/shell/principal.h"
+#include "app/shell/password_change.h"
 
 #include "core/data/date_time.h"
 #include "core/data/fields.h"
@@ -235,6 +236,171 @@ TEST_F(PrincipalTest, LoginLoadsTheCaptionsAndRemindsOfStaleRates) {
           b.text == "Debe actualizar la definición de tipos de cambio de Dólares a Colones")
         reminded = true;
     EXPECT_EQ(reminded, c.reminded);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Takes the menu commands the frame posted to itself, leaving the rest queued.
+std::vector<UINT> posted_commands(HWND frame) {
+  std::vector<UINT> ids;
+  MSG m;
+  while (PeekMessageA(&m, frame, WM_COMMAND, WM_COMMAND, PM_REMOVE)) ids.push_back(LOWORD(m.wParam));
+  return ids;
+}
+
+// Handles every message already queued for this thread.
+void drain() {
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    if (m.message == WM_QUIT) continue;
+    DispatchMessageA(&m);
+  }
+}
+
+TEST_F(PrincipalTest, StartPostsTheFirstWindowOfSiblingCodesOnly) {
+  struct Case {
+    const char* code;
+    bool posted;
+  };
+  const Case cases[] = {{"CHK", false}, {"TEL", true}, {"HOTEL", true}, {"XYZ", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    new_frame();
+    frame_->module_code = c.code;
+    ASSERT_TRUE(log_in("auxiliar", "CLAVE1"));
+    MSG m;
+    EXPECT_EQ(PeekMessageA(&m, frame_->hwnd, shell::Principal::kMsgFirstWindow,
+                           shell::Principal::kMsgFirstWindow, PM_REMOVE) != 0,
+              c.posted);
+  }
+}
+
+TEST_F(PrincipalTest, FirstWindowMessagePostsTheCodesCommand) {
+  ASSERT_TRUE(log_in("auxiliar", "CLAVE1"));
+  struct Case {
+    const char* code;
+    std::vector<UINT> commands;
+    bool minimised;
+  };
+  const Case cases[] = {
+      {"CHK", {}, false},           {"HOTEL", {}, false},         {"KX_SERVER", {}, false},
+      {"TEL", {3636}, false},       {"PDA_REST", {3764}, false},  {"C_TEL", {4369}, false},
+      {"C_R_TEL", {4369}, false},   {"CONTROL", {3727}, false},   {"MAILSERVER", {2984}, true},
+      {"INTERFAZ", {3532}, true},   {"WEBSERV", {3686}, true},    {"STATSERV", {3956}, true},
+      {"HANDPUNCH", {4562}, true},  {"GETUP", {4607}, true},      {"QOV", {4735}, true},
+      {"PESKO", {4735}, true},      {"TROQ", {4804}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ShowWindow(frame_->hwnd, SW_SHOWNORMAL);
+    posted_commands(frame_->hwnd);
+    frame_->module_code = c.code;
+    SendMessageA(frame_->hwnd, shell::Principal::kMsgFirstWindow, 0, 0);
+    EXPECT_EQ(posted_commands(frame_->hwnd), c.commands);
+    EXPECT_EQ(IsIconic(frame_->hwnd) != 0, c.minimised);
+  }
+}
+
+TEST_F(PrincipalTest, PasswordAgeMessageForcesTheChangeOrEnds) {
+  struct Case {
+    const char* name;
+    int age;              // days since the last change
+    bool change;          // the dialog saves a new password (else it is cancelled)
+    bool opened;          // "Cambio de Clave de Acceso" was shown
+    std::vector<int> ends;
+  };
+  const Case cases[] = {
+      {"not expired: nothing", 30, false, false, {}},
+      {"expired and cancelled: the session ends", 31, false, true, {0}},
+      {"expired and changed: the session goes on", 31, true, true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    new_frame();
+    ASSERT_TRUE(log_in("auxiliar", "CLAVE1"));
+    set_row("NEGOCIOS", "NEGOCIOS", xb::padr("DEMO", 15), {{"DIAS_CLAVE", xb::Value(30.0)}});
+    XFECHA_CLAVE = xb::add_days(XDATE(), -c.age);
+    bool opened = false;
+    ModalScript script([&] {
+      HWND change = FindWindowA("#32770", "Cambio de Clave de Acceso");
+      if (!change || GetWindowThreadProcessId(change, nullptr) != GetCurrentThreadId()) return false;
+      // A change that was refused leaves the dialog open: cancel it on the next tick.
+      if (opened) {
+        SendMessageA(change, WM_COMMAND, IDCANCEL, 0);
+        return true;
+      }
+      opened = true;
+      if (c.change) {
+        SetDlgItemTextA(change, shell::ACT_CLAVE::kCurrent, "CLAVE1");
+        SetDlgItemTextA(change, shell::ACT_CLAVE::kNew, "NUEVA1");
+        SetDlgItemTextA(change, shell::ACT_CLAVE::kVerify, "NUEVA1");
+        SetFocus(GetDlgItem(change, IDOK));
+        SendMessageA(change, WM_COMMAND, IDOK, 0);
+        return false;
+      }
+      SendMessageA(change, WM_COMMAND, IDCANCEL, 0);
+      return true;
+    });
+    SendMessageA(frame_->hwnd, shell::Principal::kMsgPasswordAge, 0, 0);
+    EXPECT_EQ(opened, c.opened);
+    EXPECT_EQ(frame_->ends, c.ends);
+  }
+}
+
+TEST_F(PrincipalTest, CaptureModeRightClickTogglesTheItemsCheckMark) {
+  enum Step { kSelect, kRightDown, kRightUp, kCaptureOn, kCaptureOff, kCaptureOnOtherParam };
+  struct Case {
+    const char* name;
+    const char* user;
+    std::vector<std::pair<Step, UINT>> steps;
+    bool checked;  // item 2001 afterwards
+  };
+  const Case cases[] = {
+      {"a clerk outside capture: nothing", "auxiliar", {{kSelect, 2001}, {kRightDown, 0}}, false},
+      {"capture on: right button down toggles", "auxiliar",
+       {{kCaptureOn, 0}, {kSelect, 2001}, {kRightDown, 0}}, true},
+      {"capture on: right button up on the menu toggles", "auxiliar",
+       {{kCaptureOn, 0}, {kSelect, 2001}, {kRightUp, 0}}, true},
+      {"two clicks toggle back", "auxiliar",
+       {{kCaptureOn, 0}, {kSelect, 2001}, {kRightDown, 0}, {kRightDown, 0}}, false},
+      {"capture off again: nothing", "auxiliar",
+       {{kCaptureOn, 0}, {kCaptureOff, 0}, {kSelect, 2001}, {kRightDown, 0}}, false},
+      {"1030 without lParam 99: no capture", "auxiliar",
+       {{kCaptureOnOtherParam, 0}, {kSelect, 2001}, {kRightDown, 0}}, false},
+      {"the last selection is no menu item: nothing", "auxiliar",
+       {{kCaptureOn, 0}, {kSelect, 2001}, {kSelect, 9999}, {kRightDown, 0}}, false},
+      {"a supervisor outside capture: no check mark", "SUPERVISOR",
+       {{kSelect, 2001}, {kRightDown, 0}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    new_frame();
+    ASSERT_TRUE(log_in(c.user, "CLAVE1"));
+    HMENU bar = CreateMenu();
+    HMENU popup = CreatePopupMenu();
+    AppendMenuA(popup, MF_STRING, 2001, "Bancos");
+    AppendMenuA(popup, MF_STRING, 2002, "Cheques");
+    AppendMenuA(bar, MF_POPUP, UINT_PTR(popup), "Archivo");
+    SetMenu(frame_->hwnd, bar);
+    for (const auto& [step, id] : c.steps) {
+      HWND f = frame_->hwnd;
+      switch (step) {
+        case kSelect: SendMessageA(f, WM_MENUSELECT, MAKEWPARAM(id, MF_STRING), LPARAM(popup)); break;
+        case kRightDown: SendMessageA(f, WM_RBUTTONDOWN, 0, 0); break;
+        case kRightUp: SendMessageA(f, WM_MENURBUTTONUP, 0, LPARAM(popup)); break;
+        case kCaptureOn: SendMessageA(f, shell::Principal::kMsgCaptureOn, 0, 99); break;
+        case kCaptureOff: SendMessageA(f, shell::Principal::kMsgCaptureOff, 0, 99); break;
+        case kCaptureOnOtherParam: SendMessageA(f, shell::Principal::kMsgCaptureOn, 0, 0); break;
+      }
+      drain();
+    }
+    EXPECT_EQ((GetMenuState(bar, 2001, MF_BYCOMMAND) & MF_CHECKED) != 0, c.checked);
+    EXPECT_EQ(GetMenuState(bar, 2002, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    SetMenu(frame_->hwnd, nullptr);
+    DestroyMenu(bar);
   }
 }
 
