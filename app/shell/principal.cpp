@@ -416,6 +416,24 @@ void Principal::BLOQ_SESSION() {
   if (end != kContinue && !ended_) EXIT_LOGIN();
 }
 
+void Principal::AboutBox() {
+  enum AboutControl : int { kUser = 300, kVersionText = 301, kSeries = 302 };
+  ui::DIALOG_BOX(GetModuleHandleA(nullptr), "ACERCA_DE",
+                 [this](HWND h, UINT m, WPARAM w, LPARAM) -> std::int32_t {
+                   if (m == WM_INITDIALOG) {
+                     SetDlgItemTextA(h, kUser, xb::rtrim(ACT_USER).c_str());
+                     SetDlgItemTextA(h, kVersionText, kVersion);
+                     SetDlgItemTextA(h, kSeries, "Serie Korvanel");
+                     return 1;
+                   }
+                   if (m == WM_COMMAND && (LOWORD(w) == IDOK || LOWORD(w) == IDCANCEL)) {
+                     EndDialog(h, 1);
+                     return 1;
+                   }
+                   return 0;
+                 });
+}
+
 void Principal::stop() {
   if (hwnd && IsWindow(hwnd)) {
     KillTimer(hwnd, kQuitTimer);

@@ -75,6 +75,10 @@ class Principal : public ui::MDIFrame, public UserLogin {
   // The frame's own messages: the timers, the lock-file check and the forced-exit deadline.
   std::optional<std::int32_t> HandleMessage(UINT nMsg, WPARAM wParam, LPARAM lParam) override;
 
+  // "Acerca de...": the user's name, the version and the series; "&Ok" closes it.
+  void AboutBox();
+  static constexpr const char* kVersion = "3.2.01 (30/04/2008)";
+
   // The lock-file check (every 60 seconds): warns, and starts the 5 minutes of a user who must
   // leave.
   void CHECK_QUIT();

@@ -405,3 +405,30 @@ TEST_F(PrincipalTest, CaptureModeRightClickTogglesTheItemsCheckMark) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PrincipalTest, AboutBoxShowsTheUserTheVersionAndTheSeries) {
+  ASSERT_TRUE(log_in("auxiliar", "CLAVE1"));
+  std::vector<std::string> texts;
+  bool closed_by_ok = false;
+  ModalScript script([&] {
+    HWND dlg = FindWindowA("#32770", "Acerca de...");
+    if (!dlg || GetWindowThreadProcessId(dlg, nullptr) != GetCurrentThreadId()) return false;
+    for (int id : {300, 301, 302}) {
+      char text[128] = {};
+      GetDlgItemTextA(dlg, id, text, sizeof text);
+      texts.push_back(text);
+    }
+    char ok[32] = {};
+    GetDlgItemTextA(dlg, IDOK, ok, sizeof ok);
+    closed_by_ok = std::string(ok) == "&Ok";
+    SendMessageA(dlg, WM_COMMAND, IDOK, 0);
+    return true;
+  });
+  frame_->AboutBox();
+  EXPECT_EQ(texts, (std::vector<std::string>{"Auxiliar de Bancos", "3.2.01 (30/04/2008)", "Serie Korvanel"}));
+  EXPECT_TRUE(closed_by_ok);
+}
+
+}  // namespace
