@@ -20,6 +20,7 @@
 #include "core/ui/msgbox.h"
 #include "core/ui/subclass.h"
 #include "core/ui/wdialog.h"
+#include "platform/tableserver/client.h"
 #include "platform/xbase/text.h"
 
 namespace shell {
@@ -432,6 +433,20 @@ void Principal::AboutBox() {
                    }
                    return 0;
                  });
+}
+
+void Principal::ADS_xINFO() {
+  const auto info = DEF_RDD == "ADSCDX" ? tableserver::management_info(XADSDIRECTORY) : std::nullopt;
+  if (!info) {
+    ui::XMESSAGE_BOX(hwnd, "Servidor Advantage no disponible...", "", 0);
+    return;
+  }
+  ui::XMESSAGE_BOX(hwnd,
+                   "Sesiones: " + std::to_string(info->sessions) + "\rServer Versión: " +
+                       info->version + "\rLocking Scheme: " +
+                       (info->proprietary_locking ? "Propietario" : "Compatible") +
+                       "\rRecord Cache: " + std::to_string(XADSCACHERECORDS),
+                   "Versión Advantage Database Server", 0);
 }
 
 void Principal::stop() {

@@ -79,6 +79,9 @@ class Principal : public ui::MDIFrame, public UserLogin {
   void AboutBox();
   static constexpr const char* kVersion = "3.2.01 (30/04/2008)";
 
+  // The table server's state in one message (or that there is none).
+  void ADS_xINFO();
+
   // The lock-file check (every 60 seconds): warns, and starts the 5 minutes of a user who must
   // leave.
   void CHECK_QUIT();

@@ -3,6 +3,7 @@
 
 #include "core/data/date_time.h"
 #include "core/data/fields.h"
+#include "platform/tableserver/client.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/text.h"
 #include "tests/app/shell/shell_fixture.h"
@@ -429,6 +430,50 @@ TEST_F(PrincipalTest, AboutBoxShowsTheUserTheVersionAndTheSeries) {
   frame_->AboutBox();
   EXPECT_EQ(texts, (std::vector<std::string>{"Auxiliar de Bancos", "3.2.01 (30/04/2008)", "Serie Korvanel"}));
   EXPECT_TRUE(closed_by_ok);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrincipalTest, ServerInformationNamesTheServersState) {
+  ASSERT_TRUE(log_in("auxiliar", "CLAVE1"));
+  struct Case {
+    const char* name;
+    bool server;
+    int locking;  // the server's locking mode
+    std::string text, title;
+  };
+  const std::string sessions =
+      "Sesiones: " + std::to_string(tableserver::management_info(folder_->str())->sessions);
+  const Case cases[] = {
+      {"local tables", false, 1, "Servidor Advantage no disponible...", ""},
+      {"on the server, compatible locking", true, 0,
+       sessions + "\rServer Versión: 6.0 (tabla local)\rLocking Scheme: Compatible\rRecord Cache: 25",
+       "Versión Advantage Database Server"},
+      {"on the server, proprietary locking", true, 1,
+       sessions + "\rServer Versión: 6.0 (tabla local)\rLocking Scheme: Propietario\rRecord Cache: 25",
+       "Versión Advantage Database Server"},
+  };
+  const int locking = tableserver::locking_mode();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string rdd = DEF_RDD, dir = XADSDIRECTORY;
+    if (c.server) {
+      DEF_RDD = "ADSCDX";
+      XADSDIRECTORY = folder_->str();
+      XADSCACHERECORDS = 25;
+    }
+    tableserver::set_locking_mode(c.locking);
+    boxes.clear();
+    frame_->ADS_xINFO();
+    tableserver::set_locking_mode(locking);
+    DEF_RDD = rdd;
+    XADSDIRECTORY = dir;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, c.text);
+    EXPECT_EQ(boxes[0].title, c.title);
+  }
 }
 
 }  // namespace
