@@ -436,6 +436,24 @@ TEST_F(PrincipalTest, AboutBoxShowsTheUserTheVersionAndTheSeries) {
 
 namespace {
 
+// The session as if it ran on the table server at `folder`, for the scope's life.
+class OnTheServer {
+ public:
+  explicit OnTheServer(const std::string& folder) : rdd_(DEF_RDD), dir_(XADSDIRECTORY) {
+    DEF_RDD = "ADSCDX";
+    XADSDIRECTORY = folder;
+  }
+  ~OnTheServer() {
+    DEF_RDD = rdd_;
+    XADSDIRECTORY = dir_;
+  }
+  OnTheServer(const OnTheServer&) = delete;
+  OnTheServer& operator=(const OnTheServer&) = delete;
+
+ private:
+  std::string rdd_, dir_;
+};
+
 TEST_F(PrincipalTest, ServerInformationNamesTheServersState) {
   ASSERT_TRUE(log_in("auxiliar", "CLAVE1"));
   struct Case {
@@ -458,21 +476,58 @@ TEST_F(PrincipalTest, ServerInformationNamesTheServersState) {
   const int locking = tableserver::locking_mode();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string rdd = DEF_RDD, dir = XADSDIRECTORY;
-    if (c.server) {
-      DEF_RDD = "ADSCDX";
-      XADSDIRECTORY = folder_->str();
-      XADSCACHERECORDS = 25;
-    }
+    std::optional<OnTheServer> server;
+    if (c.server) server.emplace(folder_->str());
+    XADSCACHERECORDS = 25;
     tableserver::set_locking_mode(c.locking);
     boxes.clear();
     frame_->ADS_xINFO();
     tableserver::set_locking_mode(locking);
-    DEF_RDD = rdd;
-    XADSDIRECTORY = dir;
+    server.reset();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, c.text);
     EXPECT_EQ(boxes[0].title, c.title);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrincipalTest, LoginDialogShowsTheServersSessionsAndVersion) {
+  struct Case {
+    const char* name;
+    bool server;
+    std::string sessions, version;
+  };
+  const std::string sessions =
+      "Sesiones: " + std::to_string(tableserver::management_info(folder_->str())->sessions);
+  const Case cases[] = {
+      {"local tables", false, "", "Servidor Advantage no disponible"},
+      {"on the server", true, sessions, "Versión: 6.0 (tabla local)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<OnTheServer> server;
+    if (c.server) server.emplace(folder_->str());
+    std::string shown_sessions, shown_version;
+    shell::UserLogin login;
+    login.ini_file = ini_;
+    ModalScript script([&] {
+      HWND dlg = shelltest::find_login_dialog();
+      if (!dlg) return false;
+      char text[128] = {};
+      GetDlgItemTextA(dlg, 1010, text, sizeof text);
+      shown_sessions = text;
+      GetDlgItemTextA(dlg, 1111, text, sizeof text);
+      shown_version = text;
+      SendMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
+      return true;
+    });
+    EXPECT_FALSE(login.Login());
+    server.reset();
+    EXPECT_EQ(shown_sessions, c.sessions);
+    EXPECT_EQ(shown_version, c.version);
   }
 }
 
