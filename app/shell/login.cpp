@@ -11,6 +11,7 @@
 #include "core/data/transactions.h"
 #include "core/ui/msgbox.h"
 #include "core/ui/wdialog.h"
+#include "platform/tableserver/client.h"
 #include "platform/xbase/text.h"
 
 namespace shell {
@@ -226,6 +227,12 @@ LoginCheck UserLogin::refuse(const std::string& company, const std::string& name
 
 void UserLogin::on_init(HWND hDlg) {
   XNUMCOLORS = 1000;
+  if (DEF_RDD == "ADSCDX") {
+    if (const auto info = tableserver::management_info(XADSDIRECTORY)) {
+      SetDlgItemTextA(hDlg, kSessionsText, ("Sesiones: " + std::to_string(info->sessions)).c_str());
+      SetDlgItemTextA(hDlg, kVersionText, ("Versión: " + info->version).c_str());
+    }
+  }
   char last[64] = {};
   GetPrivateProfileStringA("LAST_NEG", "LAST_NEG", "", last, sizeof last, ini_file.c_str());
   const std::string last_company = xb::padr(last, kCompanyWidth);

@@ -18,7 +18,9 @@
 #include "core/data/transactions.h"
 #include "core/data/waits.h"
 #include "core/ui/msgbox.h"
+#include "core/ui/subclass.h"
 #include "core/ui/wdialog.h"
+#include "platform/tableserver/client.h"
 #include "platform/xbase/text.h"
 
 namespace shell {
@@ -33,6 +35,22 @@ struct ModuleNames {
 // Only this build's module; the frame of the sibling modules is theirs.
 constexpr ModuleNames kModules[] = {
     {"CHK", "Entida/Cheques Korvanel", "CHK"},
+};
+
+// The sibling module codes that open a window of their own at start; VENTAS runs its extra
+// program instead, which this build does not have.
+struct FirstWindowOf {
+  const char* code;
+  UINT command;  // 0: nothing is opened
+  bool minimise;
+};
+constexpr FirstWindowOf kFirstWindows[] = {
+    {"MAILSERVER", 2984, true}, {"C_TEL", 4369, false},    {"C_R_TEL", 4369, false},
+    {"HOTEL", 0, false},        {"KX_SERVER", 0, false},   {"VENTAS", 0, false},
+    {"INTERFAZ", 3532, true},   {"WEBSERV", 3686, true},   {"TEL", 3636, false},
+    {"PDA_REST", 3764, false},  {"CONTROL", 3727, false},  {"STATSERV", 3956, true},
+    {"HANDPUNCH", 4562, true},  {"GETUP", 4607, true},     {"QOV", 4735, true},
+    {"PESKO", 4735, true},      {"TROQ", 4804, true},
 };
 
 std::string computer_name() {
@@ -54,6 +72,18 @@ std::string Principal::module_extension(const std::string& module_code) {
   for (const auto& m : kModules)
     if (module_code == m.code) return m.extension;
   return "XXX";
+}
+
+bool Principal::posts_first_window(const std::string& module_code) {
+  for (const auto& f : kFirstWindows)
+    if (module_code == f.code) return true;
+  return false;
+}
+
+std::optional<Principal::FirstWindow> Principal::first_window(const std::string& module_code) {
+  for (const auto& f : kFirstWindows)
+    if (module_code == f.code && f.command != 0) return FirstWindow{f.command, f.minimise};
+  return std::nullopt;
 }
 
 bool is_session_row(const TableRef& log, const SessionRow& row) {
@@ -82,7 +112,10 @@ std::optional<SessionRow>& session_log_row() {
   return row;
 }
 
-Principal::~Principal() { stop(); }
+Principal::~Principal() {
+  *alive_ = nullptr;
+  stop();
+}
 
 bool Principal::Init() {
   Por_Salir = 0;
@@ -106,6 +139,9 @@ bool Principal::Init() {
   LOAD_TRADUCT(login->company);
   CHECK_CAMBIO(hwnd, login->company);
   BORRAR_TEMPS();
+  ui::subclass(hwnd, alive_, {WM_MENURBUTTONUP, WM_RBUTTONDOWN, WM_MENUSELECT},
+               &Principal::WndProcPR);
+  if (posts_first_window(module_code)) PostMessageA(hwnd, kMsgFirstWindow, 0, 0);
 
   StatusBar = std::make_unique<fw::QZ_StatusBar>();
   StatusBar->Init(hwnd);
@@ -196,7 +232,7 @@ void Principal::LOGOUT_USER() {
   BORRAR_TEMPS();
 }
 
-std::optional<std::int32_t> Principal::HandleMessage(UINT nMsg, WPARAM wParam, LPARAM) {
+std::optional<std::int32_t> Principal::HandleMessage(UINT nMsg, WPARAM wParam, LPARAM lParam) {
   // A timer message that arrives while a handler shows a dialog is not handled twice.
   if (InWndProc) return std::nullopt;
   InWndProc = true;
@@ -213,10 +249,51 @@ std::optional<std::int32_t> Principal::HandleMessage(UINT nMsg, WPARAM wParam, L
     case kMsgLockSession:
       if (!IsIconic(hwnd)) BLOQ_SESSION();
       break;
+    case kMsgFirstWindow:
+      if (const auto first = first_window(module_code)) {
+        PostMessageA(hwnd, WM_COMMAND, first->command, 0);
+        if (first->minimise) ShowWindow(hwnd, SW_MINIMIZE);
+      }
+      break;
+    case kMsgPasswordAge:
+      // The company switch asks again: an expired password is changed now or the session ends.
+      if (password_expired(ACT_NEG, XDATE()) && ACT_CLAVE(ACT_NEG).Run() != 1) Exit();
+      break;
+    case kMsgCaptureOn:
+    case kMsgCaptureOff:
+      if (lParam == kCaptureParam) capture = nMsg == kMsgCaptureOn;
+      break;
     default: break;
   }
   InWndProc = false;
   return std::nullopt;
+}
+
+std::int32_t Principal::WndProcPR(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam,
+                                  LPARAM lParam) {
+  if (nMsg == WM_MENUSELECT) on_menu_select(wParam, lParam);
+  else on_right_click();
+  return ui::pass_on(nIndex, h, nMsg, wParam, lParam);
+}
+
+void Principal::on_right_click() {
+  if (!capture && XSUPERACCESS != 1) return;
+  HMENU menu = GetMenu(hwnd);
+  if (cual == 0 || !menu || GetMenuState(menu, cual, MF_BYCOMMAND) == UINT(-1)) return;
+  PostMessageA(hwnd, WM_MENUSELECT, cual, kCaptureParam);
+}
+
+void Principal::on_menu_select(WPARAM wParam, LPARAM lParam) {
+  if (!capture && XSUPERACCESS != 1) return;
+  cual = LOWORD(wParam);
+  if (lParam != kCaptureParam) return;
+  // A supervisor's click outside capture mode would open the item's usage log, a window this
+  // build does not have yet.
+  if (!capture) return;
+  HMENU menu = GetMenu(hwnd);
+  const UINT state = menu ? GetMenuState(menu, cual, MF_BYCOMMAND) : UINT(-1);
+  if (state == UINT(-1)) return;
+  CheckMenuItem(menu, cual, MF_BYCOMMAND | ((state & MF_CHECKED) ? MF_UNCHECKED : MF_CHECKED));
 }
 
 void Principal::CHECK_QUIT() {
@@ -338,6 +415,38 @@ void Principal::BLOQ_SESSION() {
         return 0;
       });
   if (end != kContinue && !ended_) EXIT_LOGIN();
+}
+
+void Principal::AboutBox() {
+  enum AboutControl : int { kUser = 300, kVersionText = 301, kSeries = 302 };
+  ui::DIALOG_BOX(GetModuleHandleA(nullptr), "ACERCA_DE",
+                 [this](HWND h, UINT m, WPARAM w, LPARAM) -> std::int32_t {
+                   if (m == WM_INITDIALOG) {
+                     SetDlgItemTextA(h, kUser, xb::rtrim(ACT_USER).c_str());
+                     SetDlgItemTextA(h, kVersionText, kVersion);
+                     SetDlgItemTextA(h, kSeries, "Serie Korvanel");
+                     return 1;
+                   }
+                   if (m == WM_COMMAND && (LOWORD(w) == IDOK || LOWORD(w) == IDCANCEL)) {
+                     EndDialog(h, 1);
+                     return 1;
+                   }
+                   return 0;
+                 });
+}
+
+void Principal::ADS_xINFO() {
+  const auto info = DEF_RDD == "ADSCDX" ? tableserver::management_info(XADSDIRECTORY) : std::nullopt;
+  if (!info) {
+    ui::XMESSAGE_BOX(hwnd, "Servidor Advantage no disponible...", "", 0);
+    return;
+  }
+  ui::XMESSAGE_BOX(hwnd,
+                   "Sesiones: " + std::to_string(info->sessions) + "\rServer Versión: " +
+                       info->version + "\rLocking Scheme: " +
+                       (info->proprietary_locking ? "Propietario" : "Compatible") +
+                       "\rRecord Cache: " + std::to_string(XADSCACHERECORDS),
+                   "Versión Advantage Database Server", 0);
 }
 
 void Principal::stop() {

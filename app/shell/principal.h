@@ -75,6 +75,13 @@ class Principal : public ui::MDIFrame, public UserLogin {
   // The frame's own messages: the timers, the lock-file check and the forced-exit deadline.
   std::optional<std::int32_t> HandleMessage(UINT nMsg, WPARAM wParam, LPARAM lParam) override;
 
+  // "Acerca de...": the user's name, the version and the series; "&Ok" closes it.
+  void AboutBox();
+  static constexpr const char* kVersion = "3.2.01 (30/04/2008)";
+
+  // The table server's state in one message (or that there is none).
+  void ADS_xINFO();
+
   // The lock-file check (every 60 seconds): warns, and starts the 5 minutes of a user who must
   // leave.
   void CHECK_QUIT();
@@ -89,6 +96,26 @@ class Principal : public ui::MDIFrame, public UserLogin {
   static constexpr DWORD kForcedExitMs = 300000;
   // The tick count the forced exit measures with (tests put their own).
   std::function<DWORD()> tick_clock = [] { return GetTickCount(); };
+
+  // The first window a sibling module code opens at start (message 2219): the menu command
+  // posted to the frame, and whether the frame is minimised then.
+  struct FirstWindow {
+    UINT command;
+    bool minimise;
+  };
+  static std::optional<FirstWindow> first_window(const std::string& module_code);
+  // Whether the frame posts 2219 to itself at start for that code.
+  static bool posts_first_window(const std::string& module_code);
+  static constexpr UINT kMsgFirstWindow = 2219, kMsgPasswordAge = 2220;
+  // The module code the frame runs as (what 2219 opens depends on it).
+  std::string module_code = kModuleCode;
+
+  // Capture mode (between 1030 and 1031 with lParam 99, sent by the rights administration): a
+  // right click on a menu item toggles its check mark.
+  static constexpr UINT kMsgCaptureOn = 1030, kMsgCaptureOff = 1031;
+  static constexpr LPARAM kCaptureParam = 99;
+  bool capture = false;
+  UINT cual = 0;  // the menu item selected last
 
   // The frame title of a module code ("" for an unknown one) and its EXT_MODULO ("XXX").
   static std::string frame_title(const std::string& module_code);
@@ -111,6 +138,12 @@ class Principal : public ui::MDIFrame, public UserLogin {
 
  private:
   void stop();
+  void on_menu_select(WPARAM wParam, LPARAM lParam);
+  void on_right_click();
+  // The frame's own handler of the menu's right clicks and selections, which the framework's
+  // procedure answers before HandleMessage.
+  std::int32_t WndProcPR(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
+  std::shared_ptr<Principal*> alive_ = std::make_shared<Principal*>(this);
   bool ended_ = false;
   bool notified_ = false;  // an exempt user or supervisor has had the notice
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/data/session.h"
+#include "core/ui/interface_helpers.h"
 #include "platform/win32/windows.h"
 #include "platform/xbase/text.h"
 
@@ -38,8 +39,8 @@ void remove_file(const fs::path& folder, const std::string& base, const std::str
 // The wait cursor while the folder is cleared.
 class WaitCursor {
  public:
-  WaitCursor() : previous_(SetCursor(LoadCursorA(nullptr, IDC_WAIT))) {}
-  ~WaitCursor() { SetCursor(previous_); }
+  WaitCursor() : previous_(WAIT_CURSOR()) {}
+  ~WaitCursor() { WAIT_CURSOR(previous_); }
   WaitCursor(const WaitCursor&) = delete;
   WaitCursor& operator=(const WaitCursor&) = delete;
 

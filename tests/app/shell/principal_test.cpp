@@ -1,7 +1,9 @@
 #include "app/shell/principal.h"
+#include "app/shell/password_change.h"
 
 #include "core/data/date_time.h"
 #include "core/data/fields.h"
+#include "platform/tableserver/client.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/text.h"
 #include "tests/app/shell/shell_fixture.h"
@@ -235,6 +237,297 @@ TEST_F(PrincipalTest, LoginLoadsTheCaptionsAndRemindsOfStaleRates) {
           b.text == "Debe actualizar la definición de tipos de cambio de Dólares a Colones")
         reminded = true;
     EXPECT_EQ(reminded, c.reminded);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Takes the menu commands the frame posted to itself, leaving the rest queued.
+std::vector<UINT> posted_commands(HWND frame) {
+  std::vector<UINT> ids;
+  MSG m;
+  while (PeekMessageA(&m, frame, WM_COMMAND, WM_COMMAND, PM_REMOVE)) ids.push_back(LOWORD(m.wParam));
+  return ids;
+}
+
+// Handles every message already queued for this thread.
+void drain() {
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    if (m.message == WM_QUIT) continue;
+    DispatchMessageA(&m);
+  }
+}
+
+TEST_F(PrincipalTest, StartPostsTheFirstWindowOfSiblingCodesOnly) {
+  struct Case {
+    const char* code;
+    bool posted;
+  };
+  const Case cases[] = {{"CHK", false}, {"TEL", true}, {"HOTEL", true}, {"XYZ", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    new_frame();
+    frame_->module_code = c.code;
+    ASSERT_TRUE(log_in("auxiliar", "CLAVE1"));
+    MSG m;
+    EXPECT_EQ(PeekMessageA(&m, frame_->hwnd, shell::Principal::kMsgFirstWindow,
+                           shell::Principal::kMsgFirstWindow, PM_REMOVE) != 0,
+              c.posted);
+  }
+}
+
+TEST_F(PrincipalTest, FirstWindowMessagePostsTheCodesCommand) {
+  ASSERT_TRUE(log_in("auxiliar", "CLAVE1"));
+  struct Case {
+    const char* code;
+    std::vector<UINT> commands;
+    bool minimised;
+  };
+  const Case cases[] = {
+      {"CHK", {}, false},           {"HOTEL", {}, false},         {"KX_SERVER", {}, false},
+      {"TEL", {3636}, false},       {"PDA_REST", {3764}, false},  {"C_TEL", {4369}, false},
+      {"C_R_TEL", {4369}, false},   {"CONTROL", {3727}, false},   {"MAILSERVER", {2984}, true},
+      {"INTERFAZ", {3532}, true},   {"WEBSERV", {3686}, true},    {"STATSERV", {3956}, true},
+      {"HANDPUNCH", {4562}, true},  {"GETUP", {4607}, true},      {"QOV", {4735}, true},
+      {"PESKO", {4735}, true},      {"TROQ", {4804}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ShowWindow(frame_->hwnd, SW_SHOWNORMAL);
+    posted_commands(frame_->hwnd);
+    frame_->module_code = c.code;
+    SendMessageA(frame_->hwnd, shell::Principal::kMsgFirstWindow, 0, 0);
+    EXPECT_EQ(posted_commands(frame_->hwnd), c.commands);
+    EXPECT_EQ(IsIconic(frame_->hwnd) != 0, c.minimised);
+  }
+}
+
+TEST_F(PrincipalTest, PasswordAgeMessageForcesTheChangeOrEnds) {
+  struct Case {
+    const char* name;
+    int age;              // days since the last change
+    bool change;          // the dialog saves a new password (else it is cancelled)
+    bool opened;          // "Cambio de Clave de Acceso" was shown
+    std::vector<int> ends;
+  };
+  const Case cases[] = {
+      {"not expired: nothing", 30, false, false, {}},
+      {"expired and cancelled: the session ends", 31, false, true, {0}},
+      {"expired and changed: the session goes on", 31, true, true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    new_frame();
+    ASSERT_TRUE(log_in("auxiliar", "CLAVE1"));
+    set_row("NEGOCIOS", "NEGOCIOS", xb::padr("DEMO", 15), {{"DIAS_CLAVE", xb::Value(30.0)}});
+    XFECHA_CLAVE = xb::add_days(XDATE(), -c.age);
+    bool opened = false;
+    ModalScript script([&] {
+      HWND change = FindWindowA("#32770", "Cambio de Clave de Acceso");
+      if (!change || GetWindowThreadProcessId(change, nullptr) != GetCurrentThreadId()) return false;
+      // A change that was refused leaves the dialog open: cancel it on the next tick.
+      if (opened) {
+        SendMessageA(change, WM_COMMAND, IDCANCEL, 0);
+        return true;
+      }
+      opened = true;
+      if (c.change) {
+        SetDlgItemTextA(change, shell::ACT_CLAVE::kCurrent, "CLAVE1");
+        SetDlgItemTextA(change, shell::ACT_CLAVE::kNew, "NUEVA1");
+        SetDlgItemTextA(change, shell::ACT_CLAVE::kVerify, "NUEVA1");
+        SetFocus(GetDlgItem(change, IDOK));
+        SendMessageA(change, WM_COMMAND, IDOK, 0);
+        return false;
+      }
+      SendMessageA(change, WM_COMMAND, IDCANCEL, 0);
+      return true;
+    });
+    SendMessageA(frame_->hwnd, shell::Principal::kMsgPasswordAge, 0, 0);
+    EXPECT_EQ(opened, c.opened);
+    EXPECT_EQ(frame_->ends, c.ends);
+  }
+}
+
+TEST_F(PrincipalTest, CaptureModeRightClickTogglesTheItemsCheckMark) {
+  enum Step { kSelect, kRightDown, kRightUp, kCaptureOn, kCaptureOff, kCaptureOnOtherParam };
+  struct Case {
+    const char* name;
+    const char* user;
+    std::vector<std::pair<Step, UINT>> steps;
+    bool checked;  // item 2001 afterwards
+  };
+  const Case cases[] = {
+      {"a clerk outside capture: nothing", "auxiliar", {{kSelect, 2001}, {kRightDown, 0}}, false},
+      {"capture on: right button down toggles", "auxiliar",
+       {{kCaptureOn, 0}, {kSelect, 2001}, {kRightDown, 0}}, true},
+      {"capture on: right button up on the menu toggles", "auxiliar",
+       {{kCaptureOn, 0}, {kSelect, 2001}, {kRightUp, 0}}, true},
+      {"two clicks toggle back", "auxiliar",
+       {{kCaptureOn, 0}, {kSelect, 2001}, {kRightDown, 0}, {kRightDown, 0}}, false},
+      {"capture off again: nothing", "auxiliar",
+       {{kCaptureOn, 0}, {kCaptureOff, 0}, {kSelect, 2001}, {kRightDown, 0}}, false},
+      {"1030 without lParam 99: no capture", "auxiliar",
+       {{kCaptureOnOtherParam, 0}, {kSelect, 2001}, {kRightDown, 0}}, false},
+      {"the last selection is no menu item: nothing", "auxiliar",
+       {{kCaptureOn, 0}, {kSelect, 2001}, {kSelect, 9999}, {kRightDown, 0}}, false},
+      {"a supervisor outside capture: no check mark", "SUPERVISOR",
+       {{kSelect, 2001}, {kRightDown, 0}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    new_frame();
+    ASSERT_TRUE(log_in(c.user, "CLAVE1"));
+    HMENU bar = CreateMenu();
+    HMENU popup = CreatePopupMenu();
+    AppendMenuA(popup, MF_STRING, 2001, "Bancos");
+    AppendMenuA(popup, MF_STRING, 2002, "Cheques");
+    AppendMenuA(bar, MF_POPUP, UINT_PTR(popup), "Archivo");
+    SetMenu(frame_->hwnd, bar);
+    for (const auto& [step, id] : c.steps) {
+      HWND f = frame_->hwnd;
+      switch (step) {
+        case kSelect: SendMessageA(f, WM_MENUSELECT, MAKEWPARAM(id, MF_STRING), LPARAM(popup)); break;
+        case kRightDown: SendMessageA(f, WM_RBUTTONDOWN, 0, 0); break;
+        case kRightUp: SendMessageA(f, WM_MENURBUTTONUP, 0, LPARAM(popup)); break;
+        case kCaptureOn: SendMessageA(f, shell::Principal::kMsgCaptureOn, 0, 99); break;
+        case kCaptureOff: SendMessageA(f, shell::Principal::kMsgCaptureOff, 0, 99); break;
+        case kCaptureOnOtherParam: SendMessageA(f, shell::Principal::kMsgCaptureOn, 0, 0); break;
+      }
+      drain();
+    }
+    EXPECT_EQ((GetMenuState(bar, 2001, MF_BYCOMMAND) & MF_CHECKED) != 0, c.checked);
+    EXPECT_EQ(GetMenuState(bar, 2002, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    SetMenu(frame_->hwnd, nullptr);
+    DestroyMenu(bar);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrincipalTest, AboutBoxShowsTheUserTheVersionAndTheSeries) {
+  ASSERT_TRUE(log_in("auxiliar", "CLAVE1"));
+  std::vector<std::string> texts;
+  bool closed_by_ok = false;
+  ModalScript script([&] {
+    HWND dlg = FindWindowA("#32770", "Acerca de...");
+    if (!dlg || GetWindowThreadProcessId(dlg, nullptr) != GetCurrentThreadId()) return false;
+    for (int id : {300, 301, 302}) {
+      char text[128] = {};
+      GetDlgItemTextA(dlg, id, text, sizeof text);
+      texts.push_back(text);
+    }
+    char ok[32] = {};
+    GetDlgItemTextA(dlg, IDOK, ok, sizeof ok);
+    closed_by_ok = std::string(ok) == "&Ok";
+    SendMessageA(dlg, WM_COMMAND, IDOK, 0);
+    return true;
+  });
+  frame_->AboutBox();
+  EXPECT_EQ(texts, (std::vector<std::string>{"Auxiliar de Bancos", "3.2.01 (30/04/2008)", "Serie Korvanel"}));
+  EXPECT_TRUE(closed_by_ok);
+}
+
+}  // namespace
+
+namespace {
+
+// The session as if it ran on the table server at `folder`, for the scope's life.
+class OnTheServer {
+ public:
+  explicit OnTheServer(const std::string& folder) : rdd_(DEF_RDD), dir_(XADSDIRECTORY) {
+    DEF_RDD = "ADSCDX";
+    XADSDIRECTORY = folder;
+  }
+  ~OnTheServer() {
+    DEF_RDD = rdd_;
+    XADSDIRECTORY = dir_;
+  }
+  OnTheServer(const OnTheServer&) = delete;
+  OnTheServer& operator=(const OnTheServer&) = delete;
+
+ private:
+  std::string rdd_, dir_;
+};
+
+TEST_F(PrincipalTest, ServerInformationNamesTheServersState) {
+  ASSERT_TRUE(log_in("auxiliar", "CLAVE1"));
+  struct Case {
+    const char* name;
+    bool server;
+    int locking;  // the server's locking mode
+    std::string text, title;
+  };
+  const std::string sessions =
+      "Sesiones: " + std::to_string(tableserver::management_info(folder_->str())->sessions);
+  const Case cases[] = {
+      {"local tables", false, 1, "Servidor Advantage no disponible...", ""},
+      {"on the server, compatible locking", true, 0,
+       sessions + "\rServer Versión: 6.0 (tabla local)\rLocking Scheme: Compatible\rRecord Cache: 25",
+       "Versión Advantage Database Server"},
+      {"on the server, proprietary locking", true, 1,
+       sessions + "\rServer Versión: 6.0 (tabla local)\rLocking Scheme: Propietario\rRecord Cache: 25",
+       "Versión Advantage Database Server"},
+  };
+  const int locking = tableserver::locking_mode();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<OnTheServer> server;
+    if (c.server) server.emplace(folder_->str());
+    XADSCACHERECORDS = 25;
+    tableserver::set_locking_mode(c.locking);
+    boxes.clear();
+    frame_->ADS_xINFO();
+    tableserver::set_locking_mode(locking);
+    server.reset();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, c.text);
+    EXPECT_EQ(boxes[0].title, c.title);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PrincipalTest, LoginDialogShowsTheServersSessionsAndVersion) {
+  struct Case {
+    const char* name;
+    bool server;
+    std::string sessions, version;
+  };
+  const std::string sessions =
+      "Sesiones: " + std::to_string(tableserver::management_info(folder_->str())->sessions);
+  const Case cases[] = {
+      {"local tables", false, "", "Servidor Advantage no disponible"},
+      {"on the server", true, sessions, "Versión: 6.0 (tabla local)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<OnTheServer> server;
+    if (c.server) server.emplace(folder_->str());
+    std::string shown_sessions, shown_version;
+    shell::UserLogin login;
+    login.ini_file = ini_;
+    ModalScript script([&] {
+      HWND dlg = shelltest::find_login_dialog();
+      if (!dlg) return false;
+      char text[128] = {};
+      GetDlgItemTextA(dlg, 1010, text, sizeof text);
+      shown_sessions = text;
+      GetDlgItemTextA(dlg, 1111, text, sizeof text);
+      shown_version = text;
+      SendMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
+      return true;
+    });
+    EXPECT_FALSE(login.Login());
+    server.reset();
+    EXPECT_EQ(shown_sessions, c.sessions);
+    EXPECT_EQ(shown_version, c.version);
   }
 }
 
