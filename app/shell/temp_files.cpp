@@ -36,18 +36,6 @@ void remove_file(const fs::path& folder, const std::string& base, const std::str
   fs::remove(folder / (base + "." + ext), ec);
 }
 
-// The wait cursor while the folder is cleared.
-class WaitCursor {
- public:
-  WaitCursor() : previous_(WAIT_CURSOR()) {}
-  ~WaitCursor() { WAIT_CURSOR(previous_); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  HCURSOR previous_;
-};
-
 }  // namespace
 
 void BORRAR_TEMPS() {
@@ -57,7 +45,7 @@ void BORRAR_TEMPS() {
   const fs::path folder = fs::path(root + "TEMP");
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return;
-  WaitCursor wait;
+  WaitCursorScope wait;
   const std::string own = xb::upper(EXT_MODULO);
   for (auto& [base, exts] : files_by_base(folder)) {
     const bool own_table = exts.count(own) > 0;

@@ -28,6 +28,18 @@ std::vector<std::pair<std::string, wb::Handle>>& XDIBLOGO();
 HCURSOR WAIT_CURSOR(int cursor = 32514);
 HCURSOR WAIT_CURSOR(HCURSOR cursor);
 
+// The wait cursor for the life of the scope; the cursor it replaced comes back at its end.
+class WaitCursorScope {
+ public:
+  WaitCursorScope() : previous_(WAIT_CURSOR()) {}
+  ~WaitCursorScope() { WAIT_CURSOR(previous_); }
+  WaitCursorScope(const WaitCursorScope&) = delete;
+  WaitCursorScope& operator=(const WaitCursorScope&) = delete;
+
+ private:
+  HCURSOR previous_;
+};
+
 // Draws a bitmap file stretched into the box of a page (a printer's or a metafile's device
 // context): positions and sizes in 1/160 of the page's width and height, x moved right by the
 // printer's offset (a fraction of the page width). False, drawing nothing, when the file is

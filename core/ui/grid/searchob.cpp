@@ -5,6 +5,7 @@
 #include "core/ui/grid/add2browse.h"
 #include "core/ui/grid/kx_browse.h"
 #include "core/ui/grid/search.h"
+#include "core/ui/interface_helpers.h"
 #include "core/ui/msgbox.h"
 #include "core/ui/subclass.h"
 #include "platform/dbf/workarea.h"
@@ -22,18 +23,6 @@ enum SearchControl : int {
   kUp = 203,
   kNext = 204,
   kHistory = 601,
-};
-
-// The scan's wait cursor, put back with the scope.
-class WaitCursor {
- public:
-  WaitCursor() : old_(SetCursor(LoadCursorA(nullptr, IDC_WAIT))) {}
-  ~WaitCursor() { SetCursor(old_); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  HCURSOR old_;
 };
 
 std::string trim_right(std::string s) {
@@ -160,7 +149,7 @@ void SEARCHOB::DO_SEARCH() {
 }
 
 void SEARCHOB::scan(const SearchEntry& what, bool from_next) {
-  WaitCursor wait;
+  WaitCursorScope wait;
   args_.oB->navigator().goto_current();
   grid::scan_field(*args_.table, field_, what.text, what.bound,
                    down_->Checked() ? grid::ScanDirection::Down : grid::ScanDirection::Up, from_next);
