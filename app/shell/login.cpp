@@ -4,13 +4,16 @@
 
 #include "app/shell/lock_file.h"
 #include "app/shell/passwords.h"
+#include "app/shell/splash.h"
 #include "core/data/fields.h"
 #include "core/data/locks.h"
 #include "core/data/session.h"
 #include "core/data/tables.h"
 #include "core/data/transactions.h"
+#include "core/ui/handles.h"
 #include "core/ui/msgbox.h"
 #include "core/ui/wdialog.h"
+#include "core/winbridge/drawing.h"
 #include "platform/tableserver/client.h"
 #include "platform/xbase/text.h"
 
@@ -25,6 +28,8 @@ enum LoginControl : int {
   kPasswordEdit = 501,
   kSessionsText = 1010,
   kVersionText = 1111,
+  kArtArea = 210,
+  kAdsArea = 201,
 };
 
 constexpr std::size_t kCompanyWidth = 15;
@@ -225,7 +230,26 @@ LoginCheck UserLogin::refuse(const std::string& company, const std::string& name
 
 // --- the dialog
 
+namespace {
+
+// Draws the picture at the top left of the dialog's area `id`, cut to the area.
+void draw_in_area(HWND hDlg, HDC dc, int id, HBITMAP picture) {
+  HWND area = GetDlgItem(hDlg, id);
+  if (!picture || !area) return;
+  RECT r{};
+  GetWindowRect(area, &r);
+  MapWindowPoints(nullptr, hDlg, reinterpret_cast<POINT*>(&r), 2);
+  const int saved = SaveDC(dc);
+  IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+  wb::TRANSBMP(ui::num(dc), ui::num(picture), r.left, r.top, UserLogin::kPictureTransparent);
+  RestoreDC(dc, saved);
+}
+
+}  // namespace
+
 void UserLogin::on_init(HWND hDlg) {
+  hBit.reset(load_program_picture("ART1.BMP"));
+  hBit2.reset(load_program_picture("ADS2.BMP"));
   XNUMCOLORS = 1000;
   if (DEF_RDD == "ADSCDX") {
     if (const auto info = tableserver::management_info(XADSDIRECTORY)) {
@@ -278,12 +302,23 @@ void UserLogin::on_ok(HWND hDlg) {
   SecureZeroMemory(password, sizeof password);
 }
 
+void UserLogin::on_paint(HWND hDlg) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hDlg, &ps);
+  draw_in_area(hDlg, dc, kArtArea, hBit.get());
+  draw_in_area(hDlg, dc, kAdsArea, hBit2.get());
+  EndPaint(hDlg, &ps);
+}
+
 INT_PTR UserLogin::CtrlLoginDlg(HWND hDlg, UINT nMsg, WPARAM wParam, LPARAM) {
   switch (nMsg) {
     case WM_INITDIALOG:
       box_owner = hDlg;
       on_init(hDlg);
       return 0;  // the focus is set
+    case WM_PAINT:
+      on_paint(hDlg);
+      return 1;
     case WM_TIMER:
       if (wParam == kLockFileTimer && read_lock_file()) {
         xBloq = 1;
@@ -302,6 +337,8 @@ INT_PTR UserLogin::CtrlLoginDlg(HWND hDlg, UINT nMsg, WPARAM wParam, LPARAM) {
       return 0;
     case WM_DESTROY:
       KillTimer(hDlg, kLockFileTimer);
+      hBit.reset();
+      hBit2.reset();
       box_owner = nullptr;
       return 0;
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/framework/gdi.h"
 #include "platform/win32/windows.h"
 
 namespace shell {
@@ -61,6 +62,12 @@ class UserLogin {
   static constexpr UINT kLockFileTimer = 1;
   static constexpr UINT kLockFileMs = 20000;
 
+  // The dialog's pictures from the program's "BMP\" folder, "ART1.BMP" in area 210 and
+  // "ADS2.BMP" in area 201, drawn with kPictureTransparent left out; none for a file that
+  // cannot be loaded, which leaves its area empty.
+  static constexpr COLORREF kPictureTransparent = RGB(1, 1, 1);
+  fw::GdiObject<HBITMAP> hBit, hBit2;
+
  protected:
   // "Acceso Denegado", the failure counted against the company's limit; at the limit a clerk
   // with a wrong password is locked out and the program must end.
@@ -70,6 +77,7 @@ class UserLogin {
  private:
   void on_init(HWND hDlg);
   void on_ok(HWND hDlg);
+  void on_paint(HWND hDlg);
   bool verified_ = false;  // the dialog's last check passed
 };
 

@@ -11,10 +11,14 @@ namespace {
 constexpr char kClass[] = "KORVANEL_NEWLOGO";
 }
 
+HBITMAP load_program_picture(const std::string& file) {
+  const std::string path = PATH + "BMP\\" + file;
+  return static_cast<HBITMAP>(
+      LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+}
+
 NEW_LOGO::NEW_LOGO(HWND frame) {
-  const std::string file = PATH + "BMP\\LOGO32.BMP";
-  acDIB.reset(static_cast<HBITMAP>(
-      LoadImageA(nullptr, file.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
+  acDIB.reset(load_program_picture("LOGO32.BMP"));
   if (!acDIB.get()) return;
   BITMAP bm{};
   GetObjectA(acDIB.get(), sizeof bm, &bm);

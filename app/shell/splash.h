@@ -2,10 +2,15 @@
 // NEW_LOGO: the splash window shown after the login, the picture "BMP\LOGO32.BMP" beside the
 // program in a borderless window centred on the monitor, which closes itself after 10 seconds.
 
+#include <string>
+
 #include "core/framework/gdi.h"
 #include "platform/win32/windows.h"
 
 namespace shell {
+
+// A picture of the program's "BMP\" folder; none when the file is missing or no bitmap.
+HBITMAP load_program_picture(const std::string& file);
 
 class NEW_LOGO {
  public:

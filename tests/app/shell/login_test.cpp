@@ -1,6 +1,9 @@
 #include "app/shell/login.h"
 
+#include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 
 #include "app/shell/passwords.h"
 #include "core/data/fields.h"
@@ -9,6 +12,7 @@
 namespace {
 
 using shell::LoginCheck;
+using shelltest::ModalScript;
 using shelltest::ShellTest;
 
 class LoginTest : public ShellTest {};
@@ -151,6 +155,76 @@ TEST_F(LoginTest, VerificarOutcomes) {
     }
     EXPECT_EQ(box_texts(), c.boxes);
     if (c.check) c.check(self);
+  }
+}
+
+// --- the dialog's pictures
+
+constexpr COLORREF kRed = RGB(200, 0, 0), kGreen = RGB(0, 160, 0);
+constexpr int kPictureSide = 40;  // the planted pictures: left half transparent, right half coloured
+
+// The area's rectangle in the dialog's client coordinates.
+RECT area_rect(HWND dlg, int id) {
+  RECT r{};
+  GetWindowRect(GetDlgItem(dlg, id), &r);
+  MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+COLORREF pixel(HWND dlg, int x, int y) {
+  HDC dc = GetDC(dlg);
+  const COLORREF c = GetPixel(dc, x, y);
+  ReleaseDC(dlg, dc);
+  return c;
+}
+
+TEST_F(LoginTest, PicturesAreDrawnIntoTheirAreasWithTheTransparentColourLeftOut) {
+  struct Case {
+    const char* name;
+    std::optional<COLORREF> art, ads;  // the colour of the right half of ART1.BMP / ADS2.BMP
+  };
+  const Case cases[] = {
+      {"both pictures", kRed, kGreen},
+      {"no pictures", std::nullopt, std::nullopt},
+      {"only ADS2.BMP", std::nullopt, kGreen},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rebuild();
+    const auto folder = folder_->path() / "BMP";
+    std::filesystem::create_directories(folder);
+    const auto plant = [&](const char* file, COLORREF right) {
+      shelltest::write_picture(folder / file, kPictureSide, kPictureSide, [&](int x, int) {
+        return x < kPictureSide / 2 ? shell::UserLogin::kPictureTransparent : right;
+      });
+    };
+    if (c.art) plant("ART1.BMP", *c.art);
+    if (c.ads) plant("ADS2.BMP", *c.ads);
+    shell::UserLogin login;
+    login.ini_file = ini_;
+    // Each area at three places: the transparent half, the coloured half, past the picture.
+    std::map<int, std::vector<COLORREF>> seen;
+    COLORREF background = 0;
+    ModalScript script([&] {
+      HWND dlg = shelltest::find_login_dialog();
+      if (!dlg) return false;
+      UpdateWindow(dlg);
+      background = pixel(dlg, 2, 2);
+      for (const int id : {210, 201}) {
+        const RECT r = area_rect(dlg, id);
+        const int y = r.top + kPictureSide / 2;
+        seen[id] = {pixel(dlg, r.left + kPictureSide / 4, y), pixel(dlg, r.left + kPictureSide * 3 / 4, y),
+                    pixel(dlg, r.left + kPictureSide * 3 / 2, y)};
+      }
+      SendMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
+      return true;
+    });
+    EXPECT_FALSE(login.Login());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_NE(background, shell::UserLogin::kPictureTransparent);
+    EXPECT_EQ(seen[210], (std::vector<COLORREF>{background, c.art.value_or(background), background}));
+    EXPECT_EQ(seen[201], (std::vector<COLORREF>{background, c.ads.value_or(background), background}));
+    EXPECT_FALSE(login.hBit.get());  // released with the dialog
   }
 }
 
