@@ -5,6 +5,7 @@
 #include "app/shell/lock_file.h"
 #include "app/shell/passwords.h"
 #include "app/shell/splash.h"
+#include "app/shell/startup.h"
 #include "core/data/fields.h"
 #include "core/data/locks.h"
 #include "core/data/session.h"
@@ -12,6 +13,7 @@
 #include "core/data/transactions.h"
 #include "core/ui/handles.h"
 #include "core/ui/msgbox.h"
+#include "core/ui/toolbar.h"
 #include "core/ui/wdialog.h"
 #include "core/winbridge/drawing.h"
 #include "platform/tableserver/client.h"
@@ -248,6 +250,9 @@ void draw_in_area(HWND hDlg, HDC dc, int id, HBITMAP picture) {
 }  // namespace
 
 void UserLogin::on_init(HWND hDlg) {
+  // Invisible until its first paint fades it in.
+  if (fading_allowed()) ui::SETTRANSPARENCY(hDlg, 0);
+  FirstView = 1;
   hBit.reset(load_program_picture("ART1.BMP"));
   hBit2.reset(load_program_picture("ADS2.BMP"));
   XNUMCOLORS = 1000;
@@ -308,6 +313,10 @@ void UserLogin::on_paint(HWND hDlg) {
   draw_in_area(hDlg, dc, kArtArea, hBit.get());
   draw_in_area(hDlg, dc, kAdsArea, hBit2.get());
   EndPaint(hDlg, &ps);
+  if (FirstView == 1) {
+    FirstView = 0;
+    ui::RUN_TRANSPARENCY(hDlg, 0, kFadeStep);
+  }
 }
 
 INT_PTR UserLogin::CtrlLoginDlg(HWND hDlg, UINT nMsg, WPARAM wParam, LPARAM) {

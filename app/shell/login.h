@@ -67,6 +67,7 @@ class UserLogin {
   // cannot be loaded, which leaves its area empty.
   static constexpr COLORREF kPictureTransparent = RGB(1, 1, 1);
   fw::GdiObject<HBITMAP> hBit, hBit2;
+  int FirstView = 1;  // 1 until the first paint, which fades the dialog in
 
  protected:
   // "Acceso Denegado", the failure counted against the company's limit; at the limit a clerk

@@ -15,12 +15,10 @@ namespace {
 
 void step(const char* name) { startup_trace().push_back(name); }
 
-// Opacity steps of the fade-in, 0 to 250.
-constexpr int kFadeStep = 10;
 constexpr int kFadeEnd = 250;
 
 void show_frame(HWND frame) {
-  if (XDOTRANSPARENCY != 1 || XREMOTE_SESSION != 0) {
+  if (!fading_allowed()) {
     ShowWindow(frame, SW_SHOWMAXIMIZED);
     return;
   }
@@ -37,6 +35,8 @@ void show_frame(HWND frame) {
 }
 
 }  // namespace
+
+bool fading_allowed() { return XDOTRANSPARENCY == 1 && XREMOTE_SESSION == 0; }
 
 std::vector<std::string>& startup_trace() {
   static std::vector<std::string> trace;

@@ -158,7 +158,7 @@ TEST_F(LoginTest, VerificarOutcomes) {
   }
 }
 
-// --- the dialog's pictures
+// --- the dialog's pictures and fade-in
 
 constexpr COLORREF kRed = RGB(200, 0, 0), kGreen = RGB(0, 160, 0);
 constexpr int kPictureSide = 40;  // the planted pictures: left half transparent, right half coloured
@@ -225,6 +225,111 @@ TEST_F(LoginTest, PicturesAreDrawnIntoTheirAreasWithTheTransparentColourLeftOut)
     EXPECT_EQ(seen[210], (std::vector<COLORREF>{background, c.art.value_or(background), background}));
     EXPECT_EQ(seen[201], (std::vector<COLORREF>{background, c.ads.value_or(background), background}));
     EXPECT_FALSE(login.hBit.get());  // released with the dialog
+  }
+}
+
+// What the login dialog's window showed of its layering, seen from a hook on its messages: at
+// the end of WM_INITDIALOG, and at each change of its extended style (the opacity it had then).
+class LayeringRecorder {
+ public:
+  struct State {
+    bool layered;
+    int alpha;  // -1 when the window has none
+    bool operator==(const State&) const = default;
+    friend void PrintTo(const State& s, std::ostream* os) {
+      *os << (s.layered ? "layered" : "not layered") << ", opacity " << s.alpha;
+    }
+  };
+  LayeringRecorder() {
+    current() = this;
+    hook_ = SetWindowsHookExA(WH_CALLWNDPROCRET, &proc, nullptr, GetCurrentThreadId());
+  }
+  ~LayeringRecorder() {
+    UnhookWindowsHookEx(hook_);
+    current() = nullptr;
+  }
+  LayeringRecorder(const LayeringRecorder&) = delete;
+  LayeringRecorder& operator=(const LayeringRecorder&) = delete;
+
+  std::optional<State> at_init;
+  std::vector<State> changes;
+
+  // The opacities the window went through while layered, each once.
+  std::vector<int> opacities() const {
+    std::vector<int> v;
+    for (const auto& s : changes)
+      if (s.layered && s.alpha >= 0 && (v.empty() || v.back() != s.alpha)) v.push_back(s.alpha);
+    return v;
+  }
+
+ private:
+  static LayeringRecorder*& current() {
+    static LayeringRecorder* r = nullptr;
+    return r;
+  }
+  static int alpha_of(HWND h) {
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    return GetLayeredWindowAttributes(h, nullptr, &alpha, &flags) && (flags & LWA_ALPHA) ? alpha : -1;
+  }
+  static LRESULT CALLBACK proc(int code, WPARAM w, LPARAM l) {
+    const auto* m = reinterpret_cast<const CWPRETSTRUCT*>(l);
+    LayeringRecorder* self = current();
+    char kind[16] = {};
+    // Only dialogs are looked up by caption (FindWindow sends the window nothing).
+    if (code == HC_ACTION && self && GetClassNameA(m->hwnd, kind, sizeof kind) &&
+        std::string(kind) == "#32770" && FindWindowA("#32770", "Acceso a Korvanel") == m->hwnd) {
+      const bool layered = (GetWindowLongA(m->hwnd, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+      if (m->message == WM_INITDIALOG) self->at_init = State{layered, alpha_of(m->hwnd)};
+      if (m->message == WM_STYLECHANGED && m->wParam == WPARAM(GWL_EXSTYLE)) {
+        const auto* style = reinterpret_cast<const STYLESTRUCT*>(m->lParam);
+        self->changes.push_back(State{(style->styleNew & WS_EX_LAYERED) != 0, alpha_of(m->hwnd)});
+      }
+    }
+    return CallNextHookEx(hook_of(), code, w, l);
+  }
+  static HHOOK hook_of() { return current() ? current()->hook_ : nullptr; }
+  HHOOK hook_ = nullptr;
+};
+
+TEST_F(LoginTest, FadesInAtTheFirstPaintWhenFadingIsAllowed) {
+  struct Case {
+    const char* name;
+    int do_transparency, remote_session;
+    bool fades;
+  };
+  const Case cases[] = {
+      {"fading allowed", 1, 0, true},
+      {"fading switched off", 0, 0, false},
+      {"in a remote session", 1, 1, false},
+  };
+  std::vector<int> fade;  // 0, 10, ... 250
+  for (int a = 0; a <= 250; a += 10) fade.push_back(a);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    XDOTRANSPARENCY = c.do_transparency;
+    XREMOTE_SESSION = c.remote_session;
+    shell::UserLogin login;
+    login.ini_file = ini_;
+    LayeringRecorder recorder;
+    bool layered_after_paint = true;
+    ModalScript script([&] {
+      HWND dlg = shelltest::find_login_dialog();
+      if (!dlg) return false;
+      UpdateWindow(dlg);
+      layered_after_paint = (GetWindowLongA(dlg, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+      SendMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
+      return true;
+    });
+    EXPECT_FALSE(login.Login());
+    ASSERT_TRUE(recorder.at_init);
+    EXPECT_EQ(*recorder.at_init, (LayeringRecorder::State{c.fades, c.fades ? 0 : -1}));
+    EXPECT_EQ(recorder.opacities(), c.fades ? fade : std::vector<int>{});
+    if (c.fades) {
+      ASSERT_FALSE(recorder.changes.empty());
+      EXPECT_FALSE(recorder.changes.back().layered);
+    }
+    EXPECT_FALSE(layered_after_paint);
   }
 }
 
