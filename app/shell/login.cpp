@@ -279,7 +279,7 @@ void UserLogin::on_init(HWND hDlg) {
     }
   }
   if (!combo1.empty()) SendMessageA(combo, CB_SETCURSEL, WPARAM(selected), 0);
-  SetTimer(hDlg, kLockFileTimer, kLockFileMs, nullptr);
+  if (SetTimer(hDlg, kLockFileTimer, kLockFileMs, nullptr)) lock_timer_ms = kLockFileMs;
   SetFocus(GetDlgItem(hDlg, kNameEdit));
 }
 
@@ -346,6 +346,7 @@ INT_PTR UserLogin::CtrlLoginDlg(HWND hDlg, UINT nMsg, WPARAM wParam, LPARAM) {
       return 0;
     case WM_DESTROY:
       KillTimer(hDlg, kLockFileTimer);
+      lock_timer_ms = 0;
       hBit.reset();
       hBit2.reset();
       box_owner = nullptr;

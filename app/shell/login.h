@@ -61,6 +61,7 @@ class UserLogin {
   // Lock-file check of the open dialog.
   static constexpr UINT kLockFileTimer = 1;
   static constexpr UINT kLockFileMs = 20000;
+  UINT lock_timer_ms = 0;  // the check's period while its timer runs, 0 when stopped
 
   // The dialog's pictures from the program's "BMP\" folder, "ART1.BMP" in area 210 and
   // "ADS2.BMP" in area 201, drawn with kPictureTransparent left out; none for a file that

@@ -158,7 +158,7 @@ TEST_F(LoginTest, VerificarOutcomes) {
   }
 }
 
-// --- the dialog's pictures and fade-in
+// --- the dialog's pictures, fade-in and lock-file timer
 
 constexpr COLORREF kRed = RGB(200, 0, 0), kGreen = RGB(0, 160, 0);
 constexpr int kPictureSide = 40;  // the planted pictures: left half transparent, right half coloured
@@ -330,6 +330,54 @@ TEST_F(LoginTest, FadesInAtTheFirstPaintWhenFadingIsAllowed) {
       EXPECT_FALSE(recorder.changes.back().layered);
     }
     EXPECT_FALSE(layered_after_paint);
+  }
+}
+
+TEST_F(LoginTest, LockFileTimerEndsTheDialog) {
+  struct Case {
+    const char* name;
+    bool lock_file;  // "BLOQUEAD.!" appears before the tick
+    bool ends;
+  };
+  const Case cases[] = {
+      {"the lock file appeared", true, true},
+      {"no lock file", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rebuild();
+    shell::UserLogin login;
+    login.ini_file = ini_;
+    UINT period = 0;
+    bool had_timer = false, open_after_tick = false;
+    int phase = 0;
+    ModalScript script([&] {
+      HWND dlg = shelltest::find_login_dialog();
+      if (phase == 0) {
+        if (!dlg) return false;
+        period = login.lock_timer_ms;
+        had_timer = KillTimer(dlg, 1) != FALSE;
+        if (c.lock_file) write_lock_file("0010000000000000");  // locks another module only
+        SendMessageA(dlg, WM_TIMER, 1, 0);
+        phase = 1;
+        return false;
+      }
+      open_after_tick = dlg != nullptr;
+      if (dlg) {  // log in, to show the dialog still works
+        SetDlgItemTextA(dlg, 500, "AUXILIAR");
+        SetDlgItemTextA(dlg, 501, "CLAVE1");
+        SetFocus(GetDlgItem(dlg, 501));
+        SendMessageA(dlg, WM_COMMAND, IDOK, 0);
+      }
+      return true;
+    });
+    const auto result = login.Login();
+    EXPECT_EQ(period, 20000u);
+    EXPECT_TRUE(had_timer);
+    EXPECT_EQ(open_after_tick, !c.ends);
+    EXPECT_EQ(result.has_value(), !c.ends);
+    EXPECT_EQ(login.xBloq, c.ends ? 1 : 0);
+    EXPECT_EQ(login.lock_timer_ms, 0u);
   }
 }
 
