@@ -84,6 +84,25 @@ TEST_F(GridCellsTest, PictureCellsShowTheListedPictures) {
   }
 }
 
+TEST_F(GridCellsTest, AHandleThatIsNotABitmapIsLeftOut) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::pair<int, int> green;
+  } cases[] = {
+      // Picture 2 is a brush: the list keeps its place, so 3 is still the green one.
+      {"listed with a picture", "2,3", {12, 27}},
+      {"listed alone", "2", {-1, -1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    open_with('J', c.text, {square(kRed), brush(kBlue), square(kGreen)});
+    EXPECT_EQ(span(kGreen), c.green);
+    EXPECT_EQ(span(kBlue), std::make_pair(-1, -1));
+    EXPECT_EQ(span(kRed), std::make_pair(-1, -1));
+  }
+}
+
 TEST_F(GridCellsTest, BrushCellsFillWithTheNumberedBrush) {
   struct Case {
     const char* name;
