@@ -114,7 +114,7 @@ void ADD2BROWSE::BROWMARKS(KX_BROWSE& grid, dbf::Table& table, const BrowMarksAr
   grid.navigator().set_first_key(args_.first_key);
   grid.navigator().set_last_key(args_.last_key);
   if (!args_.orders.empty()) SETOBORDER(std::clamp(args_.default_order, 1, int(args_.orders.size())), args_.go_top);
-  subclass(grid.hWnd(), alive_, {WM_TIMER, WM_COMMAND, kMsgTimedRefresh, kMsgSearchClosed, kMsgDateChosen}, &ADD2BROWSE::WndAdd2Brow);
+  subclass(grid.hWnd(), alive_, {WM_TIMER, WM_COMMAND, kMsgTimedRefresh, kMsgSearchClosed, kMsgDateChosen, kMsgLoadSavedFont}, &ADD2BROWSE::WndAdd2Brow);
   timer_ = SetTimer(grid.hWnd(), kRefreshTimer, kRefreshInterval, nullptr) != 0;
 }
 
@@ -352,6 +352,10 @@ std::int32_t ADD2BROWSE::WndAdd2Brow(std::int32_t nIndex, HWND h, UINT msg, WPAR
   }
   if (msg == kMsgDateChosen) {
     date_chosen(w);
+    return 0;
+  }
+  if (msg == kMsgLoadSavedFont) {
+    LOAD_SAVED_FONT();
     return 0;
   }
   if (msg == kMsgSearchClosed) {

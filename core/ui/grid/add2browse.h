@@ -32,6 +32,8 @@ inline constexpr UINT kMsgTimedRefresh = 1669;
 // The date picker's answer on the list: wParam 0 a day, 1 a month's first day, 2 a month's end.
 inline constexpr UINT kMsgDateChosen = 1124;
 inline constexpr char kDatePickerTemplate[] = "SHOW_CAL";
+// Asks the list for the user's saved grid font.
+inline constexpr UINT kMsgLoadSavedFont = 1127;
 // The system bitmap of marked records (the check mark).
 inline constexpr int kMarkBitmap = 32760;
 
@@ -125,6 +127,23 @@ class ADD2BROWSE {
   // The date picker "Buscar Fecha..." opened, none when it never was or could not open.
   SHOW_CAL* date_picker() { return picker_.get(); }
 
+  // The grid's font from now on (kept here, deleted with the mixin or the next font); the grid
+  // draws its rows and titles with it and is set up again.
+  void a2bCH_FONT(HFONT font);
+  HFONT grid_font() const { return font_.get(); }
+  // The user's saved font for this dialog and list (table F_BROWSE) made the grid's font;
+  // whether there was one.
+  bool LOAD_SAVED_FONT();
+
+  // Colours of every column: the selector gets the grid and the column's number as first given
+  // and picks a pair of the table by its index (from 1); without a selector, and for an index
+  // outside the table, the system's window text and window colours.
+  struct ColourPair {
+    COLORREF text = 0, background = 0;
+  };
+  using ColourSelector = std::function<int(const KX_BROWSE&, int)>;
+  void COLOR_BLOCK(ColourSelector selector, std::vector<ColourPair> table);
+
  private:
   // The grid's button callback: the menu on a right click, then the previous callback.
   void a2b_Clicks(UINT msg, WPARAM w, LPARAM l);
@@ -146,6 +165,7 @@ class ADD2BROWSE {
   std::function<void(UINT, WPARAM, LPARAM)> previous_button_;
   std::unique_ptr<SEARCHOB> search_;
   std::unique_ptr<SHOW_CAL> picker_;
+  fw::GdiObject<HFONT> font_;
   LPARAM last_click_ = 0;  // where the menu was asked for, in the list
   std::shared_ptr<ADD2BROWSE*> alive_ = std::make_shared<ADD2BROWSE*>(this);
 };

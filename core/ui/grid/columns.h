@@ -9,16 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/windows.h"
 #include "platform/xbase/value.h"
 
 namespace dbf {
 class Table;
 }
 
+namespace ui {
+class KX_BROWSE;
+}
+
 namespace ui::grid {
 
-// Colour of a cell: (column position) -> COLORREF.
-using ColourBlock = std::function<std::uint32_t(int)>;
+// Colour of a cell: (the grid, column position) -> COLORREF.
+using ColourBlock = std::function<std::uint32_t(const KX_BROWSE&, int)>;
 // The value of a cell on the table's current record.
 using ValueBlock = std::function<xb::Value(dbf::Table*)>;
 
@@ -35,6 +40,7 @@ struct ColumnDesc {
   ColourBlock text_colour;    // both empty: the system colours
   ColourBlock background;
   std::function<void()> head_block;  // run by a click on the title (sortable columns)
+  std::vector<HGDIOBJ> pictures;     // bitmaps of I, J, P cells; brushes of A, E cells
   int initial = 0;            // position as first given, from 1 (set by the set-up)
 };
 

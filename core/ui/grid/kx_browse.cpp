@@ -11,7 +11,6 @@ namespace ui {
 
 namespace {
 
-constexpr int kMinRowHeight = 16;
 constexpr int kTitleInset = 3;      // the title boxes start this far below the header's top
 constexpr int kCellInset = 3;       // text starts this far right of the column start
 constexpr int kCutSlack = 2;        // a text this much wider than its cell still counts as fitting
@@ -160,25 +159,19 @@ bool KX_BROWSE::Init(fw::QZ_WDIALOG& owner, int nId, dbf::Table* table, std::vec
   }
   initial_ = std::move(columns);
 
-  font_ = reinterpret_cast<HFONT>(SendMessageA(dialog_, WM_GETFONT, 0, 0));
-  if (font_) {
-    text_height_ = fw::text_extent(dialog_, font_, "W").cy;
-    row_height_ = std::max(kMinRowHeight, text_height_);
-  }
+  choose_font();
   nub_width_ = options.nub_width > 0 ? options.nub_width
                                      : (font_ ? fw::text_extent(dialog_, font_, ">").cx : 8) + 5;
 
   RECT r{};
   GetWindowRect(templ, &r);
   MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&r), 2);
-  const int scroll_width = GetSystemMetrics(SM_CXVSCROLL);
-  const int hscroll = GetSystemMetrics(SM_CYHSCROLL);
-  const int border = 2 * GetSystemMetrics(SM_CYBORDER);
-  const int width = int(r.right - r.left) - scroll_width;
-  const int visible_rows = std::max(2, int((r.bottom - r.top) - hscroll - border) / row_height_);
+  template_rect_ = r;
+  const ListGeometry geometry = list_geometry();
+  const int scroll_width = geometry.scroll_width, hscroll = geometry.hscroll, border = geometry.border;
+  const int width = geometry.width, visible_rows = geometry.visible_rows;
 
-  setup_ = grid::setup_columns(initial_, {options.name, options.frozen, width - border}, grid::framework_ini());
-  header_height_ = text_height_ * setup_.title_lines + kTitleInset;
+  set_up_columns(width - border);
   cache_.resize(std::size_t(visible_rows));
 
   // The grid takes its drawing messages from the dialog, the list's height among them.
@@ -222,8 +215,8 @@ std::string KX_BROWSE::Element() {
     row.cells.push_back({std::move(cell.text), cell.tip.value_or(""), cell.tip.has_value()});
     grid::CellColours colours{window, text};
     if (c.background) {
-      colours.background = c.background(int(i) + 1);
-      if (c.text_colour) colours.text = c.text_colour(int(i) + 1);
+      colours.background = c.background(*this, int(i) + 1);
+      if (c.text_colour) colours.text = c.text_colour(*this, int(i) + 1);
     }
     row.colours.push_back(colours);
   }
@@ -310,7 +303,11 @@ void KX_BROWSE::xSETRGBCOL(int position) {
 }
 
 void KX_BROWSE::set_head_block(int position, std::function<void()> block) {
-  if (position >= 1 && position < int(setup_.columns.size())) setup_.columns[std::size_t(position - 1)].head_block = std::move(block);
+  if (position < 1 || position >= int(setup_.columns.size())) return;
+  auto& col = setup_.columns[std::size_t(position - 1)];
+  // Kept with the column as first given too, so that a new set-up keeps it.
+  if (col.initial >= 1 && col.initial <= int(initial_.size())) initial_[std::size_t(col.initial - 1)].head_block = block;
+  col.head_block = std::move(block);
 }
 
 void KX_BROWSE::redraw_all() {
@@ -401,7 +398,12 @@ void KX_BROWSE::draw_row(HDC dc, int row, bool selected, const std::string& text
   const int width = setup_.starts.back();
   fill(dc, RECT{0, 0, width, row_height_}, window);
   line(dc, 0, row_height_ - 1, width, row_height_ - 1, grey);
-  for (std::size_t i = 0; i + 1 < setup_.starts.size(); ++i) line(dc, setup_.starts[i], 0, setup_.starts[i], row_height_, grey);
+  for (std::size_t i = 0; i + 1 < setup_.starts.size(); ++i) {
+    line(dc, setup_.starts[i], 0, setup_.starts[i], row_height_, grey);
+    if (thick(int(i) + 1)) {
+      for (int k : {1, 2}) line(dc, setup_.starts[i] + k, 0, setup_.starts[i] + k, row_height_, grey);
+    }
+  }
   Selected font(dc, font_);
   SetBkMode(dc, TRANSPARENT);
   const COLORREF row_colour = parsed.row_colour ? COLORREF(*parsed.row_colour) : GetSysColor(COLOR_WINDOWTEXT);
@@ -409,7 +411,7 @@ void KX_BROWSE::draw_row(HDC dc, int row, bool selected, const std::string& text
   for (std::size_t i = 0; i < setup_.columns.size() && i < parsed.cells.size(); ++i) {
     const auto& col = setup_.columns[i];
     const int position = int(i) + 1;
-    RECT cell{setup_.starts[i] + kCellInset, 0, setup_.starts[i + 1] - 1, row_height_ - 1};
+    RECT cell{setup_.starts[i] + kCellInset + (thick(position) ? 2 : 0), 0, setup_.starts[i + 1] - 1, row_height_ - 1};
     if (cell.right <= cell.left) continue;
     COLORREF fg = row_colour, bg = window;
     if (Show_Cursor && selected && position == Col_Pos) {
@@ -418,6 +420,7 @@ void KX_BROWSE::draw_row(HDC dc, int row, bool selected, const std::string& text
       fill(dc, RECT{setup_.starts[i] + 1, 0, setup_.starts[i + 1], row_height_ - 1}, bg);
     } else if (position == OrderColNum) {
       bg = OrderColBackground;
+      if (col.background && col.text_colour && i < parsed.colours.size()) fg = parsed.colours[i].text;
       fill(dc, RECT{setup_.starts[i] + 1, 0, setup_.starts[i + 1], row_height_ - 1}, bg);
     } else if (col.background && i < parsed.colours.size()) {
       bg = parsed.colours[i].background;
@@ -425,15 +428,21 @@ void KX_BROWSE::draw_row(HDC dc, int row, bool selected, const std::string& text
       fill(dc, RECT{setup_.starts[i] + 1, 0, setup_.starts[i + 1], row_height_ - 1}, bg);
     }
     SetTextColor(dc, fg);
+    if (i < pictures_.size() && grid::draw_picture_cell(dc, col, pictures_[i], parsed.cells[i].text, setup_.starts[i],
+                                                        setup_.starts[i + 1], cell, row_height_)) {
+      continue;
+    }
     const bool right = grid::is_right_aligned(col.type) || col.type == 'S';
     std::string shown = trim_right(parsed.cells[i].text);
     if (shown.empty()) continue;
     shown = right ? shown + " " : " " + shown;
-    const UINT flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (right ? DT_RIGHT : DT_LEFT);
+    // Several lines only where the grid has them and the text breaks.
+    const bool multi = options_.lines > 1 && shown.find('\r') != std::string::npos;
+    const UINT flags = (multi ? 0u : UINT(DT_SINGLELINE | DT_VCENTER)) | DT_NOPREFIX | (right ? DT_RIGHT : DT_LEFT);
     bool cut = parsed.cells[i].has_tip;
-    if (options_.cut_text && text_width(dc, shown) > (cell.right - cell.left) + kCutSlack) cut = true;
+    if (options_.cut_text && !multi && text_width(dc, shown) > (cell.right - cell.left) + kCutSlack) cut = true;
     DrawTextA(dc, shown.c_str(), int(shown.size()), &cell, flags);
-    if (options_.cut_text && cut) {
+    if (options_.cut_text && cut && !multi) {
       if (!selected) e.truncated += std::to_string(position) + ",";
       if (!parsed.cells[i].has_tip || text_width(dc, shown) > (cell.right - cell.left) + kCutSlack) {
         const std::string dots = "...";

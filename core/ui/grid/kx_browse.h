@@ -17,6 +17,7 @@
 #include "core/framework/gdi.h"
 #include "core/framework/tip.h"
 #include "core/ui/grid/columns.h"
+#include "core/ui/grid/grid_cells.h"
 #include "core/ui/grid/navigator.h"
 #include "platform/win32/windows.h"
 
@@ -49,6 +50,7 @@ class KX_BROWSE : public fw::DialogPart {
     int frozen = 0;    // leading columns that keep their places
     int nub_width = 0; // 0: the width of ">" plus 5
     bool cut_text = true;  // cells too wide end in "..." and show a tooltip
+    int lines = 1;     // text lines per row
   };
   KX_BROWSE();
   ~KX_BROWSE() override;
@@ -78,6 +80,18 @@ class KX_BROWSE : public fw::DialogPart {
   void set_head_block(int position, std::function<void()> block);
   // Rebuilds every row (after a colour or column change).
   void redraw_all();
+  // The font of the rows and titles (none: the grid's own); the row and header heights and the
+  // rows on the page follow it. The caller keeps the font alive.
+  void _Set_xhFont(HFONT font);
+  // Sets the columns up again from the descriptors as first given and sizes the rows and the
+  // list to the font, keeping the current record in view.
+  void reconfigure();
+  std::vector<grid::ColumnDesc>& initial_columns() { return initial_; }
+  // Columns (positions from 1) drawn with a thick left border.
+  void _THICKLINES(std::vector<int> positions);
+  int lines() const { return options_.lines; }
+  // Some column shows pictures or brushes.
+  bool shows_pictures() const { return pictures_shown_; }
 
   // --- state read by the owner and the tests
   HWND hWnd() const { return list_; }
@@ -117,6 +131,7 @@ class KX_BROWSE : public fw::DialogPart {
   std::function<void(std::uint32_t, int)> Double_Block;    // record, initial column number
   std::function<xb::Value(std::uint32_t)> Nub_Block;       // text or system bitmap for a row
   std::function<void(std::uint32_t)> Nub_Click_Block;
+  std::vector<int> xThickLine;
 
   // --- DialogPart
   HWND list_window() const override { return list_; }
@@ -151,6 +166,16 @@ class KX_BROWSE : public fw::DialogPart {
   void invalidate_header();
   void move_cell_cursor(int position);
   void hide_tip();
+  // The list's size in the template's place at the current row height.
+  struct ListGeometry {
+    int scroll_width = 0, hscroll = 0, border = 0, width = 0, visible_rows = 0;
+  };
+  ListGeometry list_geometry() const;
+  void choose_font();   // at creation: the grid's own font, or the dialog's for several lines
+  void measure_rows();  // row and header heights from the font and the lines per row
+  // The columns as shown (with their pictures) and the header height, for the list's width.
+  void set_up_columns(int client_width);
+  bool thick(int position) const;
 
   fw::QZ_WDIALOG* owner_ = nullptr;
   HWND dialog_ = nullptr, list_ = nullptr, scroll_ = nullptr;
@@ -159,7 +184,11 @@ class KX_BROWSE : public fw::DialogPart {
   std::vector<grid::ColumnDesc> initial_;
   grid::ColumnSetup setup_;
   Options options_;
-  HFONT font_ = nullptr;  // the dialog's
+  HFONT font_ = nullptr;  // of the rows and titles
+  fw::GdiObject<HFONT> own_font_;
+  RECT template_rect_{};  // where the template list was, in dialog coordinates
+  std::vector<std::vector<grid::Picture>> pictures_;  // per column
+  bool pictures_shown_ = false;
   int row_height_ = 16, header_height_ = 16, nub_width_ = 0, text_height_ = 13;
   std::unique_ptr<ListRows> rows_;
   std::unique_ptr<grid::Navigator> nav_;

@@ -21,7 +21,7 @@ inline constexpr int kAlignRight = 2;
 struct WBCOLUMN {
   int wbAlign = 0;                   // kAlignRight: right-aligned (amounts)
   grid::ValueBlock wbBlock;          // the cell's value
-  grid::ColourBlock wbFGColor;       // text colour, by column position
+  grid::ColourBlock wbFGColor;       // text colour, by grid and column position
   grid::ColourBlock wbBGColor;       // background
   std::string wbCargo;               // the field name, for columns made from a field
   std::function<void()> wbHeadBlock; // run by a click on the title
