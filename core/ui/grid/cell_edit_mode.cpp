@@ -67,9 +67,6 @@ bool CellEditMode::set(bool on) {
                &CellEditMode::list_proc);
       list_subclassed_ = true;
     }
-    // The rows must not paint over the edit lying on them; a child, the edit moves with the
-    // list's sideways scroll.
-    SetWindowLongA(grid_.list_, GWL_STYLE, GetWindowLongA(grid_.list_, GWL_STYLE) | WS_CLIPCHILDREN);
     follow();
     return true;
   }
@@ -93,6 +90,7 @@ int CellEditMode::row() const {
 std::string CellEditMode::typed() const { return active_ ? window_text(active_) : ""; }
 
 HWND CellEditMode::make_edit(bool drop_down) {
+  // A child of the list: it stays on top of the rows and moves with their sideways scroll.
   HWND& h = drop_down ? drop_down_ : text_edit_;
   if (h && IsWindow(h)) return h;
   const HINSTANCE inst = HINSTANCE(GetWindowLongPtrA(grid_.list_, GWLP_HINSTANCE));

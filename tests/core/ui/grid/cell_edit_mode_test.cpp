@@ -172,6 +172,7 @@ TEST_F(CellEditModeWindowTest, TheEditFollowsTheCell) {
     }
     ASSERT_NE(mode().edit(), nullptr);
     EXPECT_TRUE(IsWindowVisible(mode().edit()));
+    EXPECT_EQ(GetDlgCtrlID(mode().edit()), ui::grid::kEditControlBase + gridtest::kListId);
     EXPECT_EQ(GetFocus(), mode().edit());
     EXPECT_EQ(mode().record(), grid_.current_record());
     EXPECT_EQ(mode().row(), c.row);
