@@ -141,8 +141,13 @@ void CellEditMode::follow() {
     column_ = col;
   }
   place();
-  SetFocus(active_);
-  if (active_ == text_edit_) SendMessageA(active_, EM_SETSEL, 0, -1);
+  // The user types into the edit while the grid has the focus; a refresh while another control
+  // has it leaves the focus there.
+  const HWND focus = GetFocus();
+  if (focus && (focus == grid_.list_ || IsChild(grid_.list_, focus))) {
+    SetFocus(active_);
+    if (active_ == text_edit_) SendMessageA(active_, EM_SETSEL, 0, -1);
+  }
 }
 
 void CellEditMode::place() {

@@ -30,6 +30,7 @@ std::string trim(std::string s) {
 class CellEditModeWindowTest : public ::testing::Test {
  public:  // the cases' actions reach into the fixture
   enum Col { kCode = 1, kFecha, kNota, kEstado, kFijo };
+  static constexpr int kOtherEdit = 701;  // the dialog's other control
 
   void SetUp() override {
     // The session's dates while the test runs (the frame switched to German ones).
@@ -65,6 +66,7 @@ class CellEditModeWindowTest : public ::testing::Test {
     estado.end_edit_block = nullptr;
     auto fijo = gridtest::field_column("NUM", 'N', 150, "Fijo");  // wider than what the list shows
     ASSERT_TRUE(grid_.Init(dlg_, gridtest::kListId, &table_.table(), {code, fecha, nota, estado, fijo}, {}));
+    SetFocus(grid_.hWnd());  // the user is in the grid
   }
   void TearDown() override {
     if (dlg_.hwnd) DestroyWindow(dlg_.hwnd);
@@ -152,6 +154,14 @@ TEST_F(CellEditModeWindowTest, TheEditFollowsTheCell) {
        [](CellEditModeWindowTest& t) {
          SendMessageA(t.list(), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 60), 0);
          EXPECT_GT(GetScrollPos(t.list(), SB_HORZ), 0);
+       },
+       4, kNota, true},
+      {"a refresh while another control has the focus keeps the focus there",
+       [](CellEditModeWindowTest& t) {
+         SetFocus(GetDlgItem(t.dlg_.hwnd, kOtherEdit));
+         t.grid_.REFRESHALL();
+         EXPECT_EQ(GetFocus(), GetDlgItem(t.dlg_.hwnd, kOtherEdit));
+         SetFocus(t.mode().edit());
        },
        4, kNota, true},
       {"a click on a cell that cannot be edited",
