@@ -227,6 +227,37 @@ TEST_F(CellEditModeWindowTest, LeavingTheRowStoresTheCell) {
   }
 }
 
+// A page rebuilt by the program (a refresh, a seek) onto another record does not ask first;
+// what was typed is stored on the way.
+TEST_F(CellEditModeWindowTest, APageRebuiltElsewhereStoresTheCellFirst) {
+  ASSERT_TRUE(grid_._Set_lEdit(true));
+  struct Case {
+    const char* name;
+    int col;
+    std::string typed;
+    std::uint32_t shown_next;
+  } cases[] = {
+      {"a text field, the table sought elsewhere", kCode, "OTRO", 10},
+      {"a note, the table sought elsewhere", kNota, "visto", 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    edited_.clear();
+    to_column(c.col);
+    const std::uint32_t recno = grid_.current_record();
+    SetWindowTextA(mode().edit(), c.typed.c_str());
+    table_.table().go_to(c.shown_next);
+    grid_.show_current_first();
+    EXPECT_EQ(grid_.current_record(), c.shown_next);
+    EXPECT_EQ(mode().record(), c.shown_next);
+    if (c.col == kCode) {
+      EXPECT_EQ(field(recno, "CODE"), c.typed + "  ");
+    } else {
+      EXPECT_EQ(edited_, (std::vector<std::pair<std::uint32_t, std::string>>{{recno, c.typed}}));
+    }
+  }
+}
+
 TEST_F(CellEditModeWindowTest, AFailedStoreKeepsTheTypedText) {
   ASSERT_TRUE(grid_._Set_lEdit(true));
   struct Case {
