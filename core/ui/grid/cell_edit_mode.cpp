@@ -118,7 +118,7 @@ void CellEditMode::follow() {
     close();
     return;
   }
-  if (recno != record_ || col != column_ || !active_ || !IsWindowVisible(active_)) {
+  if (recno != record_ || col != column_ || !active_) {
     const ColumnDesc& c = cols[std::size_t(col - 1)];
     const RowText parsed = parse_row_text(grid_.row_list().text(row));
     start_ = std::size_t(col - 1) < parsed.cells.size() ? trim(parsed.cells[std::size_t(col - 1)].text) : "";

@@ -274,6 +274,12 @@ TEST_F(CellEditModeWindowTest, AFailedStoreKeepsTheTypedText) {
        [](CellEditModeWindowTest& t) { SendMessageA(t.list(), WM_LBUTTONDOWN, MK_LBUTTON, t.cell_point(5, kCode)); }},
       {"a note the callback refuses, Right on the list", kNota, "llamar",
        [](CellEditModeWindowTest& t) { SendMessageA(t.list(), WM_KEYDOWN, VK_RIGHT, 1); }},
+      {"a note the callback refuses, a click on another row's nub", kNota, "llamar",
+       [](CellEditModeWindowTest& t) {
+         const RECT l = t.grid_.list_rect();
+         const int y = l.top + GetSystemMetrics(SM_CYBORDER) + 5 * t.grid_.row_height() + 3;
+         SendMessageA(t.dlg_.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(l.left - t.grid_.nub_width() / 2, y));
+       }},
       {"a note the callback refuses, the mode switched off", kNota, "llamar",
        [](CellEditModeWindowTest& t) {
          EXPECT_FALSE(t.grid_._Set_lEdit(false));
