@@ -258,6 +258,27 @@ TEST_F(CellEditModeWindowTest, APageRebuiltElsewhereStoresTheCellFirst) {
   }
 }
 
+// A refresh that keeps the cell keeps what was typed in it, also while the dialog is hidden.
+TEST_F(CellEditModeWindowTest, ARefreshKeepsTheTypedText) {
+  ASSERT_TRUE(grid_._Set_lEdit(true));
+  struct Case {
+    const char* name;
+    bool hidden;
+  } cases[] = {
+      {"the dialog shown", false},
+      {"the dialog hidden", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetWindowTextA(mode().edit(), "a medias");
+    if (c.hidden) ShowWindow(dlg_.hwnd, SW_HIDE);
+    grid_.REFRESHALL();
+    ShowWindow(dlg_.hwnd, SW_SHOW);
+    EXPECT_EQ(mode().record(), 1u);
+    EXPECT_EQ(mode().typed(), "a medias");
+  }
+}
+
 TEST_F(CellEditModeWindowTest, AFailedStoreKeepsTheTypedText) {
   ASSERT_TRUE(grid_._Set_lEdit(true));
   struct Case {
