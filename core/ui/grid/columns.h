@@ -33,6 +33,11 @@ struct ColumnDesc {
   ValueBlock value;
   char type = 'C';
   int edit_mode = 0;          // 0: not editable; 1 or 3: editable
+  // The edit mode given as a callback: it gets the edited text (the table on the cell's record)
+  // and answers whether it stored it.
+  std::function<bool(const std::string&)> edit_block;
+  std::function<void(std::uint32_t, const std::string&)> end_edit_block;  // record, typed text
+  std::vector<std::string> choices;  // of a drop-down cell (Z)
   int width = 100;            // pixels
   std::string title;          // "\r" splits it in two lines; "\t" and a number: its own colour
   std::string picture;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ui/grid/cell_edit_mode.h"
 #include "core/ui/grid/row_text.h"
 #include "core/ui/subclass.h"
 #include "core/framework/app.h"
@@ -124,6 +125,8 @@ class KX_BROWSE::ListRows : public grid::RowList {
   }
   KX_BROWSE& g_;
 };
+
+grid::RowList& KX_BROWSE::row_list() { return *rows_; }
 
 KX_BROWSE::KX_BROWSE() : alive_(std::make_shared<KX_BROWSE*>(this)) {}
 
@@ -263,10 +266,12 @@ void KX_BROWSE::after_move() {
     if (ready_ && Sel_Block) Sel_Block(rec);
   }
   if (ready_) SendMessageA(dialog_, WM_COMMAND, MAKEWPARAM(id_, LBN_SELCHANGE), LPARAM(list_));
+  if (edit_mode_) edit_mode_->follow();
 }
 
 void KX_BROWSE::scroll(grid::ScrollMode mode, int position) {
   if (!nav_) return;
+  if (edit_mode_ && !edit_mode_->BrowsUpdate()) return;
   nav_->scroll(mode, position);
   after_move();
 }
@@ -554,6 +559,7 @@ void KX_BROWSE::move_cell_cursor(int position) {
   const int last = int(setup_.columns.size()) - 1;  // the filler column is never current
   position = std::clamp(position, 1, std::max(1, last));
   if (position == Col_Pos) return;
+  if (edit_mode_ && !edit_mode_->BrowsUpdate()) return;
   Col_Pos = position;
   const int row = nav_->current_row();
   if (row >= 0 && row < int(cache_.size()) && cache_[std::size_t(row)].state > 0) cache_[std::size_t(row)].state = 0;
@@ -590,6 +596,7 @@ bool KX_BROWSE::OnKeyDown(WPARAM key, LPARAM l) {
 void KX_BROWSE::OnListButtonDown(int x, int y) {
   SetFocus(list_);
   hide_tip();
+  if (edit_mode_ && !edit_mode_->BrowsUpdate()) return;
   const int row = y / row_height_;
   if (row < rows_->count() && row != nav_->current_row()) {
     nav_->set_current_row(row);
@@ -730,6 +737,7 @@ void KX_BROWSE::LBUTTONDOWN(WPARAM w, LPARAM l) {
   if (x >= lr.left - nub_width_ && x < lr.left && y >= lr.top) {
     const int row = (y - lr.top - border) / row_height_;
     if (row >= 0 && row < rows_->count()) {
+      if (edit_mode_ && !edit_mode_->BrowsUpdate()) return;
       nav_->set_current_row(row);
       after_move();
       PostMessageA(list_, kMsgGridNubClick, 0, 0);

@@ -27,6 +27,10 @@ class Table;
 
 namespace ui {
 
+namespace grid {
+class CellEditMode;
+}
+
 // The grid's private messages on its list.
 enum GridMessage : UINT {
   kMsgGridRefreshAll = 4249,
@@ -92,6 +96,10 @@ class KX_BROWSE : public fw::DialogPart {
   int lines() const { return options_.lines; }
   // Some column shows pictures or brushes.
   bool shows_pictures() const { return pictures_shown_; }
+  // The cell-edit mode (core/ui/grid/cell_edit_mode.h); false when it could not be switched.
+  bool _Set_lEdit(bool on);
+  bool Get_lEdit() const;
+  grid::CellEditMode* cell_edit_mode() const { return edit_mode_.get(); }
 
   // --- state read by the owner and the tests
   HWND hWnd() const { return list_; }
@@ -198,6 +206,9 @@ class KX_BROWSE : public fw::DialogPart {
   bool ready_ = false;
   bool in_paint_ = false;
   int drawn_scroll_ = 0;  // the horizontal position the rows were last drawn at
+  friend class grid::CellEditMode;
+  grid::RowList& row_list();
+  std::unique_ptr<grid::CellEditMode> edit_mode_;
   std::shared_ptr<KX_BROWSE*> alive_;
 };
 
