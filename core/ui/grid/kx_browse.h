@@ -78,6 +78,8 @@ class KX_BROWSE : public fw::DialogPart {
   void set_head_block(int position, std::function<void()> block);
   // Rebuilds every row (after a colour or column change).
   void redraw_all();
+  // New descriptors as first given: the columns are set up again and the page rebuilt.
+  void _Set_aDBFelder(std::vector<grid::ColumnDesc> columns);
 
   // --- state read by the owner and the tests
   HWND hWnd() const { return list_; }
