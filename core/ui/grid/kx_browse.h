@@ -59,6 +59,11 @@ class KX_BROWSE : public fw::DialogPart {
   // scope's first page. False, after a box, when the dialog has no such control.
   bool Init(fw::QZ_WDIALOG& owner, int nId, dbf::Table* table, std::vector<grid::ColumnDesc> columns,
             const Options& options);
+  // The same over a source; an array's source puts the grid in array mode: its elements are
+  // the rows, each an array of cells by the columns' initial numbers.
+  bool Init(fw::QZ_WDIALOG& owner, int nId, grid::RowSource rows, std::vector<grid::ColumnDesc> columns,
+            const Options& options);
+  bool array_mode() const { return array_.is_array(); }
 
   grid::Navigator& navigator() { return *nav_; }
   // Moves as the keys and the scroll bar do; the row is selected and the dialog told.
@@ -143,6 +148,8 @@ class KX_BROWSE : public fw::DialogPart {
   void OnListMouseMove(int x, int y, WPARAM keys);
   void OnPaint(HDC dc);
   std::string Element();
+  // A cell of the current element in array mode.
+  grid::CellText array_cell(const grid::ColumnDesc& c) const;
   void after_move();
   void render_row(int row);
   void draw_row(HDC dc, int row, bool selected, const std::string& text);
@@ -158,6 +165,7 @@ class KX_BROWSE : public fw::DialogPart {
   HWND dialog_ = nullptr, list_ = nullptr, scroll_ = nullptr;
   int id_ = 0;
   dbf::Table* table_ = nullptr;
+  xb::Value array_;  // array mode: the rows
   std::vector<grid::ColumnDesc> initial_;
   grid::ColumnSetup setup_;
   Options options_;
