@@ -203,6 +203,7 @@ bool KX_BROWSE::Init(fw::QZ_WDIALOG& owner, int nId, dbf::Table* table, std::vec
                 WM_KILLFOCUS, fw::kMsgPaintNotice, kMsgGridRefreshAll, kMsgGridRefreshKeepRow, kMsgGridNubClick,
                 kMsgGridAfterClick},
                &KX_BROWSE::LB_Proc);
+  subclass_refresh_messages();
   SendMessageA(dialog_, fw::kMsgRegisterList, WPARAM(list_), LPARAM(scroll_id));
 
   rows_ = std::make_unique<ListRows>(*this);

@@ -85,6 +85,16 @@ class KX_BROWSE : public fw::DialogPart {
   void redraw_all();
   // New descriptors as first given: the columns are set up again and the page rebuilt.
   void _Set_aDBFelder(std::vector<grid::ColumnDesc> columns);
+  // The messages that a record of the table changed (wParam the work area, lParam the record),
+  // which the dialog passes on to its lists: fw::kMsgRecordChanged makes the row showing the
+  // record again, fw::kMsgRecordDeleted the page when the record belongs on it, and
+  // fw::kMsgRecordDeletedShown only counts the rows. RefreshRecord posts the first.
+  void RefreshRecord(std::uint32_t recno);
+  // The page made again from a record (below 0 the table's current one, 0 the first row's)
+  // with `row` current (-1 or 65535: the current row); the dialog is not told.
+  void RefreshPage(int row = 0, long record = 0);
+  // The scroll bar's logical range again (kLogicalCount records).
+  void ResetScrollRange();
 
   // --- state read by the owner and the tests
   HWND hWnd() const { return list_; }
@@ -143,6 +153,12 @@ class KX_BROWSE : public fw::DialogPart {
   };
 
   std::int32_t LB_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
+  // The record messages and the page refresh, on the list.
+  void subclass_refresh_messages();
+  std::int32_t Refresh_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
+  bool own_area(WPARAM area) const;
+  bool record_on_page(std::uint32_t recno);
+  void show_current_row();
   bool OnKeyDown(WPARAM key, LPARAM l);
   void OnListButtonDown(int x, int y);
   void OnListMouseMove(int x, int y, WPARAM keys);
