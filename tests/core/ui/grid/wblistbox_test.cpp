@@ -180,4 +180,24 @@ TEST_F(WBLISTBOXTest, ConfigureAgainGivesTheEngineTheNewColumns) {
   EXPECT_NE(row_text(list, 2).find("     3"), std::string::npos);
 }
 
+TEST_F(WBLISTBOXTest, TemplateVisibilityCarriesOver) {
+  struct Case {
+    const char* name;
+    bool visible;
+  } cases[] = {{"a visible template list", true}, {"a hidden template list", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    uitest::TemplateDialog dlg;
+    ASSERT_TRUE(dlg.open("GRIDPRUEBA"));
+    ShowWindow(GetDlgItem(dlg.hwnd, kListId), c.visible ? SW_SHOW : SW_HIDE);
+    ui::WBLISTBOX grid;
+    grid.INIT(dlg, kListId, creation_array(kAlias, "GRIDPRUEBA"));
+    add_columns(grid);
+    ASSERT_TRUE(grid.CONFIGURE());
+    EXPECT_EQ((GetWindowLongA(grid.hWnd(), GWL_STYLE) & WS_VISIBLE) != 0, c.visible);
+    EXPECT_EQ((GetWindowLongA(grid.scroll_bar(), GWL_STYLE) & WS_VISIBLE) != 0, c.visible);
+    DestroyWindow(dlg.hwnd);
+  }
+}
+
 }  // namespace

@@ -118,10 +118,6 @@ TEST(WBROWSETest, ColumnListEdits) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 TEST(WBROWSETest, AgregarcolWithAFieldExpression) {
   gridtest::GridTable t(gridtest::numbered_rows(3));
   dbf::Table& table = t.table();
