@@ -19,7 +19,8 @@ namespace ui::grid {
 class RowSource {
  public:
   RowSource() = default;
-  RowSource(dbf::Table* table) : table_(table) {}  // NOLINT: a table is a source
+  // Implicit: wherever the grid takes a table, it takes a table source.
+  RowSource(dbf::Table* table) : table_(table) {}
   explicit RowSource(xb::Value rows);
 
   // The table, none in array mode.
@@ -29,7 +30,8 @@ class RowSource {
   // The element the array side stands on (NIL at either end and for a table).
   xb::Value element() const;
 
-  // The moves and flags the grid uses, as the table names them.
+  // The moves and flags the grid uses, named as the table's; the arrow lets the navigator's
+  // code written for a table pointer (source->skip(1)) read the same over either side.
   RowSource* operator->() { return this; }
   const RowSource* operator->() const { return this; }
   bool operator==(std::nullptr_t) const { return table_ == nullptr && !is_array(); }
