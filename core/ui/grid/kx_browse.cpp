@@ -199,11 +199,13 @@ bool KX_BROWSE::Init(fw::QZ_WDIALOG& owner, int nId, dbf::Table* table, std::vec
                 WM_KILLFOCUS, fw::kMsgPaintNotice, kMsgGridRefreshAll, kMsgGridRefreshKeepRow, kMsgGridNubClick,
                 kMsgGridAfterClick},
                &KX_BROWSE::LB_Proc);
+  subclass_refresh_messages();
   SendMessageA(dialog_, fw::kMsgRegisterList, WPARAM(list_), LPARAM(scroll_id));
 
   rows_ = std::make_unique<ListRows>(*this);
   nav_ = std::make_unique<grid::Navigator>(table_, *rows_, visible_rows, [this] { return Element(); });
-  if (table_) nav_->refresh_all(0, -1);
+  if (array_mode()) nav_->set_source(grid::RowSource(array_));
+  if (table_ || array_mode()) nav_->refresh_all(0, -1);
   after_move();
   ready_ = true;
   return true;
@@ -214,7 +216,8 @@ std::string KX_BROWSE::Element() {
   const COLORREF window = GetSysColor(COLOR_WINDOW), text = GetSysColor(COLOR_WINDOWTEXT);
   for (std::size_t i = 0; i < setup_.columns.size(); ++i) {
     const auto& c = setup_.columns[i];
-    auto cell = grid::cell_text(c, table_);
+    // The filler column stays empty in array mode too.
+    auto cell = array_mode() && i + 1 < setup_.columns.size() ? array_cell(c) : grid::cell_text(c, table_);
     row.cells.push_back({std::move(cell.text), cell.tip.value_or(""), cell.tip.has_value()});
     grid::CellColours colours{window, text};
     if (c.background) {
@@ -223,7 +226,7 @@ std::string KX_BROWSE::Element() {
     }
     row.colours.push_back(colours);
   }
-  row.recno = table_ ? table_->recno() : 0;
+  row.recno = table_ || array_mode() ? nav_->source().recno() : 0;
   return grid::build_row_text(row);
 }
 

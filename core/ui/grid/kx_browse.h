@@ -65,6 +65,11 @@ class KX_BROWSE : public fw::DialogPart {
   // scope's first page. False, after a box, when the dialog has no such control.
   bool Init(fw::QZ_WDIALOG& owner, int nId, dbf::Table* table, std::vector<grid::ColumnDesc> columns,
             const Options& options);
+  // The same over a source; an array's source puts the grid in array mode: its elements are
+  // the rows, each an array of cells by the columns' initial numbers.
+  bool Init(fw::QZ_WDIALOG& owner, int nId, grid::RowSource rows, std::vector<grid::ColumnDesc> columns,
+            const Options& options);
+  bool array_mode() const { return array_.is_array(); }
 
   grid::Navigator& navigator() { return *nav_; }
   // Moves as the keys and the scroll bar do; the row is selected and the dialog told.
@@ -100,6 +105,18 @@ class KX_BROWSE : public fw::DialogPart {
   bool _Set_lEdit(bool on);
   bool Get_lEdit() const;
   grid::CellEditMode* cell_edit_mode() const { return edit_mode_.get(); }
+  // New descriptors as first given: the columns are set up again and the page rebuilt.
+  void _Set_aDBFelder(std::vector<grid::ColumnDesc> columns);
+  // The messages that a record of the table changed (wParam the work area, lParam the record),
+  // which the dialog passes on to its lists: fw::kMsgRecordChanged makes the row showing the
+  // record again, fw::kMsgRecordDeleted the page when the record belongs on it, and
+  // fw::kMsgRecordDeletedShown only counts the rows. RefreshRecord posts the first.
+  void RefreshRecord(std::uint32_t recno);
+  // The page made again from a record (below 0 the table's current one, 0 the first row's)
+  // with `row` current (-1 or 65535: the current row); the dialog is not told.
+  void RefreshPage(int row = 0, long record = 0);
+  // The scroll bar's logical range again (kLogicalCount records).
+  void ResetScrollRange();
 
   // --- state read by the owner and the tests
   HWND hWnd() const { return list_; }
@@ -159,11 +176,19 @@ class KX_BROWSE : public fw::DialogPart {
   };
 
   std::int32_t LB_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
+  // The record messages and the page refresh, on the list.
+  void subclass_refresh_messages();
+  std::int32_t Refresh_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
+  bool own_area(WPARAM area) const;
+  bool record_on_page(std::uint32_t recno);
+  void show_current_row();
   bool OnKeyDown(WPARAM key, LPARAM l);
   void OnListButtonDown(int x, int y);
   void OnListMouseMove(int x, int y, WPARAM keys);
   void OnPaint(HDC dc);
   std::string Element();
+  // A cell of the current element in array mode.
+  grid::CellText array_cell(const grid::ColumnDesc& c) const;
   void after_move();
   void render_row(int row);
   void draw_row(HDC dc, int row, bool selected, const std::string& text);
@@ -189,6 +214,7 @@ class KX_BROWSE : public fw::DialogPart {
   HWND dialog_ = nullptr, list_ = nullptr, scroll_ = nullptr;
   int id_ = 0;
   dbf::Table* table_ = nullptr;
+  xb::Value array_;  // array mode: the rows
   std::vector<grid::ColumnDesc> initial_;
   grid::ColumnSetup setup_;
   Options options_;

@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/ui/grid/row_source.h"
 #include "platform/xbase/value.h"
 
 namespace dbf {
@@ -66,7 +68,10 @@ class Navigator {
   const xb::Value& last_key() const { return last_; }
   void set_filter(FilterBlock filter) { filter_ = std::move(filter); }
   void set_table(dbf::Table* table) { table_ = table; }
-  dbf::Table* table() const { return table_; }
+  dbf::Table* table() const { return table_.table(); }
+  // Array mode: the rows are the array's elements.
+  void set_source(RowSource source) { table_ = std::move(source); }
+  const RowSource& source() const { return table_; }
 
   // The scope tests on the table's current record (CB_bBof, CB_bEof).
   bool before_first() const;
@@ -105,7 +110,7 @@ class Navigator {
   void fast_skip(long n);
   bool outside_scope() const { return before_first() || after_last(); }
 
-  dbf::Table* table_;
+  RowSource table_;
   RowList& rows_;
   int visible_;
   RowTextBlock row_text_;

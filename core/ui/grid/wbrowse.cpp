@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "core/ui/grid/column_expression.h"
 #include "platform/dbf/workarea.h"
-#include "platform/xbase/transform.h"
 
 namespace ui {
 
@@ -87,8 +87,9 @@ void AGREGARCOL(WBROWSE& grid, dbf::Table& table, const std::string& heading, co
     col.wbTSBlock = text_block;
   } else {
     // The field of this table, whichever table the grid shows (a related one, for example).
-    const std::string pic = picture.value_or("");
-    col.wbBlock = [&table, field, pic](dbf::Table*) { return xb::Value(xb::transform(table.get(field), pic)); };
+    const xb::Block block =
+        grid::COMPILE(grid::ANALIZA(grid::field_expression(field, table), picture.value_or("")), table);
+    col.wbBlock = [block](dbf::Table*) { return block({}); };
   }
   col.wbHeading = heading;
   col.wbPicture = picture;

@@ -25,6 +25,29 @@ inline ui::grid::ColumnDesc field_column(const std::string& field, char type, in
   return c;
 }
 
+// Pumps until nothing waits to be painted: the header and nub on the dialog, the rows in the
+// list and any other window of the thread.
+inline void pump_paint(HWND dialog, HWND list) {
+  UpdateWindow(dialog);
+  UpdateWindow(list);
+  EXPECT_TRUE(testsupport::pump_until([dialog, list] {
+    return !GetUpdateRect(dialog, nullptr, FALSE) && !GetUpdateRect(list, nullptr, FALSE) &&
+           !(HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT);
+  }, std::chrono::seconds(5))) << "a paint still pending";
+}
+
+// A key pressed and released on the list, with Ctrl held when asked.
+inline void key(HWND list, WPARAM vk, bool ctrl = false) {
+  BYTE state[256];
+  GetKeyboardState(state);
+  state[VK_CONTROL] = ctrl ? 0x80 : 0;
+  SetKeyboardState(state);
+  SendMessageA(list, WM_KEYDOWN, vk, 1);
+  SendMessageA(list, WM_KEYUP, vk, 1);
+  state[VK_CONTROL] = 0;
+  SetKeyboardState(state);
+}
+
 // CODE, NUM, CODE again in a column too narrow for it, and a caller's column with a tooltip of
 // its own.
 class GridWindowTest : public ::testing::Test {
@@ -59,17 +82,7 @@ class GridWindowTest : public ::testing::Test {
   void TearDown() override {
     if (dlg_.hwnd) DestroyWindow(dlg_.hwnd);
   }
-  // Pumps until nothing waits to be painted: the header and nub on the dialog, the rows in the
-  // list and any other window of the thread.
-  void pump_paint() {
-    UpdateWindow(dlg_.hwnd);
-    UpdateWindow(grid_.hWnd());
-    const HWND dialog = dlg_.hwnd, list = grid_.hWnd();
-    EXPECT_TRUE(testsupport::pump_until([dialog, list] {
-      return !GetUpdateRect(dialog, nullptr, FALSE) && !GetUpdateRect(list, nullptr, FALSE) &&
-             !(HIWORD(GetQueueStatus(QS_PAINT)) & QS_PAINT);
-    }, std::chrono::seconds(5))) << "a paint still pending";
-  }
+  void pump_paint() { gridtest::pump_paint(dlg_.hwnd, grid_.hWnd()); }
   std::uint32_t first_record() { return grid_.navigator().row_recno(0); }
   // Narrows the list, as a window's resize anchor narrows it, until columns 3 and 4 are out of
   // view, so that it scrolls sideways; the width of its client area.
@@ -82,16 +95,7 @@ class GridWindowTest : public ::testing::Test {
   }
   int view() const { return GetScrollPos(grid_.hWnd(), SB_HORZ); }
   int start(int col) const { return grid_.column_starts()[std::size_t(col - 1)]; }
-  void key(WPARAM vk, bool ctrl = false) {
-    BYTE state[256];
-    GetKeyboardState(state);
-    state[VK_CONTROL] = ctrl ? 0x80 : 0;
-    SetKeyboardState(state);
-    SendMessageA(grid_.hWnd(), WM_KEYDOWN, vk, 1);
-    SendMessageA(grid_.hWnd(), WM_KEYUP, vk, 1);
-    state[VK_CONTROL] = 0;
-    SetKeyboardState(state);
-  }
+  void key(WPARAM vk, bool ctrl = false) { gridtest::key(grid_.hWnd(), vk, ctrl); }
   // Client point of the list in a row and column (a position from 1).
   LPARAM cell_point(int row, int col) {
     const int x = grid_.column_starts()[std::size_t(col - 1)] + 4;

@@ -6,6 +6,7 @@
 
 #include "core/ui/grid/row_text.h"
 #include "tests/core/ui/grid/grid_fixture.h"
+#include "tests/core/ui/grid/navigator_cases.h"
 
 namespace {
 
@@ -128,17 +129,7 @@ TEST(NavigatorTest, TenRecordsInTwelveRows) {
   Grid g(t.table(), 12);
   g.nav.refresh_all(0, -1);
   ASSERT_EQ(g.codes(), code_range(1, 10));
-  struct Step {
-    const char* name;
-    ScrollMode mode;
-    int row_after;
-  } steps[] = {
-      {"down to row 4", ScrollMode::LineDown, 1}, {"", ScrollMode::LineDown, 2}, {"", ScrollMode::LineDown, 3},
-      {"page down keeps the row", ScrollMode::PageDown, 3},
-      {"page up goes to the top row", ScrollMode::PageUp, 0},
-      {"line up on the first record changes nothing", ScrollMode::LineUp, 0},
-  };
-  for (const auto& s : steps) {
+  for (const auto& s : gridtest::ten_in_twelve_steps()) {
     SCOPED_TRACE(s.name);
     g.nav.scroll(s.mode);
     EXPECT_EQ(g.nav.current_row(), s.row_after);
@@ -155,23 +146,7 @@ TEST(NavigatorTest, LineMovesReadOneRecordAtTheEdges) {
   GridTable t(gridtest::numbered_rows(30));
   Grid g(t.table(), 12);
   g.nav.refresh_all(0, -1);
-  struct Step {
-    const char* name;
-    ScrollMode mode;
-    int times;
-    int first, row;
-  } steps[] = {
-      {"down to the last row", ScrollMode::LineDown, 11, 1, 11},
-      {"one more scrolls one row", ScrollMode::LineDown, 1, 2, 11},
-      {"down to the end", ScrollMode::LineDown, 20, 19, 11},
-      {"up to the first row", ScrollMode::LineUp, 11, 19, 0},
-      {"one more scrolls back", ScrollMode::LineUp, 1, 18, 0},
-      {"page up", ScrollMode::PageUp, 1, 6, 0},
-      {"page up at the top", ScrollMode::PageUp, 1, 1, 0},
-      {"page down", ScrollMode::PageDown, 1, 13, 0},
-      {"page down to the end keeps the row within what is left", ScrollMode::PageDown, 1, 25, 0},
-  };
-  for (const auto& s : steps) {
+  for (const auto& s : gridtest::thirty_in_twelve_steps()) {
     SCOPED_TRACE(s.name);
     for (int i = 0; i < s.times; ++i) g.nav.scroll(s.mode);
     EXPECT_EQ(g.codes().front(), code_range(s.first, s.first).front());
@@ -184,17 +159,7 @@ TEST(NavigatorTest, ThumbBeyondTheRecordsShowsTheLastPage) {
   GridTable t(gridtest::numbered_rows(60));
   Grid g(t.table(), 12);
   g.nav.refresh_all(0, -1);
-  struct Case {
-    const char* name;
-    int position;
-    int first, row;
-  } cases[] = {
-      {"the middle of the count", 500000, 49, 11},
-      {"the bottom", ui::grid::kBottomPosition, 49, 11},
-      {"the top", 1, 1, 0},
-      {"record 20", 20, 20, 0},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : gridtest::sixty_in_twelve_thumbs()) {
     SCOPED_TRACE(c.name);
     g.nav.set_current_row(0);
     g.nav.scroll(ScrollMode::Absolute, c.position);

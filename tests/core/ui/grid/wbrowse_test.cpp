@@ -118,4 +118,30 @@ TEST(WBROWSETest, ColumnListEdits) {
   }
 }
 
+TEST(WBROWSETest, AgregarcolWithAFieldExpression) {
+  gridtest::GridTable t(gridtest::numbered_rows(3));
+  dbf::Table& table = t.table();
+  ui::WBROWSE grid;
+  ui::AGREGARCOL(grid, table, "Doble", "STR(NUM*2,4)", "XXXX");
+  ui::AGREGARCOL(grid, table, "Código", "CODE", "@R X-XXXXX");
+  struct Case {
+    const char* name;
+    int n;
+    std::uint32_t recno;
+    std::string value;
+  } cases[] = {
+      {"the expression as it is", 1, 2, "  40"},
+      {"read on the record the table is on", 1, 3, "  60"},
+      {"a field through its picture", 2, 1, "C-00001"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    table.go_to(c.recno);
+    const ui::WBCOLUMN& col = grid.GETCOLUMN(c.n);
+    EXPECT_FALSE(col.wbSpecial);
+    EXPECT_EQ(col.wbBlock(nullptr).text(), c.value);
+  }
+  EXPECT_EQ(grid.GETCOLUMN(1).wbCargo, "STR(NUM*2,4)");
+}
+
 }  // namespace
