@@ -321,6 +321,11 @@ void KX_BROWSE::redraw_all() {
   InvalidateRect(dialog_, nullptr, FALSE);
 }
 
+void KX_BROWSE::set_nub_width(int width) {
+  nub_width_ = width;
+  InvalidateRect(dialog_, nullptr, FALSE);
+}
+
 int KX_BROWSE::scrolled() const { return list_ ? GetScrollPos(list_, SB_HORZ) : 0; }
 
 // The titles and the nub beside them, which the dialog paints.

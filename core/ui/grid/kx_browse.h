@@ -78,6 +78,8 @@ class KX_BROWSE : public fw::DialogPart {
   void set_head_block(int position, std::function<void()> block);
   // Rebuilds every row (after a colour or column change).
   void redraw_all();
+  // The nub column's width in pixels.
+  void set_nub_width(int width);
 
   // --- state read by the owner and the tests
   HWND hWnd() const { return list_; }
