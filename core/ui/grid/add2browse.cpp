@@ -6,6 +6,7 @@
 #include "core/data/session.h"
 #include "core/framework/app.h"
 #include "core/framework/clipboard.h"
+#include "core/ui/grid/grid_export.h"
 #include "core/ui/msgbox.h"
 #include "core/ui/subclass.h"
 #include "platform/dbf/workarea.h"
@@ -28,7 +29,9 @@ class PopupMenu {
   ~PopupMenu() { DestroyMenu(menu_); }
   PopupMenu(const PopupMenu&) = delete;
   PopupMenu& operator=(const PopupMenu&) = delete;
-  void item(UINT id, const std::string& caption) { AppendMenuA(menu_, MF_STRING, id, caption.c_str()); }
+  void item(UINT id, const std::string& caption, bool enabled = true) {
+    AppendMenuA(menu_, MF_STRING | (enabled ? 0 : MF_GRAYED), id, caption.c_str());
+  }
   void separator() { AppendMenuA(menu_, MF_SEPARATOR, 0, nullptr); }
   HMENU get() const { return menu_; }
 
@@ -245,7 +248,7 @@ void ADD2BROWSE::a2b_Clicks(UINT msg, WPARAM w, LPARAM l) {
     last_click_ = l;
     const UINT n = UINT(options_.size());
     PopupMenu menu;
-    menu.item(kMenuExport, "Exportar a Excel");
+    menu.item(kMenuExport, "Exportar a Excel", bool(grid_export()));
     menu.separator();
     menu.item(kMenuFont, "Tipo de Letra de Despliegue");
     menu.separator();
@@ -288,7 +291,9 @@ void ADD2BROWSE::save_cell_text() {
 void ADD2BROWSE::DO_MENUOPTIONS(UINT id) {
   if (!grid_) return;
   const UINT n = UINT(options_.size());
-  if (id == kMenuSaveText) {
+  if (id == kMenuExportLink || id == kMenuExport) {
+    if (const GridExport& exporter = grid_export()) exporter(*this, *grid_, int(id));
+  } else if (id == kMenuSaveText) {
     save_cell_text();
   } else if (id == kMenuClearTexts || id == kMenuOptions + n + 2) {
     XSEARCHOB.clear();

@@ -43,6 +43,7 @@ inline constexpr int kMarkBitmap = 32760;
 // The right-click menu's fixed items; the window's options, the search items and the saved
 // texts follow from kMenuOptions on.
 enum MenuItem : UINT {
+  kMenuExportLink = 1,  // the export through a live link, which the menu does not offer
   kMenuExport = 2,
   kMenuFont = 3,
   kMenuSaveText = 4,
