@@ -166,6 +166,14 @@ class ADD2BROWSE {
   Callbacks DISABLE_BROWSE();
   void ENABLE_BROWSE(std::optional<Callbacks> callbacks = std::nullopt);
   bool disabled() const { return disabled_; }
+  // Takes every column off the grid (while the window rebuilds them) and answers what START_BROWSE
+  // puts back: the cell column and the columns as declared.
+  struct StoppedColumns {
+    int cell_column = 1;
+    std::vector<grid::ColumnDesc> columns;
+  };
+  StoppedColumns STOP_BROWSE();
+  void START_BROWSE(StoppedColumns stopped);
   // The scroll bar's count the list was last given (message 1370).
   std::uint32_t logical_count() const { return logical_count_; }
   // Closed with the grid: a table (KILLTABLA) and another object (forgotten on message 1371).

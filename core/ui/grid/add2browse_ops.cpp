@@ -141,6 +141,26 @@ void ADD2BROWSE::ENABLE_BROWSE(std::optional<Callbacks> callbacks) {
   kept_.reset();
 }
 
+ADD2BROWSE::StoppedColumns ADD2BROWSE::STOP_BROWSE() {
+  StoppedColumns stopped;
+  if (!grid_) return stopped;
+  stopped.cell_column = grid_->Col_Pos;
+  stopped.columns = grid_->declared_columns();
+  grid_->set_columns({});
+  return stopped;
+}
+
+void ADD2BROWSE::START_BROWSE(StoppedColumns stopped) {
+  if (!grid_) return;
+  grid_->set_columns(std::move(stopped.columns));
+  // The sortable titles select their orders again.
+  for (std::size_t i = 0; i < args_.orders.size(); ++i) {
+    grid_->set_head_block(args_.orders[i].column, [this, i] { SETOBORDER(int(i) + 1); });
+  }
+  grid_->Col_Pos = stopped.cell_column;
+  grid_->redraw_all();
+}
+
 void ADD2BROWSE::CLOSEBROWSE() {
   if (auto close = std::move(closing_object_)) close();
   closing_object_ = nullptr;

@@ -81,6 +81,14 @@ int text_width(HDC dc, const std::string& s) {
   return size.cx;
 }
 
+// The one column of a grid given none.
+grid::ColumnDesc empty_column() {
+  grid::ColumnDesc empty;
+  empty.value = [](dbf::Table*) { return xb::Value(""); };
+  empty.type = 'B';
+  return empty;
+}
+
 }  // namespace
 
 // The list box as the navigator's rows, with the bitmap cache moving along with the items.
@@ -152,12 +160,7 @@ bool KX_BROWSE::Init(fw::QZ_WDIALOG& owner, int nId, dbf::Table* table, std::vec
   }
   const bool visible = (GetWindowLongA(templ, GWL_STYLE) & WS_VISIBLE) != 0;
   ShowWindow(templ, SW_HIDE);
-  if (columns.empty()) {
-    grid::ColumnDesc empty;
-    empty.value = [](dbf::Table*) { return xb::Value(""); };
-    empty.type = 'B';
-    columns.push_back(std::move(empty));
-  }
+  if (columns.empty()) columns.push_back(empty_column());
   initial_ = std::move(columns);
 
   font_ = reinterpret_cast<HFONT>(SendMessageA(dialog_, WM_GETFONT, 0, 0));
@@ -324,6 +327,24 @@ void KX_BROWSE::redraw_all() {
 void KX_BROWSE::set_nub_width(int width) {
   nub_width_ = width;
   InvalidateRect(dialog_, nullptr, FALSE);
+}
+
+void KX_BROWSE::set_columns(std::vector<grid::ColumnDesc> columns) {
+  if (!list_) return;
+  if (columns.empty()) columns.push_back(empty_column());
+  initial_ = std::move(columns);
+  RECT r{};
+  GetWindowRect(list_, &r);
+  const int border = 2 * GetSystemMetrics(SM_CYBORDER);
+  setup_ = grid::setup_columns(initial_, {options_.name, options_.frozen, int(r.right - r.left) - border},
+                               grid::framework_ini());
+  header_height_ = text_height_ * setup_.title_lines + kTitleInset;
+  SendMessageA(list_, LB_SETHORIZONTALEXTENT, WPARAM(setup_.starts.back()), 0);
+  // Rows of another width: their bitmaps are made again.
+  for (auto& e : cache_) e.state = -1;
+  Col_Pos = std::clamp(Col_Pos, 1, std::max(1, int(setup_.columns.size()) - 1));
+  REFRESHALL();
+  redraw_all();
 }
 
 int KX_BROWSE::scrolled() const { return list_ ? GetScrollPos(list_, SB_HORZ) : 0; }

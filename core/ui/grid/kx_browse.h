@@ -80,6 +80,10 @@ class KX_BROWSE : public fw::DialogPart {
   void redraw_all();
   // The nub column's width in pixels.
   void set_nub_width(int width);
+  // New columns (none: one empty column), set up as at Init; the current record keeps its row.
+  void set_columns(std::vector<grid::ColumnDesc> columns);
+  // The columns as given, before the saved layout was applied.
+  const std::vector<grid::ColumnDesc>& declared_columns() const { return initial_; }
 
   // --- state read by the owner and the tests
   HWND hWnd() const { return list_; }

@@ -5,6 +5,7 @@
 #include "core/ui/grid/add2browse.h"
 #include "core/ui/subclass.h"
 #include "tests/core/ui/grid/grid_window.h"
+#include "tests/support/demo_company.h"
 
 namespace {
 
@@ -87,6 +88,21 @@ class ADD2BROWSEOpsTest : public gridtest::GridWindowTest {
     std::vector<std::uint32_t> r;
     for (int i = 0; i < grid_.rows(); ++i) r.push_back(grid_.navigator().row_recno(i));
     return r;
+  }
+
+  // A list of its own, for the tests that destroy theirs.
+  struct OwnList {
+    fw::QZ_WDIALOG dlg;
+    ui::KX_BROWSE grid;
+    ui::ADD2BROWSE mixin;
+  };
+  bool open(OwnList& own) {
+    if (!own.dlg.Init(nullptr, "GRIDPRUEBA")) return false;
+    if (!own.grid.Init(own.dlg, gridtest::kListId, &table_.table(), {gridtest::field_column("CODE", 'C', 70, "C")}, {})) {
+      return false;
+    }
+    own.mixin.BROWMARKS(own.grid, table_.table(), sorted());
+    return true;
   }
 
   HWND notified_ = nullptr;
@@ -461,12 +477,9 @@ TEST_F(ADD2BROWSEOpsTest, CountAndClosingMessages) {
   } cases[] = {{"closed with the grid", false, 1}, {"forgotten before", true, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fw::QZ_WDIALOG dlg;
-    ui::KX_BROWSE grid;
-    ui::ADD2BROWSE mixin;
-    ASSERT_TRUE(dlg.Init(nullptr, "GRIDPRUEBA"));
-    ASSERT_TRUE(grid.Init(dlg, gridtest::kListId, &table_.table(), {gridtest::field_column("CODE", 'C', 70, "C")}, {}));
-    mixin.BROWMARKS(grid, table_.table(), sorted());
+    OwnList own;
+    ASSERT_TRUE(open(own));
+    auto& [dlg, grid, mixin] = own;
     int closed = 0;
     mixin.close_with_grid([&closed] { ++closed; });
     if (c.forget) SendMessageA(grid.hWnd(), ui::kMsgForgetObject, 0, 0);
@@ -474,6 +487,69 @@ TEST_F(ADD2BROWSEOpsTest, CountAndClosingMessages) {
     DestroyWindow(dlg.hwnd);
     EXPECT_FALSE(IsWindow(list));
     EXPECT_EQ(closed, c.closed);
+  }
+}
+
+TEST_F(ADD2BROWSEOpsTest, ClosingTheListClosesItsTable) {
+  testsupport::DemoCompany company({"ROOMS"});
+  testsupport::use_demo_company(company);
+  struct Case {
+    const char* name;
+    bool given;
+    bool open_after;
+  } cases[] = {{"a table given to close with the grid", true, false}, {"one kept by the window", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OwnList own;
+    ASSERT_TRUE(open(own));
+    auto& [dlg, grid, mixin] = own;
+    TableRef rooms = USE(nullptr, "ROOMS");
+    ASSERT_TRUE(rooms && rooms->is_open());
+    if (c.given) mixin.close_with_grid(rooms);
+    DestroyWindow(dlg.hwnd);
+    EXPECT_EQ(rooms->is_open(), c.open_after);
+    KILLTABLA(rooms);
+  }
+}
+
+TEST_F(ADD2BROWSEOpsTest, StopAndStartBrowse) {
+  mixin_.BROWMARKS(grid_, table_.table(), sorted());
+  auto titles = [this] {
+    std::vector<std::string> t;
+    for (const auto& c : grid_.columns()) {
+      if (c.title.find_first_not_of(' ') != std::string::npos) t.push_back(c.title);  // not the filler
+    }
+    return t;
+  };
+  const auto before = titles();
+  ASSERT_EQ(before.size(), 4u);
+  grid_.Col_Pos = 2;
+  ui::ADD2BROWSE::StoppedColumns stopped;
+  struct Step {
+    const char* name;
+    bool stop;
+    std::vector<std::string> titles;
+    int cell_column;
+    int sorted_by;  // the order a click on the second title selects
+  } steps[] = {
+      {"stopped: no columns", true, {}, 1, 1},
+      {"started: the columns back, their titles sorting", false, before, 2, 2},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    mixin_.SETOBORDER(1);
+    if (s.stop) {
+      stopped = mixin_.STOP_BROWSE();
+      EXPECT_EQ(stopped.cell_column, 2);
+      EXPECT_EQ(stopped.columns.size(), 4u);
+    } else {
+      mixin_.START_BROWSE(stopped);
+    }
+    EXPECT_EQ(titles(), s.titles);
+    EXPECT_EQ(grid_.Col_Pos, s.cell_column);
+    pump_paint();
+    if (!s.stop) click_title(2);
+    EXPECT_EQ(mixin_.active_order(), s.sorted_by);
   }
 }
 
