@@ -187,6 +187,34 @@ TEST_F(ADD2BROWSEOpsTest, SeekAtSetUpShortensTheTextUntilFound) {
   }
 }
 
+TEST_F(ADD2BROWSEOpsTest, SetUpWithoutGoTopOnlyNotesTheOrder) {
+  grid_.scroll(ui::grid::ScrollMode::Absolute, 5);
+  ASSERT_EQ(grid_.current_record(), 5u);
+  struct Case {
+    const char* name;
+    bool go_top;
+    std::string tag;
+    int tinted;
+    std::uint32_t current;
+  } cases[] = {
+      {"without go-top: the table's order and record stay", false, "CODE", 0, 5},
+      {"with it: the default order from the top", true, "NUM", 2, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_blocks();
+    ui::ADD2BROWSE mixin;
+    auto a = sorted();
+    a.default_order = 2;
+    a.go_top = c.go_top;
+    mixin.BROWMARKS(grid_, table_.table(), a);
+    EXPECT_EQ(mixin.active_order(), 2);
+    EXPECT_EQ(table_.table().order_name(), c.tag);
+    EXPECT_EQ(grid_.OrderColNum, c.tinted);
+    EXPECT_EQ(grid_.current_record(), c.current);
+  }
+}
+
 TEST_F(ADD2BROWSEOpsTest, SearchCallbacksRunBeforeAndAfter) {
   std::vector<std::string> log;
   mixin_.BROWMARKS(grid_, table_.table(), sorted());
