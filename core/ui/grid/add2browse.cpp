@@ -6,6 +6,7 @@
 #include "core/data/session.h"
 #include "core/framework/app.h"
 #include "core/framework/clipboard.h"
+#include "core/ui/grid/grid_export.h"
 #include "core/ui/msgbox.h"
 #include "core/ui/subclass.h"
 #include "platform/dbf/workarea.h"
@@ -28,7 +29,9 @@ class PopupMenu {
   ~PopupMenu() { DestroyMenu(menu_); }
   PopupMenu(const PopupMenu&) = delete;
   PopupMenu& operator=(const PopupMenu&) = delete;
-  void item(UINT id, const std::string& caption) { AppendMenuA(menu_, MF_STRING, id, caption.c_str()); }
+  void item(UINT id, const std::string& caption, bool enabled = true) {
+    AppendMenuA(menu_, MF_STRING | (enabled ? 0 : MF_GRAYED), id, caption.c_str());
+  }
   void separator() { AppendMenuA(menu_, MF_SEPARATOR, 0, nullptr); }
   HMENU get() const { return menu_; }
 
@@ -95,14 +98,9 @@ void ADD2BROWSE::BROWMARKS(KX_BROWSE& grid, dbf::Table& table, const BrowMarksAr
     grid.Nub_Block = [this](std::uint32_t rec) { return ISOBMARK2(rec) ? xb::Value(kMarkBitmap) : xb::Value(); };
     grid.Nub_Click_Block = [this](std::uint32_t) { TOGGLEMARK(); };
   }
+  search_off_ = args_.no_search;
   if (!args_.no_search) {
-    grid.key_Block = [this](UINT msg, WPARAM key, LPARAM l) {
-      if (msg != WM_KEYDOWN) return false;
-      const auto c = search_char(key, l, (GetKeyState(VK_NUMLOCK) & 1) != 0);
-      if (!c) return false;
-      OBSEARCH(*c);
-      return true;
-    };
+    grid.key_Block = [this](UINT msg, WPARAM key, LPARAM l) { return type_to_search(msg, key, l); };
   }
   previous_button_ = std::move(grid.Button_Block);
   grid.Button_Block = [this](UINT msg, WPARAM w, LPARAM l) { a2b_Clicks(msg, w, l); };
@@ -113,13 +111,28 @@ void ADD2BROWSE::BROWMARKS(KX_BROWSE& grid, dbf::Table& table, const BrowMarksAr
   }
   grid.navigator().set_first_key(args_.first_key);
   grid.navigator().set_last_key(args_.last_key);
-  if (!args_.orders.empty()) SETOBORDER(std::clamp(args_.default_order, 1, int(args_.orders.size())), args_.go_top);
-  subclass(grid.hWnd(), alive_, {WM_TIMER, WM_COMMAND, kMsgTimedRefresh, kMsgSearchClosed, kMsgDateChosen, kMsgLoadSavedFont}, &ADD2BROWSE::WndAdd2Brow);
+  if (!args_.orders.empty()) {
+    const int n = std::clamp(args_.default_order, 1, int(args_.orders.size()));
+    if (args_.go_top) {
+      SETOBORDER(n, true);
+    } else {
+      active_ = n;
+    }
+  }
+  if (args_.seek_text) {
+    const std::string scope = args_.first_key.is_text() ? args_.first_key.text() : "";
+    std::string text = *args_.seek_text;
+    // The longest beginning of the text that is found.
+    while (!table_->seek(xb::Value(scope + text)) && !text.empty()) text.pop_back();
+    grid.show_current_first();
+  }
+  install_handling();
   timer_ = SetTimer(grid.hWnd(), kRefreshTimer, kRefreshInterval, nullptr) != 0;
 }
 
 void ADD2BROWSE::SETOBORDER(int n, bool go_top) {
-  if (!grid_ || n < 1 || n > int(args_.orders.size())) return;
+  if (!usable() || n < 1 || n > int(args_.orders.size())) return;
+  run_pre_seek();
   const BrowseOrder& o = args_.orders[std::size_t(n) - 1];
   const std::uint32_t here = grid_->current_record();
   grid_->xSETRGBCOL(o.column);
@@ -134,10 +147,11 @@ void ADD2BROWSE::SETOBORDER(int n, bool go_top) {
   grid_->redraw_all();
 }
 
-void ADD2BROWSE::SET_SCOPE(const xb::Value& first, const xb::Value& last, bool refresh_now) {
-  if (!grid_) return;
+void ADD2BROWSE::SET_SCOPE(const xb::Value& first, const xb::Value& last, bool refresh_now, const std::string& suffix) {
   args_.first_key = first;
   args_.last_key = last.is_nil() ? first : last;
+  scope_suffix_ = suffix;
+  if (!usable()) return;
   grid_->navigator().set_first_key(args_.first_key);
   grid_->navigator().set_last_key(args_.last_key);
   if (refresh_now) grid_->set_scope(args_.first_key, args_.last_key);
@@ -207,12 +221,12 @@ SEARCHOB* ADD2BROWSE::search_window() {
 
 std::string ADD2BROWSE::search_prefix() const {
   std::string prefix = args_.seek_prefix;
-  if (args_.first_key.is_text()) prefix += args_.first_key.text();
+  if (args_.first_key.is_text() && !args_.first_key.text().empty()) prefix += args_.first_key.text() + scope_suffix_;
   return prefix;
 }
 
 void ADD2BROWSE::OBSEARCH(char first) {
-  if (!grid_) return;
+  if (!usable()) return;
   if (SEARCHOB* open = search_window()) {
     if (first != 0) SendMessageA(open->hwnd, kMsgSearchClosed, WPARAM(static_cast<unsigned char>(first)), 0);
     return;
@@ -234,7 +248,7 @@ void ADD2BROWSE::a2b_Clicks(UINT msg, WPARAM w, LPARAM l) {
     last_click_ = l;
     const UINT n = UINT(options_.size());
     PopupMenu menu;
-    menu.item(kMenuExport, "Exportar a Excel");
+    menu.item(kMenuExport, "Exportar a Excel", bool(grid_export()));
     menu.separator();
     menu.item(kMenuFont, "Tipo de Letra de Despliegue");
     menu.separator();
@@ -277,7 +291,9 @@ void ADD2BROWSE::save_cell_text() {
 void ADD2BROWSE::DO_MENUOPTIONS(UINT id) {
   if (!grid_) return;
   const UINT n = UINT(options_.size());
-  if (id == kMenuSaveText) {
+  if (id == kMenuExportLink || id == kMenuExport) {
+    if (const GridExport& exporter = grid_export()) exporter(*this, *grid_, int(id));
+  } else if (id == kMenuSaveText) {
     save_cell_text();
   } else if (id == kMenuClearTexts || id == kMenuOptions + n + 2) {
     XSEARCHOB.clear();
@@ -313,7 +329,7 @@ void ADD2BROWSE::date_chosen(WPARAM mode) {
 }
 
 void ADD2BROWSE::SEARCH_DATO(int index, const std::optional<std::string>& text, bool soft, long skip) {
-  if (!grid_) return;
+  if (!usable()) return;
   if (args_.orders.empty()) {
     error_box(kNoQuickSearch);
     return;
@@ -333,6 +349,7 @@ void ADD2BROWSE::SEARCH_DATO(int index, const std::optional<std::string>& text, 
   const std::string scope = args_.first_key.is_text() ? args_.first_key.text() : "";
   table_->seek(xb::Value(scope + wanted), soft);
   if (skip != 0) table_->skip(skip);
+  run_post_seek();
   grid_->show_current_first();
 }
 
@@ -341,7 +358,7 @@ std::int32_t ADD2BROWSE::WndAdd2Brow(std::int32_t nIndex, HWND h, UINT msg, WPAR
     const HWND dialog = grid_->dialog();
     // The active dialog as the framework follows it (MDI children are never the active window).
     const bool active = fw::oApp ? fw::oApp->hglobal == dialog : GetActiveWindow() == dialog;
-    if (XREFRESH_BROWSE.value_or(0) == 1 && IsWindowEnabled(dialog) && IsWindowEnabled(h) && active) {
+    if (!disabled_ && XREFRESH_BROWSE.value_or(0) == 1 && IsWindowEnabled(dialog) && IsWindowEnabled(h) && active) {
       PostMessageA(h, kMsgTimedRefresh, 0, 0);
     }
     return 0;
@@ -362,7 +379,25 @@ std::int32_t ADD2BROWSE::WndAdd2Brow(std::int32_t nIndex, HWND h, UINT msg, WPAR
     SetFocus(h);
     return 0;
   }
-  if (msg == kMsgTimedRefresh) {
+  if (msg == kMsgLogicalCount) {
+    logical_count_ = std::uint32_t(w) * 65000u + std::uint32_t(l);
+    grid_->redraw_all();
+    return 0;
+  }
+  if (msg == kMsgForgetObject) {
+    closing_object_ = nullptr;
+    return 0;
+  }
+  if (msg == WM_DESTROY) {
+    if (timer_) KillTimer(h, kRefreshTimer);
+    timer_ = false;
+    return pass_on(nIndex, h, msg, w, l);
+  }
+  if (msg == WM_NCDESTROY) {
+    CLOSEBROWSE();
+    return pass_on(nIndex, h, msg, w, l);
+  }
+  if (msg == kMsgTimedRefresh && usable()) {
     // A refresh the user did not ask for: no selection side effects.
     auto sel = std::move(grid_->Sel_Block);
     grid_->Sel_Block = nullptr;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data/tables.h"
 #include "core/ui/calendar/calendar.h"
 #include "core/ui/grid/kx_browse.h"
 #include "core/ui/grid/searchob.h"
@@ -29,6 +30,10 @@ inline constexpr UINT kMsgMarkChanged = 1224;
 inline constexpr UINT_PTR kRefreshTimer = 2;
 inline constexpr UINT kRefreshInterval = 60000;
 inline constexpr UINT kMsgTimedRefresh = 1669;
+// wParam x 65 000 + lParam becomes the list's logical record count.
+inline constexpr UINT kMsgLogicalCount = 1370;
+// The object closed with the grid has gone by itself.
+inline constexpr UINT kMsgForgetObject = 1371;
 // The date picker's answer on the list: wParam 0 a day, 1 a month's first day, 2 a month's end.
 inline constexpr UINT kMsgDateChosen = 1124;
 inline constexpr char kDatePickerTemplate[] = "SHOW_CAL";
@@ -40,6 +45,7 @@ inline constexpr int kMarkBitmap = 32760;
 // The right-click menu's fixed items; the window's options, the search items and the saved
 // texts follow from kMenuOptions on.
 enum MenuItem : UINT {
+  kMenuExportLink = 1,  // the export through a live link, which the menu does not offer
   kMenuExport = 2,
   kMenuFont = 3,
   kMenuSaveText = 4,
@@ -83,6 +89,7 @@ class ADD2BROWSE {
     bool go_top = true;
     bool no_marks = false;
     std::string seek_prefix;          // in front of every text the search window seeks
+    std::optional<std::string> seek_text;  // sought at set-up (shortened until found)
   };
   ADD2BROWSE() = default;
   virtual ~ADD2BROWSE();
@@ -95,7 +102,8 @@ class ADD2BROWSE {
   // Sort by order n (from 1): its column tinted, the current record kept in view.
   void SETOBORDER(int n, bool go_top = false);
   int active_order() const { return active_; }
-  void SET_SCOPE(const xb::Value& first, const xb::Value& last, bool refresh = false);
+  // The suffix goes behind the first key in what the search window seeks.
+  void SET_SCOPE(const xb::Value& first, const xb::Value& last, bool refresh = false, const std::string& suffix = "");
   void CLEAR_SCOPE();
 
   bool ADD_MARK(std::uint32_t recno, bool notify = true, bool refresh = true);
@@ -143,6 +151,54 @@ class ADD2BROWSE {
   };
   using ColourSelector = std::function<int(const KX_BROWSE&, int)>;
   void COLOR_BLOCK(ColourSelector selector, std::vector<ColourPair> table);
+  // --- add2browse_ops.cpp
+  // A plain list: no orders, scope or type-to-search; marks unless the nub is 1 pixel wide (0:
+  // the grid's narrowest nub, with marks); the menu unless `no_menu`; no timed refresh.
+  void SIMPLEBROWSE(KX_BROWSE& grid, dbf::Table& table, HWND notify, bool no_menu = false, int nub_width = 0);
+  // Run before an order change or a typed search, and after every search.
+  void PRESEEKBLOCK(std::function<void()> block) { pre_seek_ = std::move(block); }
+  void POSTSEEKBLOCK(std::function<void()> block) { post_seek_ = std::move(block); }
+  void run_pre_seek() const;
+  void run_post_seek() const;
+  // The active order again, after changes that may have moved records: the table at `record`
+  // (0 its top), the cell cursor on `column` and that record on `row` when given (from 1).
+  void ORDERSHOW(int column = 0, int row = 0, std::uint32_t record = 0);
+  // Order n (from 1) becomes {column, tag}; the column is n when not given.
+  void SET_INDEXCOL(int n, const std::string& tag, int column = 0);
+  // The active order's tag ("" without orders).
+  std::string GET_OB_ORDER() const;
+  // Type-to-search off while `off`.
+  void DISABLE_SEEK(bool off = false);
+  void NUBSIZE(int width);
+  // The window's own key callback, asked before type-to-search (true: the key is taken).
+  void SET_KEYBLOCK(std::function<bool(UINT, WPARAM, LPARAM)> block) { own_key_ = std::move(block); }
+  // The window that hears the marks.
+  void ASSIGN_BROWSE_ID(HWND list) { args_.notify = list; }
+  // Installs the message handling on the list again (after the window replaced its procedure).
+  void SET_H_MENU();
+  // While disabled, scope, order, search and refresh requests do nothing; a grid without
+  // orders also hands its key callback back, to be given to ENABLE_BROWSE.
+  struct Callbacks {
+    std::function<bool(UINT, WPARAM, LPARAM)> key;
+  };
+  Callbacks DISABLE_BROWSE();
+  void ENABLE_BROWSE(std::optional<Callbacks> callbacks = std::nullopt);
+  bool disabled() const { return disabled_; }
+  // Takes every column off the grid (while the window rebuilds them) and answers what START_BROWSE
+  // puts back: the cell column and the columns as declared.
+  struct StoppedColumns {
+    int cell_column = 1;
+    std::vector<grid::ColumnDesc> columns;
+  };
+  StoppedColumns STOP_BROWSE();
+  void START_BROWSE(StoppedColumns stopped);
+  // The scroll bar's count the list was last given (message 1370).
+  std::uint32_t logical_count() const { return logical_count_; }
+  // Closed with the grid: a table (KILLTABLA) and another object (forgotten on message 1371).
+  void close_with_grid(TableRef table) { closing_table_ = std::move(table); }
+  void close_with_grid(std::function<void()> close) { closing_object_ = std::move(close); }
+  // On the list's final destroy: the objects above closed, the timer stopped.
+  void CLOSEBROWSE();
 
  private:
   // The grid's button callback: the menu on a right click, then the previous callback.
@@ -154,8 +210,23 @@ class ADD2BROWSE {
   void notify(std::uint32_t recno, bool marked);
   void refresh();
 
+  // add2browse_ops.cpp
+  void install_handling();
+  bool type_to_search(UINT msg, WPARAM key, LPARAM l);
+  // The grid is set up, enabled and has its table.
+  bool usable() const { return grid_ && table_ && !disabled_; }
+
   KX_BROWSE* grid_ = nullptr;
   dbf::Table* table_ = nullptr;
+  std::function<void()> pre_seek_, post_seek_;
+  std::function<bool(UINT, WPARAM, LPARAM)> own_key_;
+  bool search_off_ = false;
+  bool disabled_ = false;
+  std::optional<Callbacks> kept_;
+  std::string scope_suffix_;
+  std::uint32_t logical_count_ = 0;
+  TableRef closing_table_;
+  std::function<void()> closing_object_;
   BrowMarksArgs args_;
   std::vector<std::uint32_t> marks_;
   int active_ = 0;

@@ -40,7 +40,7 @@ void ADD2BROWSE::COLOR_BLOCK(ColourSelector selector, std::vector<ColourPair> ta
     const int n = selector(g, g.columns()[std::size_t(position - 1)].initial);
     return n >= 1 && n <= int(table.size()) ? table[std::size_t(n - 1)] : system;
   };
-  for (auto& c : grid_->initial_columns()) {
+  for (auto& c : grid_->declared_columns()) {
     c.text_colour = [pick](const KX_BROWSE& g, int position) { return std::uint32_t(pick(g, position).text); };
     c.background = [pick](const KX_BROWSE& g, int position) { return std::uint32_t(pick(g, position).background); };
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/framework/masked_edit.h"
 #include "core/ui/grid/kx_browse.h"
 #include "core/ui/subclass.h"
 #include "platform/dbf/workarea.h"
@@ -70,6 +71,11 @@ CellWrite write_cell_text(dbf::Table& table, std::uint32_t recno, const std::str
   return CellWrite::Written;
 }
 
+std::string cell_edit_picture(const std::string& picture) {
+  if (picture.empty() || picture.find_first_not_of("9,.") != std::string::npos) return picture;
+  return "@K " + picture;
+}
+
 }  // namespace grid
 
 namespace {
@@ -80,6 +86,7 @@ struct EditBox {
   HWND edit = nullptr;
   bool done = false;
   bool accepted = false;
+  bool replace_first = false;  // the first typed key replaces the whole text
   std::string text;
   std::int32_t proc(std::int32_t index, HWND h, UINT msg, WPARAM w, LPARAM l) {
     if (msg == WM_KEYDOWN && w == VK_RETURN) {
@@ -95,6 +102,16 @@ struct EditBox {
       return 0;
     }
     if (msg == WM_CHAR && (w == '\r' || w == 27)) return 0;
+    if (msg == WM_KEYDOWN && (w == VK_LEFT || w == VK_RIGHT || w == VK_HOME || w == VK_END || w == VK_BACK || w == VK_DELETE)) {
+      replace_first = false;
+    }
+    if (msg == WM_CHAR && w >= 32 && replace_first) {
+      replace_first = false;
+      // Past the masked edit, which would lay an empty text out again; it reads the control's
+      // text before it takes the key.
+      SendMessageA(h, EM_SETSEL, 0, -1);
+      SendMessageA(h, EM_REPLACESEL, FALSE, LPARAM(""));
+    }
     return pass_on(index, h, msg, w, l);
   }
 };
@@ -115,8 +132,8 @@ bool Editcell::Editar(dbf::Table& table, KX_BROWSE& grid, UINT nMsg, WPARAM nKey
   if (cell.right <= cell.left) return false;
   table.go_to(recno);
   const xb::Value value = table.get(c.field);
-  std::string start = value.is_text() ? value.text() : xb::transform(value, c.picture);
-  if (nKey != VK_RETURN) start.clear();
+  const std::string picture = grid::cell_edit_picture(c.picture);
+  const std::string start = value.is_text() ? value.text() : xb::transform(value, picture);
 
   MapWindowPoints(grid.hWnd(), nullptr, reinterpret_cast<POINT*>(&cell), 2);
   HWND previous = GetFocus();
@@ -130,11 +147,18 @@ bool Editcell::Editar(dbf::Table& table, KX_BROWSE& grid, UINT nMsg, WPARAM nKey
                                   (grid::is_right_aligned(c.type) ? ES_RIGHT : ES_LEFT),
                               3, 0, cell.right - cell.left - 4, cell.bottom - cell.top + 1, box->popup, nullptr, inst, nullptr);
   if (grid.font()) SendMessageA(box->edit, WM_SETFONT, WPARAM(grid.font()), FALSE);
+  // The masked edit takes no "@K" (it would only log that); the selection below does its part.
+  fw::QZ_MASKED masked;
+  masked.Init(box->edit, value, c.picture);
+  // Enter and Escape end the box before the masked edit sees them.
   subclass(box->edit, alive, {WM_KEYDOWN, WM_CHAR}, &EditBox::proc);
   edit_ = box->edit;
   SetFocus(box->edit);
-  SendMessageA(box->edit, EM_SETSEL, 0, -1);
+  // "@K": the whole amount selected, whatever the Insert toggle, so that the masked edit
+  // replaces it by the first typed key.
+  if (picture != c.picture) SendMessageA(box->edit, EM_SETSEL, 0, -1);
   // Any key but Enter starts an empty box with that key typed.
+  box->replace_first = nKey != VK_RETURN;
   if (nKey != VK_RETURN) {
     char typed = char(nKey);
     if (nKey >= VK_NUMPAD0 && nKey <= VK_NUMPAD9) typed = char('0' + (nKey - VK_NUMPAD0));

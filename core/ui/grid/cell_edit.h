@@ -1,6 +1,6 @@
 // Editcell: the in-cell edit box of an editable grid. Editar opens a borderless box with an edit
-// control exactly over the current cell, edits the value as text and writes it back into the
-// table field of the cell's column.
+// control exactly over the current cell, edits the value in a masked edit with the column's
+// picture and writes it back into the table field of the cell's column.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,10 @@ enum class CellWrite { Written, Refused };
 // record whatever moved the table meanwhile; a text that is no date is refused and the field
 // keeps its value.
 CellWrite write_cell_text(dbf::Table& table, std::uint32_t recno, const std::string& field, const std::string& text);
+
+// The picture a cell is edited with: an amount's picture (only "9", "," and ".") gets "@K" in
+// front, so that the first typed key replaces the whole value.
+std::string cell_edit_picture(const std::string& picture);
 
 }  // namespace grid
 

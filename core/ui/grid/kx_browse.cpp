@@ -81,6 +81,14 @@ int text_width(HDC dc, const std::string& s) {
   return size.cx;
 }
 
+// The one column of a grid given none.
+grid::ColumnDesc empty_column() {
+  grid::ColumnDesc empty;
+  empty.value = [](dbf::Table*) { return xb::Value(""); };
+  empty.type = 'B';
+  return empty;
+}
+
 }  // namespace
 
 // The list box as the navigator's rows, with the bitmap cache moving along with the items.
@@ -154,12 +162,7 @@ bool KX_BROWSE::Init(fw::QZ_WDIALOG& owner, int nId, dbf::Table* table, std::vec
   }
   const bool visible = (GetWindowLongA(templ, GWL_STYLE) & WS_VISIBLE) != 0;
   ShowWindow(templ, SW_HIDE);
-  if (columns.empty()) {
-    grid::ColumnDesc empty;
-    empty.value = [](dbf::Table*) { return xb::Value(""); };
-    empty.type = 'B';
-    columns.push_back(std::move(empty));
-  }
+  if (columns.empty()) columns.push_back(empty_column());
   initial_ = std::move(columns);
 
   choose_font();
@@ -324,6 +327,18 @@ void KX_BROWSE::redraw_all() {
   }
   InvalidateRect(list_, nullptr, FALSE);
   InvalidateRect(dialog_, nullptr, FALSE);
+}
+
+void KX_BROWSE::set_nub_width(int width) {
+  nub_width_ = width;
+  InvalidateRect(dialog_, nullptr, FALSE);
+}
+
+void KX_BROWSE::_Set_aDBFelder(std::vector<grid::ColumnDesc> columns) {
+  if (!list_) return;
+  if (columns.empty()) columns.push_back(empty_column());
+  initial_ = std::move(columns);
+  reconfigure();
 }
 
 int KX_BROWSE::scrolled() const { return list_ ? GetScrollPos(list_, SB_HORZ) : 0; }

@@ -95,7 +95,6 @@ class KX_BROWSE : public fw::DialogPart {
   // Sets the columns up again from the descriptors as first given and sizes the rows and the
   // list to the font, keeping the current record in view.
   void reconfigure();
-  std::vector<grid::ColumnDesc>& initial_columns() { return initial_; }
   // Columns (positions from 1) drawn with a thick left border.
   void _THICKLINES(std::vector<int> positions);
   int lines() const { return options_.lines; }
@@ -105,7 +104,8 @@ class KX_BROWSE : public fw::DialogPart {
   bool _Set_lEdit(bool on);
   bool Get_lEdit() const;
   grid::CellEditMode* cell_edit_mode() const { return edit_mode_.get(); }
-  // New descriptors as first given: the columns are set up again and the page rebuilt.
+  // New descriptors as first given (none: one empty column): the columns are set up again and
+  // the page rebuilt, the current record keeping its row.
   void _Set_aDBFelder(std::vector<grid::ColumnDesc> columns);
   // The messages that a record of the table changed (wParam the work area, lParam the record),
   // which the dialog passes on to its lists: fw::kMsgRecordChanged makes the row showing the
@@ -117,6 +117,11 @@ class KX_BROWSE : public fw::DialogPart {
   void RefreshPage(int row = 0, long record = 0);
   // The scroll bar's logical range again (kLogicalCount records).
   void ResetScrollRange();
+  // The nub column's width in pixels.
+  void set_nub_width(int width);
+  // The columns as given, before the saved layout was applied.
+  const std::vector<grid::ColumnDesc>& declared_columns() const { return initial_; }
+  std::vector<grid::ColumnDesc>& declared_columns() { return initial_; }
 
   // --- state read by the owner and the tests
   HWND hWnd() const { return list_; }

@@ -61,6 +61,7 @@ void KX_BROWSE::reconfigure() {
   const int scroll_width = geometry.scroll_width, hscroll = geometry.hscroll, border = geometry.border;
   const int width = geometry.width, visible_rows = geometry.visible_rows;
   set_up_columns(width - border);
+  Col_Pos = std::clamp(Col_Pos, 1, std::max(1, int(setup_.columns.size()) - 1));
   if (options_.nub_width <= 0) nub_width_ = (font_ ? fw::text_extent(dialog_, font_, ">").cx : 8) + 5;
   // Every cached row goes: its bitmaps have the old height.
   cache_.clear();
@@ -71,7 +72,7 @@ void KX_BROWSE::reconfigure() {
   SetWindowPos(scroll_, nullptr, 0, 0, scroll_width, visible_rows * row_height_ - 1, SWP_NOMOVE | SWP_NOZORDER);
   SendMessageA(list_, LB_SETHORIZONTALEXTENT, WPARAM(setup_.starts.back()), 0);
   nav_->set_visible_rows(visible_rows);
-  if (table_) {
+  if (table_ || nav_->source().is_array()) {
     if (nav_->current_row() < visible_rows) {
       nav_->refresh_keeping_row();
     } else {

@@ -144,6 +144,7 @@ void SEARCHOB::DO_SEARCH() {
     return;
   }
   grid::seek_text(*args_.table, args_.mixin->search_prefix(), text_of(kText));
+  args_.mixin->run_post_seek();
   args_.oB->show_current_first();
   TERMINAR();
 }
@@ -153,7 +154,7 @@ void SEARCHOB::scan(const SearchEntry& what, bool from_next) {
   args_.oB->navigator().goto_current();
   grid::scan_field(*args_.table, field_, what.text, what.bound,
                    down_->Checked() ? grid::ScanDirection::Down : grid::ScanDirection::Up, from_next);
-  args_.oB->show_current_first();
+  show_reached();
 }
 
 void SEARCHOB::DO_LOCATE() {
@@ -172,6 +173,21 @@ void SEARCHOB::DO_CONTINUE() {
   const auto& history = args_.mixin->search_history();
   if (n < 1 || n > int(history.size())) return;
   scan(history[history.size() - std::size_t(n)], true);
+}
+
+void SEARCHOB::DO_TOP() {
+  args_.oB->navigator().go_top();
+  show_reached();
+}
+
+void SEARCHOB::DO_BOTTOM() {
+  args_.oB->navigator().go_bottom();
+  show_reached();
+}
+
+void SEARCHOB::show_reached() {
+  args_.mixin->run_post_seek();
+  args_.oB->show_current_first();
 }
 
 void SEARCHOB::ENABLEPARENT() {

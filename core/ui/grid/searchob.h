@@ -56,6 +56,9 @@ class SEARCHOB : public WDIAG {
   void DO_SEARCH();
   void DO_LOCATE();
   void DO_CONTINUE();
+  // The scope's first or last record, shown as a scan shows what it found.
+  void DO_TOP();
+  void DO_BOTTOM();
   void ENABLEPARENT();
 
   void BindControls() override;
@@ -67,6 +70,7 @@ class SEARCHOB : public WDIAG {
  private:
   void LOAD_LAST_SEARCHES();
   void scan(const SearchEntry& what, bool from_next);
+  void show_reached();
   std::string text_of(int id) const;
   // F2 and F3 in any of the window's controls press "F2: Buscar Patrón" and "F3: Siguiente".
   std::int32_t WndSimAccel(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);

@@ -126,9 +126,9 @@ TEST_F(EditcellWindowTest, EditsTheCurrentCell) {
     bool written;
     double stored;
   } cases[] = {
-      {"Enter shows the formatted amount", VK_RETURN, "     10", "1,234", true, 1234},
+      {"Enter shows the formatted amount", VK_RETURN, "10", "1,234", true, 1234},
       {"a digit starts an empty box with that digit", '7', "7", "", false, 1234},
-      {"Escape leaves the field unchanged", VK_RETURN, "  1,234", "", false, 1234},
+      {"Escape leaves the field unchanged", VK_RETURN, "1,234", "", false, 1234},
       {"a keypad digit", VK_NUMPAD5, "5", "52", true, 52},
   };
   for (const auto& c : cases) {
@@ -147,6 +147,60 @@ TEST_F(EditcellWindowTest, EditsTheCurrentCell) {
     EXPECT_EQ(written, c.written);
     table_.table().go_to(1);
     EXPECT_DOUBLE_EQ(table_.table().get("NUM").number(), c.stored);
+  }
+}
+
+TEST_F(EditcellWindowTest, FirstTypedKeyReplacesAnAmount) {
+  grid_.Col_Pos = 2;
+  struct Case {
+    const char* name;
+    bool insert_on;        // the Insert toggle: the masked edit puts the caret at the start
+    WPARAM first;          // a key pressed before typing (0 none)
+    std::string typed;
+    std::string shown;     // the box's text after the typing
+  } cases[] = {
+      {"an amount: the typed digits replace it", false, 0, "52", "52"},
+      {"also with the caret at its start", true, 0, "52", "52"},
+      {"not after the caret was moved", false, VK_END, "5", "105"},
+  };
+  BYTE keys[256];
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GetKeyboardState(keys);
+    keys[VK_INSERT] = c.insert_on ? 1 : 0;
+    SetKeyboardState(keys);
+    ui::Editcell e;
+    std::string shown;
+    e.on_open = [&](HWND box) {
+      if (c.first) PostMessageA(box, WM_KEYDOWN, c.first, 0);
+      for (char ch : c.typed) PostMessageA(box, WM_CHAR, WPARAM(static_cast<unsigned char>(ch)), 0);
+      testsupport::pump_until([&] { return text_of(box) == c.shown; }, std::chrono::seconds(2));
+      shown = text_of(box);
+      PostMessageA(box, WM_KEYDOWN, VK_ESCAPE, 0);
+    };
+    e.Editar(table_.table(), grid_, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(shown, c.shown);
+  }
+  GetKeyboardState(keys);
+  keys[VK_INSERT] = 0;
+  SetKeyboardState(keys);
+}
+
+TEST(EditcellTest, AmountPicturesGetTheReplacingFunction) {
+  struct Case {
+    const char* name;
+    std::string picture, edited;
+  } cases[] = {
+      {"an amount", "999,999.99", "@K 999,999.99"},
+      {"digits only", "9999", "@K 9999"},
+      {"a text picture", "XXXXXX", "XXXXXX"},
+      {"a picture with functions", "@Z 999,999", "@Z 999,999"},
+      {"a date picture", "99/99/99", "99/99/99"},
+      {"none", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ui::grid::cell_edit_picture(c.picture), c.edited);
   }
 }
 
