@@ -727,6 +727,10 @@ void KX_BROWSE::LBUTTONDOWN(WPARAM w, LPARAM l) {
     }
     return;
   }
+  if (!Show_Cursor) {
+    begin_column_drag(x, y);
+    return;
+  }
   if (y >= header_top && y < lr.top && x >= lr.left && x < lr.right) {
     const int col = column_at(x - lr.left - border);
     if (col > 0 && setup_.columns[std::size_t(col - 1)].head_block) {

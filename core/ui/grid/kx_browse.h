@@ -16,6 +16,7 @@
 #include "core/framework/dialog.h"
 #include "core/framework/gdi.h"
 #include "core/framework/tip.h"
+#include "core/ui/grid/column_drag.h"
 #include "core/ui/grid/columns.h"
 #include "core/ui/grid/navigator.h"
 #include "platform/win32/windows.h"
@@ -118,6 +119,19 @@ class KX_BROWSE : public fw::DialogPart {
   std::function<xb::Value(std::uint32_t)> Nub_Block;       // text or system bitmap for a row
   std::function<void(std::uint32_t)> Nub_Click_Block;
 
+  // --- column resize and move by mouse (outside cell-cursor mode)
+  grid::ColumnDrag col_drag;
+  void _Set_Col_Resize(bool on) { col_drag.resize_allowed = on; }
+  void _Set_Col_Change(bool on) { col_drag.move_allowed = on; }
+  // A sort column: the column (its initial number) that shows the table's order `order`.
+  struct ColSort {
+    int initial = 0;
+    int order = 0;
+  };
+  std::vector<ColSort> aColSort;
+  // The hot spot of a dialog point.
+  grid::HotSpot IsHotSpot(int x, int y) const;
+
   // --- DialogPart
   HWND list_window() const override { return list_; }
   int ONDRAWITEM(WPARAM w, LPARAM l) override;
@@ -126,6 +140,8 @@ class KX_BROWSE : public fw::DialogPart {
   void VSCROLL2(WPARAM w, LPARAM l) override;
   void LBUTTONDOWN(WPARAM w, LPARAM l) override;
   void ONDESTROY(WPARAM w, LPARAM l) override;
+  void ONMOUSEMOVE(int x, int y) override;
+  void LBUTTONUP(WPARAM w, LPARAM l) override;
 
  private:
   class ListRows;
@@ -151,6 +167,9 @@ class KX_BROWSE : public fw::DialogPart {
   void invalidate_header();
   void move_cell_cursor(int position);
   void hide_tip();
+  bool begin_column_drag(int x, int y);
+  void show_drag_mark(int list_x);  // -1: only the old mark goes
+  void cancel_column_drag();
 
   fw::QZ_WDIALOG* owner_ = nullptr;
   HWND dialog_ = nullptr, list_ = nullptr, scroll_ = nullptr;
