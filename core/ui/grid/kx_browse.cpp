@@ -201,7 +201,7 @@ bool KX_BROWSE::Init(fw::QZ_WDIALOG& owner, int nId, dbf::Table* table, std::vec
   ui::subclass(list_, alive_,
                {WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_MOUSEMOVE,
                 WM_KILLFOCUS, fw::kMsgPaintNotice, kMsgGridRefreshAll, kMsgGridRefreshKeepRow, kMsgGridNubClick,
-                kMsgGridAfterClick},
+                kMsgGridAfterClick, WM_LBUTTONUP, WM_TIMER, int(grid::kMsgAutoScroll)},
                &KX_BROWSE::LB_Proc);
   SendMessageA(dialog_, fw::kMsgRegisterList, WPARAM(list_), LPARAM(scroll_id));
 
@@ -647,6 +647,19 @@ std::int32_t KX_BROWSE::LB_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w,
       return 0;
     case WM_LBUTTONDOWN:
       OnListButtonDown(x, y);
+      // Held on a row, the mouse is followed out of the list for the auto-scroll.
+      auto_scroll.pressed_in_rows = y >= 0 && y / row_height_ < rows_->count();
+      if (auto_scroll.pressed_in_rows) SetCapture(list_);
+      return 0;
+    case WM_LBUTTONUP:
+      StopAutoScroll();
+      if (GetCapture() == list_) ReleaseCapture();
+      break;
+    case WM_TIMER:
+      if (w == grid::kAutoScrollTimer) return OnAutoScrollTimer();
+      break;
+    case grid::kMsgAutoScroll:
+      AutoScrollStep(w);
       return 0;
     case WM_LBUTTONDBLCLK:
       hide_tip();
@@ -656,6 +669,7 @@ std::int32_t KX_BROWSE::LB_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w,
       }
       return 0;
     case WM_MOUSEMOVE:
+      OnAutoScrollMove(y, w);
       OnListMouseMove(x, y, w);
       break;
     case WM_KILLFOCUS:

@@ -16,6 +16,7 @@
 #include "core/framework/dialog.h"
 #include "core/framework/gdi.h"
 #include "core/framework/tip.h"
+#include "core/ui/grid/auto_scroll.h"
 #include "core/ui/grid/column_drag.h"
 #include "core/ui/grid/columns.h"
 #include "core/ui/grid/navigator.h"
@@ -131,6 +132,8 @@ class KX_BROWSE : public fw::DialogPart {
   std::vector<ColSort> aColSort;
   // The hot spot of a dialog point.
   grid::HotSpot IsHotSpot(int x, int y) const;
+  // --- auto-scroll while the button is held above or below the rows
+  grid::AutoScroll auto_scroll;
 
   // --- DialogPart
   HWND list_window() const override { return list_; }
@@ -170,6 +173,10 @@ class KX_BROWSE : public fw::DialogPart {
   bool begin_column_drag(int x, int y);
   void show_drag_mark(int list_x);  // -1: only the old mark goes
   void cancel_column_drag();
+  void OnAutoScrollMove(int y, WPARAM keys);
+  void AutoScrollStep(WPARAM direction);
+  void StopAutoScroll();
+  std::int32_t OnAutoScrollTimer();
 
   fw::QZ_WDIALOG* owner_ = nullptr;
   HWND dialog_ = nullptr, list_ = nullptr, scroll_ = nullptr;
