@@ -354,11 +354,12 @@ int KX_BROWSE::ONDRAWITEM(WPARAM, LPARAM l) {
     invalidate_header();
   }
   RowBitmaps& e = cache_[std::size_t(row)];
-  if (e.state != 1) {
+  const bool selected = (d->itemState & ODS_SELECTED) != 0 || IsSelectedRecord(nav_->row_recno(row));
+  // A selected row drawn while the cell cursor stood elsewhere shows the old cell: drawn again.
+  if (e.state != 1 || (selected && e.col_pos != Col_Pos)) {
     render_row(row);
     invalidate_nub();
   }
-  const bool selected = (d->itemState & ODS_SELECTED) != 0;
   {
     MemoryDC src(d->hDC, selected ? e.selected.get() : e.normal.get());
     BitBlt(d->hDC, d->rcItem.left, d->rcItem.top, d->rcItem.right - d->rcItem.left, row_height_, src.get(), 0, 0,
@@ -392,6 +393,7 @@ void KX_BROWSE::render_row(int row) {
   }
   ReleaseDC(list_, screen);
   e.state = 1;
+  e.col_pos = Col_Pos;
 }
 
 void KX_BROWSE::draw_row(HDC dc, int row, bool selected, const std::string& text) {
@@ -571,6 +573,7 @@ bool KX_BROWSE::OnKeyDown(WPARAM key, LPARAM l) {
     case VK_NEXT: scroll(grid::ScrollMode::PageDown); return true;
     case VK_PRIOR: scroll(grid::ScrollMode::PageUp); return true;
     case VK_SHIFT: return true;
+    case VK_SPACE: return true;  // the list's own Space would move its selection off the current row
     case VK_TAB:
       SetFocus(GetNextDlgTabItem(dialog_, list_, shift));
       return true;
@@ -583,11 +586,14 @@ void KX_BROWSE::OnListButtonDown(int x, int y) {
   hide_tip();
   const int row = y / row_height_;
   if (row < rows_->count() && row != nav_->current_row()) {
+    if (!ClickAllowed(row)) return;
+    if (!options_.multiple) aSelRecords.clear();
     nav_->set_current_row(row);
   }
   if (row < rows_->count()) {
     const int col = column_at(x);
     if (col > 0) move_cell_cursor(col);
+    ToggleSelection(row);
     after_move();
     PostMessageA(list_, kMsgGridAfterClick, 0, MAKELPARAM(x, y));
   }
@@ -640,6 +646,12 @@ std::int32_t KX_BROWSE::LB_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w,
     case WM_CHAR:
       if (Button_Block) Button_Block(msg, w, l);
       if (Show_Cursor) return 0;
+      break;
+    case WM_KEYUP:
+      if (w == VK_SPACE && options_.multiple && nav_->current_row() >= 0) {
+        ToggleSelection(nav_->current_row());
+        SendMessageA(dialog_, WM_COMMAND, MAKEWPARAM(id_, LBN_SELCHANGE), LPARAM(list_));
+      }
       break;
     case WM_RBUTTONDOWN:
       hide_tip();

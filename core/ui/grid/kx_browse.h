@@ -20,6 +20,7 @@
 #include "core/ui/grid/column_drag.h"
 #include "core/ui/grid/columns.h"
 #include "core/ui/grid/navigator.h"
+#include "core/ui/grid/selection.h"
 #include "platform/win32/windows.h"
 
 namespace dbf {
@@ -51,6 +52,7 @@ class KX_BROWSE : public fw::DialogPart {
     int frozen = 0;    // leading columns that keep their places
     int nub_width = 0; // 0: the width of ">" plus 5
     bool cut_text = true;  // cells too wide end in "..." and show a tooltip
+    bool multiple = false;  // multiple selection: clicks and Space toggle rows in aSelRecords
   };
   KX_BROWSE();
   ~KX_BROWSE() override;
@@ -135,6 +137,13 @@ class KX_BROWSE : public fw::DialogPart {
   // --- auto-scroll while the button is held above or below the rows
   grid::AutoScroll auto_scroll;
 
+  // --- multiple selection and the click veto
+  std::vector<std::uint32_t> aSelRecords;                   // the selected records
+  std::function<void(std::uint32_t, bool)> bSelectChange;   // record, selected now
+  std::function<bool(std::uint32_t)> bLBDownBlock;          // the clicked row's record; false: no click
+  int Get_nMultipleSel() const { return options_.multiple ? 8 : 0; }
+  bool IsSelectedRecord(std::uint32_t recno) const;
+
   // --- DialogPart
   HWND list_window() const override { return list_; }
   int ONDRAWITEM(WPARAM w, LPARAM l) override;
@@ -152,6 +161,7 @@ class KX_BROWSE : public fw::DialogPart {
     fw::GdiObject<HBITMAP> normal, selected;
     int state = -1;
     std::string truncated = ",";
+    int col_pos = 0;  // the cell cursor the selected picture shows
   };
 
   std::int32_t LB_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
@@ -177,6 +187,8 @@ class KX_BROWSE : public fw::DialogPart {
   void AutoScrollStep(WPARAM direction);
   void StopAutoScroll();
   std::int32_t OnAutoScrollTimer();
+  bool ClickAllowed(int row) const;
+  void ToggleSelection(int row);
 
   fw::QZ_WDIALOG* owner_ = nullptr;
   HWND dialog_ = nullptr, list_ = nullptr, scroll_ = nullptr;
