@@ -201,7 +201,8 @@ bool KX_BROWSE::Init(fw::QZ_WDIALOG& owner, int nId, dbf::Table* table, std::vec
   ui::subclass(list_, alive_,
                {WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_MOUSEMOVE,
                 WM_KILLFOCUS, fw::kMsgPaintNotice, kMsgGridRefreshAll, kMsgGridRefreshKeepRow, kMsgGridNubClick,
-                kMsgGridAfterClick, WM_LBUTTONUP, WM_TIMER, int(grid::kMsgAutoScroll)},
+                kMsgGridAfterClick, WM_LBUTTONUP, WM_TIMER, int(grid::kMsgAutoScroll), int(fw::kMsgColumnsReset),
+                fw::kMsgColumnChooser},
                &KX_BROWSE::LB_Proc);
   SendMessageA(dialog_, fw::kMsgRegisterList, WPARAM(list_), LPARAM(scroll_id));
 
@@ -672,6 +673,12 @@ std::int32_t KX_BROWSE::LB_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w,
       break;
     case grid::kMsgAutoScroll:
       AutoScrollStep(w);
+      return 0;
+    case fw::kMsgColumnsReset:
+      SPALTCHANGE();
+      return 0;
+    case fw::kMsgColumnChooser:
+      Spalten();
       return 0;
     case WM_LBUTTONDBLCLK:
       hide_tip();

@@ -17,6 +17,7 @@
 #include "core/framework/gdi.h"
 #include "core/framework/tip.h"
 #include "core/ui/grid/auto_scroll.h"
+#include "core/ui/grid/column_chooser_link.h"
 #include "core/ui/grid/column_drag.h"
 #include "core/ui/grid/columns.h"
 #include "core/ui/grid/navigator.h"
@@ -144,6 +145,13 @@ class KX_BROWSE : public fw::DialogPart {
   int Get_nMultipleSel() const { return options_.multiple ? 8 : 0; }
   bool IsSelectedRecord(std::uint32_t recno) const;
 
+  // --- the column chooser
+  void SPALTEN() override;  // the dialog's request (4110): for the grid edited last
+  void Spalten();           // opens it for this grid, or focuses the open one
+  fw::SpaltenDlg* oDLGSpalten() const;
+  // The columns set up again from the descriptors as first given and the saved layout.
+  void SPALTCHANGE();
+
   // --- DialogPart
   HWND list_window() const override { return list_; }
   int ONDRAWITEM(WPARAM w, LPARAM l) override;
@@ -188,6 +196,8 @@ class KX_BROWSE : public fw::DialogPart {
   void StopAutoScroll();
   std::int32_t OnAutoScrollTimer();
   bool ClickAllowed(int row) const;
+  friend class grid::ChooserLink;
+  std::unique_ptr<grid::ChooserLink> chooser_;
   void ToggleSelection(int row);
 
   fw::QZ_WDIALOG* owner_ = nullptr;
