@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/ui/grid/row_text.h"
+#include "core/ui/room_tip.h"
 #include "core/ui/subclass.h"
 #include "core/framework/app.h"
 #include "platform/dbf/workarea.h"
@@ -602,6 +603,7 @@ void KX_BROWSE::OnListButtonDown(int x, int y) {
 
 void KX_BROWSE::hide_tip() {
   if (tip_made_ && tip_.y >= 0) tip_.MoveTip("", -100, -100);
+  park_room_tip();
   if (GetCapture() == list_) ReleaseCapture();
 }
 
@@ -619,7 +621,7 @@ void KX_BROWSE::OnListMouseMove(int x, int y, WPARAM keys) {
     const auto parsed = grid::parse_row_text(rows_->text(row));
     if (std::size_t(col - 1) < parsed.cells.size()) {
       const auto& cell = parsed.cells[std::size_t(col - 1)];
-      cut = cell.has_tip || truncated_columns(row).find(mark) != std::string::npos;
+      cut = cell.has_tip || IN_TIP_COLS(col) || truncated_columns(row).find(mark) != std::string::npos;
       text = cell.has_tip ? cell.tip : trim_right(cell.text);
     }
   }
@@ -630,6 +632,12 @@ void KX_BROWSE::OnListMouseMove(int x, int y, WPARAM keys) {
   if (GetCapture() != list_) SetCapture(list_);
   POINT at{setup_.starts[std::size_t(col - 1)] - scrolled() + 5, row * row_height_};
   ClientToScreen(list_, &at);
+  if (IN_TIP_COLS(col)) {
+    if (tip_made_ && tip_.y >= 0) tip_.MoveTip("", -100, -100);
+    show_room_tip(text, at.x, at.y);
+    return;
+  }
+  park_room_tip();
   if (!tip_made_) tip_made_ = tip_.Init(text, at.x, at.y);
   if (tip_made_) tip_.MoveTip(text, at.x, at.y);
 }

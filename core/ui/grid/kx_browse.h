@@ -22,6 +22,7 @@
 #include "core/ui/grid/columns.h"
 #include "core/ui/grid/navigator.h"
 #include "core/ui/grid/selection.h"
+#include "core/ui/grid/spec_tips.h"
 #include "platform/win32/windows.h"
 
 namespace dbf {
@@ -29,6 +30,8 @@ class Table;
 }
 
 namespace ui {
+
+class ROOM_TIP;
 
 // The grid's private messages on its list.
 enum GridMessage : UINT {
@@ -152,6 +155,12 @@ class KX_BROWSE : public fw::DialogPart {
   // The columns set up again from the descriptors as first given and the saved layout.
   void SPALTCHANGE();
 
+  // --- special tooltip columns, with the room tip
+  grid::SpecTipCols Spec_Tip_Cols;
+  void _Set_Spec_Tip_Cols(grid::SpecTipCols cols);
+  bool IN_TIP_COLS(int position) const;
+  const ROOM_TIP* room_tip() const;  // null until first shown
+
   // --- DialogPart
   HWND list_window() const override { return list_; }
   int ONDRAWITEM(WPARAM w, LPARAM l) override;
@@ -198,6 +207,9 @@ class KX_BROWSE : public fw::DialogPart {
   bool ClickAllowed(int row) const;
   friend class grid::ChooserLink;
   std::unique_ptr<grid::ChooserLink> chooser_;
+  void show_room_tip(const std::string& text, int x, int y);  // screen point
+  void park_room_tip();
+  std::unique_ptr<ROOM_TIP> room_tip_;
   void ToggleSelection(int row);
 
   fw::QZ_WDIALOG* owner_ = nullptr;
