@@ -671,8 +671,10 @@ std::int32_t KX_BROWSE::LB_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w,
       // Held on a row, the mouse is followed out of the list for the auto-scroll.
       auto_scroll.pressed_in_rows = y >= 0 && y / row_height_ < rows_->count();
       if (auto_scroll.pressed_in_rows) SetCapture(list_);
+      if (y >= 0) BeginDrag(y / row_height_);
       return 0;
     case WM_LBUTTONUP:
+      EndDrag(x, y);
       StopAutoScroll();
       if (GetCapture() == list_) ReleaseCapture();
       break;
@@ -697,6 +699,7 @@ std::int32_t KX_BROWSE::LB_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w,
       return 0;
     case WM_MOUSEMOVE:
       OnAutoScrollMove(y, w);
+      if (w & MK_LBUTTON) OnDragMove(x, y);
       OnListMouseMove(x, y, w);
       break;
     case WM_KILLFOCUS:

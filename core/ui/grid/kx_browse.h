@@ -19,6 +19,7 @@
 #include "core/ui/grid/auto_scroll.h"
 #include "core/ui/grid/column_chooser_link.h"
 #include "core/ui/grid/column_drag.h"
+#include "core/ui/grid/drag_drop.h"
 #include "core/ui/grid/columns.h"
 #include "core/ui/grid/navigator.h"
 #include "core/ui/grid/selection.h"
@@ -161,6 +162,12 @@ class KX_BROWSE : public fw::DialogPart {
   bool IN_TIP_COLS(int position) const;
   const ROOM_TIP* room_tip() const;  // null until first shown
 
+  // --- drag and drop between grids
+  grid::DragDrop drag_drop;
+  void _Set_DropServer(bool on);
+  HCURSOR Get_HDROP() const { return drag_drop.drop; }
+  HCURSOR Get_hNoDrop() const { return drag_drop.no_drop; }
+
   // --- DialogPart
   HWND list_window() const override { return list_; }
   int ONDRAWITEM(WPARAM w, LPARAM l) override;
@@ -210,6 +217,9 @@ class KX_BROWSE : public fw::DialogPart {
   void show_room_tip(const std::string& text, int x, int y);  // screen point
   void park_room_tip();
   std::unique_ptr<ROOM_TIP> room_tip_;
+  void BeginDrag(int row);
+  void OnDragMove(int x, int y);  // list client point
+  void EndDrag(int x, int y);
   void ToggleSelection(int row);
 
   fw::QZ_WDIALOG* owner_ = nullptr;

@@ -6,13 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/framework/inifiles.h"
-#include "core/ui/grid/kx_browse.h"
-#include "tests/core/ui/grid/grid_window.h"
+#include "tests/core/ui/grid/two_grids.h"
 
 namespace {
 
-constexpr int kFirstId = 700, kSecondId = 710;
 constexpr int kChooserAll = 102, kChooserApply = 112;
 
 std::string caption(HWND h) {
@@ -21,30 +18,8 @@ std::string caption(HWND h) {
   return text;
 }
 
-// Two grids on one dialog, "GRIDUNO" and "GRIDDOS", the user's INI file in a folder of the test.
-class ColumnChooserLinkTest : public ::testing::Test {
+class ColumnChooserLinkTest : public gridtest::TwoGridsTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(frame_.ok);
-    fwtest::drop_pending_quit();
-    saved_ini_ = fw::DLGGETINIFILENAME();
-    fw::DLGSETINIFILENAME((frame_.dir.path() / "USUARIO.INI").string());
-    ASSERT_TRUE(dlg_.Init(nullptr, "GRIDDOS"));
-    SetWindowPos(dlg_.hwnd, HWND_TOP, 20, 20, 700, 380, SWP_SHOWWINDOW);
-    for (auto [grid, id, table, name] : {std::tuple{&first_, kFirstId, &one_, "GRIDUNO"},
-                                         std::tuple{&second_, kSecondId, &two_, "GRIDDOS"}}) {
-      std::vector<ui::grid::ColumnDesc> cols = {gridtest::field_column("CODE", 'C', 70, "C\xF3" "digo"),
-                                                gridtest::field_column("NUM", 'N', 60, "Monto"),
-                                                gridtest::field_column("CODE", 'C', 50, "Otra")};
-      ui::KX_BROWSE::Options o;
-      o.name = name;
-      ASSERT_TRUE(grid->Init(dlg_, id, &table->table(), cols, o));
-    }
-  }
-  void TearDown() override {
-    if (dlg_.hwnd) DestroyWindow(dlg_.hwnd);
-    fw::DLGSETINIFILENAME(saved_ini_);
-  }
   // The window that lost the focus to the frame: what the framework calls the list edited last.
   void focus_was(HWND h) { SendMessageA(frame_.app.hwnd, WM_SETFOCUS, WPARAM(h), 0); }
   void close_choosers() {
@@ -58,12 +33,6 @@ class ColumnChooserLinkTest : public ::testing::Test {
     for (const auto& c : g.columns()) out.push_back(c.initial);
     return out;
   }
-
-  fwtest::TestFrame frame_{"GRIDTESTFRAME", "Rejillas"};
-  gridtest::GridTable one_{gridtest::numbered_rows(10)}, two_{gridtest::numbered_rows(10)};
-  fw::QZ_WDIALOG dlg_;
-  ui::KX_BROWSE first_, second_;
-  std::string saved_ini_;
 };
 
 TEST_F(ColumnChooserLinkTest, TheDialogsRequestGoesToTheGridEditedLast) {
