@@ -104,6 +104,18 @@ grid::HotSpot KX_BROWSE::IsHotSpot(int x, int y) const {
                         {col_drag.resize_allowed, col_drag.move_allowed, options_.frozen});
 }
 
+// Over a title that a press would resize or move, the up-arrow pointer.
+int KX_BROWSE::SET__CURSOR(WPARAM, LPARAM) {
+  if (!ready_ || Show_Cursor) return 0;
+  POINT p{};
+  GetCursorPos(&p);
+  ScreenToClient(dialog_, &p);
+  const grid::HotSpotKind kind = IsHotSpot(p.x, p.y).kind;
+  if (kind != grid::HotSpotKind::Resize && kind != grid::HotSpotKind::Move) return 0;
+  SetCursor(LoadCursorA(nullptr, IDC_UPARROW));
+  return 1;
+}
+
 bool KX_BROWSE::begin_column_drag(int x, int y) {
   const grid::HotSpot h = IsHotSpot(x, y);
   if (h.kind != grid::HotSpotKind::Resize && h.kind != grid::HotSpotKind::Move) return false;

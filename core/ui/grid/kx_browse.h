@@ -177,6 +177,7 @@ class KX_BROWSE : public fw::DialogPart {
   void LBUTTONDOWN(WPARAM w, LPARAM l) override;
   void ONDESTROY(WPARAM w, LPARAM l) override;
   void ONMOUSEMOVE(int x, int y) override;
+  int SET__CURSOR(WPARAM w, LPARAM l) override;
   void LBUTTONUP(WPARAM w, LPARAM l) override;
 
  private:

@@ -246,6 +246,35 @@ TEST_F(ColumnDragWindowTest, AMovedSortColumnTellsTheDialog) {
   }
 }
 
+TEST_F(ColumnDragWindowTest, AHotSpotShowsTheUpArrow) {
+  const HCURSOR up = LoadCursorA(nullptr, IDC_UPARROW);
+  const RECT l = grid_.list_rect();
+  struct Case {
+    const char* name;
+    LPARAM at;  // a dialog point
+    bool arrow;
+  } cases[] = {
+      {"5 pixels left of a border", header(65), true},
+      {"inside a column", header(100), true},
+      {"inside the filler", header(330), false},
+      {"over the rows", MAKELPARAM(l.left + 100, l.top + 20), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    POINT p{short(LOWORD(c.at)), short(HIWORD(c.at))};
+    ClientToScreen(dlg_.hwnd, &p);
+    SetCursorPos(p.x, p.y);
+    ASSERT_TRUE(testsupport::pump_until([&] {
+      POINT at{};
+      GetCursorPos(&at);
+      return at.x == p.x && at.y == p.y;
+    }));
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    SendMessageA(dlg_.hwnd, WM_SETCURSOR, WPARAM(dlg_.hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor() == up, c.arrow);
+  }
+}
+
 TEST_F(ColumnDragWindowTest, LeavingTheDialogCancelsTheDrag) {
   SendMessageA(dlg_.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, header(100));
   ASSERT_TRUE(grid_.col_drag.moving);
