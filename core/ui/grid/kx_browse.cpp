@@ -583,12 +583,12 @@ bool KX_BROWSE::OnKeyDown(WPARAM key, LPARAM l) {
   }
 }
 
-void KX_BROWSE::OnListButtonDown(int x, int y) {
+bool KX_BROWSE::OnListButtonDown(int x, int y) {
   SetFocus(list_);
   hide_tip();
   const int row = y / row_height_;
   if (row < rows_->count() && row != nav_->current_row()) {
-    if (!ClickAllowed(row)) return;
+    if (!ClickAllowed(row)) return false;
     if (!options_.multiple) aSelRecords.clear();
     nav_->set_current_row(row);
   }
@@ -599,6 +599,7 @@ void KX_BROWSE::OnListButtonDown(int x, int y) {
     after_move();
     PostMessageA(list_, kMsgGridAfterClick, 0, MAKELPARAM(x, y));
   }
+  return true;
 }
 
 void KX_BROWSE::hide_tip() {
@@ -667,7 +668,7 @@ std::int32_t KX_BROWSE::LB_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w,
       if (Button_Block) Button_Block(msg, w, l);
       return 0;
     case WM_LBUTTONDOWN:
-      OnListButtonDown(x, y);
+      if (!OnListButtonDown(x, y)) return 0;
       // Held on a row, the mouse is followed out of the list for the auto-scroll.
       auto_scroll.pressed_in_rows = y >= 0 && y / row_height_ < rows_->count();
       if (auto_scroll.pressed_in_rows) SetCapture(list_);

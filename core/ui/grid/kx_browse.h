@@ -191,7 +191,7 @@ class KX_BROWSE : public fw::DialogPart {
 
   std::int32_t LB_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
   bool OnKeyDown(WPARAM key, LPARAM l);
-  void OnListButtonDown(int x, int y);
+  bool OnListButtonDown(int x, int y);  // false: the click veto refused it
   void OnListMouseMove(int x, int y, WPARAM keys);
   void OnPaint(HDC dc);
   std::string Element();

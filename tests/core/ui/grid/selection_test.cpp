@@ -142,7 +142,10 @@ TEST_F(SelectionMultipleTest, TheClickVetoGetsTheClickedRowsRecord) {
     SCOPED_TRACE(s.name);
     asked.clear();
     selected_ = 0;
-    click(s.row);
+    SendMessageA(grid_.hWnd(), WM_LBUTTONDOWN, MK_LBUTTON, cell_point(s.row, 2));
+    // A refused click starts no auto-scroll either.
+    EXPECT_EQ(grid_.auto_scroll.pressed_in_rows, s.current == s.row);
+    SendMessageA(grid_.hWnd(), WM_LBUTTONUP, 0, cell_point(s.row, 2));
     EXPECT_EQ(asked, s.asked ? std::vector<std::uint32_t>{s.asked} : std::vector<std::uint32_t>{});
     EXPECT_EQ(grid_.navigator().current_row(), s.current);
     EXPECT_EQ(grid_.aSelRecords, s.selected);
