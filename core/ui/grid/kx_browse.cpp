@@ -4,6 +4,7 @@
 
 #include "core/ui/grid/cell_edit_mode.h"
 #include "core/ui/grid/row_text.h"
+#include "core/ui/room_tip.h"
 #include "core/ui/subclass.h"
 #include "core/framework/app.h"
 #include "platform/dbf/workarea.h"
@@ -200,7 +201,8 @@ bool KX_BROWSE::Init(fw::QZ_WDIALOG& owner, int nId, dbf::Table* table, std::vec
   ui::subclass(list_, alive_,
                {WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_MOUSEMOVE,
                 WM_KILLFOCUS, fw::kMsgPaintNotice, kMsgGridRefreshAll, kMsgGridRefreshKeepRow, kMsgGridNubClick,
-                kMsgGridAfterClick},
+                kMsgGridAfterClick, WM_LBUTTONUP, WM_TIMER, int(grid::kMsgAutoScroll), int(fw::kMsgColumnsReset),
+                fw::kMsgColumnChooser},
                &KX_BROWSE::LB_Proc);
   subclass_refresh_messages();
   SendMessageA(dialog_, fw::kMsgRegisterList, WPARAM(list_), LPARAM(scroll_id));
@@ -374,11 +376,12 @@ int KX_BROWSE::ONDRAWITEM(WPARAM, LPARAM l) {
     invalidate_header();
   }
   RowBitmaps& e = cache_[std::size_t(row)];
-  if (e.state != 1) {
+  const bool selected = (d->itemState & ODS_SELECTED) != 0 || IsSelectedRecord(nav_->row_recno(row));
+  // A selected row drawn while the cell cursor stood elsewhere shows the old cell: drawn again.
+  if (e.state != 1 || (selected && e.col_pos != Col_Pos)) {
     render_row(row);
     invalidate_nub();
   }
-  const bool selected = (d->itemState & ODS_SELECTED) != 0;
   {
     MemoryDC src(d->hDC, selected ? e.selected.get() : e.normal.get());
     BitBlt(d->hDC, d->rcItem.left, d->rcItem.top, d->rcItem.right - d->rcItem.left, row_height_, src.get(), 0, 0,
@@ -412,6 +415,7 @@ void KX_BROWSE::render_row(int row) {
   }
   ReleaseDC(list_, screen);
   e.state = 1;
+  e.col_pos = Col_Pos;
 }
 
 void KX_BROWSE::draw_row(HDC dc, int row, bool selected, const std::string& text) {
@@ -604,6 +608,7 @@ bool KX_BROWSE::OnKeyDown(WPARAM key, LPARAM l) {
     case VK_NEXT: scroll(grid::ScrollMode::PageDown); return true;
     case VK_PRIOR: scroll(grid::ScrollMode::PageUp); return true;
     case VK_SHIFT: return true;
+    case VK_SPACE: return true;  // the list's own Space would move its selection off the current row
     case VK_TAB:
       SetFocus(GetNextDlgTabItem(dialog_, list_, shift));
       return true;
@@ -611,24 +616,29 @@ bool KX_BROWSE::OnKeyDown(WPARAM key, LPARAM l) {
   }
 }
 
-void KX_BROWSE::OnListButtonDown(int x, int y) {
+bool KX_BROWSE::OnListButtonDown(int x, int y) {
   SetFocus(list_);
   hide_tip();
-  if (edit_mode_ && !edit_mode_->BrowsUpdate()) return;
+  if (edit_mode_ && !edit_mode_->BrowsUpdate()) return false;  // the cell keeps its typed text
   const int row = y / row_height_;
   if (row < rows_->count() && row != nav_->current_row()) {
+    if (!ClickAllowed(row)) return false;
+    if (!options_.multiple) aSelRecords.clear();
     nav_->set_current_row(row);
   }
   if (row < rows_->count()) {
     const int col = column_at(x);
     if (col > 0) move_cell_cursor(col);
+    ToggleSelection(row);
     after_move();
     PostMessageA(list_, kMsgGridAfterClick, 0, MAKELPARAM(x, y));
   }
+  return true;
 }
 
 void KX_BROWSE::hide_tip() {
   if (tip_made_ && tip_.y >= 0) tip_.MoveTip("", -100, -100);
+  park_room_tip();
   if (GetCapture() == list_) ReleaseCapture();
 }
 
@@ -646,7 +656,7 @@ void KX_BROWSE::OnListMouseMove(int x, int y, WPARAM keys) {
     const auto parsed = grid::parse_row_text(rows_->text(row));
     if (std::size_t(col - 1) < parsed.cells.size()) {
       const auto& cell = parsed.cells[std::size_t(col - 1)];
-      cut = cell.has_tip || truncated_columns(row).find(mark) != std::string::npos;
+      cut = cell.has_tip || IN_TIP_COLS(col) || truncated_columns(row).find(mark) != std::string::npos;
       text = cell.has_tip ? cell.tip : trim_right(cell.text);
     }
   }
@@ -657,6 +667,12 @@ void KX_BROWSE::OnListMouseMove(int x, int y, WPARAM keys) {
   if (GetCapture() != list_) SetCapture(list_);
   POINT at{setup_.starts[std::size_t(col - 1)] - scrolled() + 5, row * row_height_};
   ClientToScreen(list_, &at);
+  if (IN_TIP_COLS(col)) {
+    if (tip_made_ && tip_.y >= 0) tip_.MoveTip("", -100, -100);
+    show_room_tip(text, at.x, at.y);
+    return;
+  }
+  park_room_tip();
   if (!tip_made_) tip_made_ = tip_.Init(text, at.x, at.y);
   if (tip_made_) tip_.MoveTip(text, at.x, at.y);
 }
@@ -675,12 +691,39 @@ std::int32_t KX_BROWSE::LB_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w,
       if (Button_Block) Button_Block(msg, w, l);
       if (Show_Cursor) return 0;
       break;
+    case WM_KEYUP:
+      if (w == VK_SPACE && options_.multiple && nav_->current_row() >= 0) {
+        ToggleSelection(nav_->current_row());
+        SendMessageA(dialog_, WM_COMMAND, MAKEWPARAM(id_, LBN_SELCHANGE), LPARAM(list_));
+      }
+      break;
     case WM_RBUTTONDOWN:
       hide_tip();
       if (Button_Block) Button_Block(msg, w, l);
       return 0;
     case WM_LBUTTONDOWN:
-      OnListButtonDown(x, y);
+      if (!OnListButtonDown(x, y)) return 0;
+      // Held on a row, the mouse is followed out of the list for the auto-scroll.
+      auto_scroll.pressed_in_rows = y >= 0 && y / row_height_ < rows_->count();
+      if (auto_scroll.pressed_in_rows) SetCapture(list_);
+      if (y >= 0) BeginDrag(y / row_height_);
+      return 0;
+    case WM_LBUTTONUP:
+      EndDrag(x, y);
+      StopAutoScroll();
+      if (GetCapture() == list_) ReleaseCapture();
+      break;
+    case WM_TIMER:
+      if (w == grid::kAutoScrollTimer) return OnAutoScrollTimer();
+      break;
+    case grid::kMsgAutoScroll:
+      AutoScrollStep(w);
+      return 0;
+    case fw::kMsgColumnsReset:
+      SPALTCHANGE();
+      return 0;
+    case fw::kMsgColumnChooser:
+      Spalten();
       return 0;
     case WM_LBUTTONDBLCLK:
       hide_tip();
@@ -690,6 +733,8 @@ std::int32_t KX_BROWSE::LB_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w,
       }
       return 0;
     case WM_MOUSEMOVE:
+      OnAutoScrollMove(y, w);
+      if (w & MK_LBUTTON) OnDragMove(x, y);
       OnListMouseMove(x, y, w);
       break;
     case WM_KILLFOCUS:
@@ -760,6 +805,10 @@ void KX_BROWSE::LBUTTONDOWN(WPARAM w, LPARAM l) {
       after_move();
       PostMessageA(list_, kMsgGridNubClick, 0, 0);
     }
+    return;
+  }
+  if (!Show_Cursor) {
+    begin_column_drag(x, y);
     return;
   }
   if (y >= header_top && y < lr.top && x >= lr.left && x < lr.right) {

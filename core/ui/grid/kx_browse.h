@@ -16,9 +16,15 @@
 #include "core/framework/dialog.h"
 #include "core/framework/gdi.h"
 #include "core/framework/tip.h"
+#include "core/ui/grid/auto_scroll.h"
+#include "core/ui/grid/column_chooser_link.h"
+#include "core/ui/grid/column_drag.h"
+#include "core/ui/grid/drag_drop.h"
 #include "core/ui/grid/columns.h"
 #include "core/ui/grid/grid_cells.h"
 #include "core/ui/grid/navigator.h"
+#include "core/ui/grid/selection.h"
+#include "core/ui/grid/spec_tips.h"
 #include "platform/win32/windows.h"
 
 namespace dbf {
@@ -30,6 +36,7 @@ namespace ui {
 namespace grid {
 class CellEditMode;
 }
+class ROOM_TIP;
 
 // The grid's private messages on its list.
 enum GridMessage : UINT {
@@ -55,6 +62,7 @@ class KX_BROWSE : public fw::DialogPart {
     int nub_width = 0; // 0: the width of ">" plus 5
     bool cut_text = true;  // cells too wide end in "..." and show a tooltip
     int lines = 1;     // text lines per row
+    bool multiple = false;  // multiple selection: clicks and Space toggle rows in aSelRecords
   };
   KX_BROWSE();
   ~KX_BROWSE() override;
@@ -163,6 +171,47 @@ class KX_BROWSE : public fw::DialogPart {
   std::function<void(std::uint32_t)> Nub_Click_Block;
   std::vector<int> xThickLine;
 
+  // --- column resize and move by mouse (outside cell-cursor mode)
+  grid::ColumnDrag col_drag;
+  void _Set_Col_Resize(bool on) { col_drag.resize_allowed = on; }
+  void _Set_Col_Change(bool on) { col_drag.move_allowed = on; }
+  // A sort column: the column (its initial number) that shows the table's order `order`.
+  struct ColSort {
+    int initial = 0;
+    int order = 0;
+  };
+  std::vector<ColSort> aColSort;
+  // The hot spot of a dialog point.
+  grid::HotSpot IsHotSpot(int x, int y) const;
+  // --- auto-scroll while the button is held above or below the rows
+  grid::AutoScroll auto_scroll;
+
+  // --- multiple selection and the click veto
+  std::vector<std::uint32_t> aSelRecords;                   // the selected records
+  std::function<void(std::uint32_t, bool)> bSelectChange;   // record, selected now
+  std::function<bool(std::uint32_t)> bLBDownBlock;          // the clicked row's record; false: no click
+  int Get_nMultipleSel() const { return options_.multiple ? 8 : 0; }
+  bool IsSelectedRecord(std::uint32_t recno) const;
+
+  // --- the column chooser
+  void SPALTEN() override;  // the dialog's request (4110): for the grid edited last
+  void Spalten();           // opens it for this grid, or focuses the open one
+  fw::SpaltenDlg* oDLGSpalten() const;
+  // The columns set up again from the descriptors as first given and the saved layout.
+  void SPALTCHANGE();
+
+  // --- special tooltip columns, with the room tip
+  grid::SpecTipCols Spec_Tip_Cols;
+  void _Set_Spec_Tip_Cols(grid::SpecTipCols cols);
+  bool IN_TIP_COLS(int position) const;
+  const ROOM_TIP* room_tip() const;  // null until first shown
+
+  // --- drag and drop between grids
+  grid::DragDrop drag_drop;
+  void _Set_DropServer(bool on);
+  HCURSOR Get_HDROP() const { return drag_drop.drop; }
+  HCURSOR Get_hNoDrop() const { return drag_drop.no_drop; }
+
   // --- DialogPart
   HWND list_window() const override { return list_; }
   int ONDRAWITEM(WPARAM w, LPARAM l) override;
@@ -171,6 +220,9 @@ class KX_BROWSE : public fw::DialogPart {
   void VSCROLL2(WPARAM w, LPARAM l) override;
   void LBUTTONDOWN(WPARAM w, LPARAM l) override;
   void ONDESTROY(WPARAM w, LPARAM l) override;
+  void ONMOUSEMOVE(int x, int y) override;
+  int SET__CURSOR(WPARAM w, LPARAM l) override;
+  void LBUTTONUP(WPARAM w, LPARAM l) override;
 
  private:
   class ListRows;
@@ -178,6 +230,7 @@ class KX_BROWSE : public fw::DialogPart {
     fw::GdiObject<HBITMAP> normal, selected;
     int state = -1;
     std::string truncated = ",";
+    int col_pos = 0;  // the cell cursor the selected picture shows
   };
 
   std::int32_t LB_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
@@ -188,7 +241,7 @@ class KX_BROWSE : public fw::DialogPart {
   bool record_on_page(std::uint32_t recno);
   void show_current_row();
   bool OnKeyDown(WPARAM key, LPARAM l);
-  void OnListButtonDown(int x, int y);
+  bool OnListButtonDown(int x, int y);  // false: the click veto refused it
   void OnListMouseMove(int x, int y, WPARAM keys);
   void OnPaint(HDC dc);
   std::string Element();
@@ -214,6 +267,23 @@ class KX_BROWSE : public fw::DialogPart {
   // The columns as shown (with their pictures) and the header height, for the list's width.
   void set_up_columns(int client_width);
   bool thick(int position) const;
+  bool begin_column_drag(int x, int y);
+  void show_drag_mark(int list_x);  // -1: only the old mark goes
+  void cancel_column_drag();
+  void OnAutoScrollMove(int y, WPARAM keys);
+  void AutoScrollStep(WPARAM direction);
+  void StopAutoScroll();
+  std::int32_t OnAutoScrollTimer();
+  bool ClickAllowed(int row) const;
+  friend class grid::ChooserLink;
+  std::unique_ptr<grid::ChooserLink> chooser_;
+  void show_room_tip(const std::string& text, int x, int y);  // screen point
+  void park_room_tip();
+  std::unique_ptr<ROOM_TIP> room_tip_;
+  void BeginDrag(int row);
+  void OnDragMove(int x, int y);  // list client point
+  void EndDrag(int x, int y);
+  void ToggleSelection(int row);
 
   fw::QZ_WDIALOG* owner_ = nullptr;
   HWND dialog_ = nullptr, list_ = nullptr, scroll_ = nullptr;

@@ -76,7 +76,7 @@ class GridWindowTest : public ::testing::Test {
     };
     grid_.Nub_Click_Block = [this](std::uint32_t rec) { nub_clicked_ = rec; };
     grid_.Sel_Block = [this](std::uint32_t rec) { selected_ = rec; };
-    ASSERT_TRUE(grid_.Init(dlg_, kListId, &table_.table(), cols, {}));
+    ASSERT_TRUE(grid_.Init(dlg_, kListId, &table_.table(), cols, grid_options_));
     pump_paint();
   }
   void TearDown() override {
@@ -120,6 +120,7 @@ class GridWindowTest : public ::testing::Test {
   gridtest::GridTable table_{gridtest::numbered_rows(40)};
   fw::QZ_WDIALOG dlg_;
   ui::KX_BROWSE grid_;
+  ui::KX_BROWSE::Options grid_options_;  // a derived fixture's constructor may change them
   std::vector<std::uint32_t> nubbed_;
   std::uint32_t nub_clicked_ = 0, selected_ = 0;
   int head_clicks_ = 0;
