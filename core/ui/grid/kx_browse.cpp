@@ -165,6 +165,7 @@ bool KX_BROWSE::Init(fw::QZ_WDIALOG& owner, int nId, dbf::Table* table, std::vec
     text_height_ = fw::text_extent(dialog_, font_, "W").cy;
     row_height_ = std::max(kMinRowHeight, text_height_);
   }
+  if (options.row_height > 0) row_height_ = options.row_height;
   nub_width_ = options.nub_width > 0 ? options.nub_width
                                      : (font_ ? fw::text_extent(dialog_, font_, ">").cx : 8) + 5;
 
@@ -263,7 +264,7 @@ void KX_BROWSE::after_move() {
   const int row = nav_->current_row();
   SendMessageA(list_, LB_SETCURSEL, WPARAM(row), 0);
   SendMessageA(list_, LB_SETTOPINDEX, 0, 0);
-  SetScrollPos(scroll_, SB_CTL, int(nav_->position()), TRUE);
+  update_scroll_bar();
   invalidate_nub();
   if (row >= 0) {
     const std::uint32_t rec = nav_->goto_current();
@@ -271,6 +272,8 @@ void KX_BROWSE::after_move() {
   }
   if (ready_) SendMessageA(dialog_, WM_COMMAND, MAKEWPARAM(id_, LBN_SELCHANGE), LPARAM(list_));
 }
+
+void KX_BROWSE::update_scroll_bar() { SetScrollPos(scroll_, SB_CTL, int(nav_->position()), TRUE); }
 
 void KX_BROWSE::scroll(grid::ScrollMode mode, int position) {
   if (!nav_) return;
@@ -471,6 +474,7 @@ void KX_BROWSE::paint_title(HDC dc, int col, int left, int right, int top, int b
   IntersectClipRect(dc, left, top, right, bottom);
   DrawTextA(dc, t.c_str(), int(t.size()), &tr, flags);
   RestoreDC(dc, saved);
+  if (!options_.title_decorations) return;
   // The band along the top and the frame.
   if (right - left > 6) {
     line(dc, left + 3, top, right - 3, top, RGB(230, 139, 44));

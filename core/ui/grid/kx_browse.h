@@ -49,6 +49,8 @@ class KX_BROWSE : public fw::DialogPart {
     int frozen = 0;    // leading columns that keep their places
     int nub_width = 0; // 0: the width of ">" plus 5
     bool cut_text = true;  // cells too wide end in "..." and show a tooltip
+    int row_height = 0;    // 0: the dialog font's text height, at least 16
+    bool title_decorations = true;  // the band, frame and head-block mark on the titles
   };
   KX_BROWSE();
   ~KX_BROWSE() override;
@@ -127,6 +129,13 @@ class KX_BROWSE : public fw::DialogPart {
   void LBUTTONDOWN(WPARAM w, LPARAM l) override;
   void ONDESTROY(WPARAM w, LPARAM l) override;
 
+ protected:
+  // The row text of the table's current record.
+  virtual std::string Element();
+  // Puts the scroll bar's thumb where the current row is.
+  virtual void update_scroll_bar();
+  void hide_tooltip() { hide_tip(); }
+
  private:
   class ListRows;
   struct RowBitmaps {
@@ -140,7 +149,6 @@ class KX_BROWSE : public fw::DialogPart {
   void OnListButtonDown(int x, int y);
   void OnListMouseMove(int x, int y, WPARAM keys);
   void OnPaint(HDC dc);
-  std::string Element();
   void after_move();
   void render_row(int row);
   void draw_row(HDC dc, int row, bool selected, const std::string& text);
