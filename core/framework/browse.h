@@ -1,6 +1,6 @@
 // QZ_BROWSE, the framework's data browse, on its data side: the temporary table of an array
 // browse with its sort orders, the rows as an array again, the selection of records and the
-// export to a text file or a table. The list window itself is not built yet.
+// export to a text file or a table. The list window is ui::QZ_BROWSE (core/ui/browse).
 //
 // The temporary table and its index files lie in the program's TEMP folder, the one the
 // program's temporary copies use; the name is taken by creating the table file exclusively, so

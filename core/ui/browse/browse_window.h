@@ -1,0 +1,71 @@
+// QZ_BROWSE's window: the framework's data browse, on the grid's window and on the browse's data
+// side (fw::QZ_BROWSE: the array's temporary table, the sort orders, the selection, the export).
+// It differs from the grid in what it shows: rows without cell colours, deleted records grey,
+// plain raised titles with the active sort column's title tinted, its own row height and nub,
+// and a scroll bar that counts the records of the scope instead of a fixed count.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/framework/browse.h"
+#include "core/ui/grid/kx_browse.h"
+
+namespace ui {
+
+// Messages the browse sends its dialog.
+enum BrowseMessage : UINT {
+  kMsgBrowseOrder = 4260,         // wParam: the order now active
+  kMsgBrowseOrderChanged = 4134,  // wParam: the list's id; lParam: MAKELPARAM(order, initial column)
+};
+
+// The row height without a dialog font, when no application object gives one.
+inline constexpr int kBrowseRowHeight = 20;
+
+class QZ_BROWSE : public KX_BROWSE {
+ public:
+  struct Options {
+    std::string name;                  // the dialog's name: the INI section and the log's name
+    std::vector<fw::ColSort> col_sort; // the sortable columns and their orders
+    int frozen = 0;                    // leading columns that keep their places
+  };
+
+  QZ_BROWSE();
+
+  // Replaces list box nId of the dialog by the browse over the table in work area nArea. A
+  // column without a value callback shows its field.
+  bool InitTable(fw::QZ_WDIALOG& owner, int nId, int nArea, std::vector<grid::ColumnDesc> columns,
+                 const Options& options);
+  // The same over the rows of aArray (its first element the field widths), in the data side's
+  // temporary table with fields F1, F2, ...; with lIndex the first order sorts on F1.
+  bool InitArray(fw::QZ_WDIALOG& owner, int nId, const std::vector<std::vector<std::string>>& aArray, bool lIndex,
+                 std::vector<grid::ColumnDesc> columns, const Options& options);
+
+  fw::QZ_BROWSE& data() { return data_; }
+  dbf::Table* table() { return navigator().table(); }
+
+  // A click on the title of the column first given as nColumn: its order, or the next of its
+  // orders; the dialog is told and the page rebuilt around the current record.
+  bool SetIndexOrder(int nColumn);
+  // Records in the scope and the current one's place among them, which the scroll bar shows.
+  std::uint32_t logical_count();
+  std::uint32_t logical_position();
+
+ protected:
+  std::string Element() override;
+  void update_scroll_bar() override;
+
+ private:
+  bool init(fw::QZ_WDIALOG& owner, int nId, std::vector<grid::ColumnDesc> columns, const Options& options);
+  void mark_sort_column();
+  std::uint32_t count_to(std::uint32_t stop);
+
+  fw::QZ_BROWSE data_;
+  std::string name_;
+  int id_ = 0;
+  int sort_column_ = 0;  // the initial column sorted by; 0 none
+};
+
+}  // namespace ui
