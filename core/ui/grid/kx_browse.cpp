@@ -324,6 +324,24 @@ void KX_BROWSE::redraw_all() {
   InvalidateRect(dialog_, nullptr, FALSE);
 }
 
+void KX_BROWSE::fit_rows() {
+  if (!nav_ || !table_) return;
+  RECT client{};
+  GetClientRect(list_, &client);
+  const int n = std::max(2, int(client.bottom) / row_height_);
+  if (n == nav_->visible_rows()) return;
+  // Rows above the current one go first, so that it stays on the page.
+  int row = nav_->current_row();
+  for (; row >= n; --row) rows_->erase(0);
+  nav_->set_current_row(row);
+  nav_->set_visible_rows(n);
+  cache_.resize(std::size_t(n));
+  SetWindowPos(scroll_, nullptr, 0, 0, GetSystemMetrics(SM_CXVSCROLL), n * row_height_ - 1, SWP_NOMOVE | SWP_NOZORDER);
+  nav_->refresh_keeping_row();
+  after_move();
+  InvalidateRect(dialog_, nullptr, FALSE);
+}
+
 int KX_BROWSE::scrolled() const { return list_ ? GetScrollPos(list_, SB_HORZ) : 0; }
 
 // The titles and the nub beside them, which the dialog paints.

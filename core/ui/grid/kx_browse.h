@@ -80,6 +80,9 @@ class KX_BROWSE : public fw::DialogPart {
   void set_head_block(int position, std::function<void()> block);
   // Rebuilds every row (after a colour or column change).
   void redraw_all();
+  // As many rows as the list's client area now holds, after it was made higher or lower; the
+  // current record stays current.
+  void fit_rows();
 
   // --- state read by the owner and the tests
   HWND hWnd() const { return list_; }
