@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+namespace xb {
+class Value;
+}
+
 namespace fw {
 
 class QZ_NETTABLE;
@@ -81,6 +85,9 @@ class QZ_BROWSE {
   void SelectAll();
   void SelectNone();
   const std::set<std::uint32_t>& SelectedRecords() const { return aSelRecords; }
+  // The window's changes of the selection: exactly these records, or one record in or out.
+  void set_selection(std::set<std::uint32_t> records) { aSelRecords = std::move(records); }
+  void toggle_selected(std::uint32_t recno);
 
   // Writes the records of the scope, deleted ones hidden, to the target: the number written,
   // -1 on failure (told in a box).
@@ -107,6 +114,10 @@ class QZ_BROWSE {
   std::vector<std::vector<int>> sort_orders_;  // per descriptor: its order numbers
   int sort_pos_ = -1, sort_step_ = 0;
 };
+
+// A field's value as the export writes it: texts without trailing blanks, numbers trimmed,
+// dates in the session's format, logicals ".T."/".F.".
+std::string export_text(const xb::Value& v);
 
 // The program's TEMP folder, with a trailing backslash: the local temporary folder when one is
 // set, else TEMP\ in the program's folder.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ class QZ_BROWSE : public KX_BROWSE {
   };
 
   QZ_BROWSE();
+  ~QZ_BROWSE() override;
 
   // Replaces list box nId of the dialog by the browse over the table in work area nArea. A
   // column without a value callback shows its field.
@@ -53,11 +55,42 @@ class QZ_BROWSE : public KX_BROWSE {
   std::uint32_t logical_count();
   std::uint32_t logical_position();
 
+  // --- keys, searches and the selection
+  // The list's keys the grid leaves to it: Ctrl+Left/Right page sideways, F-keys are taken,
+  // Space marks the row, other keys type ahead in the active order.
+  int VKEYTOITEM(WPARAM w, LPARAM l) override;
+  // Seeks the value, in the type of the active order's key, and shows the record found (soft:
+  // the next one) first on the page, inside the scope and the filter. Whether it was found.
+  bool VLSeek(const xb::Value& value, bool soft = false);
+  // The first record whose field holds cText becomes current. nFlags: 1 ignores case, 2 starts
+  // after the current record (and goes round from the top once); lSelect: tell the dialog.
+  bool VLLocate(const std::string& cText, const std::string& cField, int nFlags = 0, bool lSelect = true);
+  // Makes a record of the scope and the filter current; false when it is none of them.
+  bool VLGoTo(std::uint32_t nRecno, bool lSelect = true);
+  // Selects exactly those of the records that are on the page.
+  void _Set_aSelRecords(const std::vector<std::uint32_t>& records);
+  void SelectAll();
+  void SelectNone();
+  // Steps n records inside the scope, passing over those the filter rejects: the records moved.
+  long SkipFilter(long n);
+  // Follows a list made higher or lower: the rows that fit now, the page rebuilt.
+  void NewSize();
+  // The filter: false hides a record.
+  void set_filter(std::function<bool(std::uint32_t)> filter);
+  // What was typed ahead; it starts anew once typing pauses.
+  const std::string& seek_text() const { return aSeek; }
+
  protected:
   std::string Element() override;
   void update_scroll_bar() override;
 
  private:
+  std::int32_t List_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
+  void Set_2Scroll(char c);
+  void page_sideways(bool right);
+  bool rejected() const;
+  // After a search: inside the scope and the filter, the record first on the page.
+  void show_found(bool select);
   bool init(fw::QZ_WDIALOG& owner, int nId, std::vector<grid::ColumnDesc> columns, const Options& options);
   void mark_sort_column();
   std::uint32_t count_to(std::uint32_t stop);
@@ -66,6 +99,9 @@ class QZ_BROWSE : public KX_BROWSE {
   std::string name_;
   int id_ = 0;
   int sort_column_ = 0;  // the initial column sorted by; 0 none
+  std::function<bool(std::uint32_t)> filter_;
+  std::string aSeek;
+  std::shared_ptr<QZ_BROWSE*> alive_;
 };
 
 }  // namespace ui

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "core/framework/app.h"
 #include "core/framework/gdi.h"
 #include "core/ui/grid/row_text.h"
+#include "platform/xbase/dates.h"
 #include "platform/xbase/settings.h"
 #include "tests/core/ui/browse/browse_window_fixture.h"
 
@@ -225,6 +229,296 @@ TEST_F(BrowseWindowTest, ScrollBarCountsTheScope) {
     key(VK_PRIOR);
     key(VK_HOME, true);
     EXPECT_EQ(GetScrollPos(browse_.scroll_bar(), SB_CTL), 1);
+  }
+}
+
+// The filter the tests hide the odd records with.
+std::function<bool(std::uint32_t)> even_records() {
+  return [](std::uint32_t r) { return r % 2 == 0; };
+}
+
+// A key the grid leaves to the list, as the list hands it to its dialog.
+int key_to_item(ui::QZ_BROWSE& b, WORD vk, bool ctrl = false) {
+  BYTE state[256];
+  GetKeyboardState(state);
+  state[VK_CONTROL] = ctrl ? 0x80 : 0;
+  SetKeyboardState(state);
+  const int answer = b.VKEYTOITEM(MAKEWPARAM(vk, 0), LPARAM(b.hWnd()));
+  state[VK_CONTROL] = 0;
+  SetKeyboardState(state);
+  return answer;
+}
+
+TEST_F(BrowseWindowTest, KeysTheListHandsOn) {
+  open_table(table_columns());
+  SetWindowPos(browse_.hWnd(), nullptr, 0, 0, 120, 200, SWP_NOMOVE | SWP_NOZORDER);
+  int doubles = 0;
+  browse_.Double_Block = [&](std::uint32_t, int) { ++doubles; };
+  key(VK_DOWN);
+  const HWND list = browse_.hWnd();
+  struct Case {
+    const char* name;
+    WORD vk;
+    bool ctrl;
+    int answer;
+    int sideways;  // the list's horizontal position afterwards: 1 scrolled, 0 at the left
+    std::set<std::uint32_t> selected;
+  } cases[] = {
+      {"Ctrl+Right pages sideways", VK_RIGHT, true, -2, 1, {}},
+      {"Right alone is the list's", VK_RIGHT, false, -1, 1, {}},
+      {"Ctrl+Left pages back", VK_LEFT, true, -2, 0, {}},
+      {"F5 is taken", VK_F5, false, -2, 0, {}},
+      {"Space marks the row", VK_SPACE, false, -2, 0, {2}},
+      {"Space again takes the mark away", VK_SPACE, false, -2, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dlg_.commands.clear();
+    const int before = doubles;
+    EXPECT_EQ(key_to_item(browse_, c.vk, c.ctrl), c.answer);
+    EXPECT_EQ(GetScrollPos(list, SB_HORZ) > 0, c.sideways == 1);
+    EXPECT_EQ(browse_.data().SelectedRecords(), c.selected);
+    if (c.vk == VK_SPACE) {
+      EXPECT_TRUE(testsupport::pump_until([&] { return doubles > before; }, std::chrono::seconds(3)));
+      EXPECT_NE(std::find(dlg_.commands.begin(), dlg_.commands.end(), WORD(1)), dlg_.commands.end());
+    }
+  }
+  EXPECT_EQ(browse_.VKEYTOITEM(MAKEWPARAM('A', 0), LPARAM(dlg_.hwnd)), 0) << "another list's key";
+  EXPECT_EQ(browse_.current_record(), 2u);
+  // Ctrl+Right pressed on the list itself pages sideways too.
+  key(VK_RIGHT, true);
+  EXPECT_GT(GetScrollPos(list, SB_HORZ), 0);
+}
+
+TEST_F(BrowseWindowTest, TypeAheadSeeksAndStartsAnewAfterAPause) {
+  open_table(table_columns());
+  SetFocus(browse_.hWnd());
+  for (char c : std::string("C00015")) key(WPARAM(c));
+  EXPECT_EQ(browse_.seek_text(), "C00015");
+  EXPECT_EQ(browse_.current_record(), 15u);
+  EXPECT_EQ(page().front(), 15u);
+  EXPECT_TRUE(testsupport::pump_until([&] { return browse_.seek_text().empty(); }, std::chrono::seconds(5)));
+  for (char c : std::string("C0003")) key(WPARAM(c));
+  EXPECT_EQ(browse_.current_record(), 30u);
+}
+
+TEST_F(BrowseWindowTest, VLSeekConvertsTheValueAndKeepsToTheScope) {
+  dbf::Table& t = table_.table();
+  t.create_tag("FECHA", "FECHA");  // order 3
+  open_table(table_columns());
+  const std::string date12 = xb::dtoc(xb::Date(2460000 + 120));
+  struct Case {
+    const char* name;
+    int order;
+    xb::Value value;
+    bool soft;
+    const char* scope;
+    bool even_only;
+    bool found;
+    std::uint32_t current;  // 0: stays where it was
+  } cases[] = {
+      {"a code", 1, xb::Value("C00012"), false, "", false, true, 12},
+      {"a missing code", 1, xb::Value("X"), false, "", false, false, 0},
+      {"soft: the next code", 1, xb::Value("C0001Z"), true, "", false, false, 20},
+      {"text into a number", 2, xb::Value("200"), false, "", false, true, 20},
+      {"soft number", 2, xb::Value(125.0), true, "", false, false, 13},
+      {"number into a date", 3, xb::Value(double(2460000 + 70)), false, "", false, true, 7},
+      {"text into a date", 3, xb::Value(date12), false, "", false, true, 12},
+      {"outside the scope: its first record", 1, xb::Value("C00005"), false, "C0001", false, false, 10},
+      {"inside the scope", 1, xb::Value("C00017"), false, "C0001", false, true, 17},
+      {"soft past the scope: its last record", 1, xb::Value("C0001Z"), true, "C0001", false, false, 19},
+      {"filtered out: the next shown", 1, xb::Value("C00013"), false, "", true, false, 14},
+      {"no order", 0, xb::Value("C00001"), false, "", false, false, 0},
+  };
+  constexpr std::uint32_t kFrom = 18;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    browse_.set_filter(c.even_only ? even_records() : nullptr);
+    t.set_order(c.order);
+    browse_.set_scope(xb::Value(c.scope), xb::Value(c.scope));
+    t.go_to(kFrom);
+    EXPECT_EQ(browse_.VLSeek(c.value, c.soft), c.found);
+    if (c.current == 0) {
+      EXPECT_EQ(t.recno(), kFrom);
+      continue;
+    }
+    EXPECT_EQ(t.recno(), c.current);
+    EXPECT_EQ(browse_.current_record(), c.current);
+    EXPECT_EQ(page().front(), c.current);
+  }
+}
+
+TEST_F(BrowseWindowTest, SearchesRefuseQuotesAndAccents) {
+  open_table(table_columns());
+  struct Case {
+    const char* name;
+    bool locate;
+    const char* text;
+  } cases[] = {{"seek, double quote", false, "C0\"1"}, {"seek, grave", false, "C0`1"}, {"seek, acute", false, "C0\xB4" "1"},
+               {"locate, double quote", true, "\"1"}, {"locate, grave", true, "a`b"}, {"locate, acute", true, "\xB4"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t before = frame_.boxes.messages().size();
+    browse_.VLGoTo(5);
+    EXPECT_FALSE(c.locate ? browse_.VLLocate(c.text, "CODE") : browse_.VLSeek(xb::Value(c.text), true));
+    EXPECT_EQ(browse_.current_record(), 5u);
+    ASSERT_EQ(frame_.boxes.messages().size(), before + 1);
+    const std::string expected = std::string("Unzulässiges Zeichen im Suchfeld für ") + (c.locate ? "VLLocate()" : "VLSEEK()");
+    EXPECT_EQ(frame_.boxes.messages().back().text, expected + "\r\n" + c.text);
+  }
+}
+
+TEST_F(BrowseWindowTest, VLLocateFindsGoesOnAndRestartsOnce) {
+  open_table(table_columns());
+  struct Case {
+    const char* name;
+    const char* text;
+    int flags;
+    bool select;
+    bool found;
+    std::uint32_t current;
+  } cases[] = {
+      {"from the top", "0001", 0, true, true, 1},
+      {"on from the current", "0001", 2, true, true, 10},
+      {"on again", "0001", 2, true, true, 11},
+      {"from the top again", "0001", 0, true, true, 1},
+      {"case differs", "c00025", 0, true, false, 1},
+      {"case ignored", "c00025", 1, true, true, 25},
+      {"past the last: round from the top", "C00025", 2, true, true, 25},
+      {"without selecting", "C00033", 0, false, true, 33},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dlg_.commands.clear();
+    EXPECT_EQ(browse_.VLLocate(c.text, "CODE", c.flags, c.select), c.found);
+    EXPECT_EQ(table_.table().recno(), c.current);
+    if (c.found) {
+      EXPECT_EQ(page().front(), c.current);
+      EXPECT_EQ(std::count(dlg_.commands.begin(), dlg_.commands.end(), WORD(LBN_SELCHANGE)) > 0, c.select);
+    }
+  }
+}
+
+TEST_F(BrowseWindowTest, VLGoToSelectsOnThePageOrRebuildsIt) {
+  open_table(table_columns());
+  struct Case {
+    const char* name;
+    std::uint32_t record;
+    const char* scope;
+    bool ok;
+    std::uint32_t first;
+    std::uint32_t current;
+  } cases[] = {
+      {"on the page", 5, "", true, 1, 5},
+      {"off the page", 30, "", true, 30, 30},
+      {"outside the scope", 5, "C0003", false, 30, 30},
+      {"inside the scope", 33, "C0003", true, 30, 33},
+      {"no such record", 99, "", false, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.scope) != "" || c.record == 99 || c.record == 5) browse_.set_scope(xb::Value(c.scope), xb::Value(c.scope));
+    EXPECT_EQ(browse_.VLGoTo(c.record), c.ok);
+    EXPECT_EQ(page().front(), c.first);
+    EXPECT_EQ(browse_.current_record(), c.current);
+  }
+}
+
+TEST_F(BrowseWindowTest, SelectionOfRecords) {
+  open_table(table_columns());
+  int told = 0;
+  browse_.data().bSelectChange = [&] { ++told; };
+  using S = std::set<std::uint32_t>;
+  browse_._Set_aSelRecords({2, 5, 38});
+  EXPECT_EQ(browse_.data().SelectedRecords(), (S{2, 5})) << "38 is not on the page";
+  struct Case {
+    const char* name;
+    const char* scope;
+    bool even_only;
+    std::size_t count;
+  } cases[] = {{"the whole table", "", false, 40}, {"a scope", "C0001", false, 10}, {"scope and filter", "C0001", true, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    browse_.set_filter(c.even_only ? even_records() : nullptr);
+    browse_.set_scope(xb::Value(c.scope), xb::Value(c.scope));
+    const int before = told;
+    browse_.SelectAll();
+    EXPECT_EQ(browse_.data().SelectedRecords().size(), c.count);
+    EXPECT_EQ(told, before + 1);
+    browse_.SelectNone();
+    EXPECT_TRUE(browse_.data().SelectedRecords().empty());
+  }
+}
+
+TEST_F(BrowseWindowTest, SkipFilterKeepsToScopeAndFilter) {
+  open_table(table_columns());
+  dbf::Table& t = table_.table();
+  browse_.set_filter(even_records());
+  browse_.set_scope(xb::Value("C0001"), xb::Value("C0001"));
+  struct Case {
+    const char* name;
+    std::uint32_t from;
+    long n;
+    long moved;
+    std::uint32_t at;
+    bool past_the_end;
+  } cases[] = {{"forwards", 12, 2, 2, 16, false},
+               {"backwards", 16, -2, -2, 12, false},
+               {"to the end and one past it", 16, 5, 1, 20, true},
+               {"back to the top", 12, -5, -1, 10, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.go_to(c.from);
+    EXPECT_EQ(browse_.SkipFilter(c.n), c.moved);
+    EXPECT_EQ(t.recno(), c.at);
+    EXPECT_EQ(browse_.navigator().after_last(), c.past_the_end);
+  }
+  EXPECT_TRUE(frame_.boxes.messages().empty());
+}
+
+TEST_F(BrowseWindowTest, SkipFilterReportsADamagedIndex) {
+  open_table(table_columns());
+  dbf::Table& t = table_.table();
+  browse_.set_filter([](std::uint32_t r) -> bool {
+    if (r == 6) throw xb::Error(xb::EG_CORRUPTION, "DBFCDX", 1012, "SKIP", "Index");
+    return true;
+  });
+  t.go_to(3);
+  browse_.SkipFilter(5);
+  EXPECT_EQ(t.order_number(), 0);
+  EXPECT_EQ(t.recno(), 1u);
+  ASSERT_EQ(frame_.boxes.messages().size(), 1u);
+  EXPECT_EQ(frame_.boxes.messages()[0].text, "Indexschaden in " + t.alias() + ", Index 1");
+  EXPECT_EQ(frame_.boxes.messages()[0].title, "Fehler");
+  EXPECT_NE(error_log().find("Fehler(1) in QZ_BROWSE"), std::string::npos);
+}
+
+TEST_F(BrowseWindowTest, NewSizeFollowsTheList) {
+  open_table(table_columns());
+  const int rows = browse_.rows();
+  for (int i = 0; i < rows - 1; ++i) key(VK_DOWN);
+  const std::uint32_t current = browse_.current_record();
+  ASSERT_EQ(current, std::uint32_t(rows));
+  struct Case {
+    const char* name;
+    int rows;
+  } cases[] = {{"higher", rows + 4}, {"lower than the current row", rows - 5}, {"as before", rows}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RECT w{};
+    GetWindowRect(browse_.hWnd(), &w);
+    RECT client{};
+    GetClientRect(browse_.hWnd(), &client);
+    const int frame = int(w.bottom - w.top) - int(client.bottom);
+    SetWindowPos(browse_.hWnd(), nullptr, 0, 0, w.right - w.left, c.rows * browse_.row_height() + frame,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    browse_.NewSize();
+    pump_paint();
+    EXPECT_EQ(browse_.rows(), c.rows);
+    EXPECT_EQ(SendMessageA(browse_.hWnd(), LB_GETCOUNT, 0, 0), c.rows);
+    EXPECT_EQ(browse_.current_record(), current);
+    EXPECT_EQ(table_.table().recno(), current);
+    for (int r = 0; r < c.rows; ++r) EXPECT_EQ(browse_.row_state(r), 1) << r;
   }
 }
 
