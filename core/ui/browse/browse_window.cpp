@@ -7,8 +7,10 @@
 #include "core/framework/app.h"
 #include "core/framework/errlog.h"
 #include "core/framework/gdi.h"
+#include "core/framework/inifiles.h"
 #include "core/framework/resources.h"
 #include "core/ui/subclass.h"
+#include "core/winbridge/system.h"
 #include "core/ui/grid/row_text.h"
 #include "platform/dbf/workarea.h"
 #include "platform/xbase/dates.h"
@@ -113,6 +115,7 @@ bool QZ_BROWSE::InitArray(fw::QZ_WDIALOG& owner, int nId, const std::vector<std:
 
 bool QZ_BROWSE::init(fw::QZ_WDIALOG& owner, int nId, std::vector<grid::ColumnDesc> columns, const Options& options) {
   name_ = options.name.empty() ? std::string("QZ_BROWSE") : options.name;
+  section_ = options.name;
   id_ = nId;
   dbf::Table* t = data::workspace().table(data_.Area());
   for (grid::ColumnDesc& c : columns) {
@@ -456,6 +459,63 @@ void QZ_BROWSE::SelectNone() {
 
 void QZ_BROWSE::NewSize() {
   fit_rows();
+}
+
+bool QZ_BROWSE::Edit_DelAdd(int nKey, std::uint32_t nRecno) {
+  dbf::Table* t = table();
+  if (!t || nRecno == 0) return false;
+  if (bDelAdd && !bDelAdd(nKey, nRecno)) return false;
+  SendMessageA(dialog(), kMsgBrowseDelAdd + UINT(id_), WPARAM(nKey), LPARAM(nRecno));
+  if (nKey != VK_DELETE) return false;
+  t->go_to(nRecno);
+  if (t->eof() || (t->shared() && !t->rlock(nRecno))) return false;
+  t->delete_record();
+  t->commit();
+  if (t->shared()) t->unlock(nRecno);
+  for (int r = 0; r < rows(); ++r) {
+    if (navigator().row_recno(r) == nRecno) {
+      DeleteLine(r);
+      return true;
+    }
+  }
+  navigator().goto_current();
+  return true;
+}
+
+void QZ_BROWSE::DeleteLine(int nRow) {
+  if (nRow < 0 || nRow >= rows()) return;
+  navigator().set_current_row(nRow);
+  REFRESHALL();
+}
+
+long QZ_BROWSE::DBF_EXPORT(const std::vector<fw::ExportColumn>& aDefinitions, const fw::ExportOptions& options,
+                           int nFlags) {
+  if (!(nFlags & (kExportShownColumns | kExportShownFirst))) return data_.DBF_EXPORT(aDefinitions, options);
+  std::vector<fw::ExportColumn> chosen;
+  std::vector<bool> taken(aDefinitions.size(), false);
+  for (const grid::ColumnDesc& c : columns()) {
+    const std::size_t k = std::size_t(c.initial - 1);
+    if (k >= aDefinitions.size() || taken[k]) continue;
+    taken[k] = true;
+    chosen.push_back(aDefinitions[k]);
+  }
+  if (nFlags & kExportShownFirst) {
+    for (std::size_t k = 0; k < aDefinitions.size(); ++k) {
+      if (!taken[k]) chosen.push_back(aDefinitions[k]);
+    }
+  }
+  return data_.DBF_EXPORT(chosen, options);
+}
+
+void QZ_BROWSE::SaveColumnLayout() {
+  const std::string file = fw::DLGGETINIFILENAME();
+  if (file.empty() || section_.empty()) return;
+  const auto& cols = columns();
+  // The filler column at the end is the grid's own.
+  for (std::size_t i = 0; i + 1 < cols.size(); ++i) {
+    const std::uint32_t packed = std::uint32_t(cols[i].initial) | (std::uint32_t(cols[i].width) << 16);
+    wb::WRITEPVPROFSTRING(section_, "SpalteX" + std::to_string(i + 1), std::to_string(packed), file);
+  }
 }
 
 }  // namespace ui

@@ -20,6 +20,15 @@ namespace ui {
 enum BrowseMessage : UINT {
   kMsgBrowseOrder = 4260,         // wParam: the order now active
   kMsgBrowseOrderChanged = 4134,  // wParam: the list's id; lParam: MAKELPARAM(order, initial column)
+  kMsgBrowseDelAdd = 4256,        // plus the list's id; wParam: the key, lParam: the record
+};
+
+// Which columns the export writes (DBF_EXPORT's flags); the definitions are given in the
+// columns' first order.
+enum ExportColumns : int {
+  kExportAllColumns = 2,    // every definition, as given
+  kExportShownColumns = 8,  // those of the columns on screen, in screen order
+  kExportShownFirst = 16,   // those on screen in screen order, then the others
 };
 
 // The row height without a dialog font, when no application object gives one.
@@ -77,6 +86,23 @@ class QZ_BROWSE : public KX_BROWSE {
   void NewSize();
   // The filter: false hides a record.
   void set_filter(std::function<bool(std::uint32_t)> filter);
+  // --- rows deleted, export and column layout
+  // Asks the permission callback, tells the dialog (message 4256 + the list's id) and, for
+  // Delete (46), deletes the record and its row. Insert comes with the cell edit. Whether done.
+  bool Edit_DelAdd(int nKey, std::uint32_t nRecno);
+  bool DeleteRecord(std::uint32_t nRecno) { return Edit_DelAdd(VK_DELETE, nRecno); }
+  // Takes a row off the page: the page is rebuilt from its neighbours, the row stays current.
+  void DeleteLine(int nRow);
+  // The data side's export with the columns chosen by nFlags (ExportColumns).
+  long DBF_EXPORT(const std::vector<fw::ExportColumn>& aDefinitions, const fw::ExportOptions& options,
+                  int nFlags = 0);
+  // Writes the columns' order and widths ("SpalteX" + position: MAKELPARAM(initial column,
+  // width)) to the dialog's section of the framework's INI file; to be called after the
+  // columns were resized or moved.
+  void SaveColumnLayout();
+  // The delete/add permission: (key, record) -> whether it may go on.
+  std::function<bool(int, std::uint32_t)> bDelAdd;
+
   // What was typed ahead; it starts anew once typing pauses.
   const std::string& seek_text() const { return aSeek; }
 
@@ -98,6 +124,7 @@ class QZ_BROWSE : public KX_BROWSE {
   fw::QZ_BROWSE data_;
   std::string name_;
   int id_ = 0;
+  std::string section_;  // the INI section of the column layout
   int sort_column_ = 0;  // the initial column sorted by; 0 none
   std::function<bool(std::uint32_t)> filter_;
   std::string aSeek;

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 
 #include "core/framework/app.h"
 #include "core/framework/gdi.h"
+#include "core/framework/inifiles.h"
+#include "core/winbridge/system.h"
 #include "core/ui/grid/row_text.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/settings.h"
@@ -519,6 +522,132 @@ TEST_F(BrowseWindowTest, NewSizeFollowsTheList) {
     EXPECT_EQ(browse_.current_record(), current);
     EXPECT_EQ(table_.table().recno(), current);
     for (int r = 0; r < c.rows; ++r) EXPECT_EQ(browse_.row_state(r), 1) << r;
+  }
+}
+
+TEST_F(BrowseWindowTest, DeletingARecordAsksTellsAndTakesItsRow) {
+  open_table(table_columns());
+  dbf::Table& t = table_.table();
+  std::vector<std::pair<int, std::uint32_t>> asked;
+  bool allow = true;
+  browse_.bDelAdd = [&](int key, std::uint32_t rec) {
+    asked.push_back({key, rec});
+    return allow;
+  };
+  key(VK_DOWN);
+  key(VK_DOWN);  // record 3 on row 2
+  struct Case {
+    const char* name;
+    bool allow;
+    std::uint32_t record;
+    bool deleted;
+    std::vector<std::uint32_t> first_rows;
+  } cases[] = {
+      {"refused", false, 3, false, {1, 2, 3, 4}},
+      {"allowed", true, 3, true, {1, 2, 4, 5}},
+      {"a record off the page", true, 30, true, {1, 2, 4, 5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    allow = c.allow;
+    asked.clear();
+    dlg_.received.clear();
+    EXPECT_EQ(browse_.DeleteRecord(c.record), c.deleted);
+    EXPECT_EQ(t.recno(), c.first_rows[2]) << "the table stays on the current row";
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], (std::pair<int, std::uint32_t>{46, c.record}));
+    const auto told = dlg_.of(ui::kMsgBrowseDelAdd + kListId);
+    ASSERT_EQ(told.size(), c.allow ? 1u : 0u);
+    if (c.allow) {
+      EXPECT_EQ(told[0].w, WPARAM(46));
+      EXPECT_EQ(told[0].l, LPARAM(c.record));
+    }
+    t.go_to(c.record);
+    EXPECT_EQ(t.deleted(), c.deleted);
+    const auto shown = page();
+    EXPECT_EQ(std::vector<std::uint32_t>(shown.begin(), shown.begin() + 4), c.first_rows);
+    EXPECT_EQ(browse_.navigator().current_row(), 2);
+    EXPECT_EQ(browse_.current_record(), c.first_rows[2]);
+    t.go_to(browse_.current_record());
+  }
+  EXPECT_EQ(browse_.logical_count(), 38u);
+}
+
+// The per-user INI file, where the grid keeps its column layouts, for a scope.
+class UserIni {
+ public:
+  explicit UserIni(const std::string& file) : saved_(fw::DLGGETINIFILENAME()) { fw::DLGSETINIFILENAME(file); }
+  ~UserIni() { fw::DLGSETINIFILENAME(saved_); }
+  UserIni(const UserIni&) = delete;
+  UserIni& operator=(const UserIni&) = delete;
+
+ private:
+  std::string saved_;
+};
+
+std::uint32_t packed(int initial, int width) { return std::uint32_t(initial) | (std::uint32_t(width) << 16); }
+
+TEST_F(BrowseWindowTest, ExportChoosesAmongTheWindowsColumns) {
+  const std::string ini = (frame_.dir.path() / "USER.INI").string();
+  UserIni user(ini);
+  wb::WRITEPVPROFSTRING("EXPORTE", "Spalten", "101", ini);  // the second column hidden
+  wb::WRITEPVPROFSTRING("EXPORTE", "SpalteX1", std::to_string(packed(3, 80)), ini);
+  wb::WRITEPVPROFSTRING("EXPORTE", "SpalteX2", std::to_string(packed(1, 70)), ini);
+  ui::QZ_BROWSE::Options o;
+  o.name = "EXPORTE";
+  open_table(table_columns(), o);
+  const std::vector<fw::ExportColumn> defs = {{"Código", "CODE"}, {"Monto", "NUM"}, {"Fecha", "FECHA"}};
+  struct Case {
+    const char* name;
+    int flags;
+    const char* header;
+  } cases[] = {{"as given", 0, "Código;Monto;Fecha"},
+               {"all initial columns", ui::kExportAllColumns, "Código;Monto;Fecha"},
+               {"the shown ones in screen order", ui::kExportShownColumns, "Fecha;Código"},
+               {"the shown ones first", ui::kExportShownFirst, "Fecha;Código;Monto"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fw::ExportOptions eo;
+    eo.target = (frame_.dir.path() / "OUT.CSV").string();
+    EXPECT_EQ(browse_.DBF_EXPORT(defs, eo, c.flags), 40);
+    std::ifstream in(eo.target, std::ios::binary);
+    std::string first;
+    std::getline(in, first);
+    if (!first.empty() && first.back() == '\r') first.pop_back();
+    EXPECT_EQ(first, c.header);
+  }
+}
+
+TEST_F(BrowseWindowTest, ColumnLayoutIsWrittenBack) {
+  const std::string ini = (frame_.dir.path() / "USER.INI").string();
+  UserIni user(ini);
+  struct Case {
+    const char* name;
+    std::vector<std::uint32_t> saved;
+    std::vector<std::uint32_t> written;
+  } cases[] = {
+      {"as first given", {}, {packed(1, 70), packed(2, 60), packed(3, 80)}},
+      {"moved and resized", {packed(3, 50), packed(1, 90), packed(2, 40)}, {packed(3, 50), packed(1, 90), packed(2, 40)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    wb::WRITEPVPROFSTRING(xb::Value("LAYOUT"), xb::Value(), xb::Value(), ini);
+    for (std::size_t k = 0; k < c.saved.size(); ++k)
+      wb::WRITEPVPROFSTRING("LAYOUT", "SpalteX" + std::to_string(k + 1), std::to_string(c.saved[k]), ini);
+    fw::QZ_WDIALOG dlg;
+    ASSERT_TRUE(dlg.Init(nullptr, "BROWSEPRUEBA"));
+    ui::QZ_BROWSE browse;
+    ui::QZ_BROWSE::Options o;
+    o.name = "LAYOUT";
+    ASSERT_TRUE(browse.InitTable(dlg, kListId, table_.table().area(), table_columns(), o));
+    wb::WRITEPVPROFSTRING(xb::Value("LAYOUT"), xb::Value(), xb::Value(), ini);
+    browse.SaveColumnLayout();
+    for (std::size_t k = 0; k < c.written.size(); ++k) {
+      SCOPED_TRACE(k + 1);
+      EXPECT_EQ(wb::GETPVPROFSTRING("LAYOUT", "SpalteX" + std::to_string(k + 1), "", ini), std::to_string(c.written[k]));
+    }
+    EXPECT_EQ(wb::GETPVPROFSTRING("LAYOUT", "SpalteX4", "none", ini), "none") << "the filler is not saved";
+    DestroyWindow(dlg.hwnd);
   }
 }
 
