@@ -60,16 +60,6 @@ std::string reserve_temp_name(const std::string& folder) {
   return "";
 }
 
-std::string cell_text(const xb::Value& v) {
-  switch (v.type()) {
-    case xb::Type::Text: return xb::rtrim(v.text());
-    case xb::Type::Number: return xb::alltrim(xb::str(v));
-    case xb::Type::Date: return xb::dtoc(v.date());
-    case xb::Type::Logical: return v.logical() ? ".T." : ".F.";
-    default: return "";
-  }
-}
-
 // A field of the text file: the euro sign spelt out; quoted, inner quotes doubled, when it
 // holds the separator, a quote or a line break, so that a reader splits the line where it should.
 std::string csv_field(std::string s) {
@@ -88,6 +78,16 @@ void export_failure(const std::string& text) {
 }
 
 }  // namespace
+
+std::string export_text(const xb::Value& v) {
+  switch (v.type()) {
+    case xb::Type::Text: return xb::rtrim(v.text());
+    case xb::Type::Number: return xb::alltrim(xb::str(v));
+    case xb::Type::Date: return xb::dtoc(v.date());
+    case xb::Type::Logical: return v.logical() ? ".T." : ".F.";
+    default: return "";
+  }
+}
 
 std::string program_temp_folder() {
   std::string root = XTEMPPATH.local == 1 ? XTEMPPATH.path : data::program_folder();
@@ -262,6 +262,10 @@ void QZ_BROWSE::SelectAll() {
   if (bSelectChange) bSelectChange();
 }
 
+void QZ_BROWSE::toggle_selected(std::uint32_t recno) {
+  if (!aSelRecords.erase(recno)) aSelRecords.insert(recno);
+}
+
 void QZ_BROWSE::SelectNone() {
   aSelRecords.clear();
   if (bSelectChange) bSelectChange();
@@ -319,7 +323,7 @@ long QZ_BROWSE::DBF_EXPORT(const std::vector<ExportColumn>& aDefinitions, const 
     if (text) {
       std::string line;
       for (std::size_t i = 0; i < aDefinitions.size(); ++i)
-        line += (i ? ";" : "") + csv_field(cell_text(t->get(aDefinitions[i].field)));
+        line += (i ? ";" : "") + csv_field(export_text(t->get(aDefinitions[i].field)));
       line += "\r\n";
       std::fwrite(line.data(), 1, line.size(), out.get());
     } else {

@@ -1,6 +1,6 @@
 // QZ_BROWSE, the framework's data browse, on its data side: the temporary table of an array
 // browse with its sort orders, the rows as an array again, the selection of records and the
-// export to a text file or a table. The list window itself is not built yet.
+// export to a text file or a table. The list window is ui::QZ_BROWSE (core/ui/browse).
 //
 // The temporary table and its index files lie in the program's TEMP folder, the one the
 // program's temporary copies use; the name is taken by creating the table file exclusively, so
@@ -14,6 +14,10 @@
 #include <set>
 #include <string>
 #include <vector>
+
+namespace xb {
+class Value;
+}
 
 namespace fw {
 
@@ -81,6 +85,9 @@ class QZ_BROWSE {
   void SelectAll();
   void SelectNone();
   const std::set<std::uint32_t>& SelectedRecords() const { return aSelRecords; }
+  // The window's changes of the selection: exactly these records, or one record in or out.
+  void set_selection(std::set<std::uint32_t> records) { aSelRecords = std::move(records); }
+  void toggle_selected(std::uint32_t recno);
 
   // Writes the records of the scope, deleted ones hidden, to the target: the number written,
   // -1 on failure (told in a box).
@@ -107,6 +114,10 @@ class QZ_BROWSE {
   std::vector<std::vector<int>> sort_orders_;  // per descriptor: its order numbers
   int sort_pos_ = -1, sort_step_ = 0;
 };
+
+// A field's value as the export writes it: texts without trailing blanks, numbers trimmed,
+// dates in the session's format, logicals ".T."/".F.".
+std::string export_text(const xb::Value& v);
 
 // The program's TEMP folder, with a trailing backslash: the local temporary folder when one is
 // set, else TEMP\ in the program's folder.

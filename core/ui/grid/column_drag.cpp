@@ -1,6 +1,7 @@
 #include "core/ui/grid/column_drag.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/ui/grid/kx_browse.h"
 #include "platform/dbf/workarea.h"
@@ -186,7 +187,15 @@ void KX_BROWSE::LBUTTONUP(WPARAM, LPARAM l) {
   } else {
     const int from = col_drag.column;
     const int to = grid::move_target(setup_, row_x, options_.frozen);
-    if (to == from) return;
+    if (to == from) {
+      // Let go where it was pressed: a click on the title.
+      const auto& c = setup_.columns[std::size_t(from - 1)];
+      if (std::abs(row_x - col_drag.mouse_x) <= GetSystemMetrics(SM_CXDRAG) && c.head_block) {
+        c.head_block();
+        SetFocus(list_);
+      }
+      return;
+    }
     grid::move_column(setup_, from, to);
     Col_Pos = grid::position_after_move(Col_Pos, from, to);
     for (int& p : cols_with_index) p = grid::position_after_move(p, from, to);
@@ -209,6 +218,7 @@ void KX_BROWSE::LBUTTONUP(WPARAM, LPARAM l) {
     for (auto& e : cache_) e = RowBitmaps{};
     InvalidateRect(list_, nullptr, TRUE);
     if (nav_) SendMessageA(list_, LB_SETCURSEL, WPARAM(nav_->current_row()), 0);
+    columns_resized();
   } else {
     REFRESHALL();
   }

@@ -267,7 +267,7 @@ void KX_BROWSE::after_move() {
   const int row = nav_->current_row();
   SendMessageA(list_, LB_SETCURSEL, WPARAM(row), 0);
   SendMessageA(list_, LB_SETTOPINDEX, 0, 0);
-  SetScrollPos(scroll_, SB_CTL, int(nav_->position()), TRUE);
+  update_scroll_bar();
   invalidate_nub();
   if (row >= 0) {
     const std::uint32_t rec = nav_->goto_current();
@@ -276,6 +276,8 @@ void KX_BROWSE::after_move() {
   if (ready_) SendMessageA(dialog_, WM_COMMAND, MAKEWPARAM(id_, LBN_SELCHANGE), LPARAM(list_));
   if (edit_mode_) edit_mode_->follow();
 }
+
+void KX_BROWSE::update_scroll_bar() { SetScrollPos(scroll_, SB_CTL, int(nav_->position()), TRUE); }
 
 void KX_BROWSE::scroll(grid::ScrollMode mode, int position) {
   if (!nav_) return;
@@ -341,6 +343,24 @@ void KX_BROWSE::_Set_aDBFelder(std::vector<grid::ColumnDesc> columns) {
   if (columns.empty()) columns.push_back(empty_column());
   initial_ = std::move(columns);
   reconfigure();
+}
+
+void KX_BROWSE::fit_rows() {
+  if (!nav_ || !(table_ || nav_->source().is_array())) return;
+  RECT client{};
+  GetClientRect(list_, &client);
+  const int n = std::max(2, int(client.bottom) / row_height_);
+  if (n == nav_->visible_rows()) return;
+  // Rows above the current one go first, so that it stays on the page.
+  int row = nav_->current_row();
+  for (; row >= n; --row) rows_->erase(0);
+  nav_->set_current_row(row);
+  nav_->set_visible_rows(n);
+  cache_.resize(std::size_t(n));
+  SetWindowPos(scroll_, nullptr, 0, 0, GetSystemMetrics(SM_CXVSCROLL), n * row_height_ - 1, SWP_NOMOVE | SWP_NOZORDER);
+  nav_->refresh_keeping_row();
+  after_move();
+  InvalidateRect(dialog_, nullptr, FALSE);
 }
 
 int KX_BROWSE::scrolled() const { return list_ ? GetScrollPos(list_, SB_HORZ) : 0; }
@@ -507,6 +527,7 @@ void KX_BROWSE::paint_title(HDC dc, int col, int left, int right, int top, int b
   IntersectClipRect(dc, left, top, right, bottom);
   DrawTextA(dc, t.c_str(), int(t.size()), &tr, flags);
   RestoreDC(dc, saved);
+  if (!options_.title_decorations) return;
   // The band along the top and the frame.
   if (right - left > 6) {
     line(dc, left + 3, top, right - 3, top, RGB(230, 139, 44));

@@ -63,6 +63,9 @@ class KX_BROWSE : public fw::DialogPart {
     bool cut_text = true;  // cells too wide end in "..." and show a tooltip
     int lines = 1;     // text lines per row
     bool multiple = false;  // multiple selection: clicks and Space toggle rows in aSelRecords
+    int row_height = 0;    // 0: the dialog font's text height, at least 16
+    bool title_decorations = true;  // the band, frame and head-block mark on the titles
+    bool own_font = true;  // one-line rows in the grid's own font rather than the dialog's
   };
   KX_BROWSE();
   ~KX_BROWSE() override;
@@ -130,6 +133,9 @@ class KX_BROWSE : public fw::DialogPart {
   // The columns as given, before the saved layout was applied.
   const std::vector<grid::ColumnDesc>& declared_columns() const { return initial_; }
   std::vector<grid::ColumnDesc>& declared_columns() { return initial_; }
+  // As many rows as the list's client area now holds, after it was made higher or lower; the
+  // current record stays current.
+  void fit_rows();
 
   // --- state read by the owner and the tests
   HWND hWnd() const { return list_; }
@@ -224,6 +230,15 @@ class KX_BROWSE : public fw::DialogPart {
   int SET__CURSOR(WPARAM w, LPARAM l) override;
   void LBUTTONUP(WPARAM w, LPARAM l) override;
 
+ protected:
+  // The row text of the table's current record.
+  virtual std::string Element();
+  // Puts the scroll bar's thumb where the current row is.
+  virtual void update_scroll_bar();
+  void hide_tooltip() { hide_tip(); }
+  // After the user resized a column by mouse.
+  virtual void columns_resized() {}
+
  private:
   class ListRows;
   struct RowBitmaps {
@@ -244,7 +259,6 @@ class KX_BROWSE : public fw::DialogPart {
   bool OnListButtonDown(int x, int y);  // false: the click veto refused it
   void OnListMouseMove(int x, int y, WPARAM keys);
   void OnPaint(HDC dc);
-  std::string Element();
   // A cell of the current element in array mode.
   grid::CellText array_cell(const grid::ColumnDesc& c) const;
   void after_move();

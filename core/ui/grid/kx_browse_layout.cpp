@@ -15,8 +15,9 @@ constexpr int kTitleInset = 3;
 
 void KX_BROWSE::choose_font() {
   font_ = reinterpret_cast<HFONT>(SendMessageA(dialog_, WM_GETFONT, 0, 0));
-  // Rows of several lines keep the dialog's font; a dialog without a font gives plain 16-pixel rows.
-  if (font_ && options_.lines <= 1) {
+  // Rows of several lines keep the dialog's font, and so does a grid asked to; a dialog without a
+  // font gives plain 16-pixel rows.
+  if (font_ && options_.lines <= 1 && options_.own_font) {
     own_font_.reset(grid::make_font(grid::standard_font_spec(), dialog_));
     if (own_font_.get()) font_ = own_font_.get();
   }
@@ -26,11 +27,12 @@ void KX_BROWSE::choose_font() {
 void KX_BROWSE::measure_rows() {
   const int lines = std::max(1, options_.lines);
   if (!font_) {
-    row_height_ = kMinRowHeight * lines;
+    row_height_ = options_.row_height > 0 ? options_.row_height : kMinRowHeight * lines;
     return;
   }
   text_height_ = fw::text_extent(dialog_, font_, "W").cy;
   row_height_ = lines > 1 ? (text_height_ + 1) * lines : std::max(kMinRowHeight, text_height_);
+  if (options_.row_height > 0) row_height_ = options_.row_height;
 }
 
 KX_BROWSE::ListGeometry KX_BROWSE::list_geometry() const {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "core/ui/grid/kx_browse.h"
@@ -15,18 +16,8 @@ namespace gridtest {
 constexpr int kListId = 700;
 constexpr int kCutWidth = 24;  // too narrow for a code of six characters
 
-inline ui::grid::ColumnDesc field_column(const std::string& field, char type, int width, const std::string& title) {
-  ui::grid::ColumnDesc c;
-  c.value = [field](dbf::Table* t) { return t->get(field); };
-  c.type = type;
-  c.width = width;
-  c.title = title;
-  c.field = field;
-  return c;
-}
-
-// Pumps until nothing waits to be painted: the header and nub on the dialog, the rows in the
-// list and any other window of the thread.
+// Pumps until nothing waits to be painted: the dialog, the list and any other window of the
+// thread.
 inline void pump_paint(HWND dialog, HWND list) {
   UpdateWindow(dialog);
   UpdateWindow(list);
@@ -36,16 +27,36 @@ inline void pump_paint(HWND dialog, HWND list) {
   }, std::chrono::seconds(5))) << "a paint still pending";
 }
 
-// A key pressed and released on the list, with Ctrl held when asked.
-inline void key(HWND list, WPARAM vk, bool ctrl = false) {
+// A key pressed and let go on a window, with Ctrl held or not.
+inline void press_key(HWND h, WPARAM vk, bool ctrl = false) {
   BYTE state[256];
   GetKeyboardState(state);
   state[VK_CONTROL] = ctrl ? 0x80 : 0;
   SetKeyboardState(state);
-  SendMessageA(list, WM_KEYDOWN, vk, 1);
-  SendMessageA(list, WM_KEYUP, vk, 1);
+  SendMessageA(h, WM_KEYDOWN, vk, 1);
+  SendMessageA(h, WM_KEYUP, vk, 1);
   state[VK_CONTROL] = 0;
   SetKeyboardState(state);
+}
+
+// Whether a colour shows anywhere in a rectangle of a window's client area.
+inline bool has_colour(HWND h, const RECT& r, COLORREF colour) {
+  HDC dc = GetDC(h);
+  bool found = false;
+  for (int y = r.top; y < r.bottom && !found; ++y)
+    for (int x = r.left; x < r.right && !found; ++x) found = GetPixel(dc, x, y) == colour;
+  ReleaseDC(h, dc);
+  return found;
+}
+
+inline ui::grid::ColumnDesc field_column(const std::string& field, char type, int width, const std::string& title) {
+  ui::grid::ColumnDesc c;
+  c.value = [field](dbf::Table* t) { return t->get(field); };
+  c.type = type;
+  c.width = width;
+  c.title = title;
+  c.field = field;
+  return c;
 }
 
 // CODE, NUM, CODE again in a column too narrow for it, and a caller's column with a tooltip of
@@ -82,6 +93,8 @@ class GridWindowTest : public ::testing::Test {
   void TearDown() override {
     if (dlg_.hwnd) DestroyWindow(dlg_.hwnd);
   }
+  // Pumps until nothing waits to be painted: the header and nub on the dialog, the rows in the
+  // list and any other window of the thread.
   void pump_paint() { gridtest::pump_paint(dlg_.hwnd, grid_.hWnd()); }
   std::uint32_t first_record() { return grid_.navigator().row_recno(0); }
   // Narrows the list, as a window's resize anchor narrows it, until columns 3 and 4 are out of
@@ -95,7 +108,7 @@ class GridWindowTest : public ::testing::Test {
   }
   int view() const { return GetScrollPos(grid_.hWnd(), SB_HORZ); }
   int start(int col) const { return grid_.column_starts()[std::size_t(col - 1)]; }
-  void key(WPARAM vk, bool ctrl = false) { gridtest::key(grid_.hWnd(), vk, ctrl); }
+  void key(WPARAM vk, bool ctrl = false) { press_key(grid_.hWnd(), vk, ctrl); }
   // Client point of the list in a row and column (a position from 1).
   LPARAM cell_point(int row, int col) {
     const int x = grid_.column_starts()[std::size_t(col - 1)] + 4;
@@ -107,14 +120,7 @@ class GridWindowTest : public ::testing::Test {
     ReleaseDC(h, dc);
     return c;
   }
-  bool has_colour(HWND h, const RECT& r, COLORREF colour) {
-    HDC dc = GetDC(h);
-    bool found = false;
-    for (int y = r.top; y < r.bottom && !found; ++y)
-      for (int x = r.left; x < r.right && !found; ++x) found = GetPixel(dc, x, y) == colour;
-    ReleaseDC(h, dc);
-    return found;
-  }
+  bool has_colour(HWND h, const RECT& r, COLORREF colour) { return gridtest::has_colour(h, r, colour); }
 
   fwtest::TestFrame frame_{"GRIDTESTFRAME", "Rejillas"};
   gridtest::GridTable table_{gridtest::numbered_rows(40)};

@@ -51,7 +51,7 @@ class KX_BROWSEArrayTest : public ::testing::Test {
     SendMessageA(grid_.hWnd(), LB_GETTEXT, WPARAM(r), LPARAM(buf));
     return ui::grid::parse_row_text(buf);
   }
-  void key(WPARAM vk, bool ctrl = false) { gridtest::key(grid_.hWnd(), vk, ctrl); }
+  void key(WPARAM vk, bool ctrl = false) { gridtest::press_key(grid_.hWnd(), vk, ctrl); }
 
   fwtest::TestFrame frame_{"GRIDARRAYFRAME", "Rejillas"};
   xb::Value rows_ = xb::Value::new_array();

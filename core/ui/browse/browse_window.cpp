@@ -1,0 +1,522 @@
+#include "core/ui/browse/browse_window.h"
+
+#include <algorithm>
+
+#include "core/data/messages.h"
+#include "core/data/tables.h"
+#include "core/framework/app.h"
+#include "core/framework/errlog.h"
+#include "core/framework/gdi.h"
+#include "core/framework/inifiles.h"
+#include "core/framework/resources.h"
+#include "core/ui/subclass.h"
+#include "core/winbridge/system.h"
+#include "core/ui/grid/row_text.h"
+#include "platform/dbf/workarea.h"
+#include "platform/xbase/dates.h"
+#include "platform/xbase/error.h"
+#include "platform/xbase/numbers.h"
+#include "platform/xbase/text.h"
+
+namespace ui {
+
+namespace {
+
+constexpr int kRowTextInset = 4;  // the row is this much higher than the font's "W"
+constexpr int kNubInset = 4;      // the nub is this much wider than ">"
+constexpr UINT_PTR kSeekTimer = 46;
+constexpr UINT kSeekPause = 900;  // ms after the last key the typed text starts anew
+constexpr unsigned kStrTitle = 106;
+constexpr char kRefusedChars[] = "\"`\xB4";
+constexpr int kKeyTaken = -2, kKeyToList = -1;
+constexpr WORD kSelChange = 1;
+
+// A search text with a character the keys cannot hold is refused in a box.
+bool refused_text(const std::string& text, const char* function) {
+  if (text.find_first_of(kRefusedChars) == std::string::npos) return false;
+  data::show_message({std::string("Unzulässiges Zeichen im Suchfeld für ") + function + "\r\n" + text,
+                      fw::_T2(kStrTitle), data::MessageIcon::Stop});
+  return true;
+}
+
+// The type of the active order's key, read on the first record when the table stands past its end.
+xb::Type key_type(dbf::Table& t) {
+  if (!t.eof()) return t.key_value().type();
+  t.go_top();
+  const xb::Type type = t.eof() ? xb::Type::Text : t.key_value().type();
+  t.go_bottom();
+  t.skip(1);
+  return type;
+}
+
+// The sought value in the key's type.
+xb::Value as_key_type(const xb::Value& v, xb::Type key) {
+  switch (key) {
+    case xb::Type::Date:
+      if (v.is_text()) return xb::Value(xb::ctod(v.text()));
+      if (v.is_number()) return xb::Value(xb::Date(std::int32_t(v.number())));
+      break;
+    case xb::Type::Number:
+      if (v.is_text()) return xb::val(v.text());
+      if (v.is_date()) return xb::Value(double(v.date().day));
+      break;
+    case xb::Type::Text:
+      if (v.is_number()) return xb::Value(xb::alltrim(xb::str(v)));
+      if (v.is_date()) return xb::Value(xb::dtos(v.date()));
+      break;
+    default:
+      break;
+  }
+  return v;
+}
+
+// What a cell may not carry into the list: character 0 goes, a tab becomes a blank. Whether it
+// had to change.
+bool clean_cell(std::string& text) {
+  bool changed = false;
+  const auto zero = std::remove(text.begin(), text.end(), '\0');
+  if (zero != text.end()) {
+    text.erase(zero, text.end());
+    changed = true;
+  }
+  for (char& c : text) {
+    if (c == '\t') c = ' ', changed = true;
+  }
+  return changed;
+}
+
+}  // namespace
+
+QZ_BROWSE::QZ_BROWSE() : alive_(std::make_shared<QZ_BROWSE*>(this)) {
+  Show_Cursor = false;
+  key_Block = [this](UINT, WPARAM key, LPARAM) {
+    if ((key != VK_LEFT && key != VK_RIGHT) || GetKeyState(VK_CONTROL) >= 0) return false;
+    page_sideways(key == VK_RIGHT);
+    return true;
+  };
+}
+
+QZ_BROWSE::~QZ_BROWSE() {
+  *alive_ = nullptr;
+  if (hWnd()) KillTimer(hWnd(), kSeekTimer);
+}
+
+bool QZ_BROWSE::InitTable(fw::QZ_WDIALOG& owner, int nId, int nArea, std::vector<grid::ColumnDesc> columns,
+                          const Options& options) {
+  data_.BrowseTable(nArea);
+  return init(owner, nId, std::move(columns), options);
+}
+
+bool QZ_BROWSE::InitArray(fw::QZ_WDIALOG& owner, int nId, const std::vector<std::vector<std::string>>& aArray,
+                          bool lIndex, std::vector<grid::ColumnDesc> columns, const Options& options) {
+  if (!data_.BrowseArray(aArray, lIndex)) return false;
+  return init(owner, nId, std::move(columns), options);
+}
+
+bool QZ_BROWSE::init(fw::QZ_WDIALOG& owner, int nId, std::vector<grid::ColumnDesc> columns, const Options& options) {
+  name_ = options.name.empty() ? std::string("QZ_BROWSE") : options.name;
+  section_ = options.name;
+  id_ = nId;
+  dbf::Table* t = data::workspace().table(data_.Area());
+  for (grid::ColumnDesc& c : columns) {
+    if (!c.value && !c.field.empty()) {
+      const std::string field = c.field;
+      c.value = [field](dbf::Table* table) { return table->get(field); };
+    }
+    // The rows carry no cell colours.
+    c.background = nullptr;
+    c.text_colour = nullptr;
+    if (std::string_view("BRPE").find(c.type) != std::string_view::npos && c.picture.empty()) c.picture = "@X";
+  }
+  // The sortable titles carry their mark; a click on one sorts by it.
+  data_.aTitles.clear();
+  for (const grid::ColumnDesc& c : columns) data_.aTitles.push_back(c.title);
+  data_._Set_aColSort(options.col_sort);
+  sort_column_ = options.col_sort.empty() ? 0 : options.col_sort.front().column;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    columns[i].title = data_.aTitles[i];
+    const int initial = int(i) + 1;
+    const bool sortable = std::any_of(options.col_sort.begin(), options.col_sort.end(),
+                                      [initial](const fw::ColSort& d) { return d.column == initial; });
+    if (sortable) columns[i].head_block = [this, initial] { SetIndexOrder(initial); };
+  }
+
+  KX_BROWSE::Options o;
+  o.name = options.name;
+  o.frozen = options.frozen;
+  o.title_decorations = false;
+  o.own_font = false;
+  o.row_height = fw::oApp ? fw::oApp->nHoeBrZe : kBrowseRowHeight;
+  o.nub_width = 0;
+  if (const HFONT font = reinterpret_cast<HFONT>(SendMessageA(owner.hwnd, WM_GETFONT, 0, 0))) {
+    o.row_height = std::max(kBrowseRowHeight, int(fw::text_extent(owner.hwnd, font, "W").cy) + kRowTextInset);
+    o.nub_width = int(fw::text_extent(owner.hwnd, font, ">").cx) + kNubInset;
+  }
+  if (o.nub_width == 0) o.nub_width = int(fw::text_extent(owner.hwnd, HFONT(GetStockObject(SYSTEM_FONT)), ">").cx) + kNubInset;
+  if (!Init(owner, nId, t, std::move(columns), o)) return false;
+  ui::subclass(hWnd(), alive_, {WM_TIMER, WM_CHAR}, &QZ_BROWSE::List_Proc);
+  mark_sort_column();
+  update_scroll_bar();
+  return true;
+}
+
+// The active sort column's title takes the sortable-title colour.
+void QZ_BROWSE::mark_sort_column() {
+  cols_with_index.clear();
+  const auto& cols = columns();
+  for (std::size_t i = 0; i < cols.size(); ++i) {
+    if (sort_column_ != 0 && cols[i].initial == sort_column_) cols_with_index.push_back(int(i) + 1);
+  }
+}
+
+bool QZ_BROWSE::SetIndexOrder(int nColumn) {
+  dbf::Table* t = table();
+  if (!t) return false;
+  const int before = t->order_number();
+  if (!data_.SetIndexOrder(nColumn)) return false;
+  const int order = t->order_number();
+  sort_column_ = nColumn;
+  SendMessageA(dialog(), kMsgBrowseOrder, WPARAM(order), 0);
+  if (order != before) SendMessageA(dialog(), kMsgBrowseOrderChanged, WPARAM(id_), MAKELPARAM(order, nColumn));
+  mark_sort_column();
+  show_current_first();
+  redraw_all();
+  return true;
+}
+
+std::string QZ_BROWSE::Element() {
+  dbf::Table* t = table();
+  grid::RowText row;
+  const auto& cols = columns();
+  for (std::size_t i = 0; i < cols.size(); ++i) {
+    grid::Cell cell;
+    try {
+      grid::CellText ct = grid::cell_text(cols[i], t);
+      cell.text = std::move(ct.text);
+      if (ct.tip) cell.tip = *ct.tip, cell.has_tip = true;
+    } catch (const xb::Error& e) {
+      fw::QZ_ERRLOG("Fehler in der Method ELEMENT() in QZ_BROWSE:(" + name_ + ")",
+                    "Spalte " + std::to_string(cols[i].initial) + ": " + e.description);
+    }
+    if (clean_cell(cell.text) | clean_cell(cell.tip)) {
+      fw::QZ_ERRLOG("Datenfehler in der Method ELEMENT() in QZ_BROWSE:(" + name_ + ")",
+                    "Satz " + std::to_string(t ? t->recno() : 0) + " Spalte " + std::to_string(cols[i].initial));
+    }
+    row.cells.push_back(std::move(cell));
+  }
+  if (t && !t->eof() && t->deleted()) row.row_colour = GetSysColor(COLOR_GRAYTEXT);
+  row.recno = t ? t->recno() : 0;
+  return grid::build_row_text(row);
+}
+
+std::uint32_t QZ_BROWSE::logical_count() { return count_to(0); }
+
+std::uint32_t QZ_BROWSE::logical_position() {
+  const std::uint32_t rec = current_record();
+  return rec ? count_to(rec) : 0;
+}
+
+// Counts the records of the scope from its top, up to and with `stop` (0: all of them); the
+// table stays where it was.
+std::uint32_t QZ_BROWSE::count_to(std::uint32_t stop) {
+  dbf::Table* t = table();
+  if (!t) return 0;
+  const std::uint32_t here = t->recno();
+  const bool at_end = t->eof();
+  grid::Navigator& nav = navigator();
+  std::uint32_t n = 0;
+  for (nav.go_top(); !nav.after_last(); t->skip(1)) {
+    ++n;
+    if (t->recno() == stop) break;
+  }
+  if (at_end) {
+    t->go_bottom();
+    t->skip(1);
+  } else {
+    t->go_to(here);
+  }
+  return n;
+}
+
+void QZ_BROWSE::update_scroll_bar() {
+  const int count = int(std::max<std::uint32_t>(1, logical_count()));
+  SetScrollRange(scroll_bar(), SB_CTL, 1, count, FALSE);
+  SetScrollPos(scroll_bar(), SB_CTL, int(std::max<std::uint32_t>(1, logical_position())), TRUE);
+}
+
+std::int32_t QZ_BROWSE::List_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l) {
+  switch (msg) {
+    case WM_TIMER:
+      if (w != kSeekTimer) break;
+      KillTimer(h, kSeekTimer);
+      aSeek.clear();
+      return 0;
+    case WM_CHAR:
+      return 0;  // typed ahead on the key itself; the list's own search would move its selection
+    default:
+      break;
+  }
+  return pass_on(nIndex, h, msg, w, l);
+}
+
+void QZ_BROWSE::page_sideways(bool right) {
+  SendMessageA(hWnd(), WM_HSCROLL, right ? SB_PAGERIGHT : SB_PAGELEFT, 0);
+}
+
+int QZ_BROWSE::VKEYTOITEM(WPARAM w, LPARAM l) {
+  if (reinterpret_cast<HWND>(l) != hWnd() || !table()) return 0;
+  hide_tooltip();
+  const WORD vk = LOWORD(w);
+  if (vk == VK_LEFT || vk == VK_RIGHT) {
+    if (GetKeyState(VK_CONTROL) >= 0) return kKeyToList;
+    page_sideways(vk == VK_RIGHT);
+    return kKeyTaken;
+  }
+  if (vk >= VK_F1 && vk <= VK_F24) return kKeyTaken;
+  if (vk == VK_SPACE) {
+    if (const std::uint32_t rec = current_record()) {
+      if (data_.lMultiSelect) {
+        data_.toggle_selected(rec);
+      } else {
+        data_.set_selection({rec});
+      }
+    }
+    PostMessageA(dialog(), WM_COMMAND, MAKEWPARAM(id_, kSelChange), LPARAM(hWnd()));
+    PostMessageA(hWnd(), WM_LBUTTONDBLCLK, 0, 0);
+    return kKeyTaken;
+  }
+  const char c = char(MapVirtualKeyA(vk, MAPVK_VK_TO_CHAR));
+  if (c == 0) return kKeyToList;
+  Set_2Scroll(c);
+  return kKeyTaken;
+}
+
+void QZ_BROWSE::Set_2Scroll(char c) {
+  aSeek += c;
+  VLSeek(xb::Value(aSeek), true);
+  SetTimer(hWnd(), kSeekTimer, kSeekPause, nullptr);
+}
+
+bool QZ_BROWSE::rejected() const {
+  dbf::Table* t = const_cast<QZ_BROWSE*>(this)->table();
+  return filter_ && t && !t->eof() && !filter_(t->recno());
+}
+
+void QZ_BROWSE::set_filter(std::function<bool(std::uint32_t)> filter) {
+  filter_ = filter;
+  navigator().set_filter(std::move(filter));
+}
+
+long QZ_BROWSE::SkipFilter(long n) {
+  dbf::Table* t = table();
+  if (!t || n == 0) return 0;
+  grid::Navigator& nav = navigator();
+  const long step = n > 0 ? 1 : -1;
+  long moved = 0;
+  try {
+    while (moved != n) {
+      t->skip(step);
+      if (step > 0 && nav.after_last()) break;  // one past the scope's last record
+      if (step < 0 && (t->bof() || nav.before_first())) {
+        nav.go_top();
+        break;
+      }
+      if (!rejected()) moved += step;
+    }
+  } catch (const xb::Error& e) {
+    const int order = t->order_number();
+    t->set_order(0);
+    t->go_top();
+    fw::QZ_ERRLOG("Fehler(1) in QZ_BROWSE " + name_ + " bei SKIPFILTER()", e.description);
+    data::show_message({"Indexschaden in " + t->alias() + ", Index " + std::to_string(order), "Fehler",
+                        data::MessageIcon::Stop});
+  }
+  return moved;
+}
+
+void QZ_BROWSE::show_found(bool select) {
+  grid::Navigator& nav = navigator();
+  dbf::Table* t = table();
+  // Past the scope's end: its last record (before its start the page rebuild takes the first).
+  if (nav.after_last()) nav.go_bottom();
+  if (rejected()) SkipFilter(1);
+  if (t->eof()) nav.go_bottom();
+  if (select) {
+    show_current_first();
+  } else {
+    nav.refresh_all(0, -2);
+  }
+}
+
+bool QZ_BROWSE::VLSeek(const xb::Value& value, bool soft) {
+  dbf::Table* t = table();
+  if (!t || t->order_number() == 0) return false;
+  if (value.is_text() && refused_text(value.text(), "VLSEEK()")) return false;
+  const std::uint32_t here = t->recno();
+  const bool found = t->seek(as_key_type(value, key_type(*t)), soft);
+  if (!found && !soft) {
+    if (here) t->go_to(here);
+    return false;
+  }
+  grid::Navigator& nav = navigator();
+  const bool inside = !nav.before_first() && !nav.after_last() && !rejected();
+  show_found(true);
+  return found && inside;
+}
+
+bool QZ_BROWSE::VLLocate(const std::string& cText, const std::string& cField, int nFlags, bool lSelect) {
+  if (refused_text(cText, "VLLocate()")) return false;
+  dbf::Table* t = table();
+  if (!t) return false;
+  const bool any_case = (nFlags & 1) != 0;
+  const std::string wanted = any_case ? xb::upper(cText) : cText;
+  grid::Navigator& nav = navigator();
+  auto scan = [&] {
+    for (; !nav.after_last(); t->skip(1)) {
+      if (rejected()) continue;
+      std::string v;
+      try {
+        v = fw::export_text(t->get(cField));
+      } catch (const xb::Error&) {
+        return false;
+      }
+      if ((any_case ? xb::upper(v) : v).find(wanted) != std::string::npos) return true;
+    }
+    return false;
+  };
+  const std::uint32_t start = current_record();
+  bool found = false;
+  if ((nFlags & 2) && start) {
+    t->go_to(start);
+    t->skip(1);
+    found = scan();
+  }
+  if (!found) {
+    nav.go_top();
+    found = scan();
+  }
+  if (!found) {
+    if (start) t->go_to(start);
+    return false;
+  }
+  show_found(lSelect);
+  return true;
+}
+
+bool QZ_BROWSE::VLGoTo(std::uint32_t nRecno, bool lSelect) {
+  dbf::Table* t = table();
+  if (!t || nRecno == 0 || nRecno > t->record_count()) return false;
+  const std::uint32_t here = t->recno();
+  grid::Navigator& nav = navigator();
+  t->go_to(nRecno);
+  if (nav.before_first() || nav.after_last() || rejected()) {
+    if (here) t->go_to(here);
+    return false;
+  }
+  for (int r = 0; r < rows(); ++r) {
+    if (nav.row_recno(r) != nRecno) continue;
+    nav.set_current_row(r);
+    if (lSelect) {
+      select_current_row();
+    } else {
+      nav.goto_current();
+    }
+    return true;
+  }
+  show_found(lSelect);
+  return true;
+}
+
+void QZ_BROWSE::_Set_aSelRecords(const std::vector<std::uint32_t>& records) {
+  std::set<std::uint32_t> on_page;
+  for (int r = 0; r < rows(); ++r) {
+    const std::uint32_t rec = navigator().row_recno(r);
+    if (rec && std::find(records.begin(), records.end(), rec) != records.end()) on_page.insert(rec);
+  }
+  data_.set_selection(std::move(on_page));
+  redraw_all();
+}
+
+// Every record of the window's scope and filter, however many.
+void QZ_BROWSE::SelectAll() {
+  dbf::Table* t = table();
+  if (!t || !data_.lMultiSelect) return;
+  const std::uint32_t here = t->recno();
+  std::set<std::uint32_t> all;
+  grid::Navigator& nav = navigator();
+  for (nav.go_top(); !nav.after_last(); t->skip(1)) {
+    if (!rejected()) all.insert(t->recno());
+  }
+  if (here) t->go_to(here);
+  data_.set_selection(std::move(all));
+  if (data_.bSelectChange) data_.bSelectChange();
+  redraw_all();
+}
+
+void QZ_BROWSE::SelectNone() {
+  data_.SelectNone();
+  redraw_all();
+}
+
+void QZ_BROWSE::NewSize() {
+  fit_rows();
+}
+
+bool QZ_BROWSE::Edit_DelAdd(int nKey, std::uint32_t nRecno) {
+  dbf::Table* t = table();
+  if (!t || nRecno == 0) return false;
+  if (bDelAdd && !bDelAdd(nKey, nRecno)) return false;
+  SendMessageA(dialog(), kMsgBrowseDelAdd + UINT(id_), WPARAM(nKey), LPARAM(nRecno));
+  if (nKey != VK_DELETE) return false;
+  t->go_to(nRecno);
+  if (t->eof() || (t->shared() && !t->rlock(nRecno))) return false;
+  t->delete_record();
+  t->commit();
+  if (t->shared()) t->unlock(nRecno);
+  for (int r = 0; r < rows(); ++r) {
+    if (navigator().row_recno(r) == nRecno) {
+      DeleteLine(r);
+      return true;
+    }
+  }
+  navigator().goto_current();
+  return true;
+}
+
+void QZ_BROWSE::DeleteLine(int nRow) {
+  if (nRow < 0 || nRow >= rows()) return;
+  navigator().set_current_row(nRow);
+  REFRESHALL();
+}
+
+long QZ_BROWSE::DBF_EXPORT(const std::vector<fw::ExportColumn>& aDefinitions, const fw::ExportOptions& options,
+                           int nFlags) {
+  if (!(nFlags & (kExportShownColumns | kExportShownFirst))) return data_.DBF_EXPORT(aDefinitions, options);
+  std::vector<fw::ExportColumn> chosen;
+  std::vector<bool> taken(aDefinitions.size(), false);
+  for (const grid::ColumnDesc& c : columns()) {
+    const std::size_t k = std::size_t(c.initial - 1);
+    if (k >= aDefinitions.size() || taken[k]) continue;
+    taken[k] = true;
+    chosen.push_back(aDefinitions[k]);
+  }
+  if (nFlags & kExportShownFirst) {
+    for (std::size_t k = 0; k < aDefinitions.size(); ++k) {
+      if (!taken[k]) chosen.push_back(aDefinitions[k]);
+    }
+  }
+  return data_.DBF_EXPORT(chosen, options);
+}
+
+void QZ_BROWSE::SaveColumnLayout() {
+  const std::string file = fw::DLGGETINIFILENAME();
+  if (file.empty() || section_.empty()) return;
+  const auto& cols = columns();
+  // The filler column at the end is the grid's own.
+  for (std::size_t i = 0; i + 1 < cols.size(); ++i) {
+    const std::uint32_t packed = std::uint32_t(cols[i].initial) | (std::uint32_t(cols[i].width) << 16);
+    wb::WRITEPVPROFSTRING(section_, "SpalteX" + std::to_string(i + 1), std::to_string(packed), file);
+  }
+}
+
+}  // namespace ui
