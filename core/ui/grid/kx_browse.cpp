@@ -279,6 +279,13 @@ void KX_BROWSE::after_move() {
 
 void KX_BROWSE::update_scroll_bar() { SetScrollPos(scroll_, SB_CTL, int(nav_->position()), TRUE); }
 
+void KX_BROWSE::SatzNr(int row) {
+  if (row < 0 || row >= rows_->count()) return;
+  if (edit_mode_ && !edit_mode_->BrowsUpdate()) return;
+  nav_->set_current_row(row);
+  after_move();
+}
+
 void KX_BROWSE::scroll(grid::ScrollMode mode, int position) {
   if (!nav_) return;
   if (edit_mode_ && !edit_mode_->BrowsUpdate()) return;

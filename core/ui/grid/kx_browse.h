@@ -128,6 +128,9 @@ class KX_BROWSE : public fw::DialogPart {
   void RefreshPage(int row = 0, long record = 0);
   // The scroll bar's logical range again (kLogicalCount records).
   void ResetScrollRange();
+  // List row `row` (from 0) becomes the current row, as a click on it makes it (kMsgGridRowChanged
+  // posts it); a row without an item is ignored.
+  void SatzNr(int row);
   // The nub column's width in pixels.
   void set_nub_width(int width);
   // The columns as given, before the saved layout was applied.

@@ -15,7 +15,8 @@ constexpr int kCurrentRowWord = 65535;  // a row given in a message's low word a
 
 void KX_BROWSE::subclass_refresh_messages() {
   ui::subclass(list_, alive_,
-               {fw::kMsgRecordChanged, fw::kMsgRecordDeletedShown, fw::kMsgRecordDeleted, kMsgGridRefreshPage},
+               {fw::kMsgRecordChanged, fw::kMsgRecordDeletedShown, fw::kMsgRecordDeleted, kMsgGridRefreshPage,
+                kMsgGridRowChanged},
                &KX_BROWSE::Refresh_Proc);
 }
 
@@ -37,6 +38,9 @@ std::int32_t KX_BROWSE::Refresh_Proc(std::int32_t nIndex, HWND h, UINT msg, WPAR
       return 0;
     case kMsgGridRefreshPage:
       RefreshPage(int(short(LOWORD(w))), long(l));
+      return 0;
+    case kMsgGridRowChanged:
+      SatzNr(int(w));
       return 0;
     default:
       return pass_on(nIndex, h, msg, w, l);

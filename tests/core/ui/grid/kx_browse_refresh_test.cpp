@@ -150,4 +150,21 @@ TEST_F(KX_BROWSERefreshTest, PageRefreshFromARecord) {
   EXPECT_EQ(grid_.navigator().current_row(), 1);
 }
 
+TEST_F(KX_BROWSERefreshTest, RowChangedMessageMakesTheRowCurrent) {
+  const HWND list = grid_.hWnd();
+  struct Case {
+    const char* name;
+    int row;
+    int current;  // afterwards
+  } cases[] = {{"the fourth row", 3, 3}, {"the first", 0, 0}, {"a row without an item", 40, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    selected_ = 0;
+    SendMessageA(list, ui::kMsgGridRowChanged, WPARAM(c.row), 0);
+    EXPECT_EQ(grid_.navigator().current_row(), c.current);
+    EXPECT_EQ(selected(), c.current);
+    if (c.row == c.current) EXPECT_EQ(selected_, grid_.navigator().row_recno(c.current));
+  }
+}
+
 }  // namespace
