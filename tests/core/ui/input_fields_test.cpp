@@ -12,7 +12,7 @@ namespace {
 class InputFieldsTest : public uitest::FrameTest {
  protected:
   void SetUp() override {
-    FrameTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(FrameTest::SetUp());
     ASSERT_TRUE(window_.Open("VENTANA"));
     edit_ = GetDlgItem(window_.hwnd, 101);
     drain();  // the activation's focus messages

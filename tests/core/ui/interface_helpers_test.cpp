@@ -37,7 +37,7 @@ class InterfaceHelpersTest : public uitest::FrameTest {
   static void TearDownTestSuite() { company_.reset(); }
   void SetUp() override {
     testsupport::use_demo_company(*company_);
-    FrameTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(FrameTest::SetUp());
   }
   static void add_currency(const char* company, const char* code, const char* name,
                            const char* symbol) {

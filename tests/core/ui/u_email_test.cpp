@@ -17,7 +17,7 @@ class UEmailTest : public uitest::FrameTest {
     // A fresh company each time: the tests change the users' rows.
     company_ = std::make_unique<testsupport::DemoCompany>(std::vector<std::string>{"USUARIOS"});
     testsupport::use_demo_company(*company_);
-    FrameTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(FrameTest::SetUp());
   }
   void TearDown() override {
     FrameTest::TearDown();

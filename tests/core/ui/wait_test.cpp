@@ -13,7 +13,7 @@ double fake_clock() { return fake_now; }
 class WaitTest : public uitest::FrameTest {
  protected:
   void SetUp() override {
-    FrameTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(FrameTest::SetUp());
     fake_now = 1000;
     previous_ = ui::set_wait_clock(&fake_clock);
   }

@@ -20,7 +20,7 @@ class WDiagTest : public uitest::FrameTest {
   static void TearDownTestSuite() { company_.reset(); }
   void SetUp() override {
     testsupport::use_demo_company(*company_);
-    FrameTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(FrameTest::SetUp());
   }
   static std::unique_ptr<testsupport::DemoCompany> company_;
 };

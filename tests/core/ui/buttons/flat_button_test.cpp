@@ -19,7 +19,7 @@ constexpr COLORREF kRed = RGB(200, 0, 0), kGreen = RGB(0, 200, 0), kBlue = RGB(0
 class FlatButtonTest : public uitest::FrameTest {
  public:  // the case tables reach into the fixture
   void SetUp() override {
-    FrameTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(FrameTest::SetUp());
     write_bmp(dir_.path() / "ROJO.BMP", 80, 60, kRed);
     write_bmp(dir_.path() / "VERDE.BMP", 80, 60, kGreen);
     write_bmp(dir_.path() / "AZUL.BMP", 80, 60, kBlue);

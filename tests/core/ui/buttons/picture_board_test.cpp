@@ -17,7 +17,7 @@ constexpr COLORREF kRed = RGB(200, 0, 0), kGreen = RGB(0, 200, 0), kMagenta = RG
 class PictureBoardTest : public uitest::FrameTest {
  public:  // the case tables reach into the fixture
   void SetUp() override {
-    FrameTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(FrameTest::SetUp());
     pictures_.plant("PBROJO.BMP", 40, 30, kRed);
     pictures_.plant("PBVERDE.BMP", 40, 30, kGreen);
     pictures_.plant("PBHUECO.BMP", 40, 30, kMagenta);  // all transparent

@@ -80,7 +80,7 @@ TEST(CalendarMonthTest, MonthNames) {
 class CalendarTest : public uitest::FrameTest {
  public:  // the case tables reach into the fixture
   void SetUp() override {
-    FrameTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(FrameTest::SetUp());
     xb::settings().date_format = "dd/mm/yy";
     xb::settings().century = false;
     xb::settings().epoch = 1980;

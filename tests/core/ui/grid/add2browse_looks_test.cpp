@@ -22,7 +22,7 @@ class ADD2BROWSELooksTest : public gridtest::GridWindowTest {
   void SetUp() override {
     testsupport::use_demo_company(company_);
     XU_COMP = "01";
-    GridWindowTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(GridWindowTest::SetUp());
     ui::ADD2BROWSE::BrowMarksArgs a;
     a.orders = {{1, "CODE"}};
     mixin_.BROWMARKS(grid_, table_.table(), a);

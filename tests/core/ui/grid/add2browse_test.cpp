@@ -77,7 +77,7 @@ LRESULT CALLBACK record_marks(HWND h, UINT msg, WPARAM w, LPARAM l) {
 class ADD2BROWSEWindowTest : public gridtest::GridWindowTest {
  protected:
   void SetUp() override {
-    GridWindowTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(GridWindowTest::SetUp());
     dbf::Table& t = table_.table();
     for (std::uint32_t r = 1; r <= 40; ++r) {
       t.go_to(r);

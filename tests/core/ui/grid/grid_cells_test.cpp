@@ -38,7 +38,7 @@ class GridCellsTest : public gridtest::OwnGridTest {
   void open_with(char type, const std::string& text, std::vector<HGDIOBJ> pictures) {
     auto c = fixed_column(type, kPictureColumn, text);
     c.pictures = std::move(pictures);
-    open({gridtest::field_column("CODE", 'C', 70, "Código"), c});
+    ASSERT_NO_FATAL_FAILURE(open({gridtest::field_column("CODE", 'C', 70, "Código"), c}));
     ASSERT_EQ(start(3) - start(2), kPictureColumn);
   }
   // Where in the picture column (x from its start) a colour shows on row 1, which is not
@@ -71,7 +71,7 @@ TEST_F(GridCellsTest, PictureCellsShowTheListedPictures) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    open_with('I', c.text, {square(kRed), square(kGreen), square(kBlue)});
+    ASSERT_NO_FATAL_FAILURE(open_with('I', c.text, {square(kRed), square(kGreen), square(kBlue)}));
     EXPECT_TRUE(grid_.shows_pictures());
     EXPECT_EQ(span(kRed), c.red);
     EXPECT_EQ(span(kGreen), c.green);
@@ -96,7 +96,7 @@ TEST_F(GridCellsTest, AHandleThatIsNotABitmapIsLeftOut) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    open_with('J', c.text, {square(kRed), brush(kBlue), square(kGreen)});
+    ASSERT_NO_FATAL_FAILURE(open_with('J', c.text, {square(kRed), brush(kBlue), square(kGreen)}));
     EXPECT_EQ(span(kGreen), c.green);
     EXPECT_EQ(span(kBlue), std::make_pair(-1, -1));
     EXPECT_EQ(span(kRed), std::make_pair(-1, -1));
@@ -115,7 +115,7 @@ TEST_F(GridCellsTest, BrushCellsFillWithTheNumberedBrush) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    open_with('A', c.text, {brush(kRed), brush(kGreen)});
+    ASSERT_NO_FATAL_FAILURE(open_with('A', c.text, {brush(kRed), brush(kGreen)}));
     EXPECT_TRUE(grid_.shows_pictures());
     const int rh = grid_.row_height();
     const int x = start(2) + kPictureColumn / 2;
@@ -134,7 +134,7 @@ TEST_F(GridCellsTest, WithoutPicturesASystemBitmap) {
   } cases[] = {{"the check mark", "32760 ", true}, {"zero draws nothing", "0 ", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    open_with('P', c.text, {});
+    ASSERT_NO_FATAL_FAILURE(open_with('P', c.text, {}));
     EXPECT_FALSE(grid_.shows_pictures());
     const int rh = grid_.row_height();
     const int top = rh + (rh - 18 + 2) / 2;
@@ -148,7 +148,7 @@ TEST_F(GridCellsTest, WithoutPicturesASystemBitmap) {
 }
 
 TEST_F(GridCellsTest, TextColumnsShowNoPictures) {
-  open({gridtest::field_column("CODE", 'C', 70, "Código")});
+  ASSERT_NO_FATAL_FAILURE(open({gridtest::field_column("CODE", 'C', 70, "Código")}));
   EXPECT_FALSE(grid_.shows_pictures());
 }
 

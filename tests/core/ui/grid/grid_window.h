@@ -64,8 +64,7 @@ inline ui::grid::ColumnDesc field_column(const std::string& field, char type, in
 class GridWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const auto& m : frame_.boxes.messages()) ADD_FAILURE() << m.title << ": " << m.text;
-    ASSERT_TRUE(frame_.ok);
+    ASSERT_NO_FATAL_FAILURE(check_frame());
     fwtest::drop_pending_quit();
     ASSERT_TRUE(dlg_.Init(nullptr, "GRIDPRUEBA"));
     SetWindowPos(dlg_.hwnd, HWND_TOP, 20, 20, 520, 380, SWP_SHOWWINDOW);
@@ -92,6 +91,12 @@ class GridWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     if (dlg_.hwnd) DestroyWindow(dlg_.hwnd);
+  }
+  // Fails the test, with the boxes the frame showed, when the frame did not start. A SetUp that
+  // goes on after a failure here would work a grid that was never opened.
+  void check_frame() {
+    for (const auto& m : frame_.boxes.messages()) ADD_FAILURE() << m.title << ": " << m.text;
+    ASSERT_TRUE(frame_.ok);
   }
   // Pumps until nothing waits to be painted: the header and nub on the dialog, the rows in the
   // list and any other window of the thread.

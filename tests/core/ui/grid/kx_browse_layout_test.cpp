@@ -47,7 +47,7 @@ class KX_BROWSELayoutTest : public gridtest::OwnGridTest {
 TEST_F(KX_BROWSELayoutTest, OwnFontForOneLineRows) {
   XGLOBAL_FONT_NAME = "Arial";
   XGLOBAL_FONT_SIZE = 12;
-  open(columns());
+  ASSERT_NO_FATAL_FAILURE(open(columns()));
   ASSERT_NE(grid_.font(), nullptr);
   EXPECT_NE(grid_.font(), dialog_font());
   const LOGFONTA lf = logfont(grid_.font());
@@ -60,7 +60,7 @@ TEST_F(KX_BROWSELayoutTest, OwnFontForOneLineRows) {
 }
 
 TEST_F(KX_BROWSELayoutTest, AFontSizesRowsAndHeader) {
-  open(columns());
+  ASSERT_NO_FATAL_FAILURE(open(columns()));
   const int rows_before = grid_.rows();
   grid_.scroll(ui::grid::ScrollMode::LineDown);
   grid_.scroll(ui::grid::ScrollMode::LineDown);
@@ -96,7 +96,7 @@ TEST_F(KX_BROWSELayoutTest, AFontSizesRowsAndHeader) {
 TEST_F(KX_BROWSELayoutTest, TwoLinesPerRow) {
   ui::KX_BROWSE::Options o;
   o.lines = 2;
-  open({fixed_column('C', 80, "AB\rCD"), fixed_column('C', 80, "EF")}, o);
+  ASSERT_NO_FATAL_FAILURE(open({fixed_column('C', 80, "AB\rCD"), fixed_column('C', 80, "EF")}, o));
   EXPECT_EQ(grid_.font(), dialog_font());
   EXPECT_EQ(grid_.row_height(), (w_height(dialog_font()) + 1) * 2);
   const int rh = grid_.row_height();
@@ -122,7 +122,7 @@ TEST_F(KX_BROWSELayoutTest, TwoLinesPerRow) {
 TEST_F(KX_BROWSELayoutTest, TooltipsFollowTallRows) {
   ui::KX_BROWSE::Options o;
   o.lines = 3;
-  open(columns(), o);
+  ASSERT_NO_FATAL_FAILURE(open(columns(), o));
   const int rh = grid_.row_height();
   ASSERT_EQ(rh, (w_height(dialog_font()) + 1) * 3);
   struct Case {
@@ -144,7 +144,7 @@ TEST_F(KX_BROWSELayoutTest, TooltipsFollowTallRows) {
 }
 
 TEST_F(KX_BROWSELayoutTest, ThickColumnBorders) {
-  open(columns());
+  ASSERT_NO_FATAL_FAILURE(open(columns()));
   grid_._THICKLINES({2});
   pump_paint();
   const COLORREF grey = GetSysColor(COLOR_GRAYTEXT);

@@ -177,7 +177,7 @@ TEST_F(KX_BROWSETest, TooltipsShowCutCells) {
 class KX_BROWSEScrolledTest : public gridtest::GridWindowTest {
  protected:
   void SetUp() override {
-    GridWindowTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(GridWindowTest::SetUp());
     view_width_ = narrow_list();
     for (int c = 1; c <= 4; ++c) grid_.set_head_block(c, [this, c] { titled_ = c; });
     RedrawWindow(dlg_.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);

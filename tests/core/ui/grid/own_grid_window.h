@@ -11,9 +11,10 @@ namespace gridtest {
 
 class OwnGridTest : public GridWindowTest {
  protected:
-  void SetUp() override {}
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(check_frame()); }
   // Opens the dialog with the grid; a second call closes the first pair and opens a new one, so
-  // that the cases of a table each get a fresh grid.
+  // that the cases of a table each get a fresh grid. Callers stop on its failure
+  // (ASSERT_NO_FATAL_FAILURE): the grid is not open then.
   void open(std::vector<ui::grid::ColumnDesc> cols, const ui::KX_BROWSE::Options& options = {}) {
     if (dlg_.hwnd) {
       DestroyWindow(dlg_.hwnd);
@@ -22,7 +23,6 @@ class OwnGridTest : public GridWindowTest {
       dlg_.~QZ_WDIALOG();
       new (&dlg_) fw::QZ_WDIALOG();
     }
-    ASSERT_TRUE(frame_.ok);
     fwtest::drop_pending_quit();
     ASSERT_TRUE(dlg_.Init(nullptr, "GRIDPRUEBA"));
     SetWindowPos(dlg_.hwnd, HWND_TOP, 20, 20, 520, 380, SWP_SHOWWINDOW);

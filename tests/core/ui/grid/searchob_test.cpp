@@ -18,7 +18,7 @@ struct Box {
 class SEARCHOBTest : public gridtest::GridWindowTest {
  protected:
   void SetUp() override {
-    GridWindowTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(GridWindowTest::SetUp());
     set_up({{1, "CODE"}, {2, "NUM"}});
   }
   void set_up(std::vector<ui::BrowseOrder> orders) {

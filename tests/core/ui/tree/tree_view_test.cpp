@@ -50,7 +50,7 @@ class TestTree : public TREEVIEW {
 class TreeViewTest : public uitest::FrameTest {
  public:  // the case tables reach into the fixture
   void SetUp() override {
-    FrameTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(FrameTest::SetUp());
     build();
   }
   // A fresh dialog with the tree of the tests.
@@ -692,7 +692,7 @@ int CALLBACK collect_drawing(HDC, HANDLETABLE*, const ENHMETARECORD* rec, int, L
 class TreePrintTest : public TreeViewTest {
  public:
   void SetUp() override {
-    TreeViewTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(TreeViewTest::SetUp());
     trim();
   }
   void trim() {
