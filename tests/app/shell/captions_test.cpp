@@ -9,7 +9,7 @@ using shelltest::ShellTest;
 class CaptionsTest : public ShellTest {
  public:
   void SetUp() override {
-    ShellTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(ShellTest::SetUp());
     data::workspace().close_all();
     folder_.reset();
     folder_ = std::make_unique<testsupport::DemoCompany>(std::vector<std::string>{"TRADUCT"});

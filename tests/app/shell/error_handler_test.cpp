@@ -37,7 +37,7 @@ struct Seen {
 class ErrorHandlerTest : public shelltest::ShellTest {
  public:
   void SetUp() override {
-    ShellTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(ShellTest::SetUp());
     previous_end_ = shell::set_process_end([this](int code) { ends.push_back(code); });
   }
   void TearDown() override {

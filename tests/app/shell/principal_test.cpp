@@ -19,7 +19,7 @@ enum Control { kCompany = 601, kName = 500, kPassword = 501 };
 class PrincipalTest : public ShellTest {
  public:
   void SetUp() override {
-    ShellTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(ShellTest::SetUp());
     frame_ = std::make_unique<TestFrame>();
     frame_->ini_file = ini_;
   }

@@ -12,7 +12,7 @@ using shelltest::ShellTest;
 class RateReviewTest : public ShellTest {
  public:
   void SetUp() override {
-    ShellTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(ShellTest::SetUp());
     fresh({"NEGOCIOS", "MONEDAS", "T_CAMBIO"});
   }
   // Only the tables the rates need, anew for each case.

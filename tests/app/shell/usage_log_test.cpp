@@ -11,7 +11,7 @@ namespace {
 class UsageLogTest : public shelltest::ShellTest {
  public:
   void SetUp() override {
-    ShellTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(ShellTest::SetUp());
     previous_ = ui::set_dialog_log(nullptr);
     shell::install_usage_log();
   }

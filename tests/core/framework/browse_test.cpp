@@ -24,7 +24,7 @@ using Rows = std::vector<std::vector<std::string>>;
 class BrowseTest : public fwtest::TableFixture {
  protected:
   void SetUp() override {
-    TableFixture::SetUp();
+    ASSERT_NO_FATAL_FAILURE(TableFixture::SetUp());
     XTEMPPATH = {1, dir_.str()};
   }
   void TearDown() override {

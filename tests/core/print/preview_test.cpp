@@ -21,7 +21,7 @@ RECT block_of(int n) { return RECT{1 + 3 * (n - 1), 1, 3 + 3 * (n - 1), 2}; }
 class PreviewTest : public printtest::FrameTest {
  protected:
   void SetUp() override {
-    printtest::FrameTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(printtest::FrameTest::SetUp());
     if (IsSkipped()) return;
     previous_ = prn::install_preview();
   }

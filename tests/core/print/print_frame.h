@@ -126,7 +126,7 @@ class SessionTest : public ::testing::Test {
 class FrameTest : public SessionTest {
  protected:
   void SetUp() override {
-    SessionTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(SessionTest::SetUp());
     if (IsSkipped()) return;
     // The frame of the test before posted its quit message: a modal loop would end on it.
     MSG quit;

@@ -33,7 +33,7 @@ LRESULT CALLBACK close_menus(int code, WPARAM w, LPARAM l) {
 class ADD2BROWSEOpsTest : public gridtest::GridWindowTest {
  protected:
   void SetUp() override {
-    GridWindowTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(GridWindowTest::SetUp());
     g_marks.clear();
     WNDCLASSA wc{};
     wc.lpfnWndProc = record_marks;

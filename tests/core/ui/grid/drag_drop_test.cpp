@@ -17,7 +17,7 @@ namespace {
 class DragDropTest : public gridtest::TwoGridsTest {
  protected:
   void SetUp() override {
-    TwoGridsTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(TwoGridsTest::SetUp());
     ASSERT_TRUE(frame_.app.RegDropClient(first_.hWnd()));
     ASSERT_TRUE(frame_.app.RegDropClient(second_.hWnd()));
     edit_ = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 2 * second_.row_height(), 60, 20,

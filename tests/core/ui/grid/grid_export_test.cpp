@@ -22,7 +22,7 @@ LRESULT CALLBACK read_export_item(int code, WPARAM w, LPARAM l) {
 class GridExportTest : public gridtest::GridWindowTest {
  protected:
   void SetUp() override {
-    GridWindowTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(GridWindowTest::SetUp());
     ui::ADD2BROWSE::BrowMarksArgs a;
     a.orders = {{1, "CODE"}};
     mixin_.BROWMARKS(grid_, table_.table(), a);

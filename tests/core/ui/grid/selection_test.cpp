@@ -28,7 +28,7 @@ TEST(SelectionTest, ToggleAddsAndTakesOut) {
 class SelectionWindowTest : public gridtest::GridWindowTest {
  protected:
   void SetUp() override {
-    GridWindowTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(GridWindowTest::SetUp());
     grid_.bSelectChange = [this](std::uint32_t rec, bool now) { changes_.push_back({rec, now}); };
     commands_ = std::make_unique<gridtest::MessageRecorder>(dlg_.hwnd, std::vector<int>{WM_COMMAND});
   }

@@ -33,7 +33,7 @@ class SpecTipsTest : public gridtest::GridWindowTest {
   void SetUp() override {
     testsupport::use_demo_company(*company_);
     XREMOTE_SESSION = 1;  // no fading
-    GridWindowTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(GridWindowTest::SetUp());
     grid_._Set_Spec_Tip_Cols({{1}, xb::make_date(2026, 3, 10), "DEMO"});
   }
   void TearDown() override {
