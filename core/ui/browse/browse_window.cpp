@@ -526,6 +526,7 @@ bool QZ_BROWSE::Edit_DelAdd(int nKey, std::uint32_t nRecno) {
   if (!t || nRecno == 0) return false;
   if (bDelAdd && !bDelAdd(nKey, nRecno)) return false;
   SendMessageA(dialog(), kMsgBrowseDelAdd + UINT(id_), WPARAM(nKey), LPARAM(nRecno));
+  if (nKey == VK_INSERT) return Get_lEdit() && append_record();
   if (nKey != VK_DELETE) return false;
   t->go_to(nRecno);
   if (t->eof() || (t->shared() && !t->rlock(nRecno))) return false;
@@ -576,6 +577,31 @@ void QZ_BROWSE::SaveColumnLayout() {
     const std::uint32_t packed = std::uint32_t(cols[i].initial) | (std::uint32_t(cols[i].width) << 16);
     wb::WRITEPVPROFSTRING(section_, "SpalteX" + std::to_string(i + 1), std::to_string(packed), file);
   }
+}
+
+bool QZ_BROWSE::append_record() {
+  if (!CommitLine()) return false;
+  dbf::Table* t = table();
+  std::uint32_t recno = 0;
+  try {
+    t->append_blank();
+    recno = t->recno();
+    if (bAppend) bAppend(recno);
+    t->go_to(recno);
+    t->commit();
+  } catch (const xb::Error& e) {
+    data::show_message({"No se pudo añadir un registro a " + t->alias() + ":\r" + e.description, "Error",
+                        data::MessageIcon::Stop});
+    return false;
+  }
+  const auto& cols = columns();
+  for (std::size_t i = 0; i + 1 < cols.size(); ++i) {
+    if (!grid::is_editable(cols[i])) continue;
+    Col_Pos = int(i) + 1;
+    break;
+  }
+  announce_change(recno);
+  return VLGoTo(recno, true);
 }
 
 const grid::ColumnDesc* QZ_BROWSE::initial_column(int nColumn) const {

@@ -98,10 +98,13 @@ class QZ_BROWSE : public KX_BROWSE {
   // only when the open cell is in that column). False when the store failed.
   bool RechneX(int nColumn);
   bool CommitLine() { return RechneX(0); }
+  // Fills a record the browse just appended (the table stands on it).
+  std::function<void(std::uint32_t)> bAppend;
 
-  // --- rows deleted, export and column layout
-  // Asks the permission callback, tells the dialog (message 4256 + the list's id) and, for
-  // Delete (46), deletes the record and its row. Insert comes with the cell edit. Whether done.
+  // --- rows added and deleted, export and column layout
+  // Asks the permission callback and tells the dialog (message 4256 + the list's id). Delete
+  // (46) deletes the record and its row; Insert (45), in the cell-edit mode, stores the open
+  // cell, appends a record, lets bAppend fill it and opens its first editable cell. Whether done.
   bool Edit_DelAdd(int nKey, std::uint32_t nRecno);
   bool DeleteRecord(std::uint32_t nRecno) { return Edit_DelAdd(VK_DELETE, nRecno); }
   // Takes a row off the page: the page is rebuilt from its neighbours, the row stays current.
@@ -131,6 +134,7 @@ class QZ_BROWSE : public KX_BROWSE {
   // Opens the editable cell next to the open one (step +1 or -1), on the next or previous row
   // past the row's end; false when none.
   bool edit_next_cell(int step);
+  bool append_record();
   void announce_change(std::uint32_t nRecno);
   const grid::ColumnDesc* initial_column(int nColumn) const;
   void Set_2Scroll(char c);

@@ -959,6 +959,65 @@ TEST_F(BrowseCellEditTest, SetPictureByTypeAndPicture) {
   }
 }
 
+TEST_F(BrowseCellEditTest, InsertStoresTheCellAppendsAndOpensTheNewRecord) {
+  dbf::Table& t = table_.table();
+  std::vector<std::uint32_t> filled;
+  browse_.bAppend = [&](std::uint32_t recno) {
+    filled.push_back(recno);
+    t.put("CODE", xb::Value("A0001"));  // first in the CODE order
+  };
+  bool allow = true;
+  browse_.bDelAdd = [&](int, std::uint32_t) { return allow; };
+  struct Case {
+    const char* name;
+    bool edit_mode, allow, by_key;
+    bool appended;
+  } cases[] = {
+      {"Insert in the edit", true, true, true, true},
+      {"called", true, true, false, true},
+      {"refused by the permission", true, false, false, false},
+      {"edit mode off", false, true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    allow = c.allow;
+    ASSERT_TRUE(browse_._Set_lEdit(true));
+    to_cell(3, kNum);
+    const std::uint32_t typed_on = browse_.current_record();
+    const std::string num_before = field(typed_on, "NUM");
+    type("55");
+    if (!c.edit_mode) {
+      ASSERT_TRUE(browse_._Set_lEdit(false));
+    }
+    const std::uint32_t before = t.record_count();
+    filled.clear();
+    dlg_.received.clear();
+    if (c.by_key) {
+      edit_key(VK_INSERT);
+    } else {
+      EXPECT_EQ(browse_.Edit_DelAdd(VK_INSERT, typed_on), c.appended);
+    }
+    EXPECT_EQ(field(typed_on, "NUM"), c.allow ? std::string("    55") : num_before) << "the open cell is stored";
+    EXPECT_EQ(t.record_count(), before + (c.appended ? 1 : 0));
+    EXPECT_EQ(dlg_.of(ui::kMsgBrowseDelAdd + kListId).size(), c.allow ? 1u : 0u);
+    if (!c.appended) {
+      EXPECT_TRUE(filled.empty());
+      EXPECT_EQ(browse_.current_record(), typed_on);
+      continue;
+    }
+    ASSERT_EQ(filled, std::vector<std::uint32_t>{t.record_count()});
+    EXPECT_EQ(field(filled[0], "CODE"), "A0001 ");
+    EXPECT_EQ(browse_.current_record(), filled[0]);
+    EXPECT_EQ(browse_.cell_edit_mode()->record(), filled[0]);
+    EXPECT_EQ(browse_.cell_edit_mode()->column(), kCode) << "the first editable column";
+    EXPECT_EQ(GetFocus(), edit());
+    t.go_to(filled[0]);
+    t.delete_record();
+    t.commit();
+    browse_.REFRESHALL();
+  }
+}
+
 TEST_F(BrowseCellEditTest, CtrlDeleteInTheEditTakesTheRow) {
   dbf::Table& t = table_.table();
   struct Case {
