@@ -1,6 +1,9 @@
 #include "core/ui/browse/browse_window.h"
 
 #include <algorithm>
+#include <cctype>
+#include <optional>
+#include <string_view>
 
 #include "core/data/messages.h"
 #include "core/data/tables.h"
@@ -11,6 +14,8 @@
 #include "core/framework/resources.h"
 #include "core/ui/subclass.h"
 #include "core/winbridge/system.h"
+#include "core/ui/grid/cell_edit.h"
+#include "core/ui/grid/cell_edit_mode.h"
 #include "core/ui/grid/row_text.h"
 #include "platform/dbf/workarea.h"
 #include "platform/xbase/dates.h"
@@ -85,6 +90,40 @@ bool clean_cell(std::string& text) {
   return changed;
 }
 
+// The typed text in the column's type; none when it is no value of that type.
+std::optional<xb::Value> typed_value(char type, const std::string& text) {
+  switch (type) {
+    case 'N': {
+      std::string digits;
+      std::copy_if(text.begin(), text.end(), std::back_inserter(digits), [](char c) { return c != ',' && c != ' '; });
+      if (digits.empty()) return xb::Value(0.0);
+      std::size_t used = 0;
+      try {
+        const double n = std::stod(digits, &used);
+        if (used != digits.size()) return std::nullopt;
+        return xb::Value(n);
+      } catch (const std::exception&) {
+        return std::nullopt;
+      }
+    }
+    case 'D': {
+      const xb::Date d = xb::ctod(text);
+      if (d.empty() && text.find_first_not_of(" /.-") != std::string::npos) return std::nullopt;
+      return xb::Value(d);
+    }
+    case 'L':
+      return xb::Value(!text.empty() && std::string_view("TWJY").find(char(std::toupper(
+                                            static_cast<unsigned char>(text.front())))) != std::string_view::npos);
+    default:
+      return xb::Value(text);
+  }
+}
+
+std::string trimmed(const std::string& s) {
+  const auto a = s.find_first_not_of(' ');
+  return a == std::string::npos ? std::string() : s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
 }  // namespace
 
 QZ_BROWSE::QZ_BROWSE() : alive_(std::make_shared<QZ_BROWSE*>(this)) {
@@ -133,6 +172,17 @@ bool QZ_BROWSE::init(fw::QZ_WDIALOG& owner, int nId, std::vector<grid::ColumnDes
   for (const grid::ColumnDesc& c : columns) data_.aTitles.push_back(c.title);
   data_._Set_aColSort(options.col_sort);
   sort_column_ = options.col_sort.empty() ? 0 : options.col_sort.front().column;
+  // Editable cells store through SpeichereElement, which keeps the columns' own callbacks.
+  edit_blocks_.clear();
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    edit_blocks_.push_back(columns[i].edit_block);
+    const int initial = int(i) + 1;
+    if (grid::is_editable(columns[i])) {
+      columns[i].edit_block = [this, initial](const std::string& text) {
+        return table() && SpeichereElement(table()->recno(), initial, text);
+      };
+    }
+  }
   for (std::size_t i = 0; i < columns.size(); ++i) {
     columns[i].title = data_.aTitles[i];
     const int initial = int(i) + 1;
@@ -154,7 +204,7 @@ bool QZ_BROWSE::init(fw::QZ_WDIALOG& owner, int nId, std::vector<grid::ColumnDes
   }
   if (o.nub_width == 0) o.nub_width = int(fw::text_extent(owner.hwnd, HFONT(GetStockObject(SYSTEM_FONT)), ">").cx) + kNubInset;
   if (!Init(owner, nId, t, std::move(columns), o)) return false;
-  ui::subclass(hWnd(), alive_, {WM_TIMER, WM_CHAR}, &QZ_BROWSE::List_Proc);
+  ui::subclass(hWnd(), alive_, {WM_TIMER, WM_CHAR, WM_PARENTNOTIFY}, &QZ_BROWSE::List_Proc);
   mark_sort_column();
   update_scroll_bar();
   return true;
@@ -253,6 +303,15 @@ std::int32_t QZ_BROWSE::List_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM 
       return 0;
     case WM_CHAR:
       return 0;  // typed ahead on the key itself; the list's own search would move its selection
+    case WM_PARENTNOTIFY: {
+      // The cell-edit mode's edit is born a child of the list; its keys come here after the
+      // grid's own.
+      const HWND child = reinterpret_cast<HWND>(l);
+      char cls[16] = {};
+      if (LOWORD(w) == WM_CREATE && GetClassNameA(child, cls, sizeof cls) && lstrcmpiA(cls, "Edit") == 0)
+        ui::subclass(child, alive_, {WM_KEYDOWN, WM_GETDLGCODE}, &QZ_BROWSE::EDIT_Proc);
+      break;
+    }
     default:
       break;
   }
@@ -467,6 +526,7 @@ bool QZ_BROWSE::Edit_DelAdd(int nKey, std::uint32_t nRecno) {
   if (!t || nRecno == 0) return false;
   if (bDelAdd && !bDelAdd(nKey, nRecno)) return false;
   SendMessageA(dialog(), kMsgBrowseDelAdd + UINT(id_), WPARAM(nKey), LPARAM(nRecno));
+  if (nKey == VK_INSERT) return Get_lEdit() && append_record();
   if (nKey != VK_DELETE) return false;
   t->go_to(nRecno);
   if (t->eof() || (t->shared() && !t->rlock(nRecno))) return false;
@@ -517,6 +577,158 @@ void QZ_BROWSE::SaveColumnLayout() {
     const std::uint32_t packed = std::uint32_t(cols[i].initial) | (std::uint32_t(cols[i].width) << 16);
     wb::WRITEPVPROFSTRING(section_, "SpalteX" + std::to_string(i + 1), std::to_string(packed), file);
   }
+}
+
+bool QZ_BROWSE::append_record() {
+  if (!CommitLine()) return false;
+  dbf::Table* t = table();
+  std::uint32_t recno = 0;
+  try {
+    t->append_blank();
+    recno = t->recno();
+    if (bAppend) bAppend(recno);
+    t->go_to(recno);
+    t->commit();
+  } catch (const xb::Error& e) {
+    data::show_message({"No se pudo añadir un registro a " + t->alias() + ":\r" + e.description, "Error",
+                        data::MessageIcon::Stop});
+    return false;
+  }
+  const auto& cols = columns();
+  for (std::size_t i = 0; i + 1 < cols.size(); ++i) {
+    if (!grid::is_editable(cols[i])) continue;
+    Col_Pos = int(i) + 1;
+    break;
+  }
+  announce_change(recno);
+  return VLGoTo(recno, true);
+}
+
+const grid::ColumnDesc* QZ_BROWSE::initial_column(int nColumn) const {
+  for (const grid::ColumnDesc& c : columns()) {
+    if (c.initial == nColumn) return &c;
+  }
+  return nullptr;
+}
+
+bool QZ_BROWSE::SpeichereElement(std::uint32_t nRecno, int nColumn, const std::string& cText) {
+  dbf::Table* t = table();
+  const grid::ColumnDesc* c = initial_column(nColumn);
+  if (!t || !c || nRecno == 0) return false;
+  t->go_to(nRecno);
+  bool stored = false;
+  if (const auto& own = edit_blocks_[std::size_t(nColumn - 1)]) {
+    stored = own(cText);
+  } else if (!c->field.empty()) {
+    const std::optional<xb::Value> value = typed_value(c->type, cText);
+    if (!value) return false;
+    try {
+      t->go_to(nRecno);
+      t->put(c->field, *value);
+      t->commit();
+      stored = true;
+    } catch (const xb::Error&) {
+      stored = false;  // a field of another type, or a record that is not locked
+    }
+  }
+  if (stored) announce_change(nRecno);
+  return stored;
+}
+
+// The other programs of the installation read the notice on their application's timer and
+// refresh the record; their own notices they pass over by the installation key.
+void QZ_BROWSE::announce_change(std::uint32_t nRecno) {
+  const std::string file = fw::DLGGETCENTINIFILENAME();
+  if (!fw::oApp || file.empty() || !table()) return;
+  const std::string notice = fw::oApp->aEVars.instance_stamp + "\\" + std::to_string(long(xb::seconds())) + "\\" +
+                             table()->alias() + "\\" + std::to_string(nRecno) + "\\1000";
+  wb::WRITEPVPROFSTRING("DBF_Rec_Change", "Change", notice, file);
+}
+
+std::string QZ_BROWSE::SetPicture(int nColumn) const {
+  const grid::ColumnDesc* c = initial_column(nColumn);
+  if (!c) return "";
+  if (!c->picture.empty()) return grid::cell_edit_picture(c->picture);
+  switch (c->type) {
+    case 'D': return "@D";
+    case 'L': return "!";
+    default: return "";
+  }
+}
+
+bool QZ_BROWSE::RechneX(int nColumn) {
+  grid::CellEditMode* m = cell_edit_mode();
+  if (!m || !m->on() || !m->record()) return true;
+  const auto& cols = columns();
+  const int open = m->column() >= 1 && m->column() <= int(cols.size()) ? cols[std::size_t(m->column() - 1)].initial : 0;
+  if (nColumn != 0 && nColumn != open) return true;
+  return m->BrowsUpdate();
+}
+
+bool QZ_BROWSE::edit_next_cell(int step) {
+  grid::CellEditMode* m = cell_edit_mode();
+  if (!m || !m->BrowsUpdate()) return false;
+  const auto& cols = columns();
+  const int last = int(cols.size()) - 1;  // the filler column is never edited
+  for (int p = Col_Pos + step; p >= 1 && p <= last; p += step) {
+    if (!grid::is_editable(cols[std::size_t(p - 1)])) continue;
+    Col_Pos = p;
+    select_current_row();
+    return true;
+  }
+  // Past the row's end: the first (or last) editable cell of the next (or previous) row.
+  for (int p = step > 0 ? 1 : last; p >= 1 && p <= last; p += step) {
+    if (!grid::is_editable(cols[std::size_t(p - 1)])) continue;
+    Col_Pos = p;
+    const auto mode = step > 0 ? grid::ScrollMode::LineDown : grid::ScrollMode::LineUp;
+    SendMessageA(hWnd(), grid::kMsgGridEditScroll, MAKEWPARAM(int(mode), 0), LPARAM(scroll_bar()));
+    return true;
+  }
+  return false;
+}
+
+std::int32_t QZ_BROWSE::EDIT_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l) {
+  // Enter and Escape belong to the cell, not to the dialog's buttons.
+  if (msg == WM_GETDLGCODE) return pass_on(nIndex, h, msg, w, l) | DLGC_WANTALLKEYS;
+  grid::CellEditMode* m = cell_edit_mode();
+  if (msg != WM_KEYDOWN || !m || !m->on() || h != m->edit()) return pass_on(nIndex, h, msg, w, l);
+  DWORD from = 0, to = 0;
+  SendMessageA(h, 0x00B0 /* EM_GETSEL */, WPARAM(&from), LPARAM(&to));
+  const DWORD length = DWORD(GetWindowTextLengthA(h));
+  switch (w) {
+    case VK_RETURN:
+      edit_next_cell(1);
+      return 0;
+    case VK_ESCAPE: {
+      // Back to what the cell shows: its text when opened, or as last stored.
+      char text[512] = {};
+      SendMessageA(hWnd(), LB_GETTEXT, WPARAM(m->row()), LPARAM(text));
+      const grid::RowText row = grid::parse_row_text(text);
+      const std::size_t k = std::size_t(m->column() - 1);
+      SetWindowTextA(h, k < row.cells.size() ? trimmed(row.cells[k].text).c_str() : "");
+      SendMessageA(h, EM_SETSEL, 0, -1);
+      return 0;
+    }
+    case VK_LEFT:
+      if (from != 0 || to != 0) break;
+      edit_next_cell(-1);
+      return 0;
+    case VK_RIGHT:
+      if (from != length || to != length) break;
+      edit_next_cell(1);
+      return 0;
+    case VK_INSERT:
+      Edit_DelAdd(VK_INSERT, m->record());
+      return 0;
+    case VK_DELETE:
+      // Ctrl+Delete takes the row; Delete alone stays the edit's.
+      if (GetKeyState(VK_CONTROL) >= 0) break;
+      Edit_DelAdd(VK_DELETE, m->record());
+      return 0;
+    default:
+      break;
+  }
+  return pass_on(nIndex, h, msg, w, l);
 }
 
 }  // namespace ui

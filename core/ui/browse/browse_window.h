@@ -86,9 +86,25 @@ class QZ_BROWSE : public KX_BROWSE {
   void NewSize();
   // The filter: false hides a record.
   void set_filter(std::function<bool(std::uint32_t)> filter);
-  // --- rows deleted, export and column layout
-  // Asks the permission callback, tells the dialog (message 4256 + the list's id) and, for
-  // Delete (46), deletes the record and its row. Insert comes with the cell edit. Whether done.
+  // --- in-cell editing (the grid's cell-edit mode, _Set_lEdit)
+  // Stores the text typed into the cell of record nRecno in the column first given as
+  // nColumn, converted by the column's type (C and Z text, N number, D date, L true for T, W,
+  // J or Y): into the column's field, or to the column's own edit callback. After a change the
+  // other programs are told through the central INI file. Whether it was stored.
+  bool SpeichereElement(std::uint32_t nRecno, int nColumn, const std::string& cText);
+  // The picture the column first given as nColumn is edited with.
+  std::string SetPicture(int nColumn) const;
+  // Stores the open cell through the edit callbacks (nColumn 0: whichever cell is open; else
+  // only when the open cell is in that column). False when the store failed.
+  bool RechneX(int nColumn);
+  bool CommitLine() { return RechneX(0); }
+  // Fills a record the browse just appended (the table stands on it).
+  std::function<void(std::uint32_t)> bAppend;
+
+  // --- rows added and deleted, export and column layout
+  // Asks the permission callback and tells the dialog (message 4256 + the list's id). Delete
+  // (46) deletes the record and its row; Insert (45), in the cell-edit mode, stores the open
+  // cell, appends a record, lets bAppend fill it and opens its first editable cell. Whether done.
   bool Edit_DelAdd(int nKey, std::uint32_t nRecno);
   bool DeleteRecord(std::uint32_t nRecno) { return Edit_DelAdd(VK_DELETE, nRecno); }
   // Takes a row off the page: the page is rebuilt from its neighbours, the row stays current.
@@ -113,6 +129,14 @@ class QZ_BROWSE : public KX_BROWSE {
 
  private:
   std::int32_t List_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
+  // The keys of the cell-edit mode's edit, after the grid's own (which move between rows).
+  std::int32_t EDIT_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
+  // Opens the editable cell next to the open one (step +1 or -1), on the next or previous row
+  // past the row's end; false when none.
+  bool edit_next_cell(int step);
+  bool append_record();
+  void announce_change(std::uint32_t nRecno);
+  const grid::ColumnDesc* initial_column(int nColumn) const;
   void Set_2Scroll(char c);
   void page_sideways(bool right);
   bool rejected() const;
@@ -129,6 +153,8 @@ class QZ_BROWSE : public KX_BROWSE {
   int sort_column_ = 0;  // the initial column sorted by; 0 none
   std::function<bool(std::uint32_t)> filter_;
   std::string aSeek;
+  // The columns' own edit callbacks, by initial column; the browse stores through SpeichereElement.
+  std::vector<std::function<bool(const std::string&)>> edit_blocks_;
   std::shared_ptr<QZ_BROWSE*> alive_;
 };
 

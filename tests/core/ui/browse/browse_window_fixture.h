@@ -27,7 +27,7 @@ class WorkspaceTable {
  public:
   explicit WorkspaceTable(const std::vector<gridtest::Row>& rows) {
     path_ = (dir_ / "BROWT.DBF").string();
-    dbf::Workspace::create(path_, {{"CODE", 'C', 6, 0}, {"NUM", 'N', 6, 0}, {"FECHA", 'D', 8, 0}, {"MONTO", 'N', 12, 2}});
+    dbf::Workspace::create(path_, {{"CODE", 'C', 6, 0}, {"NUM", 'N', 6, 0}, {"FECHA", 'D', 8, 0}, {"MONTO", 'N', 12, 2}, {"ACTIVO", 'L', 1, 0}});
     dbf::OpenOptions exclusive;
     exclusive.shared = false;
     area_ = data::workspace().use(path_, exclusive);

@@ -4,15 +4,21 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <set>
+#include <sstream>
 
 #include "core/framework/app.h"
 #include "core/framework/gdi.h"
 #include "core/framework/inifiles.h"
 #include "core/winbridge/system.h"
+#include "core/ui/grid/cell_edit_mode.h"
 #include "core/ui/grid/row_text.h"
+#include "core/ui/msgbox.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/settings.h"
+#include "platform/xbase/text.h"
+#include "platform/xbase/transform.h"
 #include "tests/core/ui/browse/browse_window_fixture.h"
 
 namespace {
@@ -672,6 +678,362 @@ TEST_F(BrowseWindowTest, AColumnResizedByMouseIsWrittenBack) {
   EXPECT_EQ(wb::GETPVPROFSTRING("ANCHOS", "SpalteX1", "", ini), std::to_string(packed(1, 90)));
   EXPECT_EQ(wb::GETPVPROFSTRING("ANCHOS", "SpalteX2", "", ini), std::to_string(packed(2, 60)));
   DestroyWindow(dlg.hwnd);
+}
+
+// The browse with its cells editable in the grid's cell-edit mode: CODE, NUM, FECHA and
+// ACTIVO into their fields, a note through its own callback; the boxes kept.
+class BrowseCellEditTest : public BrowseWindowTest {
+ protected:
+  enum Col { kCode = 1, kNum, kFecha, kActivo, kNota };
+  void SetUp() override {
+    BrowseWindowTest::SetUp();
+    xb::settings().date_format = "dd/mm/yy";
+    xb::settings().century = false;
+    xb::settings().epoch = 1980;
+    auto cols = table_columns();
+    for (auto& c : cols) c.edit_mode = 1;
+    cols.push_back(gridtest::field_column("ACTIVO", 'L', 40, "Activo"));
+    cols.back().edit_mode = 1;
+    ui::grid::ColumnDesc nota;
+    nota.type = 'C';
+    nota.width = 80;
+    nota.title = "Nota";
+    nota.value = [this](dbf::Table* t) { return xb::Value(notes_[t->recno()]); };
+    nota.edit_block = [this](const std::string& text) {
+      noted_.push_back({table_.table().recno(), text});
+      if (!accept_note_) return false;
+      notes_[table_.table().recno()] = text;
+      return true;
+    };
+    cols.push_back(nota);
+    open_table(std::move(cols));
+    SetFocus(browse_.hWnd());
+    ASSERT_TRUE(browse_._Set_lEdit(true));
+  }
+  void TearDown() override {
+    BrowseWindowTest::TearDown();
+    xb::settings() = saved_settings_;
+  }
+  HWND edit() { return browse_.cell_edit_mode()->edit(); }
+  void to_cell(int row, int col) {
+    browse_.navigator().set_current_row(row);
+    browse_.Col_Pos = col;
+    browse_.select_current_row();
+  }
+  // A key pressed in the open edit.
+  void edit_key(WPARAM vk, bool ctrl = false) { gridtest::press_key(edit(), vk, ctrl); }
+  void type(const std::string& text) { SetWindowTextA(edit(), text.c_str()); }
+  // A field as text, to compare values of any type.
+  std::string field(std::uint32_t recno, const char* name) {
+    table_.table().go_to(recno);
+    return xb::transform(table_.table().get(name), "");
+  }
+  static std::string as_text(const xb::Value& v) { return xb::transform(v, ""); }
+  std::string notice() { return wb::GETPVPROFSTRING("DBF_Rec_Change", "Change", "", fw::DLGGETCENTINIFILENAME()); }
+  void clear_notice() { wb::WRITEPVPROFSTRING("DBF_Rec_Change", "Change", "", fw::DLGGETCENTINIFILENAME()); }
+
+  xb::Settings saved_settings_ = xb::settings();
+  std::map<std::uint32_t, std::string> notes_;
+  std::vector<std::pair<std::uint32_t, std::string>> noted_;
+  bool accept_note_ = true;
+  std::vector<std::string> boxes_;
+  ui::ScopedMessageBoxHook box_hook_{[this](HWND, const std::string& text, const std::string&, UINT) {
+    boxes_.push_back(text);
+    return IDOK;
+  }};
+};
+
+TEST_F(BrowseCellEditTest, TheTypedTextIsStoredByTheColumnsType) {
+  const xb::Date day(2460123);
+  struct Case {
+    const char* name;
+    int col;
+    std::string typed;
+    const char* field;  // null: the note's callback
+    xb::Value stored;
+  } cases[] = {
+      {"text", kCode, "ZZ9", "CODE", xb::Value("ZZ9   ")},
+      {"number with thousands", kNum, "1,234", "NUM", xb::Value(1234.0)},
+      {"date", kFecha, xb::dtoc(day), "FECHA", xb::Value(day)},
+      {"logical J", kActivo, "J", "ACTIVO", xb::Value(true)},
+      {"logical W", kActivo, "W", "ACTIVO", xb::Value(true)},
+      {"logical y", kActivo, "y", "ACTIVO", xb::Value(true)},
+      {"logical T", kActivo, "T", "ACTIVO", xb::Value(true)},
+      {"logical S is no yes", kActivo, "S", "ACTIVO", xb::Value(false)},
+      {"logical N", kActivo, "N", "ACTIVO", xb::Value(false)},
+      {"the column's own callback", kNota, "revisar", nullptr, xb::Value("revisar")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    to_cell(1, kCode);
+    if (c.col == kActivo) {
+      // From a true field, so that a false one shows as a change.
+      table_.table().go_to(browse_.current_record());
+      table_.table().put("ACTIVO", xb::Value(!c.stored.logical()));
+      table_.table().commit();
+    }
+    to_cell(1, c.col);
+    const std::uint32_t recno = browse_.current_record();
+    ASSERT_NE(edit(), nullptr);
+    noted_.clear();
+    type(c.typed);
+    edit_key(VK_DOWN);
+    ASSERT_TRUE(testsupport::pump_until([&] { return browse_.navigator().current_row() == 2; }, std::chrono::seconds(2)));
+    if (c.field && c.stored.is_number()) {
+      table_.table().go_to(recno);
+      EXPECT_EQ(table_.table().get(c.field).number(), c.stored.number());
+    } else if (c.field) {
+      EXPECT_EQ(field(recno, c.field), as_text(c.stored));
+    } else {
+      EXPECT_EQ(noted_, (std::vector<std::pair<std::uint32_t, std::string>>{{recno, c.typed}}));
+      EXPECT_EQ(notes_[recno], c.stored.text());
+    }
+    EXPECT_TRUE(boxes_.empty());
+    table_.table().go_to(browse_.current_record());
+  }
+}
+
+TEST_F(BrowseCellEditTest, AChangeIsAnnouncedToTheOtherPrograms) {
+  frame_.app._NetworkRefresh(true);
+  struct Case {
+    const char* name;
+    int col;
+    std::string typed;
+    bool announced;
+  } cases[] = {
+      {"a field", kCode, "NUEVO", true},
+      {"the column's callback", kNota, "visto", true},
+      {"nothing changed", kCode, "NUEVO", false},
+      {"a failed store", kNum, "doce", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    to_cell(1, c.col);
+    const std::uint32_t recno = browse_.current_record();
+    clear_notice();
+    type(c.typed);
+    browse_.CommitLine();
+    if (!c.announced) {
+      EXPECT_EQ(notice(), "");
+      continue;
+    }
+    std::vector<std::string> parts;
+    std::stringstream in(notice());
+    for (std::string part; std::getline(in, part, '\\');) parts.push_back(part);
+    ASSERT_EQ(parts.size(), 5u) << notice();
+    EXPECT_EQ(parts[0], frame_.app.aEVars.instance_stamp);
+    EXPECT_FALSE(parts[0].empty());
+    EXPECT_NEAR(std::stod(parts[1]), xb::seconds(), 5.0);
+    EXPECT_EQ(parts[2], table_.table().alias());
+    EXPECT_EQ(parts[3], std::to_string(recno));
+    EXPECT_EQ(parts[4], "1000");
+  }
+  frame_.app._NetworkRefresh(false);
+}
+
+TEST_F(BrowseCellEditTest, AFailedStoreLosesNothing) {
+  struct Case {
+    const char* name;
+    int col;
+    std::string typed;
+    bool note_refuses;
+  } cases[] = {
+      {"no number", kNum, "doce", false},
+      {"a number with text after it", kNum, "12x", false},
+      {"no date", kFecha, "31/02/24", false},
+      {"the column's callback refuses", kNota, "tarde", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    to_cell(1, c.col);
+    const std::uint32_t recno = browse_.current_record();
+    const std::string num = field(recno, "NUM"), fecha = field(recno, "FECHA");
+    accept_note_ = !c.note_refuses;
+    boxes_.clear();
+    type(c.typed);
+    edit_key(VK_DOWN);
+    ASSERT_TRUE(testsupport::pump_until([&] { return !boxes_.empty(); }, std::chrono::seconds(2)));
+    EXPECT_NE(boxes_[0].find("No se pudo guardar"), std::string::npos) << boxes_[0];
+    EXPECT_EQ(browse_.navigator().current_row(), 1) << "the cell is not left";
+    EXPECT_EQ(browse_.cell_edit_mode()->typed(), c.typed);
+    EXPECT_EQ(field(recno, "NUM"), num);
+    EXPECT_EQ(field(recno, "FECHA"), fecha);
+    EXPECT_EQ(notes_[recno], "");
+    // Put right, the cell can be left.
+    accept_note_ = true;
+    type("");
+    EXPECT_TRUE(browse_.CommitLine());
+  }
+}
+
+TEST_F(BrowseCellEditTest, TheEditsKeysMoveBetweenCellsAndRows) {
+  struct Case {
+    const char* name;
+    int row, col;
+    WPARAM key;
+    const char* text;  // null: the cell's own text
+    int caret;         // -1: at the text's end
+    int to_row, to_col;
+  } cases[] = {
+      {"Enter: the next cell", 1, kCode, VK_RETURN, nullptr, 0, 1, kNum},
+      {"Enter in the last cell: the next row's first", 1, kNota, VK_RETURN, "x", 0, 2, kCode},
+      {"Right at the text's end", 1, kNum, VK_RIGHT, "7", -1, 1, kFecha},
+      {"Right inside the text stays", 1, kNum, VK_RIGHT, "77", 1, 1, kNum},
+      {"Left inside the text stays", 1, kNum, VK_LEFT, "77", 1, 1, kNum},
+      {"Left at the text's start", 1, kFecha, VK_LEFT, nullptr, 0, 1, kNum},
+      {"Left in the first cell: the previous row's last", 2, kCode, VK_LEFT, nullptr, 0, 1, kNota},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    to_cell(c.row, c.col);
+    ASSERT_NE(edit(), nullptr);
+    const std::string text = c.text ? c.text : browse_.cell_edit_mode()->typed();
+    type(text);
+    const int caret = c.caret < 0 ? int(text.size()) : c.caret;
+    SendMessageA(edit(), EM_SETSEL, WPARAM(caret), LPARAM(caret));
+    edit_key(c.key);
+    ASSERT_TRUE(testsupport::pump_until(
+        [&] { return browse_.navigator().current_row() == c.to_row && browse_.cell_edit_mode()->column() == c.to_col; },
+        std::chrono::seconds(2)))
+        << "row " << browse_.navigator().current_row() << " column " << browse_.cell_edit_mode()->column();
+    EXPECT_EQ(browse_.Col_Pos, c.to_col);
+    EXPECT_TRUE(boxes_.empty());
+    const bool moved = c.to_row != c.row || c.to_col != c.col;
+    if (moved) {
+      const auto cells = ui::grid::parse_row_text(row_text(c.row)).cells;
+      EXPECT_EQ(xb::alltrim(cells.at(std::size_t(c.col - 1)).text), text) << "the cell left shows what was typed";
+    } else {
+      EXPECT_EQ(browse_.cell_edit_mode()->typed(), text);
+    }
+  }
+}
+
+TEST_F(BrowseCellEditTest, EscapePutsBackWhatTheCellShows) {
+  struct Case {
+    const char* name;
+    bool stored_first;
+  } cases[] = {{"as opened", false}, {"as last stored", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    to_cell(1, kNota);
+    const std::string shown = browse_.cell_edit_mode()->typed();
+    std::string expected = shown;
+    if (c.stored_first) {
+      type("guardado");
+      ASSERT_TRUE(browse_.CommitLine());
+      expected = "guardado";
+    }
+    type("a medias");
+    edit_key(VK_ESCAPE);
+    EXPECT_EQ(browse_.cell_edit_mode()->typed(), expected);
+    EXPECT_EQ(browse_.cell_edit_mode()->column(), kNota);
+    EXPECT_TRUE(IsWindow(dlg_.hwnd)) << "the dialog does not take Escape";
+  }
+  EXPECT_EQ(SendMessageA(edit(), WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS, DLGC_WANTALLKEYS);
+}
+
+TEST_F(BrowseCellEditTest, SetPictureByTypeAndPicture) {
+  struct Case {
+    const char* name;
+    char type;
+    const char* picture;
+    const char* expected;
+  } cases[] = {
+      {"text", 'C', "", ""},
+      {"text with a picture", 'C', "@!", "@!"},
+      {"amount: the first key replaces it", 'N', "999,999.99", "@K 999,999.99"},
+      {"number without a picture", 'N', "", ""},
+      {"date", 'D', "", "@D"},
+      {"logical", 'L', "", "!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::grid::ColumnDesc col = gridtest::field_column("CODE", c.type, 60, "X");
+    col.picture = c.picture;
+    fw::QZ_WDIALOG dlg;
+    ASSERT_TRUE(dlg.Init(nullptr, "BROWSEPRUEBA"));
+    ui::QZ_BROWSE browse;
+    ASSERT_TRUE(browse.InitTable(dlg, kListId, table_.table().area(), {col}, {}));
+    EXPECT_EQ(browse.SetPicture(1), c.expected);
+    DestroyWindow(dlg.hwnd);
+  }
+}
+
+TEST_F(BrowseCellEditTest, InsertStoresTheCellAppendsAndOpensTheNewRecord) {
+  dbf::Table& t = table_.table();
+  std::vector<std::uint32_t> filled;
+  browse_.bAppend = [&](std::uint32_t recno) {
+    filled.push_back(recno);
+    t.put("CODE", xb::Value("A0001"));  // first in the CODE order
+  };
+  bool allow = true;
+  browse_.bDelAdd = [&](int, std::uint32_t) { return allow; };
+  struct Case {
+    const char* name;
+    bool edit_mode, allow, by_key;
+    bool appended;
+  } cases[] = {
+      {"Insert in the edit", true, true, true, true},
+      {"called", true, true, false, true},
+      {"refused by the permission", true, false, false, false},
+      {"edit mode off", false, true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    allow = c.allow;
+    ASSERT_TRUE(browse_._Set_lEdit(true));
+    to_cell(3, kNum);
+    const std::uint32_t typed_on = browse_.current_record();
+    const std::string num_before = field(typed_on, "NUM");
+    type("55");
+    if (!c.edit_mode) {
+      ASSERT_TRUE(browse_._Set_lEdit(false));
+    }
+    const std::uint32_t before = t.record_count();
+    filled.clear();
+    dlg_.received.clear();
+    if (c.by_key) {
+      edit_key(VK_INSERT);
+    } else {
+      EXPECT_EQ(browse_.Edit_DelAdd(VK_INSERT, typed_on), c.appended);
+    }
+    EXPECT_EQ(field(typed_on, "NUM"), c.allow ? std::string("    55") : num_before) << "the open cell is stored";
+    EXPECT_EQ(t.record_count(), before + (c.appended ? 1 : 0));
+    EXPECT_EQ(dlg_.of(ui::kMsgBrowseDelAdd + kListId).size(), c.allow ? 1u : 0u);
+    if (!c.appended) {
+      EXPECT_TRUE(filled.empty());
+      EXPECT_EQ(browse_.current_record(), typed_on);
+      continue;
+    }
+    ASSERT_EQ(filled, std::vector<std::uint32_t>{t.record_count()});
+    EXPECT_EQ(field(filled[0], "CODE"), "A0001 ");
+    EXPECT_EQ(browse_.current_record(), filled[0]);
+    EXPECT_EQ(browse_.cell_edit_mode()->record(), filled[0]);
+    EXPECT_EQ(browse_.cell_edit_mode()->column(), kCode) << "the first editable column";
+    EXPECT_EQ(GetFocus(), edit());
+    t.go_to(filled[0]);
+    t.delete_record();
+    t.commit();
+    browse_.REFRESHALL();
+  }
+}
+
+TEST_F(BrowseCellEditTest, CtrlDeleteInTheEditTakesTheRow) {
+  dbf::Table& t = table_.table();
+  struct Case {
+    const char* name;
+    bool ctrl;
+    bool deleted;
+  } cases[] = {{"Delete alone stays the edit's", false, false}, {"Ctrl+Delete", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    to_cell(2, kNota);
+    const std::uint32_t recno = browse_.current_record();
+    edit_key(VK_DELETE, c.ctrl);
+    t.go_to(recno);
+    EXPECT_EQ(t.deleted(), c.deleted);
+    EXPECT_EQ(browse_.navigator().row_recno(2) != recno, c.deleted);
+  }
 }
 
 }  // namespace
