@@ -617,8 +617,10 @@ bool QZ_BROWSE::SpeichereElement(std::uint32_t nRecno, int nColumn, const std::s
   if (!t || !c || nRecno == 0) return false;
   t->go_to(nRecno);
   bool stored = false;
-  if (const auto& own = edit_blocks_[std::size_t(nColumn - 1)]) {
-    stored = own(cText);
+  // Columns given later than the set-up have no callback of their own kept here.
+  const std::size_t k = std::size_t(nColumn - 1);
+  if (k < edit_blocks_.size() && edit_blocks_[k]) {
+    stored = edit_blocks_[k](cText);
   } else if (!c->field.empty()) {
     const std::optional<xb::Value> value = typed_value(c->type, cText);
     if (!value) return false;
