@@ -24,7 +24,7 @@
 #include "core/ui/grid/grid_cells.h"
 #include "core/ui/grid/navigator.h"
 #include "core/ui/grid/selection.h"
-#include "core/ui/grid/spec_tips.h"
+#include "core/ui/grid/room_tip_columns.h"
 #include "platform/win32/windows.h"
 
 namespace dbf {
@@ -210,8 +210,8 @@ class KX_BROWSE : public fw::DialogPart {
   void SPALTCHANGE();
 
   // --- special tooltip columns, with the room tip
-  grid::SpecTipCols Spec_Tip_Cols;
-  void _Set_Spec_Tip_Cols(grid::SpecTipCols cols);
+  grid::RoomTipColumns Spec_Tip_Cols;
+  void _Set_Spec_Tip_Cols(grid::RoomTipColumns cols);
   bool IN_TIP_COLS(int position) const;
   const ROOM_TIP* room_tip() const;  // null until first shown
 

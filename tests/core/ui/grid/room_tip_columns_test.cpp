@@ -1,4 +1,4 @@
-#include "core/ui/grid/spec_tips.h"
+#include "core/ui/grid/room_tip_columns.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace {
 
 // The grid's first column (CODE) as a room column; of its codes only C00003 is a room of the
 // demo company.
-class SpecTipsTest : public gridtest::GridWindowTest {
+class RoomTipColumnsTest : public gridtest::GridWindowTest {
  protected:
   static void SetUpTestSuite() {
     company_ = std::make_unique<testsupport::DemoCompany>(
@@ -49,9 +49,9 @@ class SpecTipsTest : public gridtest::GridWindowTest {
   }
   static std::unique_ptr<testsupport::DemoCompany> company_;
 };
-std::unique_ptr<testsupport::DemoCompany> SpecTipsTest::company_;
+std::unique_ptr<testsupport::DemoCompany> RoomTipColumnsTest::company_;
 
-TEST_F(SpecTipsTest, ARoomColumnShowsTheRoomTip) {
+TEST_F(RoomTipColumnsTest, ARoomColumnShowsTheRoomTip) {
   EXPECT_TRUE(grid_.IN_TIP_COLS(1));
   EXPECT_FALSE(grid_.IN_TIP_COLS(3));
   struct Case {
@@ -90,7 +90,7 @@ TEST_F(SpecTipsTest, ARoomColumnShowsTheRoomTip) {
   }
 }
 
-TEST_F(SpecTipsTest, KeysAndFocusLossParkTheRoomTip) {
+TEST_F(RoomTipColumnsTest, KeysAndFocusLossParkTheRoomTip) {
   for (UINT msg : {UINT(WM_KILLFOCUS), UINT(WM_KEYDOWN)}) {
     SCOPED_TRACE(msg);
     SendMessageA(grid_.hWnd(), WM_MOUSEMOVE, 0, cell_point(2, 1));

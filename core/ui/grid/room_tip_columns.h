@@ -10,7 +10,7 @@
 
 namespace ui::grid {
 
-struct SpecTipCols {
+struct RoomTipColumns {
   std::vector<int> columns;  // positions from 1
   xb::Date start;            // the room tip's first day; empty: today
   std::string company;       // the company of the rooms

@@ -1,4 +1,4 @@
-#include "core/ui/grid/spec_tips.h"
+#include "core/ui/grid/room_tip_columns.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 
 namespace ui {
 
-void KX_BROWSE::_Set_Spec_Tip_Cols(grid::SpecTipCols cols) {
+void KX_BROWSE::_Set_Spec_Tip_Cols(grid::RoomTipColumns cols) {
   Spec_Tip_Cols = std::move(cols);
   if (room_tip_) room_tip_->CHANGE_DATOS(Spec_Tip_Cols.start.empty() ? xb::today() : Spec_Tip_Cols.start,
                                          Spec_Tip_Cols.company);
