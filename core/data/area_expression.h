@@ -13,4 +13,8 @@ namespace data {
 // as xb::compile does, EG_NOVAR for a name that is no field of the table.
 xb::Expression compile_on(const TableRef& table, std::string_view text);
 
+// Field n (from 1) of a table as a name of an expression: read on the current record, with the
+// field's type and width.
+xb::Binding field_binding(const dbf::Table& table, int n);
+
 }  // namespace data

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/data/area_expression.h"
 #include "core/data/tables.h"
 #include "platform/dbf/workarea.h"
 #include "platform/xbase/expr.h"
@@ -13,16 +14,6 @@
 namespace ui::grid {
 
 namespace {
-
-class FieldAccessor : public xb::Accessor {
- public:
-  FieldAccessor(const dbf::Table& table, int n) : table_(table), n_(n) {}
-  xb::Value get() const override { return table_.get(n_); }
-
- private:
-  const dbf::Table& table_;
-  int n_;
-};
 
 bool is_area_number(std::string_view alias) {
   return !alias.empty() && std::all_of(alias.begin(), alias.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -36,9 +27,7 @@ class ColumnNames : public xb::Resolver {
     if (!t) return std::nullopt;
     const int n = t->field_pos(name);
     if (n == 0) return std::nullopt;
-    xb::Binding b;
-    b.accessor = std::make_shared<FieldAccessor>(*t, n);
-    return b;
+    return data::field_binding(*t, n);
   }
 
  private:

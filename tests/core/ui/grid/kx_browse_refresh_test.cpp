@@ -163,7 +163,9 @@ TEST_F(KX_BROWSERefreshTest, RowChangedMessageMakesTheRowCurrent) {
     SendMessageA(list, ui::kMsgGridRowChanged, WPARAM(c.row), 0);
     EXPECT_EQ(grid_.navigator().current_row(), c.current);
     EXPECT_EQ(selected(), c.current);
-    if (c.row == c.current) EXPECT_EQ(selected_, grid_.navigator().row_recno(c.current));
+    if (c.row == c.current) {
+      EXPECT_EQ(selected_, grid_.navigator().row_recno(c.current));
+    }
   }
 }
 
