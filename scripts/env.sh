@@ -1,44 +1,88 @@
 # Shared by scripts/test, scripts/run and scripts/screenshot (sourced, not run).
-# Builds the two trees and brings up what Windows programs need here: a Wine prefix, an X display,
-# a private CUPS with a "PDF" printer and a persistent wineserver. Everything started is
-# remembered by process id in started_pids and stopped by stop_started, which the scripts that
-# start anything run on every way out (stop_on_exit).
+# Builds the trees (host, and the two Windows builds of scripts/arch.sh) and brings up what
+# Windows programs need here, per Windows build: a Wine prefix, X displays, a private CUPS with a
+# "PDF" printer and a persistent wineserver. Everything started is remembered by process id in
+# started_pids and stopped by stop_started, which the scripts that start anything run on every
+# way out (stop_on_exit); a reaper does the same when the script itself is killed outright.
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build
 mkdir -p "$build"
 jobs=$(nproc 2>/dev/null || echo 4)
+source "$root/scripts/arch.sh"
 
-export WINEPREFIX=$build/wineprefix
-export WINEARCH=win32
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-# Every CUPS client started from here (lpadmin, Wine's spooler) talks to the run's own cupsd.
-export CUPS_SERVER=$build/cups/cups.sock
-
-# A second prefix whose spooler sees a CUPS without any queue, for the no-printer paths. Wine
-# keeps the printers it takes from CUPS in the prefix's registry and drops those CUPS no longer
-# lists, so the run's own prefix cannot be shown an empty CUPS while other tests print.
-no_printer_prefix=$build/wineprefix-noprinter
-no_printer_cups=$build/cups-empty
 
 started_pids=()
 # Files outside the checkout that the run made and removes again.
 made_files=()
+# The prefixes whose Wine programs and services are stopped at the end.
+used_prefixes=()
+# What the reaper undoes if this script dies without running stop_started (kill -9).
+run_state=
+reaper_pid=
 
 log() { printf '%s: %s\n' "$(basename "$0")" "$*" >&2; }
 
+remember_pid() {
+  started_pids+=("$1")
+  [ -n "$run_state" ] && echo "pid $1" >>"$run_state"
+  return 0
+}
+remember_file() {
+  made_files+=("$1")
+  [ -n "$run_state" ] && echo "file $1" >>"$run_state"
+  return 0
+}
+remember_prefix() {
+  used_prefixes+=("$1")
+  [ -n "$run_state" ] && echo "prefix $1" >>"$run_state"
+  return 0
+}
+
 stop_started() {
-  local pid
-  # The prefix's Wine programs and services (wineboot's, the tests' and their children).
-  [ -f "$WINEPREFIX/system.reg" ] && wineserver -k 2>/dev/null
-  [ -f "$no_printer_prefix/system.reg" ] && WINEPREFIX=$no_printer_prefix wineserver -k 2>/dev/null
+  local pid p
+  # The reaper first: it must not act on process ids this stop frees for reuse.
+  if [ -n "$reaper_pid" ]; then
+    kill "$reaper_pid" 2>/dev/null
+    wait "$reaper_pid" 2>/dev/null
+    reaper_pid=
+  fi
+  # The prefixes' Wine programs and services (wineboot's, the tests' and their children).
+  for p in "${used_prefixes[@]}"; do
+    [ -f "$p/system.reg" ] && WINEPREFIX=$p wineserver -k 2>/dev/null
+  done
   # Each job runs in a process group of its own (set -m): the group takes its children along.
   for pid in "${started_pids[@]}"; do kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null; done
   for pid in "${started_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   started_pids=()
   rm -f "${made_files[@]}"
   made_files=()
+  used_prefixes=()
+  [ -n "$run_state" ] && rm -f "$run_state"
+  run_state=
+}
+
+# Watches this script from a session of its own: when the script is gone without having stopped
+# what it started (killed with SIGKILL, or its terminal closed under it), the reaper stops the
+# process groups, the prefixes' Wine programs and removes the files listed in the run's state.
+start_reaper() {
+  run_state=$build/.run-state-$$
+  : >"$run_state"
+  setsid bash -c '
+    main=$1 state=$2
+    tail --pid="$main" -f /dev/null 2>/dev/null
+    [ -f "$state" ] || exit 0
+    while read -r kind what; do
+      case $kind in
+        prefix) [ -f "$what/system.reg" ] && WINEPREFIX=$what wineserver -k 2>/dev/null ;;
+        pid) kill -- "-$what" 2>/dev/null || kill "$what" 2>/dev/null ;;
+        file) rm -f "$what" ;;
+      esac
+    done <"$state"
+    rm -f "$state"' reaper "$$" "$run_state" </dev/null >/dev/null 2>&1 &
+  reaper_pid=$!
 }
 
 # Runs stop_started however the script ends: normally, on an error exit or on a signal. Jobs get
@@ -49,6 +93,7 @@ stop_on_exit() {
   trap 'exit 130' INT
   trap 'exit 143' TERM
   trap 'exit 129' HUP
+  start_reaper
 }
 
 # Runs a command as a job and waits for it: a signal is handled at once (the shell would wait
@@ -56,15 +101,19 @@ stop_on_exit() {
 run_job() {
   "$@" &
   local pid=$!
-  started_pids+=($pid)
+  remember_pid $pid
   wait $pid
 }
 
-configure_and_build() {  # configure_and_build win|host [targets...]
+configure_and_build() {  # configure_and_build host|x86|x64 [targets...]
   local kind=$1; shift
-  local dir=$build/$kind
+  local dir=$build/host
   local args=()
-  [ "$kind" = win ] && args=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake")
+  if [ "$kind" != host ]; then
+    set_arch "$kind" || return 1
+    dir=$win_dir
+    args=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
+  fi
   if [ ! -f "$dir/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$dir" "${args[@]}" >"$build/configure-$kind.log" 2>&1 ||
       { cat "$build/configure-$kind.log" >&2; return 1; }
@@ -77,22 +126,40 @@ configure_and_build() {  # configure_and_build win|host [targets...]
   return $rc
 }
 
+# Whether this machine runs the programs of a Windows build: the build's own Wine server is
+# started once (no guessing from names or kernel settings). Prints the reason when it cannot.
+can_run_arch() {  # can_run_arch x86|x64
+  local server out
+  case $1 in
+    x86) server=/usr/lib/wine/wineserver32; [ -x /usr/lib/wine/wine ] || { echo "32-bit Wine is not installed"; return 1; } ;;
+    x64) server=/usr/lib/wine/wineserver64; [ -x /usr/lib/wine/wine64 ] || { echo "64-bit Wine is not installed"; return 1; } ;;
+  esac
+  [ -x "$server" ] || { echo "$server is not installed"; return 1; }
+  if ! out=$("$server" --version 2>&1 >/dev/null); then
+    echo "${out:-$server did not start}" | head -1
+    return 1
+  fi
+}
+
 # A prefix counts as made once its last step has written this file: one cut off half-way (a
 # run stopped while making it) is made again instead of failing tests later.
 prefix_done=.bancos-prefix-done
 
+# The current build's prefix (set_arch).
 ensure_prefix() {
+  remember_prefix "$WINEPREFIX"
   if [ ! -f "$WINEPREFIX/$prefix_done" ]; then
-    log "creating the Wine prefix"
+    log "creating the Wine prefix of the $arch build"
     [ -d "$WINEPREFIX" ] && { wineserver -k 2>/dev/null; rm -rf "$WINEPREFIX"; }
     mkdir -p "$build"
-    wineboot -i >"$build/wineboot.log" 2>&1
+    "$wine_loader" wineboot -i >"$build/wineboot-$arch.log" 2>&1
     # Wine's own fonts (Marlett for the caption buttons, Tahoma, MS Sans Serif) from fonts-wine.
     cp -f /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
     # No window manager under Xvfb: a Wine virtual desktop draws frames and captions as Windows does.
-    wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null 2>&1
+    "$wine_loader" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+    "$wine_loader" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null 2>&1
     wineserver -w
+    [ -f "$WINEPREFIX/system.reg" ] || return 1
     touch "$WINEPREFIX/$prefix_done"
   fi
 }
@@ -103,7 +170,7 @@ start_xvfb() {  # start_xvfb LOG
   local n=90
   while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
   Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$1" 2>&1 &
-  started_pids+=($!)
+  remember_pid $!
   local i
   for i in $(seq 100); do
     DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break
@@ -113,19 +180,23 @@ start_xvfb() {  # start_xvfb LOG
   xvfb_display=":$n"
 }
 
+# The run's display: the one in DISPLAY, or an Xvfb of its own.
 ensure_display() {
   if [ -z "${DISPLAY:-}" ]; then
-    start_xvfb "$build/xvfb.log" || return 1
+    start_xvfb "$build/xvfb-$arch.log" || return 1
     export DISPLAY=$xvfb_display
   fi
-  echo "$DISPLAY" >"$build/display"
+  echo "$DISPLAY" >"$display_file"
 }
 
-# A display of its own for the printer-less prefix (scripts/wine-run-no-printer reads it), so
-# that its windows never meet those of the tests in the run's prefix.
-ensure_no_printer_display() {
-  start_xvfb "$build/xvfb-noprinter.log" || return 1
-  echo "$xvfb_display" >"$build/display-noprinter"
+# The tests' displays of the current build: always Xvfbs of their own, one for the prefix and
+# one for the printer-less prefix (scripts/wine-run reads them), so that no window of one meets
+# those of the other or of the other build.
+start_test_displays() {
+  start_xvfb "$build/xvfb-$arch.log" || return 1
+  echo "$xvfb_display" >"$display_file"
+  start_xvfb "$build/xvfb-$arch-noprinter.log" || return 1
+  echo "$xvfb_display" >"$no_printer_display_file"
 }
 
 # A cupsd of the run's own with configuration, spool, logs and socket in the folder given.
@@ -160,7 +231,7 @@ CONF
   CUPS_SERVER=$cups/cups.sock lpstat -r 2>/dev/null | grep -q 'is running' && return
   rm -f "$cups/cups.sock"
   cupsd -f -c "$cups/cupsd.conf" -s "$cups/cups-files.conf" >"$cups/cupsd.log" 2>&1 &
-  started_pids+=($!)
+  remember_pid $!
   local i
   for i in $(seq 100); do
     CUPS_SERVER=$cups/cups.sock lpstat -r 2>/dev/null | grep -q 'is running' && return
@@ -170,22 +241,23 @@ CONF
   return 1
 }
 
-# The run's own CUPS: configuration, spool, logs and socket in $build/cups, reached through
-# CUPS_SERVER, so that several checkouts test at once and the machine's printers and default stay
-# as they are. Printed pages land as PDF files in $build/printed (the test programs read
-# BANCOS_PRINTED_DIR).
+# The current build's own CUPS: configuration, spool, logs and socket in $cups_dir, reached
+# through CUPS_SERVER, so that several checkouts and both builds test at once and the machine's
+# printers and default stay as they are. Printed pages land as PDF files in $printed_dir (the
+# test programs read BANCOS_PRINTED_DIR).
 ensure_printer() {
-  local out=$build/printed cups=$build/cups
+  local out=$printed_dir cups=$cups_dir
   mkdir -p "$out" "$cups/pdf-spool"
   chmod 1777 "$out"
   start_cupsd "$cups" || return 1
+  export CUPS_SERVER=$cups/cups.sock
   # cups-pdf reads /etc/cups/cups-pdf-<name>.conf, <name> taken from the device URI: one name
-  # per checkout keeps each run's output in its own folder.
+  # per checkout and build keeps each run's output in its own folder.
   local name
-  name=bancos-$(printf '%s' "$root" | md5sum | cut -c1-12)
+  name=bancos-$(printf '%s %s' "$root" "$arch" | md5sum | cut -c1-12)
   printf 'Out %s\nAnonDirName %s\nSpool %s\nLabel 0\n' "$out" "$out" "$cups/pdf-spool" \
     >"/etc/cups/cups-pdf-$name.conf"
-  made_files+=("/etc/cups/cups-pdf-$name.conf")
+  remember_file "/etc/cups/cups-pdf-$name.conf"
   if ! lpstat -v PDF 2>/dev/null | grep -q "cups-pdf:/$name"; then
     lpadmin -p PDF -v "cups-pdf:/$name" -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -E 2>/dev/null
   fi
@@ -200,21 +272,24 @@ ensure_printer() {
   export BANCOS_CUPS_PAGE_LOG="Z:$cups/log/page_log"
 }
 
-# The printer-less prefix; its CUPS, started with start_cupsd "$no_printer_cups", has no queue,
-# and its programs run on the display of ensure_no_printer_display.
+# The current build's printer-less prefix; its CUPS, started with start_cupsd "$no_printer_cups",
+# has no queue, and its programs run on the display of start_test_displays.
 ensure_no_printer_prefix() {
+  remember_prefix "$no_printer_prefix"
   if [ ! -f "$no_printer_prefix/$prefix_done" ]; then
-    log "creating the printer-less Wine prefix"
+    log "creating the printer-less Wine prefix of the $arch build"
     [ -d "$no_printer_prefix" ] && { WINEPREFIX=$no_printer_prefix wineserver -k 2>/dev/null; rm -rf "$no_printer_prefix"; }
-    WINEPREFIX=$no_printer_prefix CUPS_SERVER=$no_printer_cups/cups.sock wineboot -i \
-      >"$build/wineboot-noprinter.log" 2>&1
+    WINEPREFIX=$no_printer_prefix CUPS_SERVER=$no_printer_cups/cups.sock "$wine_loader" wineboot -i \
+      >"$build/wineboot-$arch-noprinter.log" 2>&1
     WINEPREFIX=$no_printer_prefix wineserver -w
+    [ -f "$no_printer_prefix/system.reg" ] || return 1
     touch "$no_printer_prefix/$prefix_done"
   fi
 }
 
+# A persistent wineserver for the current build's prefix, so that each test program starts fast.
 start_wineserver() {
   wineserver -p -f >/dev/null 2>&1 &
-  started_pids+=($!)
-  wine cmd /c exit >/dev/null 2>&1 || true   # wakes the prefix once, so test programs start fast
+  remember_pid $!
+  "$wine_loader" cmd /c exit >/dev/null 2>&1 || true   # wakes the prefix once
 }
