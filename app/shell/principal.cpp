@@ -232,7 +232,7 @@ void Principal::LOGOUT_USER() {
   BORRAR_TEMPS();
 }
 
-std::optional<std::int32_t> Principal::HandleMessage(UINT nMsg, WPARAM wParam, LPARAM lParam) {
+std::optional<LRESULT> Principal::HandleMessage(UINT nMsg, WPARAM wParam, LPARAM lParam) {
   // A timer message that arrives while a handler shows a dialog is not handled twice.
   if (InWndProc) return std::nullopt;
   InWndProc = true;
@@ -269,7 +269,7 @@ std::optional<std::int32_t> Principal::HandleMessage(UINT nMsg, WPARAM wParam, L
   return std::nullopt;
 }
 
-std::int32_t Principal::WndProcPR(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam,
+LRESULT Principal::WndProcPR(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam,
                                   LPARAM lParam) {
   if (nMsg == WM_MENUSELECT) on_menu_select(wParam, lParam);
   else on_right_click();
@@ -383,7 +383,7 @@ void Principal::BLOQ_SESSION() {
   InSessionLock open;
   enum { kContinue = 1, kEnd = 2 };
   const std::int32_t end = ui::DIALOG_BOX(
-      GetModuleHandleA(nullptr), "BLOQ_SESSION", [this](HWND h, UINT m, WPARAM w, LPARAM) -> std::int32_t {
+      GetModuleHandleA(nullptr), "BLOQ_SESSION", [this](HWND h, UINT m, WPARAM w, LPARAM) -> LRESULT {
         switch (m) {
           case WM_INITDIALOG:
             SetDlgItemTextA(h, kLockName, xb::rtrim(uName).c_str());
@@ -420,7 +420,7 @@ void Principal::BLOQ_SESSION() {
 void Principal::AboutBox() {
   enum AboutControl : int { kUser = 300, kVersionText = 301, kSeries = 302 };
   ui::DIALOG_BOX(GetModuleHandleA(nullptr), "ACERCA_DE",
-                 [this](HWND h, UINT m, WPARAM w, LPARAM) -> std::int32_t {
+                 [this](HWND h, UINT m, WPARAM w, LPARAM) -> LRESULT {
                    if (m == WM_INITDIALOG) {
                      SetDlgItemTextA(h, kUser, xb::rtrim(ACT_USER).c_str());
                      SetDlgItemTextA(h, kVersionText, kVersion);

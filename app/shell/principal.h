@@ -73,7 +73,7 @@ class Principal : public ui::MDIFrame, public UserLogin {
   static constexpr UINT kMsgLockSession = 2223;
 
   // The frame's own messages: the timers, the lock-file check and the forced-exit deadline.
-  std::optional<std::int32_t> HandleMessage(UINT nMsg, WPARAM wParam, LPARAM lParam) override;
+  std::optional<LRESULT> HandleMessage(UINT nMsg, WPARAM wParam, LPARAM lParam) override;
 
   // "Acerca de...": the user's name, the version and the series; "&Ok" closes it.
   void AboutBox();
@@ -142,7 +142,7 @@ class Principal : public ui::MDIFrame, public UserLogin {
   void on_right_click();
   // The frame's own handler of the menu's right clicks and selections, which the framework's
   // procedure answers before HandleMessage.
-  std::int32_t WndProcPR(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
+  LRESULT WndProcPR(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
   std::shared_ptr<Principal*> alive_ = std::make_shared<Principal*>(this);
   bool ended_ = false;
   bool notified_ = false;  // an exempt user or supervisor has had the notice

@@ -131,8 +131,8 @@ bool QZ_APP::Init(const AppOptions& options) {
   if (module_) hBLINTEP = module_.handle();
   const auto pass_on = [this](std::int32_t old) {
     return xb::Value(xb::Block([this, old](const xb::Args& a) -> xb::Value {
-      return WndProc(old, win(wb::to_uint32(a[0])), wb::to_uint32(a[1]), wb::to_uint32(a[2]),
-                     wb::to_int32(a[3]));
+      return WndProc(old, win(wb::to_handle(a[0])), wb::to_uint32(a[1]), wb::to_wparam(a[2]),
+                     wb::to_lparam(a[3]));
     }));
   };
   if (!hBLINTEP) {
@@ -293,11 +293,11 @@ void QZ_APP::on_copydata(HWND sender, const COPYDATASTRUCT& data) {
   }
 }
 
-std::int32_t QZ_APP::WndProc(std::int32_t nOld, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
-  std::optional<std::int32_t> kept;
+LRESULT QZ_APP::WndProc(std::int32_t nOld, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+  std::optional<LRESULT> kept;
   const auto pass = [&]() -> std::int32_t {
     if (kept) return *kept;
-    return wb::CALLWINDOWPROC(nOld, num(h), nMsg, std::uint32_t(wParam), std::int32_t(lParam));
+    return wb::CALLWINDOWPROC(nOld, num(h), nMsg, wParam, lParam);
   };
   if (aEVars.busy) {
     WAITC();

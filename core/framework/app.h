@@ -199,16 +199,16 @@ class QZ_APP {
   void AddDlgHandle(const DlgEntry& entry);
   void DeleteDlgHandle(HWND h);
   // The frame's procedure; nOld is the chain entry below it.
-  virtual std::int32_t WndProc(std::int32_t nOld, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
+  virtual LRESULT WndProc(std::int32_t nOld, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
 
   // Hooks; an answer other than none is the message's result.
-  virtual std::optional<std::int32_t> HandleMessage(UINT, WPARAM, LPARAM) { return std::nullopt; }
-  virtual std::optional<std::int32_t> OnSetfocus() { return std::nullopt; }
+  virtual std::optional<LRESULT> HandleMessage(UINT, WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<LRESULT> OnSetfocus() { return std::nullopt; }
   virtual void OnEraseBkgnd() {}
-  virtual std::optional<std::int32_t> OnCommand(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<LRESULT> OnCommand(WPARAM, LPARAM) { return std::nullopt; }
   virtual void OnPaint(HDC, WPARAM, LPARAM) {}
   virtual void OnEndSession() {}
-  virtual std::optional<std::int32_t> OnQueryEndSession() { return std::nullopt; }
+  virtual std::optional<LRESULT> OnQueryEndSession() { return std::nullopt; }
   virtual void OnShiftDlg() {}
   virtual void OnMove() {}
   virtual void OnSize() {}

@@ -48,7 +48,7 @@ void SpaltenDlg::update_count() {
   SetDlgItemInt(hwnd, kShownCount, UINT(SendDlgItemMessageA(hwnd, kShown, LB_GETCOUNT, 0, 0)), FALSE);
 }
 
-std::optional<std::int32_t> SpaltenDlg::OnINITDIALOG(WPARAM w, LPARAM l) {
+std::optional<LRESULT> SpaltenDlg::OnINITDIALOG(WPARAM w, LPARAM l) {
   // Both lists sorted by title.
   for (int id : {kShown, kAll}) {
     HWND list = GetDlgItem(hwnd, id);
@@ -118,7 +118,7 @@ void SpaltenDlg::tick_changed() {
   update_count();
 }
 
-std::optional<std::int32_t> SpaltenDlg::OnCOMMAND(WPARAM w, LPARAM l) {
+std::optional<LRESULT> SpaltenDlg::OnCOMMAND(WPARAM w, LPARAM l) {
   HWND shown = GetDlgItem(hwnd, kShown), all = GetDlgItem(hwnd, kAll);
   const int id = LOWORD(w), code = HIWORD(w);
   switch (id) {
@@ -196,7 +196,7 @@ void SpaltenDlg::ChgSpalten() {
   SendMessageA(oVListe->list_window(), kMsgColumnsReset, 0, 0);
 }
 
-std::optional<std::int32_t> SpaltenDlg::OnDESTROY(WPARAM w, LPARAM l) {
+std::optional<LRESULT> SpaltenDlg::OnDESTROY(WPARAM w, LPARAM l) {
   const std::string ini = DLGGETINIFILENAME();
   RECT r{};
   GetWindowRect(hwnd, &r);
@@ -208,7 +208,7 @@ std::optional<std::int32_t> SpaltenDlg::OnDESTROY(WPARAM w, LPARAM l) {
   return QZ_WDIALOG::OnDESTROY(w, l);
 }
 
-std::optional<std::int32_t> SpaltenDlg::OnACTIVATE(WPARAM w, LPARAM l) {
+std::optional<LRESULT> SpaltenDlg::OnACTIVATE(WPARAM w, LPARAM l) {
   if (int(LOWORD(w)) > 0) PostMessageA(hWParent, kMsgSetZOrder, WPARAM(hwnd), 0);
   return QZ_WDIALOG::OnACTIVATE(w, l);
 }

@@ -43,10 +43,10 @@ class SpaltenDlg : public QZ_WDIALOG {
   // Writes the choice to the INI file and tells the grid.
   void ChgSpalten();
 
-  std::optional<std::int32_t> OnINITDIALOG(WPARAM wParam, LPARAM lParam) override;
-  std::optional<std::int32_t> OnCOMMAND(WPARAM wParam, LPARAM lParam) override;
-  std::optional<std::int32_t> OnDESTROY(WPARAM wParam, LPARAM lParam) override;
-  std::optional<std::int32_t> OnACTIVATE(WPARAM wParam, LPARAM lParam) override;
+  std::optional<LRESULT> OnINITDIALOG(WPARAM wParam, LPARAM lParam) override;
+  std::optional<LRESULT> OnCOMMAND(WPARAM wParam, LPARAM lParam) override;
+  std::optional<LRESULT> OnDESTROY(WPARAM wParam, LPARAM lParam) override;
+  std::optional<LRESULT> OnACTIVATE(WPARAM wParam, LPARAM lParam) override;
   // The chooser keeps its place under its own section, not under "Fenster".
   void SetWnd() override {}
   void GetWnd() override {}

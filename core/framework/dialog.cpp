@@ -149,8 +149,8 @@ bool QZ_WDIALOG::Init(HWND hParent, const std::string& name, HINSTANCE hInst) {
   const xb::Value callback(xb::Block([alive](const xb::Args& a) -> xb::Value {
     QZ_WDIALOG* self = *alive;
     if (!self) return 0;
-    return self->DlgProc(reinterpret_cast<HWND>(std::uintptr_t(wb::to_uint32(a[0]))), wb::to_uint32(a[1]),
-                         wb::to_uint32(a[2]), wb::to_int32(a[3]));
+    return self->DlgProc(reinterpret_cast<HWND>(std::uintptr_t(wb::to_handle(a[0]))), wb::to_uint32(a[1]),
+                         wb::to_wparam(a[2]), wb::to_lparam(a[3]));
   }));
   int attempt = 1;
   for (; attempt <= 10; ++attempt) {
@@ -177,10 +177,10 @@ bool QZ_WDIALOG::Init(HWND hParent, const std::string& name, HINSTANCE hInst) {
   return true;
 }
 
-std::int32_t QZ_WDIALOG::DlgProc(HWND h, UINT nMsg, WPARAM w, LPARAM l) {
+LRESULT QZ_WDIALOG::DlgProc(HWND h, UINT nMsg, WPARAM w, LPARAM l) {
   hwnd = h;
   if (const auto answer = HandleMessage(nMsg, w, l)) return *answer;
-  std::optional<std::int32_t> result = 0;
+  std::optional<LRESULT> result = 0;
   const int x = short(LOWORD(l)), y = short(HIWORD(l));
   const auto grids = aBrowseObj;  // a part may change the lists while it runs
   switch (nMsg) {
@@ -245,7 +245,7 @@ std::int32_t QZ_WDIALOG::DlgProc(HWND h, UINT nMsg, WPARAM w, LPARAM l) {
           if (g->SET__CURSOR(w, l) == 1) result = 1;
         }
       }
-      if (result == 1) SetWindowLongA(h, DWL_MSGRESULT, 1);
+      if (result == 1) SetWindowLongPtrA(h, DWLP_MSGRESULT, 1);
       break;
     case WM_WININICHANGE:
       for (auto* g : grids) g->ONWININICHANGE();
@@ -280,13 +280,13 @@ std::int32_t QZ_WDIALOG::DlgProc(HWND h, UINT nMsg, WPARAM w, LPARAM l) {
           }
         }
       }
-      result = answer ? std::optional<std::int32_t>(answer) : OnVKEYTOITEM(w, l);
+      result = answer ? std::optional<LRESULT>(answer) : OnVKEYTOITEM(w, l);
       break;
     }
     case WM_VSCROLL: {
       int answer = 0;
       for (auto* g : grids) answer |= g->VSCROLL(w, l);
-      result = answer ? std::optional<std::int32_t>(answer) : OnVSCROLL(w, l);
+      result = answer ? std::optional<LRESULT>(answer) : OnVSCROLL(w, l);
       break;
     }
     case WM_COMMAND:
@@ -446,7 +446,7 @@ std::int32_t QZ_WDIALOG::INITDIALOG(WPARAM w, LPARAM l) {
   return OnINITDIALOG(w, l).value_or(0);
 }
 
-std::optional<std::int32_t> QZ_WDIALOG::OnINITDIALOG(WPARAM w, LPARAM) {
+std::optional<LRESULT> QZ_WDIALOG::OnINITDIALOG(WPARAM w, LPARAM) {
   CheckIDS();
   SetWnd();
   aWDIALOG.cursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));
@@ -499,13 +499,13 @@ std::int32_t QZ_WDIALOG::PAINT(HWND h, WPARAM, LPARAM) {
   return 0;
 }
 
-std::optional<std::int32_t> QZ_WDIALOG::OnPAINT(HDC dc) {
+std::optional<LRESULT> QZ_WDIALOG::OnPAINT(HDC dc) {
   for (HWND m : aMemObjects) SendMessageA(m, kMsgPaintNotice, WPARAM(dc), 0);
   for (const auto& v : aVLObjects) SendMessageA(v.hwnd, kMsgPaintNotice, WPARAM(dc), 0);
   return 0;
 }
 
-std::optional<std::int32_t> QZ_WDIALOG::OnCOMMAND(WPARAM w, LPARAM) {
+std::optional<LRESULT> QZ_WDIALOG::OnCOMMAND(WPARAM w, LPARAM) {
   const int id = LOWORD(w);
   if (!lNoCancel && (id == IDCANCEL || id == IDABORT) && !lDestroyed) {
     lDestroyed = true;
@@ -515,12 +515,12 @@ std::optional<std::int32_t> QZ_WDIALOG::OnCOMMAND(WPARAM w, LPARAM) {
   return 0;
 }
 
-std::optional<std::int32_t> QZ_WDIALOG::OnSYSCOMMAND(WPARAM w, LPARAM) {
+std::optional<LRESULT> QZ_WDIALOG::OnSYSCOMMAND(WPARAM w, LPARAM) {
   if (!lNoCancel && ((w & 0xFFF0) == SC_CLOSE || w == 4091)) Cancel();
   return 0;
 }
 
-std::optional<std::int32_t> QZ_WDIALOG::OnDESTROY(WPARAM, LPARAM) {
+std::optional<LRESULT> QZ_WDIALOG::OnDESTROY(WPARAM, LPARAM) {
   GetWnd();
   stickyManager.reset();
   aBitmap.clear();
@@ -531,7 +531,7 @@ std::optional<std::int32_t> QZ_WDIALOG::OnDESTROY(WPARAM, LPARAM) {
   return 0;
 }
 
-std::optional<std::int32_t> QZ_WDIALOG::OnQUERYDRAGICON(WPARAM, LPARAM) {
+std::optional<LRESULT> QZ_WDIALOG::OnQUERYDRAGICON(WPARAM, LPARAM) {
   return std::int32_t(num(aWDIALOG.icon));
 }
 
@@ -559,7 +559,7 @@ void QZ_WDIALOG::_Set_aKontextID(const xb::Value& x) {
   _Set_nKontextID(aWDIALOG.help_contexts.empty() ? 0 : aWDIALOG.help_contexts.front().second);
 }
 
-std::optional<std::int32_t> QZ_WDIALOG::OnSIZE(WPARAM, LPARAM l) {
+std::optional<LRESULT> QZ_WDIALOG::OnSIZE(WPARAM, LPARAM l) {
   if (!(GetWindowLongA(hwnd, GWL_STYLE) & (WS_MAXIMIZEBOX | WS_THICKFRAME))) return std::nullopt;
   const int width = LOWORD(l), height = HIWORD(l);
   const SIZE old = aWDIALOG.client;

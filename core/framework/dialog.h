@@ -98,7 +98,7 @@ class QZ_WDIALOG {
   bool Init(HWND hParent, const std::string& cDlgName, HINSTANCE hInst = nullptr);
 
   // The dialog procedure; its answer.
-  std::int32_t DlgProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
+  LRESULT DlgProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
 
   // --- settings
   void _Set_lNoCancel(bool l) { lNoCancel = l; }
@@ -139,46 +139,46 @@ class QZ_WDIALOG {
   void _hCursor(HCURSOR h);
 
   // --- overridable message methods; an answer is the dialog procedure's result
-  virtual std::optional<std::int32_t> HandleMessage(UINT, WPARAM, LPARAM) { return std::nullopt; }
-  virtual std::optional<std::int32_t> OnACTIVATE(WPARAM, LPARAM) { return std::nullopt; }
-  virtual std::optional<std::int32_t> OnCHARTOITEM(WPARAM, LPARAM) { return std::nullopt; }
-  virtual std::optional<std::int32_t> OnREFRESH_DLG(WPARAM, LPARAM, UINT) { return std::nullopt; }
-  virtual std::optional<std::int32_t> OnQUERYDRAGICON(WPARAM, LPARAM);
-  virtual std::optional<std::int32_t> OnCLOSE(WPARAM, LPARAM) { return std::nullopt; }
-  virtual std::optional<std::int32_t> OnCOMMAND(WPARAM wParam, LPARAM lParam);
-  virtual std::optional<std::int32_t> OnCTLCOLOR(WPARAM, LPARAM, UINT) { return 0; }
-  virtual std::optional<std::int32_t> OnDESTROY(WPARAM wParam, LPARAM lParam);
-  virtual std::optional<std::int32_t> OnDRAWITEM(WPARAM, LPARAM) { return std::nullopt; }
-  virtual std::optional<std::int32_t> OnDROPFILES(WPARAM, LPARAM) { return std::nullopt; }
-  virtual std::optional<std::int32_t> OnENABLE(WPARAM, LPARAM) { return std::nullopt; }
-  virtual std::optional<std::int32_t> OnERASEBKGND(WPARAM, LPARAM) { return std::nullopt; }
-  virtual std::optional<std::int32_t> OnHSCROLL(WPARAM, LPARAM) { return std::nullopt; }
-  virtual std::optional<std::int32_t> OnINITDIALOG(WPARAM wParam, LPARAM lParam);
-  virtual std::optional<std::int32_t> OnINITMENU(WPARAM, LPARAM) { return std::nullopt; }
-  virtual std::optional<std::int32_t> OnKILLFOCUS(WPARAM, LPARAM) { return std::nullopt; }
-  virtual std::optional<std::int32_t> OnLBUTTONDBLCLK(WPARAM, LPARAM) { return std::nullopt; }
-  virtual std::optional<std::int32_t> OnLBUTTONDOWN(WPARAM, LPARAM) { return std::nullopt; }
-  virtual std::optional<std::int32_t> OnLBUTTONUP(WPARAM, LPARAM) { return std::nullopt; }
-  virtual std::optional<std::int32_t> OnMEASUREITEM(WPARAM, LPARAM) { return std::nullopt; }
-  virtual std::optional<std::int32_t> OnMOUSEMOVE(WPARAM, LPARAM) { return std::nullopt; }
-  virtual std::optional<std::int32_t> OnMOVE(WPARAM, LPARAM) { return std::nullopt; }
-  virtual std::optional<std::int32_t> OnNCDESTROY(WPARAM, LPARAM) { return std::nullopt; }
-  virtual std::optional<std::int32_t> OnNCHITTEST(WPARAM, LPARAM) { return std::nullopt; }
-  virtual std::optional<std::int32_t> OnNEXTDLGCTL(WPARAM, LPARAM) { return std::nullopt; }
-  virtual std::optional<std::int32_t> OnPAINT(HDC hDC);
-  virtual std::optional<std::int32_t> OnSETFOCUS(WPARAM, LPARAM) { return std::nullopt; }
-  virtual std::optional<std::int32_t> OnSETFONT(WPARAM, LPARAM) { return std::nullopt; }
-  virtual std::optional<std::int32_t> OnSHOWWINDOW(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<LRESULT> HandleMessage(UINT, WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<LRESULT> OnACTIVATE(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<LRESULT> OnCHARTOITEM(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<LRESULT> OnREFRESH_DLG(WPARAM, LPARAM, UINT) { return std::nullopt; }
+  virtual std::optional<LRESULT> OnQUERYDRAGICON(WPARAM, LPARAM);
+  virtual std::optional<LRESULT> OnCLOSE(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<LRESULT> OnCOMMAND(WPARAM wParam, LPARAM lParam);
+  virtual std::optional<LRESULT> OnCTLCOLOR(WPARAM, LPARAM, UINT) { return 0; }
+  virtual std::optional<LRESULT> OnDESTROY(WPARAM wParam, LPARAM lParam);
+  virtual std::optional<LRESULT> OnDRAWITEM(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<LRESULT> OnDROPFILES(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<LRESULT> OnENABLE(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<LRESULT> OnERASEBKGND(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<LRESULT> OnHSCROLL(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<LRESULT> OnINITDIALOG(WPARAM wParam, LPARAM lParam);
+  virtual std::optional<LRESULT> OnINITMENU(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<LRESULT> OnKILLFOCUS(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<LRESULT> OnLBUTTONDBLCLK(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<LRESULT> OnLBUTTONDOWN(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<LRESULT> OnLBUTTONUP(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<LRESULT> OnMEASUREITEM(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<LRESULT> OnMOUSEMOVE(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<LRESULT> OnMOVE(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<LRESULT> OnNCDESTROY(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<LRESULT> OnNCHITTEST(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<LRESULT> OnNEXTDLGCTL(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<LRESULT> OnPAINT(HDC hDC);
+  virtual std::optional<LRESULT> OnSETFOCUS(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<LRESULT> OnSETFONT(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<LRESULT> OnSHOWWINDOW(WPARAM, LPARAM) { return std::nullopt; }
   // Sizable dialogs follow a new size: group frames along the whole width widen with it, the
   // controls of the lower part move down with the height (lists and scroll bars size
   // themselves).
-  virtual std::optional<std::int32_t> OnSIZE(WPARAM wParam, LPARAM lParam);
-  virtual std::optional<std::int32_t> OnSYSCOLORCHANGE(WPARAM, LPARAM) { return std::nullopt; }
-  virtual std::optional<std::int32_t> OnWinIniChange() { return std::nullopt; }
-  virtual std::optional<std::int32_t> OnSYSCOMMAND(WPARAM wParam, LPARAM lParam);
-  virtual std::optional<std::int32_t> OnTIMER(WPARAM, LPARAM) { return std::nullopt; }
-  virtual std::optional<std::int32_t> OnVKEYTOITEM(WPARAM, LPARAM) { return std::nullopt; }
-  virtual std::optional<std::int32_t> OnVSCROLL(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<LRESULT> OnSIZE(WPARAM wParam, LPARAM lParam);
+  virtual std::optional<LRESULT> OnSYSCOLORCHANGE(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<LRESULT> OnWinIniChange() { return std::nullopt; }
+  virtual std::optional<LRESULT> OnSYSCOMMAND(WPARAM wParam, LPARAM lParam);
+  virtual std::optional<LRESULT> OnTIMER(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<LRESULT> OnVKEYTOITEM(WPARAM, LPARAM) { return std::nullopt; }
+  virtual std::optional<LRESULT> OnVSCROLL(WPARAM, LPARAM) { return std::nullopt; }
   // Dialogs that take part in the edit-mode protocol answer true (SetActiveDlg on activation).
   virtual bool Gather() const { return false; }
 

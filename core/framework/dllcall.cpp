@@ -91,7 +91,7 @@ xb::Value GETPROCADDRESS(const xb::Value& xLib, const std::string& cFunction,
     return xb::Value();
   }
   wb::Handle module = 0;
-  if (xLib.is_number()) module = wb::to_uint32(xLib);
+  if (xLib.is_number()) module = wb::to_handle(xLib);
   else if (xLib.is_text()) module = LOAD_LIBRARY(xLib.text());
   const bool callee_clears = !(starts(cConvention, "C") || starts(cConvention, "c"));
   return wb::_GETPROCADDRESS(module, cFunction, callee_clears, GETPARAMTYPE(cResult), codes);

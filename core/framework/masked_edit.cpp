@@ -81,12 +81,11 @@ bool QZ_MASKED::Init(HWND hEdit, const xb::Value& xValue, const std::string& cPi
        int(WM_LBUTTONDBLCLK), int(kMsgMaskedCapture)});
   *index = wb::SUBCLASSWINDOW(num(hEdit_), xb::Value(xb::Block([alive, index](const xb::Args& a) -> xb::Value {
                                 const UINT msg = wb::to_uint32(a[1]);
-                                const WPARAM w = wb::to_uint32(a[2]);
-                                const LPARAM l = wb::to_int32(a[3]);
+                                const WPARAM w = wb::to_wparam(a[2]);
+                                const LPARAM l = wb::to_lparam(a[3]);
                                 QZ_MASKED* self = *alive;
                                 if (!self) {
-                                  return wb::CALLWINDOWPROC(*index, wb::to_uint32(a[0]), msg, std::uint32_t(w),
-                                                            std::int32_t(l));
+                                  return wb::CALLWINDOWPROC(*index, wb::to_handle(a[0]), msg, w, l);
                                 }
                                 return self->Proc(*index, msg, w, l);
                               })),
@@ -165,7 +164,7 @@ void QZ_MASKED::_Paste(const std::string& cText, int nSelStart, int nSelEnd) {
 }
 
 std::int32_t QZ_MASKED::pass(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
-  return wb::CALLWINDOWPROC(old, num(hEdit_), msg, std::uint32_t(w), std::int32_t(l));
+  return wb::CALLWINDOWPROC(old, num(hEdit_), msg, w, l);
 }
 
 std::int32_t QZ_MASKED::Proc(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {

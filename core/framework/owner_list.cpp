@@ -97,8 +97,8 @@ bool QZ_OD_LIST::init(QZ_WDIALOG* owner, HWND dialog, int id, const std::vector<
                                                        int(WM_DESTROY), int(WM_NCDESTROY), int(WM_VKEYTOITEM)});
       *index = wb::SUBCLASSWINDOW(num(dialog), xb::Value(xb::Block([dialog, index](const xb::Args& a) -> xb::Value {
                                     const UINT msg = wb::to_uint32(a[1]);
-                                    const WPARAM w = wb::to_uint32(a[2]);
-                                    const LPARAM l = wb::to_int32(a[3]);
+                                    const WPARAM w = wb::to_wparam(a[2]);
+                                    const LPARAM l = wb::to_lparam(a[3]);
                                     const auto lists = registry();  // a list may leave while it runs
                                     int answer = 0;
                                     for (QZ_OD_LIST* li : lists) {
@@ -118,7 +118,7 @@ bool QZ_OD_LIST::init(QZ_WDIALOG* owner, HWND dialog, int id, const std::vector<
                                       }
                                     }
                                     if (answer) return 1;
-                                    return wb::CALLWINDOWPROC(*index, num(dialog), msg, std::uint32_t(w), std::int32_t(l));
+                                    return wb::CALLWINDOWPROC(*index, num(dialog), msg, w, l);
                                   })),
                                   messages);
     }
@@ -172,10 +172,10 @@ int QZ_OD_LIST::Get_LB_Zeilen() {
   HWND list = hwndListe;
   *index = wb::SUBCLASSWINDOW(num(list), xb::Value(xb::Block([alive, index, list](const xb::Args& a) -> xb::Value {
                                 const UINT msg = wb::to_uint32(a[1]);
-                                const WPARAM w = wb::to_uint32(a[2]);
-                                const LPARAM l = wb::to_int32(a[3]);
+                                const WPARAM w = wb::to_wparam(a[2]);
+                                const LPARAM l = wb::to_lparam(a[3]);
                                 QZ_OD_LIST* self = *alive;
-                                if (!self) return wb::CALLWINDOWPROC(*index, num(list), msg, std::uint32_t(w), std::int32_t(l));
+                                if (!self) return wb::CALLWINDOWPROC(*index, num(list), msg, w, l);
                                 return self->LB_Proc(*index, msg, w, l);
                               })),
                               messages);
@@ -358,7 +358,7 @@ void QZ_OD_LIST::notify_selection() {
 }
 
 std::int32_t QZ_OD_LIST::LB_Proc(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
-  const auto pass = [&] { return wb::CALLWINDOWPROC(old, num(hwndListe), msg, std::uint32_t(w), std::int32_t(l)); };
+  const auto pass = [&] { return wb::CALLWINDOWPROC(old, num(hwndListe), msg, w, l); };
   const int count = int(SendMessageA(hwndListe, LB_GETCOUNT, 0, 0));
   switch (msg) {
     case WM_ERASEBKGND: {

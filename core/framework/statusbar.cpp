@@ -87,10 +87,10 @@ void QZ_StatusBar::Init(HWND hParent, std::optional<std::vector<CellDef>> aCells
   // down the chain untouched.
   const auto route = [alive](bool frame, std::int32_t old, const xb::Args& a) -> xb::Value {
     const UINT msg = wb::to_uint32(a[1]);
-    const WPARAM w = wb::to_uint32(a[2]);
-    const LPARAM l = wb::to_int32(a[3]);
+    const WPARAM w = wb::to_wparam(a[2]);
+    const LPARAM l = wb::to_lparam(a[3]);
     QZ_StatusBar* bar = *alive;
-    if (!bar) return wb::CALLWINDOWPROC(old, wb::to_uint32(a[0]), msg, std::uint32_t(w), std::int32_t(l));
+    if (!bar) return wb::CALLWINDOWPROC(old, wb::to_handle(a[0]), msg, w, l);
     return frame ? bar->WndProc(old, msg, w, l) : bar->SBarProc(old, msg, w, l);
   };
   // The entry below ours is the next lower index of the chain.
@@ -333,7 +333,7 @@ std::int32_t QZ_StatusBar::WndProc(std::int32_t old, UINT msg, WPARAM w, LPARAM 
       if (live_bars == 0) UnregisterClassA(kBarClass, hInst);
       break;
   }
-  return wb::CALLWINDOWPROC(old, num(hWndParent), msg, std::uint32_t(w), std::int32_t(l));
+  return wb::CALLWINDOWPROC(old, num(hWndParent), msg, w, l);
 }
 
 std::int32_t QZ_StatusBar::SBarProc(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
@@ -364,7 +364,7 @@ std::int32_t QZ_StatusBar::SBarProc(std::int32_t old, UINT msg, WPARAM w, LPARAM
       hFont.reset();
       hWnd = nullptr;
       if (alive_) *alive_ = nullptr;
-      return wb::CALLWINDOWPROC(old, num(bar), msg, std::uint32_t(w), std::int32_t(l));
+      return wb::CALLWINDOWPROC(old, num(bar), msg, w, l);
     }
     default:
       if (msg >= WM_MOUSEFIRST && msg <= 521) {
@@ -372,7 +372,7 @@ std::int32_t QZ_StatusBar::SBarProc(std::int32_t old, UINT msg, WPARAM w, LPARAM
         return 0;
       }
   }
-  return wb::CALLWINDOWPROC(old, num(hWnd), msg, std::uint32_t(w), std::int32_t(l));
+  return wb::CALLWINDOWPROC(old, num(hWnd), msg, w, l);
 }
 
 int QZ_StatusBar::DrawGrip(HDC dc, int nRight, int nBottom) const {

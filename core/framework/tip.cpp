@@ -99,7 +99,7 @@ bool QZ_Tip::Init(const std::string& text, int x0, int y0, int look) {
   wb::SUBCLASSWINDOW(num(hWnd), xb::Value(xb::Block([](const xb::Args& a) -> xb::Value {
                        const auto msg = wb::to_uint32(a[1]);
                        if (msg == WM_ERASEBKGND) return 0;
-                       return msg == WM_DESTROY ? 1 : wb::CALLWINDOWPROC(1, wb::to_uint32(a[0]), msg, wb::to_uint32(a[2]), wb::to_int32(a[3]));
+                       return msg == WM_DESTROY ? 1 : wb::CALLWINDOWPROC(1, wb::to_handle(a[0]), msg, wb::to_wparam(a[2]), wb::to_lparam(a[3]));
                      })),
                      xb::Value::new_array({int(WM_ERASEBKGND), int(WM_DESTROY)}));
   InitFont();

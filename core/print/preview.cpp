@@ -368,7 +368,7 @@ void DISPMETA::PRINT_PAGES() {
   GO_PAGE(page_);
 }
 
-std::int32_t DISPMETA::DrawProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT DISPMETA::DrawProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   switch (nMsg) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -392,7 +392,7 @@ std::int32_t DISPMETA::DrawProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM w
   return ui::pass_on(nIndex, h, nMsg, wParam, lParam);
 }
 
-std::int32_t DISPMETA::KeyProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT DISPMETA::KeyProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   switch (wParam) {
     case VK_DOWN: SCROLL_V(-kLineStep); return 0;
     case VK_UP: SCROLL_V(kLineStep); return 0;
@@ -404,7 +404,7 @@ std::int32_t DISPMETA::KeyProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wP
   return ui::pass_on(nIndex, h, nMsg, wParam, lParam);
 }
 
-std::int32_t DISPMETA::DlgProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT DISPMETA::DlgProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   if (nMsg == kMsgWheelBack || nMsg == kMsgWheelForward) {
     SCROLL_V(nMsg == kMsgWheelBack ? -kLineStep : kLineStep);
     return 1;

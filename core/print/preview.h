@@ -59,11 +59,11 @@ class DISPMETA : public ui::WDIAG {
  protected:
   void BindControls() override;
   void ONNCDESTROY() override;
-  std::int32_t DlgProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) override;
+  LRESULT DlgProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  std::int32_t DrawProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
-  std::int32_t KeyProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
+  LRESULT DrawProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
+  LRESULT KeyProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
   void SHOW_META(HDC dc);
   void redraw();
   void update_title();

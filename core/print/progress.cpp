@@ -41,7 +41,7 @@ void WHILE_PRINT::BindControls() {
   });
 }
 
-std::int32_t WHILE_PRINT::TimerProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT WHILE_PRINT::TimerProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   if (nMsg == WM_TIMER && wParam == kClockTimer) {
     long seconds = long(xb::seconds() - Elapsed);
     if (seconds < 0) seconds += 86400;  // past midnight

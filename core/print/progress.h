@@ -41,7 +41,7 @@ class WHILE_PRINT : public ui::WDIAG {
   void ONNCDESTROY() override;
 
  private:
-  std::int32_t TimerProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
+  LRESULT TimerProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
   void stop_clock();
   std::optional<ui::WPushButton> cancel_;
   bool timer_ = false;

@@ -65,7 +65,7 @@ class FunctionKeys {
   FunctionKeys(const FunctionKeys&) = delete;
   FunctionKeys& operator=(const FunctionKeys&) = delete;
 
-  std::int32_t OnKEYDOWN(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+  LRESULT OnKEYDOWN(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
     if (wParam == VK_F2 || wParam == VK_F3) {
       const int button = wParam == VK_F2 ? kPreview : kSpreadsheet;
       HWND b = GetDlgItem(dlg_, button);
@@ -90,7 +90,7 @@ std::optional<PrinterChoice> run(PrinterFunction& o, Variant variant, int kind, 
   std::unique_ptr<FunctionKeys> keys;
   const std::string current = o.b_cSelPrinter.empty() ? GETDEFPRINTER() : o.b_cSelPrinter;
 
-  auto proc = [&](HWND dlg, UINT msg, WPARAM wp, LPARAM) -> std::int32_t {
+  auto proc = [&](HWND dlg, UINT msg, WPARAM wp, LPARAM) -> LRESULT {
     HWND list = GetDlgItem(dlg, kList);
     auto selection = [&] {
       const LRESULT i = SendMessageA(list, LB_GETCURSEL, 0, 0);

@@ -59,7 +59,7 @@ bool WAPP::INIT(fw::AppOptions options) {
   return Init(options);
 }
 
-std::int32_t WAPP::WndProc(std::int32_t nOld, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT WAPP::WndProc(std::int32_t nOld, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   if (nMsg == WM_MOUSEMOVE) {
     L_MOUSEMOVE = MouseMessage{std::int32_t(lParam), std::int32_t(wParam), short(LOWORD(lParam)),
                                short(HIWORD(lParam)), short(LOWORD(wParam)), short(HIWORD(wParam))};
@@ -67,7 +67,7 @@ std::int32_t WAPP::WndProc(std::int32_t nOld, HWND h, UINT nMsg, WPARAM wParam, 
   return QZ_APP::WndProc(nOld, h, nMsg, wParam, lParam);
 }
 
-std::optional<std::int32_t> WAPP::OnCommand(WPARAM wParam, LPARAM lParam) {
+std::optional<LRESULT> WAPP::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
   WMenuItem* item = OCURMENU ? OCURMENU->GetItem(id) : nullptr;
   if (item) {

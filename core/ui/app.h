@@ -31,10 +31,10 @@ class WAPP : public fw::QZ_APP {
   // The framework's Init without the test for another running instance.
   bool INIT(fw::AppOptions options);
 
-  std::int32_t WndProc(std::int32_t nOld, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) override;
+  LRESULT WndProc(std::int32_t nOld, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) override;
   // A menu or accelerator command: the item of the current menu with that id runs its action
   // when the user may run it (not greyed, not disabled).
-  std::optional<std::int32_t> OnCommand(WPARAM wParam, LPARAM lParam) override;
+  std::optional<LRESULT> OnCommand(WPARAM wParam, LPARAM lParam) override;
   // The program's message loop; the quit message's wParam.
   int Exec22();
   // Asks the frame to close through its normal close path.

@@ -111,7 +111,7 @@ void NumericField::notify_if_changed(const std::string& before, bool always) {
   if (notify_ && (always || text() != before)) PostMessageA(notify_, notify_msg_, 0, 0);
 }
 
-std::int32_t NumericField::PROC_ONLY(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT NumericField::PROC_ONLY(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   const auto pass = [&] { return pass_on(nIndex, h, nMsg, wParam, lParam); };
   const std::string before = text();
   switch (nMsg) {
@@ -182,7 +182,7 @@ DateField::DateField(HWND hEdit) : edit_(hEdit), alive_(std::make_shared<DateFie
 
 DateField::~DateField() { *alive_ = nullptr; }
 
-std::int32_t DateField::PROC_SPECIAL(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT DateField::PROC_SPECIAL(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   const auto pass = [&] { return pass_on(nIndex, h, nMsg, wParam, lParam); };
   const std::string t = window_text(h);
   const auto as_date = [&]() -> std::optional<xb::Date> {

@@ -27,7 +27,7 @@ class NumericField {
   void set_sign(int nSign, const std::string& cPicture);
 
  private:
-  std::int32_t PROC_ONLY(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
+  LRESULT PROC_ONLY(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
   const std::string& picture() const { return sign_picture_.empty() ? picture_ : sign_picture_; }
   std::string text() const;
   // The text as it stands, the picture applied to 0 when the edit is empty.
@@ -59,7 +59,7 @@ class DateField {
   DateField& operator=(const DateField&) = delete;
 
  private:
-  std::int32_t PROC_SPECIAL(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
+  LRESULT PROC_SPECIAL(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
   HWND edit_;
   std::shared_ptr<DateField*> alive_;
 };

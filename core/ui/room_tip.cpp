@@ -87,7 +87,7 @@ void ROOM_TIP::start_fade() {
   xTimer = 1;
 }
 
-std::int32_t ROOM_TIP::HelpDlgProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT ROOM_TIP::HelpDlgProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   switch (nMsg) {
     case WM_TIMER:
       if (wParam != kFadeTimer) break;

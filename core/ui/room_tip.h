@@ -65,7 +65,7 @@ class ROOM_TIP {
   int xTrans_A = kStartOpacity;
 
  private:
-  std::int32_t HelpDlgProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
+  LRESULT HelpDlgProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
   void GetFont();
   void InitFont() { GetFont(); }
   void start_fade();

@@ -18,12 +18,12 @@ template <class Owner, class Proc>
 std::int32_t subclass(HWND h, const std::shared_ptr<Owner*>& alive, const std::vector<int>& messages, Proc proc) {
   auto index = std::make_shared<std::int32_t>(0);
   const xb::Value handler(xb::Block([alive, index, proc](const xb::Args& a) -> xb::Value {
-    const HWND hwnd = win(wb::to_uint32(a[0]));
+    const HWND hwnd = win(wb::to_handle(a[0]));
     const UINT m = wb::to_uint32(a[1]);
-    const WPARAM w = wb::to_uint32(a[2]);
-    const LPARAM l = wb::to_int32(a[3]);
+    const WPARAM w = wb::to_wparam(a[2]);
+    const LPARAM l = wb::to_lparam(a[3]);
     if (Owner* self = *alive) return (self->*proc)(*index, hwnd, m, w, l);
-    return wb::CALLWINDOWPROC(*index, num(hwnd), m, std::uint32_t(w), std::int32_t(l));
+    return wb::CALLWINDOWPROC(*index, num(hwnd), m, w, l);
   }));
   auto filter = xb::Value::new_array(messages.size());
   std::size_t i = 0;
@@ -33,8 +33,8 @@ std::int32_t subclass(HWND h, const std::shared_ptr<Owner*>& alive, const std::v
 }
 
 // Passes the message on down the chain from nIndex.
-inline std::int32_t pass_on(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
-  return wb::CALLWINDOWPROC(nIndex, num(h), nMsg, std::uint32_t(wParam), std::int32_t(lParam));
+inline LRESULT pass_on(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+  return wb::CALLWINDOWPROC(nIndex, num(h), nMsg, wParam, lParam);
 }
 
 }  // namespace ui

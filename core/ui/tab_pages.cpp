@@ -66,7 +66,7 @@ bool WDIAG::MULTIINIT(DialogPosition nPos) {
 
 void WDIAG::MULTICREATE(bool lColors) { CREATE(tabs_ ? tabs_->main_dialog : cnID_aDlg, lColors); }
 
-std::optional<std::int32_t> WDIAG::OnINITDIALOG(WPARAM wParam, LPARAM lParam) {
+std::optional<LRESULT> WDIAG::OnINITDIALOG(WPARAM wParam, LPARAM lParam) {
   const auto result = WDIALOG::OnINITDIALOG(wParam, lParam);
   if (tabs_ && !tabs_->pages.empty()) {
     for (const auto& page : tabs_->pages) {
@@ -86,7 +86,7 @@ std::optional<std::int32_t> WDIAG::OnINITDIALOG(WPARAM wParam, LPARAM lParam) {
 
 void WDIAG::SubClsTab() { subclass(hwnd, alive_, {WM_LBUTTONDOWN, WM_PAINT, WM_NCDESTROY}, &WDIAG::WndProcTab); }
 
-std::int32_t WDIAG::WndProcTab(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT WDIAG::WndProcTab(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   switch (nMsg) {
     case WM_LBUTTONDOWN:
       if (tabs_) {
@@ -159,7 +159,7 @@ RECT WDIAG::tab_rect(int n) const {
   return RECT{left, f.top - height, left + tabs_->width, f.top};
 }
 
-std::optional<std::int32_t> WDIAG::OnDRAWITEM(WPARAM wParam, LPARAM lParam) {
+std::optional<LRESULT> WDIAG::OnDRAWITEM(WPARAM wParam, LPARAM lParam) {
   const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
   if (tabs_ && d && d->CtlType == ODT_BUTTON && int(short(d->CtlID)) == tabs_->frame_id) {
     // Lit from the top left: white above (right of the tabs) and on the left, grey on the right

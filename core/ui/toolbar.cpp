@@ -29,7 +29,7 @@ void WToolbarDialog::_Visible(bool l) {
   if (MDIFrame* f = frame()) f->OnSize();
 }
 
-std::optional<std::int32_t> WToolbarDialog::OnSETFOCUS(WPARAM, LPARAM) {
+std::optional<LRESULT> WToolbarDialog::OnSETFOCUS(WPARAM, LPARAM) {
   if (HWND parent = GetParent(hwnd)) SetFocus(parent);
   return std::nullopt;
 }

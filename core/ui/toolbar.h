@@ -38,7 +38,7 @@ class WToolbarDialog : public WDIALOG {
   int nHeight = 0;
 
  protected:
-  std::optional<std::int32_t> OnSETFOCUS(WPARAM, LPARAM) override;
+  std::optional<LRESULT> OnSETFOCUS(WPARAM, LPARAM) override;
 };
 
 // The tip that flat buttons show their help text in.

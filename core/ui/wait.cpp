@@ -53,7 +53,7 @@ bool WAIT::NEW() {
 
 WAIT::~WAIT() { *alive_ = nullptr; }
 
-std::int32_t WAIT::WndXProcVen(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT WAIT::WndXProcVen(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   if (nMsg == WM_TIMER && wParam == kClockTimer) {
     const std::string text = elapsed_text(long(wait_clock()() - Elapsed));
     if (IsIconic(h)) {

@@ -40,7 +40,7 @@ class WAIT : public WDIAG {
   void ONNCDESTROY() override;
 
  private:
-  std::int32_t WndXProcVen(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
+  LRESULT WndXProcVen(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
   std::optional<WPushButton> cancel_;
   bool timer_ = false;
   std::shared_ptr<WAIT*> alive_ = std::make_shared<WAIT*>(this);

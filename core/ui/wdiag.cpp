@@ -137,7 +137,7 @@ void WDIAG::ENABLE_MENUS(bool lColors) {
   PostMessageA(hwnd, kMsgMenuState, 1, 0);
 }
 
-std::int32_t WDIAG::XWNDPRCDLG(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT WDIAG::XWNDPRCDLG(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   const auto pass = [&] { return pass_on(nIndex, h, nMsg, wParam, lParam); };
   switch (nMsg) {
     case WM_WINDOWPOSCHANGED:
@@ -182,7 +182,7 @@ std::int32_t WDIAG::XWNDPRCDLG(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wP
   }
 }
 
-std::optional<std::int32_t> WDIAG::control_colour(UINT nMsg, HDC dc, HWND control) {
+std::optional<LRESULT> WDIAG::control_colour(UINT nMsg, HDC dc, HWND control) {
   const ColourEntry* entry = nullptr;
   for (const auto& e : colours_) {
     if (e.control == control) entry = &e;
@@ -205,7 +205,7 @@ void WDIAG::release_window_objects() {
   fonts_.clear();
 }
 
-std::int32_t WDIAG::DlgProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT WDIAG::DlgProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   if (nMsg == WM_NCDESTROY) {
     const std::int32_t result = WDIALOG::DlgProc(h, nMsg, wParam, lParam);
     ONNCDESTROY();
@@ -301,7 +301,7 @@ void WDIAG::ONSIZE() {
   }
 }
 
-std::optional<std::int32_t> WDIAG::OnSIZE(WPARAM, LPARAM) {
+std::optional<LRESULT> WDIAG::OnSIZE(WPARAM, LPARAM) {
   ONSIZE();
   return std::nullopt;
 }

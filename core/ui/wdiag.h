@@ -139,21 +139,21 @@ class WDIAG : public WDIALOG {
   // Tab n in client coordinates, as tall as it is drawn (the active one is taller).
   RECT tab_rect(int n) const;
   // The frame control (owner-drawn) draws the page's frame; then the owner-drawn buttons.
-  std::optional<std::int32_t> OnDRAWITEM(WPARAM wParam, LPARAM lParam) override;
+  std::optional<LRESULT> OnDRAWITEM(WPARAM wParam, LPARAM lParam) override;
 
  protected:
-  std::int32_t DlgProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) override;
+  LRESULT DlgProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) override;
 
  private:
   class OpeningScope;
-  std::int32_t XWNDPRCDLG(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
-  std::optional<std::int32_t> control_colour(UINT nMsg, HDC dc, HWND control);
+  LRESULT XWNDPRCDLG(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
+  std::optional<LRESULT> control_colour(UINT nMsg, HDC dc, HWND control);
   void release_window_objects();
 
-  std::optional<std::int32_t> OnSIZE(WPARAM wParam, LPARAM lParam) override;
-  std::optional<std::int32_t> OnINITDIALOG(WPARAM wParam, LPARAM lParam) override;
+  std::optional<LRESULT> OnSIZE(WPARAM wParam, LPARAM lParam) override;
+  std::optional<LRESULT> OnINITDIALOG(WPARAM wParam, LPARAM lParam) override;
   void SubClsTab();
-  std::int32_t WndProcTab(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
+  LRESULT WndProcTab(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
   struct TabPages;
   std::unique_ptr<TabPages> tabs_;
 

@@ -142,8 +142,8 @@ bool WDIALOG::Init(const std::string& name, const InitOptions& o) {
   const xb::Value callback(xb::Block([alive](const xb::Args& a) -> xb::Value {
     WDIALOG* self = *alive;
     if (!self) return 0;
-    return self->DlgProc(win(wb::to_uint32(a[0])), wb::to_uint32(a[1]), wb::to_uint32(a[2]),
-                         wb::to_int32(a[3]));
+    return self->DlgProc(win(wb::to_handle(a[0])), wb::to_uint32(a[1]), wb::to_wparam(a[2]),
+                         wb::to_lparam(a[3]));
   }));
   std::string memory_template;
   if (o.aTemplate) {
@@ -192,7 +192,7 @@ WDIALOG& WDIALOG::Add(WControlWindow* oCtrl, ControlBlock xCmd, ControlBlock xVa
   return *this;
 }
 
-std::int32_t WDIALOG::DlgProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT WDIALOG::DlgProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   hwnd = h;
   MDIFrame* f = frame();
   switch (nMsg) {
@@ -368,7 +368,7 @@ std::int32_t WDIALOG::DLGPROC2(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wP
   return pass_on(nIndex, h, nMsg, wParam, lParam);
 }
 
-std::optional<std::int32_t> WDIALOG::OnDRAWITEM(WPARAM, LPARAM lParam) {
+std::optional<LRESULT> WDIALOG::OnDRAWITEM(WPARAM, LPARAM lParam) {
   const auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
   if (!dis || dis->CtlType != ODT_BUTTON) return 0;
   SpecialButton* b = special_button(int(short(dis->CtlID)));
@@ -454,7 +454,7 @@ std::int32_t DIALOG_BOX(HINSTANCE hInst, const std::string& cDlgName,
   }
   NEW_LOG_DIAG(cDlgName);
   const xb::Value callback(xb::Block([bDlgProc](const xb::Args& a) -> xb::Value {
-    return bDlgProc ? bDlgProc(win(wb::to_uint32(a[0])), wb::to_uint32(a[1]), wb::to_uint32(a[2]), wb::to_int32(a[3])) : 0;
+    return bDlgProc ? bDlgProc(win(wb::to_handle(a[0])), wb::to_uint32(a[1]), wb::to_wparam(a[2]), wb::to_lparam(a[3])) : 0;
   }));
   const std::int32_t result = wb::DIALOGBOX(xb::Value(num(hInst)), xb::Value(cDlgName),
                                             num(f ? f->hwnd : nullptr), callback);

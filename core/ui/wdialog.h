@@ -79,7 +79,7 @@ class WDIALOG : public fw::QZ_WDIALOG {
                ControlBlock xWhen = {});
   // The dialog's procedure (the framework's, after the library's own messages); derived
   // windows extend it.
-  virtual std::int32_t DlgProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
+  virtual LRESULT DlgProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
 
   struct CommandResult {
     bool ran_callback = false;
@@ -101,7 +101,7 @@ class WDIALOG : public fw::QZ_WDIALOG {
 
   // Owner-drawn buttons, in the look Button_Style selects: 3 (Init's) the cached pictures of
   // NICE_ICON, 1 a horizontal and 2 a vertical fade, 0 none.
-  std::optional<std::int32_t> OnDRAWITEM(WPARAM wParam, LPARAM lParam) override;
+  std::optional<LRESULT> OnDRAWITEM(WPARAM wParam, LPARAM lParam) override;
   void OnDRAWITEM1(SpecialButton& b, HDC dc);
   void OnDRAWITEM2(SpecialButton& b, HDC dc);
   // Draws picture nKind (1 hot, 2 normal) of the button onto dc (the button's own when none).

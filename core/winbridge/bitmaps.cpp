@@ -235,7 +235,7 @@ void CHBMPCOLOR(Handle hBitmap, std::uint32_t nOldColor, std::uint32_t nNewColor
   HGDIOBJ image_old = SelectObject(image, as<HBITMAP>(hBitmap));
   HPALETTE palette_old = nullptr;
   if (hPalette.is_number()) {
-    palette_old = SelectPalette(image, as<HPALETTE>(to_uint32(hPalette)), FALSE);
+    palette_old = SelectPalette(image, as<HPALETTE>(to_handle(hPalette)), FALSE);
     RealizePalette(image);
   }
   if (!(bm.bmPlanes == 1 && bm.bmBitsPixel == 1) && image_old) {

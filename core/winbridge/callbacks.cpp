@@ -29,8 +29,8 @@ struct RecordHolder {
   std::shared_ptr<WindowRecord> record;
 };
 
-std::uint32_t last_wparam = 0;
-std::int32_t last_lparam = 0;
+MsgWord last_wparam = 0;
+MsgLong last_lparam = 0;
 bool park_used = false;
 xb::Value parked_modal_callback;
 
@@ -67,15 +67,14 @@ bool filter_matches(const xb::Value& filter, std::uint32_t msg) {
   return false;
 }
 
-// Calls a callback with the four message values; its answer as a 32-bit number, 0 for any
-// other kind. Errors stop here: they may not unwind through the system's frames.
-std::int32_t call_handler(const xb::Value& handler, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+// Calls a callback with the four message values; its answer as a number of the target's width,
+// 0 for any other kind. Errors stop here: they may not unwind through the system's frames.
+LRESULT call_handler(const xb::Value& handler, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   try {
     const xb::Value result =
-        handler.call({xb::Value(std::uint32_t(reinterpret_cast<std::uintptr_t>(hwnd))),
-                      xb::Value(std::uint32_t(msg)), xb::Value(std::uint32_t(wp)),
-                      xb::Value(std::int32_t(lp))});
-    return result.is_number() ? to_int32(result) : 0;
+        handler.call({handle_value(reinterpret_cast<Handle>(hwnd)), xb::Value(std::uint32_t(msg)),
+                      wparam_value(wp), lparam_value(lp)});
+    return result.is_number() ? to_lparam(result) : 0;
   } catch (...) {
     report_dispatch_error(std::current_exception());
     return 0;
@@ -97,8 +96,8 @@ LRESULT walk_chain(const std::shared_ptr<WindowRecord>& record, std::size_t from
 }
 
 LRESULT CALLBACK ChainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  last_wparam = std::uint32_t(wp);
-  last_lparam = std::int32_t(lp);
+  last_wparam = wp;
+  last_lparam = lp;
   const auto record = record_of(hwnd);
   if (!record) return 0;
   const LRESULT result = walk_chain(record, record->chain.size(), hwnd, msg, wp, lp);
@@ -107,8 +106,8 @@ LRESULT CALLBACK ChainWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 INT_PTR CALLBACK BlockDialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  last_wparam = std::uint32_t(wp);
-  last_lparam = std::int32_t(lp);
+  last_wparam = wp;
+  last_lparam = lp;
   auto record = record_of(hwnd);
   if (!record && park_used) {
     record = attach_record(hwnd);
@@ -124,7 +123,7 @@ INT_PTR CALLBACK BlockDialogProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 HINSTANCE instance_or_program(const xb::Value& hInst) {
-  return hInst.is_number() ? reinterpret_cast<HINSTANCE>(std::uintptr_t(to_uint32(hInst)))
+  return hInst.is_number() ? reinterpret_cast<HINSTANCE>(to_handle(hInst))
                            : GetModuleHandleA(nullptr);
 }
 
@@ -144,13 +143,13 @@ Handle adopt_modeless(HWND dlg, const xb::Value& bHandler) {
 // Runs a modal dialog with its callback parked for the first message; a park nobody took
 // (the template could not be loaded) is dropped so the next dialog does not inherit it.
 template <class Run>
-std::int32_t run_modal(const xb::Value& bHandler, Run run) {
+MsgLong run_modal(const xb::Value& bHandler, Run run) {
   parked_modal_callback = bHandler;
   park_used = true;
   const INT_PTR result = run();
   parked_modal_callback = xb::Value();
   park_used = false;
-  return std::int32_t(result);
+  return MsgLong(result);
 }
 
 }  // namespace
@@ -179,15 +178,15 @@ std::int32_t SUBCLASSWINDOW(Handle hwnd_number, const xb::Value& bHandler, const
   return std::int32_t(record->chain.size()) - 1;
 }
 
-std::int32_t CALLWINDOWPROC(std::int32_t nIndex, Handle hwnd_number, std::uint32_t nMsg,
-                            std::uint32_t wParam, std::int32_t lParam) {
+MsgLong CALLWINDOWPROC(std::int32_t nIndex, Handle hwnd_number, std::uint32_t nMsg, MsgWord wParam,
+                       MsgLong lParam) {
   HWND hwnd = to_hwnd(hwnd_number);
   if (!IsWindow(hwnd)) return 0;
   const auto record = record_of(hwnd);
   if (!record || nIndex < 1 || std::size_t(nIndex) > record->chain.size() - 1 ||
       record->chain.empty())
     return 0;
-  return std::int32_t(walk_chain(record, std::size_t(nIndex), hwnd, nMsg, wParam, lParam));
+  return MsgLong(walk_chain(record, std::size_t(nIndex), hwnd, nMsg, wParam, lParam));
 }
 
 Handle CREATEDIALOGEX(Handle hInst, const xb::Value& xTemplate, Handle hParent,
@@ -206,16 +205,16 @@ Handle WDCREATEDIALOGINDIRECT(const xb::Value& hInst, const std::string& cTempla
   return adopt_modeless(dlg, bHandler);
 }
 
-Handle CREATEDIALOGINDIRECT(const xb::Value& hInst, std::uint32_t nTemplateAddress,
+Handle CREATEDIALOGINDIRECT(const xb::Value& hInst, Handle nTemplateAddress,
                             Handle hParent, const xb::Value& bHandler) {
   if (nTemplateAddress == 0) return 0;
   HWND dlg = CreateDialogIndirectParamA(
-      instance_or_program(hInst), reinterpret_cast<LPCDLGTEMPLATEA>(std::uintptr_t(nTemplateAddress)),
+      instance_or_program(hInst), reinterpret_cast<LPCDLGTEMPLATEA>(nTemplateAddress),
       to_hwnd(hParent), &BlockDialogProc, 0);
   return adopt_modeless(dlg, bHandler);
 }
 
-std::int32_t DIALOGBOX(const xb::Value& hInst, const xb::Value& xTemplate, Handle hParent,
+MsgLong DIALOGBOX(const xb::Value& hInst, const xb::Value& xTemplate, Handle hParent,
                        const xb::Value& bHandler) {
   return run_modal(bHandler, [&] {
     return DialogBoxParamA(instance_or_program(hInst), resource_name(xTemplate), to_hwnd(hParent),
@@ -223,7 +222,7 @@ std::int32_t DIALOGBOX(const xb::Value& hInst, const xb::Value& xTemplate, Handl
   });
 }
 
-std::int32_t DIALOGBOXINDIRECT(const xb::Value& hInst, const std::string& cTemplate,
+MsgLong DIALOGBOXINDIRECT(const xb::Value& hInst, const std::string& cTemplate,
                                Handle hParent, const xb::Value& bHandler) {
   return run_modal(bHandler, [&] {
     return DialogBoxIndirectParamA(instance_or_program(hInst),
@@ -242,7 +241,7 @@ bool register_class(const ClassArgs& a) {
   wc.hIcon = reinterpret_cast<HICON>(std::uintptr_t(a.icon));
   wc.hCursor = reinterpret_cast<HCURSOR>(std::uintptr_t(a.cursor));
   wc.hbrBackground =
-      a.brush.is_number() ? reinterpret_cast<HBRUSH>(std::uintptr_t(to_uint32(a.brush))) : nullptr;
+      a.brush.is_number() ? reinterpret_cast<HBRUSH>(to_handle(a.brush)) : nullptr;
   wc.lpszMenuName = resource_name(a.menu);
   wc.lpszClassName = a.name.c_str();
   return RegisterClassA(&wc) != 0;
@@ -257,26 +256,25 @@ bool REGISTERCLASS(std::uint32_t nStyle, Handle hInst, Handle hIcon, Handle hCur
                          .window_extra = nWndExtra});
 }
 
-std::uint32_t GETLASTWPARAM() { return last_wparam; }
-std::int32_t GETLASTLPARAM() { return last_lparam; }
+MsgWord GETLASTWPARAM() { return last_wparam; }
+MsgLong GETLASTLPARAM() { return last_lparam; }
 
-std::int32_t DEFWINDOWPROC(Handle hwnd, std::uint32_t nMsg, std::uint32_t wParam,
-                           std::int32_t lParam) {
-  return std::int32_t(DefWindowProcA(to_hwnd(hwnd), nMsg, wParam, lParam));
+MsgLong DEFWINDOWPROC(Handle hwnd, std::uint32_t nMsg, MsgWord wParam, MsgLong lParam) {
+  return DefWindowProcA(to_hwnd(hwnd), nMsg, wParam, lParam);
 }
 
-std::int32_t DEFFRAMEPROC(Handle hwndFrame, Handle hwndMDIClient, std::uint32_t nMsg,
-                          std::uint32_t wParam, std::int32_t lParam) {
-  return std::int32_t(
+MsgLong DEFFRAMEPROC(Handle hwndFrame, Handle hwndMDIClient, std::uint32_t nMsg, MsgWord wParam,
+                     MsgLong lParam) {
+  return MsgLong(
       DefFrameProcA(to_hwnd(hwndFrame), to_hwnd(hwndMDIClient), nMsg, wParam, lParam));
 }
 
-std::int32_t DEFMDICHILDPROC(Handle hwnd, const xb::Value&, std::uint32_t nMsg,
-                             std::uint32_t wParam, std::int32_t lParam) {
-  return std::int32_t(DefMDIChildProcA(to_hwnd(hwnd), nMsg, wParam, lParam));
+MsgLong DEFMDICHILDPROC(Handle hwnd, const xb::Value&, std::uint32_t nMsg, MsgWord wParam,
+                        MsgLong lParam) {
+  return DefMDIChildProcA(to_hwnd(hwnd), nMsg, wParam, lParam);
 }
 
-bool ENDDIALOG(Handle hDlg, std::int32_t nResult) { return EndDialog(to_hwnd(hDlg), nResult) != FALSE; }
+bool ENDDIALOG(Handle hDlg, MsgLong nResult) { return EndDialog(to_hwnd(hDlg), nResult) != FALSE; }
 
 bool DESTROYWINDOW(Handle hwnd) { return DestroyWindow(to_hwnd(hwnd)) != FALSE; }
 

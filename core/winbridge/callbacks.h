@@ -1,7 +1,8 @@
 // Chains of callbacks behind windows and dialogs: subclassing, passing a message down the
 // chain, dialogs whose procedure is a callback, and classes whose behaviour comes later.
 //
-// A callback is called with (hwnd, nMsg, wParam, lParam) as numbers and answers a number.
+// A callback is called with (hwnd, nMsg, wParam, lParam) as numbers and answers a number; the
+// handle and the parameters keep the target's width (types.h).
 #pragma once
 
 #include <cstdint>
@@ -16,8 +17,8 @@ namespace wb {
 // CALLWINDOWPROC. xFilter: a number means every message, an array exactly its messages.
 std::int32_t SUBCLASSWINDOW(Handle hwnd, const xb::Value& bHandler, const xb::Value& xFilter);
 // Continues hwnd's chain downward from entry nIndex; 0 when nothing takes the message.
-std::int32_t CALLWINDOWPROC(std::int32_t nIndex, Handle hwnd, std::uint32_t nMsg,
-                            std::uint32_t wParam, std::int32_t lParam);
+MsgLong CALLWINDOWPROC(std::int32_t nIndex, Handle hwnd, std::uint32_t nMsg, MsgWord wParam,
+                       MsgLong lParam);
 
 // Modeless dialog from a resource template (name or numeric id); 0 on failure. The callback
 // sees WM_INITDIALOG once, with wParam and lParam 0, after the window exists.
@@ -27,13 +28,13 @@ Handle CREATEDIALOGEX(Handle hInst, const xb::Value& xTemplate, Handle hParent,
 Handle WDCREATEDIALOGINDIRECT(const xb::Value& hInst, const std::string& cTemplate,
                               Handle hParent, const xb::Value& bHandler);
 // The same from a template at a memory address.
-Handle CREATEDIALOGINDIRECT(const xb::Value& hInst, std::uint32_t nTemplateAddress,
+Handle CREATEDIALOGINDIRECT(const xb::Value& hInst, Handle nTemplateAddress,
                             Handle hParent, const xb::Value& bHandler);
 // Modal dialog from a resource template; the value given to ENDDIALOG, -1 when it failed.
-std::int32_t DIALOGBOX(const xb::Value& hInst, const xb::Value& xTemplate, Handle hParent,
+MsgLong DIALOGBOX(const xb::Value& hInst, const xb::Value& xTemplate, Handle hParent,
                        const xb::Value& bHandler);
 // Modal dialog from an in-memory template.
-std::int32_t DIALOGBOXINDIRECT(const xb::Value& hInst, const std::string& cTemplate,
+MsgLong DIALOGBOXINDIRECT(const xb::Value& hInst, const std::string& cTemplate,
                                Handle hParent, const xb::Value& bHandler);
 
 // A window class with the plain default procedure (behaviour comes by subclassing).
@@ -58,18 +59,17 @@ bool REGISTERCLASS(std::uint32_t nStyle, Handle hInst, Handle hIcon, Handle hCur
                    std::int32_t nWndExtra, const xb::Value& xMenu);
 
 // wParam and lParam of the last message that reached a chain or a callback dialog.
-std::uint32_t GETLASTWPARAM();
-std::int32_t GETLASTLPARAM();
+MsgWord GETLASTWPARAM();
+MsgLong GETLASTLPARAM();
 
 // The system's default procedures, for the end of a callback.
-std::int32_t DEFWINDOWPROC(Handle hwnd, std::uint32_t nMsg, std::uint32_t wParam,
-                           std::int32_t lParam);
-std::int32_t DEFFRAMEPROC(Handle hwndFrame, Handle hwndMDIClient, std::uint32_t nMsg,
-                          std::uint32_t wParam, std::int32_t lParam);
+MsgLong DEFWINDOWPROC(Handle hwnd, std::uint32_t nMsg, MsgWord wParam, MsgLong lParam);
+MsgLong DEFFRAMEPROC(Handle hwndFrame, Handle hwndMDIClient, std::uint32_t nMsg, MsgWord wParam,
+                     MsgLong lParam);
 // The second argument is not used (so the arguments line up with DEFFRAMEPROC).
-std::int32_t DEFMDICHILDPROC(Handle hwnd, const xb::Value& xIgnored, std::uint32_t nMsg,
-                             std::uint32_t wParam, std::int32_t lParam);
-bool ENDDIALOG(Handle hDlg, std::int32_t nResult);
+MsgLong DEFMDICHILDPROC(Handle hwnd, const xb::Value& xIgnored, std::uint32_t nMsg,
+                        MsgWord wParam, MsgLong lParam);
+bool ENDDIALOG(Handle hDlg, MsgLong nResult);
 bool DESTROYWINDOW(Handle hwnd);
 
 }  // namespace wb

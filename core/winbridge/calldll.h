@@ -1,8 +1,9 @@
 // Calling functions of libraries loaded at run time through a call descriptor.
 //
-// Descriptor bytes: 0-3 function address, 4 convention (1 = the callee removes its arguments,
-// else the caller does), 5 return type code, 6 parameter count n, 7.. n parameter codes, then
-// two unused bytes.
+// Descriptor bytes: the function's address in the target's width (bytes 0-3 on 32-bit Windows,
+// 0-7 on 64-bit), then the convention (1 = the callee removes its arguments, else the caller
+// does; 64-bit Windows has one convention and ignores it), the return type code, the parameter
+// count n, n parameter codes, and two unused bytes.
 #pragma once
 
 #include <cstddef>
@@ -17,16 +18,21 @@ namespace wb {
 
 // Byte offsets of a call descriptor.
 enum class DescriptorByte : std::size_t {
-  Address = 0, Convention = 4, ReturnType = 5, ParamCount = 6, ParamTypes = 7
+  Address = 0,
+  Convention = sizeof(void*),
+  ReturnType = sizeof(void*) + 1,
+  ParamCount = sizeof(void*) + 2,
+  ParamTypes = sizeof(void*) + 3
 };
 // The convention byte of a function that removes its own arguments.
 constexpr char kCalleeCleans = 1;
 constexpr std::size_t kDescriptorTail = 2;
 
 // Return and parameter type codes, named by the type names that map to them. 10 and 11 pass
-// 16 bits; 20, 40 and 42 32 bits; 41 a logical; 43 and 44 a text; 45 to 47 a long that a
-// by-reference argument gets back (45 signed, 46 and 47 unsigned); 80 a double. 1 and 49 cannot
-// be passed; any other code passes 4 undefined bytes and returns NIL.
+// 16 bits; 20 and 40 32 bits; 42 a handle at the target's width; 41 a logical; 43 and 44 a
+// text; 45 to 47 a long that a by-reference argument gets back (45 signed, 46 and 47 unsigned;
+// 47, a pointer, is as wide as the target's addresses); 80 a double. 1 and 49 cannot be passed;
+// any other code passes one undefined argument slot and returns NIL.
 enum class TypeCode : std::uint8_t {
   PtrPtr = 1, Byte = 10, Short = 11, Word = 20, Int = 40, Bool = 41, Handle = 42, Str = 43, LpStr = 44,
   Long = 45, DWord = 46, Ptr = 47, Void = 48, Float = 49, Double = 80

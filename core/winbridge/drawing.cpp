@@ -116,8 +116,8 @@ bool ENDPAINT(Handle h, const xb::Value& aPaint) {
   return EndPaint(hwnd(h), &ps) != FALSE;
 }
 
-bool MOVETO(Handle hDC, std::int32_t x, std::int32_t y, std::uint32_t nPointAddress) {
-  return MoveToEx(dc(hDC), x, y, reinterpret_cast<POINT*>(std::uintptr_t(nPointAddress))) != FALSE;
+bool MOVETO(Handle hDC, std::int32_t x, std::int32_t y, Handle nPointAddress) {
+  return MoveToEx(dc(hDC), x, y, reinterpret_cast<POINT*>(nPointAddress)) != FALSE;
 }
 bool LINETO(Handle hDC, std::int32_t x, std::int32_t y) { return LineTo(dc(hDC), x, y) != FALSE; }
 bool RECTANGLE(Handle hDC, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
@@ -167,7 +167,7 @@ bool EXTTEXTOUT(Handle hDC, std::int32_t x, std::int32_t y, std::uint32_t nOptio
   const RECT r = rect_of(aRect);
   std::size_t length = cText.size();
   if (nLen.is_number()) length = std::min<std::size_t>(length, std::size_t(std::max(0, to_int32(nLen))));
-  const INT* dx = nDxAddress.is_number() ? reinterpret_cast<const INT*>(std::uintptr_t(to_uint32(nDxAddress))) : nullptr;
+  const INT* dx = nDxAddress.is_number() ? reinterpret_cast<const INT*>(to_handle(nDxAddress)) : nullptr;
   return ExtTextOutA(dc(hDC), x, y, nOptions, aRect.is_array() ? &r : nullptr, cText.data(), UINT(length), dx) != FALSE;
 }
 std::int32_t DRAWTEXT(Handle hDC, const std::string& cText, const xb::Value& aRect, std::uint32_t nFormat) {

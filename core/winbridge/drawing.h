@@ -61,7 +61,7 @@ constexpr std::size_t kPaintFields = 9;
 Handle BEGINPAINT(Handle hwnd, xb::Value& aPaint);
 bool ENDPAINT(Handle hwnd, const xb::Value& aPaint);
 // The previous position goes to the address given (0 = nowhere).
-bool MOVETO(Handle hDC, std::int32_t x, std::int32_t y, std::uint32_t nPointAddress = 0);
+bool MOVETO(Handle hDC, std::int32_t x, std::int32_t y, Handle nPointAddress = 0);
 bool LINETO(Handle hDC, std::int32_t x, std::int32_t y);
 bool RECTANGLE(Handle hDC, std::int32_t nLeft, std::int32_t nTop, std::int32_t nRight, std::int32_t nBottom);
 bool ELLIPSE(Handle hDC, std::int32_t nLeft, std::int32_t nTop, std::int32_t nRight, std::int32_t nBottom);

@@ -85,11 +85,11 @@ bool SET_MENU(Handle h, Handle hMenu) { return SetMenu(hwnd(h), menu(hMenu)) != 
 Handle GET_MENU(Handle h) { return handle(GetMenu(hwnd(h))); }
 Handle GETSUB_MENU(Handle hMenu, std::int32_t nPos) { return handle(GetSubMenu(menu(hMenu), nPos)); }
 std::int32_t GETMITEMCOUNT(Handle hMenu) { return GetMenuItemCount(menu(hMenu)); }
-bool APPEND_MENU(Handle hMenu, std::uint32_t nFlags, std::uint32_t nIdOrSubmenu, const xb::Value& cText) {
+bool APPEND_MENU(Handle hMenu, std::uint32_t nFlags, Handle nIdOrSubmenu, const xb::Value& cText) {
   return AppendMenuA(menu(hMenu), nFlags, nIdOrSubmenu, opt_text(cText)) != FALSE;
 }
 std::int32_t MODIFY_MENU(Handle hMenu, std::uint32_t nItem, std::uint32_t nFlags,
-                         std::uint32_t nNewIdOrSubmenu, const xb::Value& cText) {
+                         Handle nNewIdOrSubmenu, const xb::Value& cText) {
   return ModifyMenuA(menu(hMenu), nItem, nFlags, nNewIdOrSubmenu, opt_text(cText)) ? 1 : 0;
 }
 bool REMOVE_MENU(Handle hMenu, std::uint32_t nItem, std::uint32_t nFlags) {

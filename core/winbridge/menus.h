@@ -19,9 +19,9 @@ bool SET_MENU(Handle hwnd, Handle hMenu);
 Handle GET_MENU(Handle hwnd);
 Handle GETSUB_MENU(Handle hMenu, std::int32_t nPos);
 std::int32_t GETMITEMCOUNT(Handle hMenu);
-bool APPEND_MENU(Handle hMenu, std::uint32_t nFlags, std::uint32_t nIdOrSubmenu, const xb::Value& cText);
+bool APPEND_MENU(Handle hMenu, std::uint32_t nFlags, Handle nIdOrSubmenu, const xb::Value& cText);
 std::int32_t MODIFY_MENU(Handle hMenu, std::uint32_t nItem, std::uint32_t nFlags,
-                         std::uint32_t nNewIdOrSubmenu, const xb::Value& cText);
+                         Handle nNewIdOrSubmenu, const xb::Value& cText);
 bool REMOVE_MENU(Handle hMenu, std::uint32_t nItem, std::uint32_t nFlags);
 std::int32_t ENABLE_MENUITEM(Handle hMenu, std::uint32_t nItem, std::uint32_t nFlags);
 std::int32_t CHECK_MENU(Handle hMenu, std::uint32_t nItem, std::uint32_t nFlags);

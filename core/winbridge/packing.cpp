@@ -9,27 +9,56 @@ namespace wb {
 
 namespace {
 
-enum class Field { Unknown, Byte, Short, Long, Double, Str };
+// Handle: a handle field (handle, hwnd), as wide as an address; Str: an address of a text.
+enum class Field { Unknown, Byte, Short, Long, Double, Handle, Str };
 
-int field_size(Field f) {
+std::size_t field_size(Field f) {
   switch (f) {
     case Field::Byte: return 1;
     case Field::Short: return 2;
     case Field::Long: return 4;
     case Field::Double: return 8;
-    case Field::Str: return 4;
+    case Field::Handle:
+    case Field::Str: return sizeof(void*);
     case Field::Unknown: break;
   }
   return 0;
+}
+
+// Where each field starts and how long the whole is. On 32-bit Windows the fields follow one
+// another without gaps, as the bridge has always packed them. On 64-bit Windows they sit where
+// the compiler puts the members of a structure: each aligned to its own size and the whole
+// padded to its widest member, so that a layout describes the real structure (a handle after
+// an int starts at offset 8).
+struct Placement {
+  std::vector<std::size_t> offsets;
+  std::size_t size = 0;
+};
+
+Placement place(const std::vector<Field>& fields) {
+  constexpr bool kAligned = sizeof(void*) == 8;
+  Placement p;
+  std::size_t widest = 1;
+  for (Field f : fields) {
+    const std::size_t size = field_size(f);
+    if (kAligned && size > 1) {
+      p.size = (p.size + size - 1) / size * size;
+      widest = std::max(widest, size);
+    }
+    p.offsets.push_back(p.size);
+    p.size += size;
+  }
+  if (kAligned) p.size = (p.size + widest - 1) / widest * widest;
+  return p;
 }
 
 Field field_of(std::string word) {
   for (auto& c : word) c = char(std::tolower(static_cast<unsigned char>(c)));
   if (word == "byte") return Field::Byte;
   if (word == "short" || word == "ushort" || word == "word") return Field::Short;
-  if (word == "int" || word == "uint" || word == "handle" || word == "hwnd" || word == "long" ||
-      word == "dword" || word == "bool")
+  if (word == "int" || word == "uint" || word == "long" || word == "dword" || word == "bool")
     return Field::Long;
+  if (word == "handle" || word == "hwnd") return Field::Handle;
   if (word == "float" || word == "real" || word == "double") return Field::Double;
   if (word == "str" || word == "string") return Field::Str;
   return Field::Unknown;
@@ -81,15 +110,13 @@ std::vector<Field> parse_layout(const std::string& layout) {
 
 std::string A2BIN(const xb::Value& aValues, const std::string& cLayout) {
   const auto fields = parse_layout(cLayout);
-  std::size_t total = 0;
-  for (Field f : fields) total += std::size_t(field_size(f));
-  std::string out(total, '\0');
+  const Placement placement = place(fields);
+  std::string out(placement.size, '\0');
   const std::size_t count = aValues.is_array() ? aValues.array()->size() : 0;
-  std::size_t pos = 0;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const xb::Value none;
     const xb::Value& v = i < count ? (*aValues.array())[i] : none;
-    char* at = out.data() + pos;
+    char* at = out.data() + placement.offsets[i];
     switch (fields[i]) {
       case Field::Byte: *at = char(to_int32(v)); break;
       case Field::Short: {
@@ -107,26 +134,30 @@ std::string A2BIN(const xb::Value& aValues, const std::string& cLayout) {
         std::memcpy(at, &d, 8);
         break;
       }
+      case Field::Handle: {
+        const Handle h = to_handle(v);
+        std::memcpy(at, &h, sizeof h);
+        break;
+      }
       case Field::Str:
-        if (v.is_text()) std::memcpy(at, v.text().data(), std::min<std::size_t>(4, v.text().size()));
+        if (v.is_text()) std::memcpy(at, v.text().data(), std::min(sizeof(void*), v.text().size()));
         break;
       case Field::Unknown: break;
     }
-    pos += std::size_t(field_size(fields[i]));
   }
   return out;
 }
 
 xb::Value BIN2A(const std::string& cBinary, const std::string& cLayout) {
   const auto fields = parse_layout(cLayout);
+  const Placement placement = place(fields);
   xb::Value result = xb::Value::new_array();
   auto& elements = *result.array();
-  std::size_t pos = 0;
-  for (Field f : fields) {
-    const std::size_t size = std::size_t(field_size(f));
-    if (f == Field::Unknown || pos + size > cBinary.size()) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const Field f = fields[i];
+    const std::size_t pos = placement.offsets[i];
+    if (f == Field::Unknown || pos + field_size(f) > cBinary.size()) {
       elements.emplace_back();
-      pos += size;
       continue;
     }
     const char* at = cBinary.data() + pos;
@@ -150,30 +181,35 @@ xb::Value BIN2A(const std::string& cBinary, const std::string& cLayout) {
         elements.emplace_back(d);
         break;
       }
+      case Field::Handle: {
+        Handle h;
+        std::memcpy(&h, at, sizeof h);
+        elements.push_back(sizeof h == 4 ? xb::Value(int(std::int32_t(h))) : handle_value(h));
+        break;
+      }
       case Field::Str: {
-        std::uint32_t address;
-        std::memcpy(&address, at, 4);
+        Handle address;
+        std::memcpy(&address, at, sizeof address);
         elements.emplace_back(GUX_PEEK(address, 0));
         break;
       }
       case Field::Unknown: break;
     }
-    pos += size;
   }
   return result;
 }
 
-std::string GUX_PEEK(std::uint32_t nAddress, std::uint32_t nLen) {
+std::string GUX_PEEK(Handle nAddress, std::uint32_t nLen) {
   if (nAddress == 0) return {};
-  const char* p = reinterpret_cast<const char*>(std::uintptr_t(nAddress));
+  const char* p = reinterpret_cast<const char*>(nAddress);
   if (nLen == 0) return std::string(p);
   return std::string(p, nLen);
 }
 
-void GUX_POKE(std::uint32_t nAddress, const std::string& cBytes, std::int32_t nLen) {
+void GUX_POKE(Handle nAddress, const std::string& cBytes, std::int32_t nLen) {
   if (nAddress == 0) return;
   const std::size_t n = nLen < 0 ? cBytes.size() : std::min<std::size_t>(std::size_t(nLen), cBytes.size());
-  std::memcpy(reinterpret_cast<void*>(std::uintptr_t(nAddress)), cBytes.data(), n);
+  std::memcpy(reinterpret_cast<void*>(nAddress), cBytes.data(), n);
 }
 
 double GUX_BIN2F(const std::string& cBytes) {

@@ -10,15 +10,17 @@
 namespace wb {
 
 // Packs the elements of aValues by the layout text (e.g. "int[4],byte[2],long") into bytes.
+// "handle" and "hwnd" fields, and the text addresses of "str", are as wide as the target's
+// addresses; on 64-bit Windows every field is aligned as in a structure of the same members.
 std::string A2BIN(const xb::Value& aValues, const std::string& cLayout);
 // Unpacks bytes by the layout text into a new array, one element per field; a field that
 // lies beyond the end of the bytes gives NIL.
 xb::Value BIN2A(const std::string& cBinary, const std::string& cLayout);
 
 // nLen bytes copied from a raw address; nLen 0 copies up to the first zero byte; "" for 0.
-std::string GUX_PEEK(std::uint32_t nAddress, std::uint32_t nLen = 0);
+std::string GUX_PEEK(Handle nAddress, std::uint32_t nLen = 0);
 // Copies nLen bytes of cBytes (all of them when negative) to a raw address; nothing for 0.
-void GUX_POKE(std::uint32_t nAddress, const std::string& cBytes, std::int32_t nLen = -1);
+void GUX_POKE(Handle nAddress, const std::string& cBytes, std::int32_t nLen = -1);
 // The first 4 bytes read as an IEEE single; 0 when fewer are given.
 double GUX_BIN2F(const std::string& cBytes);
 

@@ -81,7 +81,7 @@ void CLIPORCENTERWINDOWTOMONITOR(Handle h, const xb::Value& nMode) {
 
 void CENTERWINDOW(const xb::Value& h) {
   if (!h.is_number()) return;
-  HWND w = hwnd(to_uint32(h));
+  HWND w = hwnd(to_handle(h));
   if (!IsWindow(w)) return;
   RECT r{}, owner{};
   GetWindowRect(w, &r);

@@ -18,7 +18,7 @@ using namespace detail;
 namespace {
 
 static_assert(sizeof(DEVMODEA) == 156);
-static_assert(sizeof(PRINTDLGA) == 66);
+static_assert(sizeof(PRINTDLGA) == (sizeof(void*) == 4 ? 66 : 120));
 
 // A movable, zero-filled global block and its lock, freed unless handed on.
 class GlobalBlock {

@@ -205,49 +205,49 @@ std::set<CStickyDragManager*>& live_managers() {
   return managers;
 }
 
-CStickyDragManager* manager(std::uint32_t h) {
-  auto* m = reinterpret_cast<CStickyDragManager*>(std::uintptr_t(h));
+CStickyDragManager* manager(Handle h) {
+  auto* m = reinterpret_cast<CStickyDragManager*>(h);
   return live_managers().count(m) ? m : nullptr;
 }
 
-RECT* rect_at(std::uint32_t address) { return reinterpret_cast<RECT*>(std::uintptr_t(address)); }
+RECT* rect_at(Handle address) { return reinterpret_cast<RECT*>(address); }
 
 }  // namespace
 
-std::uint32_t STICKY_INIT() {
+Handle STICKY_INIT() {
   auto* m = new CStickyDragManager();
   live_managers().insert(m);
-  return std::uint32_t(reinterpret_cast<std::uintptr_t>(m));
+  return reinterpret_cast<Handle>(m);
 }
 
-void STICKY_DESTROY(std::uint32_t h) {
+void STICKY_DESTROY(Handle h) {
   if (CStickyDragManager* m = manager(h)) {
     live_managers().erase(m);
     delete m;
   }
 }
 
-void STICKY_SETDOCKER(std::uint32_t h, bool lDocker) {
+void STICKY_SETDOCKER(Handle h, bool lDocker) {
   if (CStickyDragManager* m = manager(h)) m->SetDocker(lDocker);
 }
 
-void STICKY_ONNCLBUTTONDOWN(std::uint32_t h, std::int32_t x, std::int32_t y, Handle hwnd,
+void STICKY_ONNCLBUTTONDOWN(Handle h, std::int32_t x, std::int32_t y, Handle hwnd,
                             const xb::Value& aWindows) {
   CStickyDragManager* m = manager(h);
   if (!m) return;
   std::vector<HWND> windows;
   if (aWindows.is_array()) {
-    for (const auto& w : *aWindows.array()) windows.push_back(detail::hwnd(to_uint32(w)));
+    for (const auto& w : *aWindows.array()) windows.push_back(detail::hwnd(to_handle(w)));
   }
   m->OnNcLButtonDown(POINT{x, y}, detail::hwnd(hwnd), windows);
 }
 
-void STICKY_ONMOVING(std::uint32_t h, std::uint32_t nRectAddress) {
+void STICKY_ONMOVING(Handle h, Handle nRectAddress) {
   CStickyDragManager* m = manager(h);
   if (m && nRectAddress) m->OnMoving(*rect_at(nRectAddress));
 }
 
-void STICKY_ONSIZING(std::uint32_t h, std::uint32_t nRectAddress) {
+void STICKY_ONSIZING(Handle h, Handle nRectAddress) {
   CStickyDragManager* m = manager(h);
   if (m && nRectAddress) m->OnSizing(*rect_at(nRectAddress));
 }

@@ -47,16 +47,16 @@ class CStickyDragManager {
 };
 
 // A new manager, as a number the caller keeps.
-std::uint32_t STICKY_INIT();
+Handle STICKY_INIT();
 // Nothing for 0 or for a number that is no manager.
-void STICKY_DESTROY(std::uint32_t hManager);
-void STICKY_SETDOCKER(std::uint32_t hManager, bool lDocker);
+void STICKY_DESTROY(Handle hManager);
+void STICKY_SETDOCKER(Handle hManager, bool lDocker);
 // x, y: the cursor's screen position; aWindows: the handles to snap to (hwnd is skipped).
-void STICKY_ONNCLBUTTONDOWN(std::uint32_t hManager, std::int32_t x, std::int32_t y, Handle hwnd,
+void STICKY_ONNCLBUTTONDOWN(Handle hManager, std::int32_t x, std::int32_t y, Handle hwnd,
                             const xb::Value& aWindows);
 // nRectAddress: WM_MOVING's lParam.
-void STICKY_ONMOVING(std::uint32_t hManager, std::uint32_t nRectAddress);
+void STICKY_ONMOVING(Handle hManager, Handle nRectAddress);
 // nRectAddress: WM_SIZING's lParam.
-void STICKY_ONSIZING(std::uint32_t hManager, std::uint32_t nRectAddress);
+void STICKY_ONSIZING(Handle hManager, Handle nRectAddress);
 
 }  // namespace wb

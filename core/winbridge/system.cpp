@@ -51,7 +51,7 @@ xb::Value GETCLIPBDATA(std::uint32_t nFormat) {
 }
 
 Handle SETCLIPBDATA(std::uint32_t nFormat, const xb::Value& xData) {
-  if (!xData.is_text()) return handle(SetClipboardData(nFormat, as<HANDLE>(to_uint32(xData))));
+  if (!xData.is_text()) return handle(SetClipboardData(nFormat, as<HANDLE>(to_handle(xData))));
   const std::string& text = xData.text();
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, text.size() + 1);
   if (!block) return 0;
@@ -70,7 +70,7 @@ Handle SETCLIPBDATA(std::uint32_t nFormat, const xb::Value& xData) {
 
 std::uint32_t GLOBALFINDATOM(const std::string& cName) { return GlobalFindAtomA(cName.c_str()); }
 Handle GLOBALALLOC(std::uint32_t nFlags, std::uint32_t nBytes) { return handle(GlobalAlloc(nFlags, nBytes)); }
-std::uint32_t GLOBALLOCK(Handle hMem) { return handle(GlobalLock(as<HGLOBAL>(hMem))); }
+Handle GLOBALLOCK(Handle hMem) { return handle(GlobalLock(as<HGLOBAL>(hMem))); }
 bool GLOBALUNLOCK(Handle hMem) { return GlobalUnlock(as<HGLOBAL>(hMem)) != FALSE; }
 Handle GLOBALFREE(Handle hMem) { return handle(GlobalFree(as<HGLOBAL>(hMem))); }
 
@@ -282,9 +282,9 @@ bool CHANGEDIR(const std::string& cDir) {
   return CHECKDIR(cDir);
 }
 
-std::string GETTEMPFILENAME(std::uint32_t nPathAddress, const std::string& cPrefix, std::uint32_t nUnique) {
+std::string GETTEMPFILENAME(Handle nPathAddress, const std::string& cPrefix, std::uint32_t nUnique) {
   char folder[MAX_PATH] = {};
-  const char* path = reinterpret_cast<const char*>(std::uintptr_t(nPathAddress));
+  const char* path = reinterpret_cast<const char*>(nPathAddress);
   if (!path) {
     // Without a folder the call has nowhere to put the file; the temporary folder serves.
     const DWORD n = GetTempPathA(MAX_PATH, folder);

@@ -35,7 +35,7 @@ Handle SETCLIPBDATA(std::uint32_t nFormat, const xb::Value& xData);
 // Atoms and memory.
 std::uint32_t GLOBALFINDATOM(const std::string& cName);
 Handle GLOBALALLOC(std::uint32_t nFlags, std::uint32_t nBytes);
-std::uint32_t GLOBALLOCK(Handle hMem);
+Handle GLOBALLOCK(Handle hMem);
 bool GLOBALUNLOCK(Handle hMem);
 Handle GLOBALFREE(Handle hMem);
 // A locked, zero-filled shareable block of up to nSize bytes for a list box: writes the size
@@ -82,7 +82,7 @@ std::string CURRENTPATH();
 bool CHECKDIR(const std::string& cDir);
 bool CHANGEDIR(const std::string& cDir);
 // The folder by its address; 0 means the temporary folder.
-std::string GETTEMPFILENAME(std::uint32_t nPathAddress, const std::string& cPrefix, std::uint32_t nUnique);
+std::string GETTEMPFILENAME(Handle nPathAddress, const std::string& cPrefix, std::uint32_t nUnique);
 void FILECLOSE(std::int32_t nFile);
 bool _CREATEDIRECTORY(const std::string& cPath);
 std::string LONG2SHORT(const std::string& cPath);

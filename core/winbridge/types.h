@@ -1,5 +1,6 @@
-// Shared conventions of the Win32 wrappers: handles and message parameters as 32-bit numbers,
-// values converted the way the application level passes them, and by-reference parameters.
+// Shared conventions of the Win32 wrappers: handles, addresses and message parameters as numbers
+// of the target's width, values converted the way the application level passes them, and
+// by-reference parameters.
 #pragma once
 
 #include <cstdint>
@@ -13,11 +14,27 @@
 
 namespace wb {
 
-// Any handle (window, instance, menu, GDI object, memory block) as a 32-bit number; 0 is none.
-using Handle = std::uint32_t;
-// Handles, addresses (GUX_PEEK, structures by address, timer procedures) and the bridge's own
-// objects travel as these 32-bit numbers: on a wider target they would be cut off.
-static_assert(sizeof(void*) == sizeof(Handle), "the bridge keeps pointers in 32-bit numbers");
+// Any handle (window, instance, menu, GDI object, memory block) or address (GUX_PEEK,
+// structures by address, timer procedures, the bridge's own objects) as a number of the
+// target's width; 0 is none.
+using Handle = std::uintptr_t;
+// Message parameters and results at the target's width (WPARAM, LPARAM, LRESULT).
+using MsgWord = std::uintptr_t;
+using MsgLong = std::intptr_t;
+
+// A runtime number holds a handle exactly: user-mode addresses and handles stay below 2^47 and
+// pseudo-handles are small negative numbers, all well inside a double's 53-bit mantissa.
+// to_handle takes a number whole at the target's width (a negative one as Windows writes
+// pseudo-handles, -1 for INVALID_HANDLE_VALUE); a logical gives 1 or 0, anything else 0.
+Handle to_handle(const xb::Value& v);
+// A handle as a runtime number: unsigned on a 32-bit target (as the bridge has always given
+// it), signed on a 64-bit one, so that INVALID_HANDLE_VALUE stays exactly -1 there.
+xb::Value handle_value(Handle h);
+inline MsgWord to_wparam(const xb::Value& v) { return to_handle(v); }
+inline MsgLong to_lparam(const xb::Value& v) { return MsgLong(to_handle(v)); }
+// Message parameters as runtime numbers: wParam as a handle is, lParam (and a result) signed.
+inline xb::Value wparam_value(MsgWord w) { return handle_value(w); }
+inline xb::Value lparam_value(MsgLong l) { return xb::Value(double(l)); }
 
 // A number wrapped to 32 bits and read as signed; a logical gives 1 or 0, anything else 0.
 std::int32_t to_int32(const xb::Value& v);

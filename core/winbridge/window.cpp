@@ -59,7 +59,7 @@ class MessageWord {
       buffer_.push_back('\0');
       word_ = std::uintptr_t(buffer_.data());
     } else {
-      word_ = std::uint32_t(to_int32(v));
+      word_ = to_handle(v);
     }
   }
   std::uintptr_t word() const { return word_; }
@@ -84,10 +84,10 @@ class MessageWord {
 
 MSG msg_of(const xb::Value& a) {
   MSG m{};
-  m.hwnd = detail::hwnd(Handle(element(a, MsgField::Hwnd)));
+  m.hwnd = detail::hwnd(handle_element(a, MsgField::Hwnd));
   m.message = UINT(element(a, MsgField::Message));
-  m.wParam = WPARAM(std::uint32_t(element(a, MsgField::WParam)));
-  m.lParam = LPARAM(element(a, MsgField::LParam));
+  m.wParam = to_wparam(value_element(a, MsgField::WParam));
+  m.lParam = to_lparam(value_element(a, MsgField::LParam));
   m.time = DWORD(element(a, MsgField::Time));
   m.pt.x = element(a, MsgField::X);
   m.pt.y = element(a, MsgField::Y);
@@ -96,10 +96,10 @@ MSG msg_of(const xb::Value& a) {
 
 void put_msg(xb::Value& var, const MSG& m) {
   ensure_array(var, kMsgFields);
-  put_element(var, MsgField::Hwnd, handle(m.hwnd));
+  put_element(var, MsgField::Hwnd, handle_value(handle(m.hwnd)));
   put_element(var, MsgField::Message, std::uint32_t(m.message));
-  put_element(var, MsgField::WParam, std::uint32_t(m.wParam));
-  put_element(var, MsgField::LParam, std::int32_t(m.lParam));
+  put_element(var, MsgField::WParam, wparam_value(m.wParam));
+  put_element(var, MsgField::LParam, lparam_value(m.lParam));
   put_element(var, MsgField::Time, std::uint32_t(m.time));
   put_element(var, MsgField::X, int(m.pt.x));
   put_element(var, MsgField::Y, int(m.pt.y));
@@ -107,26 +107,26 @@ void put_msg(xb::Value& var, const MSG& m) {
 
 }  // namespace
 
-std::int32_t SENDMESSAGE(Handle hwnd_, std::uint32_t nMsg, const Param& xWParam, const Param& xLParam) {
+MsgLong SENDMESSAGE(Handle hwnd_, std::uint32_t nMsg, const Param& xWParam, const Param& xLParam) {
   HWND target = hwnd(hwnd_);
   MessageWord w(xWParam, true, kTextRoom), l(xLParam, true, text_room(target, nMsg, xWParam));
   const LRESULT r = SendMessageA(target, nMsg, WPARAM(w.word()), LPARAM(l.word()));
   w.write_back();
   l.write_back();
-  return std::int32_t(r);
+  return r;
 }
 
-std::int32_t SENDDLGITEMMESSAGE(Handle hDlg, std::int32_t nId, std::uint32_t nMsg,
-                                const Param& xWParam, const Param& xLParam) {
+MsgLong SENDDLGITEMMESSAGE(Handle hDlg, std::int32_t nId, std::uint32_t nMsg,
+                           const Param& xWParam, const Param& xLParam) {
   HWND item = GetDlgItem(hwnd(hDlg), nId);
   MessageWord w(xWParam, false, kTextRoom), l(xLParam, false, text_room(item, nMsg, xWParam));
   const LRESULT r = SendDlgItemMessageA(hwnd(hDlg), nId, nMsg, WPARAM(w.word()), LPARAM(l.word()));
   w.write_back();
   l.write_back();
-  return std::int32_t(r);
+  return r;
 }
 
-bool POSTMESSAGE(Handle hwnd_, std::uint32_t nMsg, std::uint32_t wParam, std::int32_t lParam) {
+bool POSTMESSAGE(Handle hwnd_, std::uint32_t nMsg, MsgWord wParam, MsgLong lParam) {
   return PostMessageA(hwnd(hwnd_), nMsg, wParam, lParam) != FALSE;
 }
 
@@ -164,9 +164,9 @@ bool TRANSLATEMESSAGE(const xb::Value& aMsg) {
   return TranslateMessage(&m) != FALSE;
 }
 
-std::int32_t DISPATCHMESSAGE(const xb::Value& aMsg) {
+MsgLong DISPATCHMESSAGE(const xb::Value& aMsg) {
   const MSG m = msg_of(aMsg);
-  return std::int32_t(DispatchMessageA(&m));
+  return DispatchMessageA(&m);
 }
 
 bool ISDIALOGMESSAGE(Handle hDlg, const xb::Value& aMsg) {
@@ -193,13 +193,13 @@ std::int32_t SET_MESSAGEQUEUE(std::int32_t nSize) {
 Handle create_window(const WindowCreateArgs& a) {
   return handle(CreateWindowExA(a.ex_style, resource_name(a.class_name), opt_text(a.title), a.style, a.x, a.y,
                                 a.width, a.height, hwnd(a.parent), as<HMENU>(a.menu), as<HINSTANCE>(a.instance),
-                                reinterpret_cast<void*>(std::uintptr_t(a.param))));
+                                reinterpret_cast<void*>(a.param)));
 }
 
 Handle CREATEWINDOWEX(std::uint32_t nExStyle, const xb::Value& cClass, const xb::Value& cTitle,
                       std::uint32_t nStyle, std::int32_t x, std::int32_t y, std::int32_t nWidth,
                       std::int32_t nHeight, Handle hParent, Handle hMenu, Handle hInst,
-                      std::uint32_t nParam) {
+                      Handle nParam) {
   SetLastError(0);
   return CREWINEX(nExStyle, cClass, cTitle, nStyle, x, y, nWidth, nHeight, hParent, hMenu, hInst, nParam);
 }
@@ -207,7 +207,7 @@ Handle CREATEWINDOWEX(std::uint32_t nExStyle, const xb::Value& cClass, const xb:
 Handle CREWINEX(std::uint32_t nExStyle, const xb::Value& cClass, const xb::Value& cTitle,
                 std::uint32_t nStyle, std::int32_t x, std::int32_t y, std::int32_t nWidth,
                 std::int32_t nHeight, Handle hParent, Handle hMenu, Handle hInst,
-                std::uint32_t nParam) {
+                Handle nParam) {
   return create_window({.ex_style = nExStyle, .class_name = cClass, .title = cTitle, .style = nStyle,
                         .x = x, .y = y, .width = nWidth, .height = nHeight, .parent = hParent, .menu = hMenu,
                         .instance = hInst, .param = nParam});
@@ -236,8 +236,8 @@ bool UPDATEWINDOW(Handle h) { return UpdateWindow(hwnd(h)) != FALSE; }
 bool BRINGWINDOWTOTOP(Handle h) { return BringWindowToTop(hwnd(h)) != FALSE; }
 bool SETFOREGROUNDWINDOW(Handle h) { return SetForegroundWindow(hwnd(h)) != FALSE; }
 
-bool REDRAWWINDOW(Handle h, std::uint32_t nRectAddress, Handle hRgn, std::uint32_t nFlags) {
-  return RedrawWindow(hwnd(h), reinterpret_cast<const RECT*>(std::uintptr_t(nRectAddress)),
+bool REDRAWWINDOW(Handle h, Handle nRectAddress, Handle hRgn, std::uint32_t nFlags) {
+  return RedrawWindow(hwnd(h), reinterpret_cast<const RECT*>(nRectAddress),
                       as<HRGN>(hRgn), nFlags) != FALSE;
 }
 
@@ -284,12 +284,13 @@ std::string GETCLASSNAME(Handle h) {
   return n > 0 ? std::string(name, std::size_t(n)) : std::string();
 }
 
-std::int32_t GETWINDOWLONG(Handle h, std::int32_t nIndex) { return GetWindowLongA(hwnd(h), nIndex); }
-std::int32_t SETWINDOWLONG(Handle h, std::int32_t nIndex, std::int32_t nValue) {
-  return SetWindowLongA(hwnd(h), nIndex, nValue);
+// The pointer-wide forms: a procedure, user data or a dialog's result keeps the target's width.
+MsgLong GETWINDOWLONG(Handle h, std::int32_t nIndex) { return GetWindowLongPtrA(hwnd(h), nIndex); }
+MsgLong SETWINDOWLONG(Handle h, std::int32_t nIndex, MsgLong nValue) {
+  return SetWindowLongPtrA(hwnd(h), nIndex, nValue);
 }
-std::int32_t SET_CLLONG(Handle h, std::int32_t nIndex, std::int32_t nValue) {
-  return std::int32_t(SetClassLongA(hwnd(h), nIndex, nValue));
+MsgLong SET_CLLONG(Handle h, std::int32_t nIndex, MsgLong nValue) {
+  return MsgLong(SetClassLongPtrA(hwnd(h), nIndex, nValue));
 }
 
 Handle GETDLGITEM(Handle hDlg, std::int32_t nId) { return handle(GetDlgItem(hwnd(hDlg), nId)); }
@@ -388,16 +389,14 @@ void GETSCROLLRANGE(Handle h, std::int32_t nBar, xb::Value& nMin, xb::Value& nMa
   nMax = xb::Value(hi);
 }
 
-std::uint32_t SETTIMER(Handle h, std::uint32_t nId, std::uint32_t nMilliseconds,
-                       std::uint32_t nTimerProcAddress) {
-  return std::uint32_t(SetTimer(hwnd(h), nId, nMilliseconds,
-                                reinterpret_cast<TIMERPROC>(std::uintptr_t(nTimerProcAddress))));
+Handle SETTIMER(Handle h, Handle nId, std::uint32_t nMilliseconds, Handle nTimerProcAddress) {
+  return Handle(SetTimer(hwnd(h), nId, nMilliseconds, reinterpret_cast<TIMERPROC>(nTimerProcAddress)));
 }
-bool KILLTIMER(Handle h, std::uint32_t nId) { return KillTimer(hwnd(h), nId) != FALSE; }
+bool KILLTIMER(Handle h, Handle nId) { return KillTimer(hwnd(h), nId) != FALSE; }
 std::int32_t GETSYSTEMMETRICS(std::int32_t nIndex) { return GetSystemMetrics(nIndex); }
 std::uint32_t GETSYSCOLOR(std::int32_t nIndex) { return GetSysColor(nIndex); }
 bool MESSAGEBEEP(std::uint32_t nType) { return MessageBeep(nType) != FALSE; }
-bool WINHELP(Handle h, const xb::Value& cHelpFile, std::uint32_t nCommand, std::uint32_t nData) {
+bool WINHELP(Handle h, const xb::Value& cHelpFile, std::uint32_t nCommand, Handle nData) {
   return WinHelpA(hwnd(h), opt_text(cHelpFile), nCommand, nData) != FALSE;
 }
 
@@ -409,7 +408,7 @@ Handle FINDRESOURCE(Handle hInst, const xb::Value& xName, const xb::Value& xType
 Handle LOADRESOURCE(Handle hInst, Handle hResInfo) {
   return handle(LoadResource(as<HMODULE>(hInst), as<HRSRC>(hResInfo)));
 }
-std::uint32_t LOCKRESOURCE(Handle hResData) { return handle(LockResource(as<HGLOBAL>(hResData))); }
+Handle LOCKRESOURCE(Handle hResData) { return handle(LockResource(as<HGLOBAL>(hResData))); }
 bool FREERESOURCE(Handle hResData) { return FreeResource(as<HGLOBAL>(hResData)) != FALSE; }
 
 std::string LOADSTRING(Handle hInst, std::uint32_t nId) {

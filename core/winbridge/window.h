@@ -27,11 +27,11 @@ constexpr std::size_t kMsgFields = 7;
 // holding it that is large enough for what the message may write (WM_GETTEXT's count, a list
 // item's length, else 64456 bytes), a number or logical as the address of a 32-bit integer, and
 // the value comes back into the variable after the call, a text up to its first zero byte.
-std::int32_t SENDMESSAGE(Handle hwnd, std::uint32_t nMsg, const Param& xWParam, const Param& xLParam);
+MsgLong SENDMESSAGE(Handle hwnd, std::uint32_t nMsg, const Param& xWParam, const Param& xLParam);
 // The same for a dialog item; a text passed by value goes only up to its first zero byte.
-std::int32_t SENDDLGITEMMESSAGE(Handle hDlg, std::int32_t nId, std::uint32_t nMsg,
-                                const Param& xWParam, const Param& xLParam);
-bool POSTMESSAGE(Handle hwnd, std::uint32_t nMsg, std::uint32_t wParam, std::int32_t lParam);
+MsgLong SENDDLGITEMMESSAGE(Handle hDlg, std::int32_t nId, std::uint32_t nMsg,
+                           const Param& xWParam, const Param& xLParam);
+bool POSTMESSAGE(Handle hwnd, std::uint32_t nMsg, MsgWord wParam, MsgLong lParam);
 // Sends WM_COPYDATA with the text and its terminating zero.
 void COPYDATA(Handle hwndSender, Handle hwndTarget, const std::string& cText);
 std::uint32_t REGISTERWINDOWMESSAGE(const std::string& cName);
@@ -41,7 +41,7 @@ bool GETMESSAGE(xb::Value& aMsg, Handle hwnd, std::uint32_t nFilterMin, std::uin
 bool PEEKMESSAGE(xb::Value& aMsg, Handle hwnd, std::uint32_t nFilterMin, std::uint32_t nFilterMax,
                  std::uint32_t nRemove);
 bool TRANSLATEMESSAGE(const xb::Value& aMsg);
-std::int32_t DISPATCHMESSAGE(const xb::Value& aMsg);
+MsgLong DISPATCHMESSAGE(const xb::Value& aMsg);
 bool ISDIALOGMESSAGE(Handle hDlg, const xb::Value& aMsg);
 std::int32_t TRANSLATEACCELERATOR(Handle hwnd, Handle hAccel, const xb::Value& aMsg);
 bool WAITMESSAGE();
@@ -63,7 +63,7 @@ struct WindowCreateArgs {
   Handle parent = 0;            // parent or owner; 0 for none
   Handle menu = 0;              // the menu, or a child window's id
   Handle instance = 0;          // the module the class belongs to
-  std::uint32_t param = 0;      // handed to WM_NCCREATE and WM_CREATE as the creation parameter
+  Handle param = 0;             // handed to WM_NCCREATE and WM_CREATE as the creation parameter
 };
 // Creates the window; 0 on failure. The last-error value is what the system left.
 Handle create_window(const WindowCreateArgs& args);
@@ -72,12 +72,12 @@ Handle create_window(const WindowCreateArgs& args);
 Handle CREATEWINDOWEX(std::uint32_t nExStyle, const xb::Value& cClass, const xb::Value& cTitle,
                       std::uint32_t nStyle, std::int32_t x, std::int32_t y, std::int32_t nWidth,
                       std::int32_t nHeight, Handle hParent, Handle hMenu, Handle hInst,
-                      std::uint32_t nParam);
+                      Handle nParam);
 // The same, but the last-error value is left alone.
 Handle CREWINEX(std::uint32_t nExStyle, const xb::Value& cClass, const xb::Value& cTitle,
                 std::uint32_t nStyle, std::int32_t x, std::int32_t y, std::int32_t nWidth,
                 std::int32_t nHeight, Handle hParent, Handle hMenu, Handle hInst,
-                std::uint32_t nParam);
+                Handle nParam);
 // CREATEWINDOWEX without extended style and creation parameter.
 Handle CREATEWINDOW(const xb::Value& cClass, const xb::Value& cTitle, std::uint32_t nStyle,
                     std::int32_t x, std::int32_t y, std::int32_t nWidth, std::int32_t nHeight,
@@ -95,7 +95,7 @@ bool UPDATEWINDOW(Handle hwnd);
 bool BRINGWINDOWTOTOP(Handle hwnd);
 bool SETFOREGROUNDWINDOW(Handle hwnd);
 // The rectangle by its address (0 = none).
-bool REDRAWWINDOW(Handle hwnd, std::uint32_t nRectAddress, Handle hRgn, std::uint32_t nFlags);
+bool REDRAWWINDOW(Handle hwnd, Handle nRectAddress, Handle hRgn, std::uint32_t nFlags);
 // nAlpha: a whole number, or a one-character text for its character code.
 std::int32_t SETLAYEREDWINDOWATTRIBUTES(Handle hwnd, std::uint32_t nColorKey, const xb::Value& nAlpha,
                                         std::uint32_t nFlags);
@@ -112,9 +112,9 @@ Handle WINDOWFROMPOINT(const xb::Value& aPoint);
 std::string GETWINDOWTEXT(Handle hwnd);
 bool SETWINDOWTEXT(Handle hwnd, const xb::Value& cText);
 std::string GETCLASSNAME(Handle hwnd);
-std::int32_t GETWINDOWLONG(Handle hwnd, std::int32_t nIndex);
-std::int32_t SETWINDOWLONG(Handle hwnd, std::int32_t nIndex, std::int32_t nValue);
-std::int32_t SET_CLLONG(Handle hwnd, std::int32_t nIndex, std::int32_t nValue);
+MsgLong GETWINDOWLONG(Handle hwnd, std::int32_t nIndex);
+MsgLong SETWINDOWLONG(Handle hwnd, std::int32_t nIndex, MsgLong nValue);
+MsgLong SET_CLLONG(Handle hwnd, std::int32_t nIndex, MsgLong nValue);
 
 // Dialog items.
 Handle GETDLGITEM(Handle hDlg, std::int32_t nId);
@@ -146,19 +146,18 @@ std::int32_t GETSCROLLPOS(Handle hwnd, std::int32_t nBar);
 bool SETSCROLLRANGE(Handle hwnd, std::int32_t nBar, std::int32_t nMin, std::int32_t nMax, bool lRedraw);
 void GETSCROLLRANGE(Handle hwnd, std::int32_t nBar, xb::Value& nMin, xb::Value& nMax);
 // 0 as the procedure address means WM_TIMER messages to the window.
-std::uint32_t SETTIMER(Handle hwnd, std::uint32_t nId, std::uint32_t nMilliseconds,
-                       std::uint32_t nTimerProcAddress);
-bool KILLTIMER(Handle hwnd, std::uint32_t nId);
+Handle SETTIMER(Handle hwnd, Handle nId, std::uint32_t nMilliseconds, Handle nTimerProcAddress);
+bool KILLTIMER(Handle hwnd, Handle nId);
 std::int32_t GETSYSTEMMETRICS(std::int32_t nIndex);
 std::uint32_t GETSYSCOLOR(std::int32_t nIndex);
 bool MESSAGEBEEP(std::uint32_t nType);
-bool WINHELP(Handle hwnd, const xb::Value& cHelpFile, std::uint32_t nCommand, std::uint32_t nData);
+bool WINHELP(Handle hwnd, const xb::Value& cHelpFile, std::uint32_t nCommand, Handle nData);
 
 // Resources. A name is a number (an integer id) or a text.
 Handle _GETINSTANCE();
 Handle FINDRESOURCE(Handle hInst, const xb::Value& xName, const xb::Value& xType);
 Handle LOADRESOURCE(Handle hInst, Handle hResInfo);
-std::uint32_t LOCKRESOURCE(Handle hResData);
+Handle LOCKRESOURCE(Handle hResData);
 bool FREERESOURCE(Handle hResData);
 std::string LOADSTRING(Handle hInst, std::uint32_t nId);
 // A system icon or cursor when hInst is NIL.

@@ -32,6 +32,23 @@ inline std::int32_t element(const xb::Value& a, std::size_t i) {
   return to_int32((*a.array())[i - 1]);
 }
 
+// Element i (1-based) of an array as it is; NIL when missing.
+inline xb::Value value_element(const xb::Value& a, std::size_t i) {
+  if (!a.is_array() || a.array()->size() < i) return xb::Value();
+  return (*a.array())[i - 1];
+}
+template <class Field>
+  requires std::is_enum_v<Field>
+xb::Value value_element(const xb::Value& a, Field f) {
+  return value_element(a, std::size_t(f));
+}
+// A handle or address held in element i, at the target's width; 0 when missing.
+template <class Field>
+  requires std::is_enum_v<Field>
+Handle handle_element(const xb::Value& a, Field f) {
+  return to_handle(value_element(a, std::size_t(f)));
+}
+
 // Writes a number into element i of an array, growing it when it is shorter.
 inline void put_element(const xb::Value& a, std::size_t i, const xb::Value& v) {
   if (!a.is_array()) return;

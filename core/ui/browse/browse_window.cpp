@@ -294,7 +294,7 @@ void QZ_BROWSE::update_scroll_bar() {
   SetScrollPos(scroll_bar(), SB_CTL, int(std::max<std::uint32_t>(1, logical_position())), TRUE);
 }
 
-std::int32_t QZ_BROWSE::List_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l) {
+LRESULT QZ_BROWSE::List_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l) {
   switch (msg) {
     case WM_TIMER:
       if (w != kSeekTimer) break;
@@ -689,7 +689,7 @@ bool QZ_BROWSE::edit_next_cell(int step) {
   return false;
 }
 
-std::int32_t QZ_BROWSE::EDIT_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l) {
+LRESULT QZ_BROWSE::EDIT_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l) {
   // Enter and Escape belong to the cell, not to the dialog's buttons.
   if (msg == WM_GETDLGCODE) return pass_on(nIndex, h, msg, w, l) | DLGC_WANTALLKEYS;
   grid::CellEditMode* m = cell_edit_mode();

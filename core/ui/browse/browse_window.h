@@ -128,9 +128,9 @@ class QZ_BROWSE : public KX_BROWSE {
   void columns_resized() override { SaveColumnLayout(); }
 
  private:
-  std::int32_t List_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
+  LRESULT List_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
   // The keys of the cell-edit mode's edit, after the grid's own (which move between rows).
-  std::int32_t EDIT_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
+  LRESULT EDIT_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
   // Opens the editable cell next to the open one (step +1 or -1), on the next or previous row
   // past the row's end; false when none.
   bool edit_next_cell(int step);

@@ -321,7 +321,7 @@ void FLATBTN::leave() {
   PAINT_FLAT(2);
 }
 
-std::int32_t FLATBTN::FlatProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT FLATBTN::FlatProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   const auto pass = [&] { return pass_on(nIndex, h, nMsg, wParam, lParam); };
   switch (nMsg) {
     case WM_ERASEBKGND: return 1;

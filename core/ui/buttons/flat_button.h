@@ -114,7 +114,7 @@ class FLATBTN : public WControlWindow {
   void on_bound() override;
 
  private:
-  std::int32_t FlatProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
+  LRESULT FlatProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
   void bind();
   void load(const FlatSpec& spec);
   void paint(HDC dc);

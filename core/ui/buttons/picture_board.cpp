@@ -182,7 +182,7 @@ void IMAGE::press(bool left, POINT client) {
   }
 }
 
-std::int32_t IMAGE::BoardProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT IMAGE::BoardProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   const auto pass = [&] { return pass_on(nIndex, h, nMsg, wParam, lParam); };
   const POINT at_{short(LOWORD(lParam)), short(HIWORD(lParam))};
   switch (nMsg) {

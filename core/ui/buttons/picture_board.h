@@ -79,7 +79,7 @@ class IMAGE {
     std::array<int, 4> pictures{-1, -1, -1, -1};  // into v_Bmp
     int cx = 4, cy = 4;                           // the first picture's size plus 4
   };
-  std::int32_t BoardProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
+  LRESULT BoardProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
   Item& at(int n) { return objects_.at(std::size_t(n - 1)); }
   const Item& at(int n) const { return objects_.at(std::size_t(n - 1)); }
   int picture(const std::string& name);

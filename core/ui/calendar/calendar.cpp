@@ -238,7 +238,7 @@ void SHOW_CAL::BindControls() {
   }
 }
 
-std::int32_t SHOW_CAL::PickerProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT SHOW_CAL::PickerProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   if (nMsg == WM_LBUTTONDOWN) pick(POINT{short(LOWORD(lParam)), short(HIWORD(lParam))});
   if (nMsg == kMsgPick) {
     pick(std::nullopt);

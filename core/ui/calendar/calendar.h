@@ -120,7 +120,7 @@ class SHOW_CAL : public WDIAG, public OBJ_CAL {
   void ONNCDESTROY() override;
 
  private:
-  std::int32_t PickerProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
+  LRESULT PickerProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
   void pick(std::optional<POINT> at);
   void hand_back(WPARAM wParam, LPARAM lParam);
 

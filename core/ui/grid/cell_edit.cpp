@@ -88,7 +88,7 @@ struct EditBox {
   bool accepted = false;
   bool replace_first = false;  // the first typed key replaces the whole text
   std::string text;
-  std::int32_t proc(std::int32_t index, HWND h, UINT msg, WPARAM w, LPARAM l) {
+  LRESULT proc(std::int32_t index, HWND h, UINT msg, WPARAM w, LPARAM l) {
     if (msg == WM_KEYDOWN && w == VK_RETURN) {
       char buf[256] = {};
       GetWindowTextA(edit, buf, sizeof buf);

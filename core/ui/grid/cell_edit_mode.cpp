@@ -228,7 +228,7 @@ void CellEditMode::end_edit() {
     cols[std::size_t(col - 1)].end_edit_block(recno, text);
 }
 
-std::int32_t CellEditMode::list_proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l) {
+LRESULT CellEditMode::list_proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l) {
   switch (msg) {
     case WM_DESTROY:
       if (on_ && grid_.table_) grid_.table_->unlock_all();
@@ -251,7 +251,7 @@ std::int32_t CellEditMode::list_proc(std::int32_t nIndex, HWND h, UINT msg, WPAR
 }
 
 // Up and down leave the edit for the neighbouring row through the list.
-std::int32_t CellEditMode::edit_proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l) {
+LRESULT CellEditMode::edit_proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l) {
   if (msg == WM_KEYDOWN && on_) {
     int mode = -1;
     switch (w) {

@@ -64,8 +64,8 @@ class CellEditMode {
   void end_edit();
 
  private:
-  std::int32_t list_proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
-  std::int32_t edit_proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
+  LRESULT list_proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
+  LRESULT edit_proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
   HWND make_edit(bool drop_down);
   void place();
   void close();

@@ -705,7 +705,7 @@ void KX_BROWSE::OnListMouseMove(int x, int y, WPARAM keys) {
   if (tip_made_) tip_.MoveTip(text, at.x, at.y);
 }
 
-std::int32_t KX_BROWSE::LB_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l) {
+LRESULT KX_BROWSE::LB_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l) {
   if (!ready_) return pass_on(nIndex, h, msg, w, l);
   const int x = short(LOWORD(l)), y = short(HIWORD(l));
   switch (msg) {

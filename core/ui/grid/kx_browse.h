@@ -251,10 +251,10 @@ class KX_BROWSE : public fw::DialogPart {
     int col_pos = 0;  // the cell cursor the selected picture shows
   };
 
-  std::int32_t LB_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
+  LRESULT LB_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
   // The record messages and the page refresh, on the list.
   void subclass_refresh_messages();
-  std::int32_t Refresh_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
+  LRESULT Refresh_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
   bool own_area(WPARAM area) const;
   bool record_on_page(std::uint32_t recno);
   void show_current_row();

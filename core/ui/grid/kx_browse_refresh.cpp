@@ -20,7 +20,7 @@ void KX_BROWSE::subclass_refresh_messages() {
                &KX_BROWSE::Refresh_Proc);
 }
 
-std::int32_t KX_BROWSE::Refresh_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l) {
+LRESULT KX_BROWSE::Refresh_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l) {
   if (!ready_ || !nav_) return pass_on(nIndex, h, msg, w, l);
   switch (msg) {
     case fw::kMsgRecordChanged:

@@ -107,7 +107,7 @@ void SEARCHOB::BindControls() {
   });
 }
 
-std::int32_t SEARCHOB::DlgProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT SEARCHOB::DlgProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   if (nMsg == kMsgSearchClosed && text_ && wParam != 0) {
     // A character typed in the list meanwhile.
     PostMessageA(text_->hWnd, WM_CHAR, wParam, 0);
@@ -116,7 +116,7 @@ std::int32_t SEARCHOB::DlgProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) 
   return WDIAG::DlgProc(h, nMsg, wParam, lParam);
 }
 
-std::int32_t SEARCHOB::WndSimAccel(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT SEARCHOB::WndSimAccel(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   if (nMsg == WM_KEYDOWN && wParam == VK_F2) DO_LOCATE();
   if (nMsg == WM_KEYDOWN && wParam == VK_F3) DO_CONTINUE();
   // The key goes on to the control.

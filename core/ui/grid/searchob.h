@@ -65,7 +65,7 @@ class SEARCHOB : public WDIAG {
   void ONNCDESTROY() override;
 
  protected:
-  std::int32_t DlgProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) override;
+  LRESULT DlgProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) override;
 
  private:
   void LOAD_LAST_SEARCHES();
@@ -73,7 +73,7 @@ class SEARCHOB : public WDIAG {
   void show_reached();
   std::string text_of(int id) const;
   // F2 and F3 in any of the window's controls press "F2: Buscar Patrón" and "F3: Siguiente".
-  std::int32_t WndSimAccel(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
+  LRESULT WndSimAccel(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
 
   Args args_;
   std::string field_;

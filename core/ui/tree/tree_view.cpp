@@ -445,7 +445,7 @@ void TREEVIEW::run_command(int nCommand, const Target*) {
   }
 }
 
-std::int32_t TREEVIEW::TreeProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT TREEVIEW::TreeProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   const auto pass = [&] { return pass_on(nIndex, h, nMsg, wParam, lParam); };
   const auto node_args = [&](const Target* t, const NodeBlock& b) {
     if (!b) return;

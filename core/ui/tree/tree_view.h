@@ -172,7 +172,7 @@ class TREEVIEW : public WControlWindow, public TreeModel {
   struct Bitmaps {
     fw::GdiObject<HBITMAP> closed, opened, head, new_opened, new_closed, leaf, found;
   };
-  std::int32_t TreeProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
+  LRESULT TreeProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
   void bind();
   void paint_children(HDC dc, const TREELINK& parent, int level, int x, int& y, int nTop, int nBottom);
   void paint_row(HDC dc, const TREELINK& node, int level, int x, int y);

@@ -45,26 +45,26 @@ class RecordingPart : public fw::DialogPart {
 class TracedDialog : public fw::QZ_WDIALOG {
  public:
   explicit TracedDialog(Trace& trace) : trace_(trace) {}
-  std::optional<std::int32_t> HandleMessage(UINT m, WPARAM, LPARAM) override {
+  std::optional<LRESULT> HandleMessage(UINT m, WPARAM, LPARAM) override {
     if (m == stop_at) {
       trace_.push_back("HandleMessage");
       return 0;
     }
     return std::nullopt;
   }
-  std::optional<std::int32_t> OnDRAWITEM(WPARAM, LPARAM) override {
+  std::optional<LRESULT> OnDRAWITEM(WPARAM, LPARAM) override {
     trace_.push_back("OnDRAWITEM");
     return 0;
   }
-  std::optional<std::int32_t> OnCOMMAND(WPARAM w, LPARAM l) override {
+  std::optional<LRESULT> OnCOMMAND(WPARAM w, LPARAM l) override {
     trace_.push_back("OnCOMMAND");
     return QZ_WDIALOG::OnCOMMAND(w, l);
   }
-  std::optional<std::int32_t> OnCTLCOLOR(WPARAM, LPARAM, UINT msg) override {
+  std::optional<LRESULT> OnCTLCOLOR(WPARAM, LPARAM, UINT msg) override {
     ctlcolor = msg;
     return 0;
   }
-  std::optional<std::int32_t> OnDESTROY(WPARAM w, LPARAM l) override {
+  std::optional<LRESULT> OnDESTROY(WPARAM w, LPARAM l) override {
     trace_.push_back("OnDESTROY");
     return QZ_WDIALOG::OnDESTROY(w, l);
   }

@@ -39,7 +39,7 @@ class TemplateDialog : public ui::WDIALOG {
 // The frame, noting the messages that reach its procedure.
 class RecordingFrame : public ui::MDIFrame {
  public:
-  std::optional<std::int32_t> HandleMessage(UINT m, WPARAM w, LPARAM) override {
+  std::optional<LRESULT> HandleMessage(UINT m, WPARAM w, LPARAM) override {
     if (m == WM_SYSKEYDOWN || m == WM_KEYDOWN) keys.push_back({m, w});
     return std::nullopt;
   }

@@ -26,7 +26,7 @@ class Fichas : public ui::WDIAG {
     MULTICREATE();
     return true;
   }
-  std::int32_t DlgProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) override {
+  LRESULT DlgProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) override {
     if (nMsg == kMsgPageChanged) changes.emplace_back(int(wParam), int(lParam));
     return WDIAG::DlgProc(h, nMsg, wParam, lParam);
   }

@@ -12,7 +12,7 @@ using WDialogTest = uitest::FrameTest;
 // A dialog that notes the caption activations it is sent.
 class TracedDialog : public uitest::TemplateDialog {
  public:
-  std::optional<std::int32_t> HandleMessage(UINT m, WPARAM w, LPARAM) override {
+  std::optional<LRESULT> HandleMessage(UINT m, WPARAM w, LPARAM) override {
     if (m == WM_NCACTIVATE) ncactivate.push_back(int(w));
     return std::nullopt;
   }

@@ -29,7 +29,8 @@ TEST_F(CallDll, BothConventionsReceiveArgumentsInOrder) {
   const Value c_call = describe("digits_c", false, 40, {Value::new_array({40, 40})});
   ASSERT_TRUE(std_call.is_text());
   ASSERT_TRUE(c_call.is_text());
-  EXPECT_EQ(std_call.text().size(), 7u + 2u + 2u);
+  // The address in the target's width, three bytes, the two codes and the two unused bytes.
+  EXPECT_EQ(std_call.text().size(), sizeof(void*) + 3u + 2u + 2u);
   // Many calls in a row: a stack left unbalanced would not survive them.
   for (int i = 0; i < 1000; ++i) {
     ASSERT_EQ(wb::CALLDLL(std_call, 3, 4).number(), 34);
@@ -87,9 +88,39 @@ TEST_F(CallDll, MisdescribedReturnLeavesTheFloatStackEmpty) {
   }
 }
 
+// Past the arguments that travel in registers (four on x64), integers and doubles mixed, and
+// doubles through a variable argument list.
+TEST_F(CallDll, ManyAndVariadicArgumentsArriveInOrder) {
+  const Value mixed = describe("six_mixed", false, 80, {40, 80, 40, 80, 40, 80});
+  EXPECT_EQ(wb::CALLDLL(mixed, 1, 2.0, 3, 4.0, 5, 6.0).number(), 654321.0);
+  const Value variadic = describe("sum_doubles", false, 80, {40, 80, 80, 80, 80, 80});
+  EXPECT_EQ(wb::CALLDLL(variadic, 5, 0.5, 1.25, 2.0, 4.0, 8.0).number(), 15.75);
+}
+
+// A handle (42) and a pointer (47) keep every bit of the target's width both ways.
+TEST_F(CallDll, HandlesAndPointersKeepTheTargetsWidth) {
+  const double wide = sizeof(void*) == 8 ? 0x123456789ABC : 0x89ABCDEF;
+  for (int code : {42, 47}) {
+    SCOPED_TRACE(code);
+    const Value d = describe("same_pointer", true, code, {code});
+    EXPECT_EQ(wb::CALLDLL(d, wide).number(), wide);
+  }
+}
+
+// A call described with fewer arguments than the function takes (a callee that removes its
+// own arguments then takes more than were given): the stack comes back where it was, so the
+// caller's frame and later calls are intact.
+TEST_F(CallDll, CallWithTooFewArgumentsLeavesTheStackAsItWas) {
+  const Value short_of_four = describe("six_ints", true, 40, {40, 40});
+  volatile int guard = 12345;
+  for (int i = 0; i < 1000; ++i) wb::CALLDLL(short_of_four, 1, 2);
+  EXPECT_EQ(guard, 12345);
+  EXPECT_EQ(wb::CALLDLL(describe("six_ints", true, 40, {40, 40, 40, 40, 40, 40}), 1, 2, 3, 4, 5, 6).number(), 21);
+}
+
 TEST_F(CallDll, MissingFunctionsAndAddressZeroAreNotCalled) {
   EXPECT_TRUE(describe("no_such_function", true, 40, {}).is_nil());
-  const std::string zero_address = std::string(4, '\0') + "\x01\x28\x00" + std::string(2, '\0');
+  const std::string zero_address = std::string(sizeof(void*), '\0') + "\x01\x28\x00" + std::string(2, '\0');
   EXPECT_TRUE(wb::CALLDLL(Value(zero_address)).is_nil());
   EXPECT_TRUE(wb::CALLDLL(Value("short")).is_nil());
 }

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/win32/windows.h"
+
 namespace {
 
 using xb::Value;
@@ -18,8 +20,10 @@ TEST(Packing, PacksFieldsInLayoutOrder) {
   EXPECT_EQ(wb::A2BIN(Value::new_array({1, 2}), "long,int"), bytes({1, 0, 0, 0, 2, 0, 0, 0}));
   // Missing elements pack as zero, unknown words take no bytes and skip their element.
   EXPECT_EQ(wb::A2BIN(Value::new_array({5, 6, 7}), "byte,blob,short"), bytes({5, 7, 0}));
+  // A text fills an address-wide slot: 4 bytes on 32-bit Windows, 8 on 64-bit.
   EXPECT_EQ(wb::A2BIN(Value::new_array({"ABCDEF", "x"}), "str,str"),
-            bytes({'A', 'B', 'C', 'D', 'x', 0, 0, 0}));
+            sizeof(void*) == 4 ? bytes({'A', 'B', 'C', 'D', 'x', 0, 0, 0})
+                               : bytes({'A', 'B', 'C', 'D', 'E', 'F', 0, 0, 'x', 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(wb::A2BIN(Value::new_array({-1}), "word"), bytes({0xFF, 0xFF}));
 }
 
@@ -59,15 +63,34 @@ TEST(Packing, DoublesAndTextAddressesRoundTrip) {
   EXPECT_EQ(back[2].number(), 3);
 
   static const char text[] = "Banco";
-  const auto address = std::uint32_t(reinterpret_cast<std::uintptr_t>(text));
-  const Value s = wb::BIN2A(wb::A2BIN(Value::new_array({int(address)}), "long"), "string");
+  const auto address = reinterpret_cast<wb::Handle>(text);
+  const Value s = wb::BIN2A(wb::A2BIN(Value::new_array({wb::handle_value(address)}), "handle"), "string");
   EXPECT_EQ(s[1].text(), "Banco");
-  EXPECT_EQ(wb::BIN2A(std::string(4, '\0'), "str")[1].text(), "");
+  EXPECT_EQ(wb::BIN2A(std::string(sizeof(void*), '\0'), "str")[1].text(), "");
+}
+
+// A layout with handles describes the real structure of the target: FLASHWINFO is 20 bytes
+// on 32-bit Windows and 32 on 64-bit, its window handle at offset 4 or 8.
+TEST(Packing, HandleFieldsTakeTheTargetsLayout) {
+  FLASHWINFO real{};
+  real.cbSize = sizeof real;
+  real.hwnd = reinterpret_cast<HWND>(std::uintptr_t(0x7654321));
+  real.dwFlags = FLASHW_ALL;
+  real.uCount = 3;
+  real.dwTimeout = 250;
+  const std::string layout = "uint,hwnd,dword,uint,dword";
+  const std::string packed =
+      wb::A2BIN(Value::new_array({int(sizeof real), 0x7654321, int(FLASHW_ALL), 3, 250}), layout);
+  ASSERT_EQ(packed.size(), sizeof real);
+  EXPECT_EQ(packed, std::string(reinterpret_cast<const char*>(&real), sizeof real));
+  const Value back = wb::BIN2A(packed, layout);
+  EXPECT_EQ(back[2].number(), 0x7654321);
+  EXPECT_EQ(back[5].number(), 250);
 }
 
 TEST(Packing, PeekPokeAndFloat) {
   char buffer[8] = "abcdef";
-  const auto at = std::uint32_t(reinterpret_cast<std::uintptr_t>(buffer));
+  const auto at = reinterpret_cast<wb::Handle>(buffer);
   EXPECT_EQ(wb::GUX_PEEK(at), "abcdef");
   EXPECT_EQ(wb::GUX_PEEK(at, 3), "abc");
   wb::GUX_POKE(at, "XY");

@@ -166,12 +166,12 @@ TEST(Memory, ShareableBlockForAListBox) {
   const auto high = wb::CREATEPVHEAP(size, handle);
   EXPECT_EQ(size.number(), 32768);
   ASSERT_NE(handle.number(), 0);
-  const auto address = wb::GLOBALLOCK(wb::to_uint32(handle));
+  const auto address = wb::GLOBALLOCK(wb::to_handle(handle));
   EXPECT_EQ(std::int32_t(address >> 16), high);
   EXPECT_EQ(wb::GUX_PEEK(address, 4), std::string(4, '\0'));  // zero-filled
-  wb::GLOBALUNLOCK(wb::to_uint32(handle));
-  wb::GLOBALUNLOCK(wb::to_uint32(handle));
-  EXPECT_EQ(wb::GLOBALFREE(wb::to_uint32(handle)), 0u);
+  wb::GLOBALUNLOCK(wb::to_handle(handle));
+  wb::GLOBALUNLOCK(wb::to_handle(handle));
+  EXPECT_EQ(wb::GLOBALFREE(wb::to_handle(handle)), 0u);
 }
 
 // Which program a command line started: the path the marker program wrote into `out`, ""

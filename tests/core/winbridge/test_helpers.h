@@ -14,7 +14,7 @@ namespace wbtest {
 template <class F>
 xb::Value block(F f) {
   return xb::Value(xb::Block([f](const xb::Args& a) -> xb::Value {
-    return f(wb::to_uint32(a[0]), wb::to_uint32(a[1]), wb::to_uint32(a[2]), wb::to_int32(a[3]));
+    return f(wb::to_handle(a[0]), wb::to_uint32(a[1]), wb::to_wparam(a[2]), wb::to_lparam(a[3]));
   }));
 }
 

@@ -62,7 +62,7 @@ class RecordingDialog : public fw::QZ_WDIALOG {
     WPARAM w;
     LPARAM l;
   };
-  std::optional<std::int32_t> HandleMessage(UINT msg, WPARAM w, LPARAM l) override {
+  std::optional<LRESULT> HandleMessage(UINT msg, WPARAM w, LPARAM l) override {
     if (msg >= WM_USER) received.push_back({msg, w, l});
     if (msg == WM_COMMAND && LOWORD(w) == kListId) commands.push_back(HIWORD(w));
     return std::nullopt;

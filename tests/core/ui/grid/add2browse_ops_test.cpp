@@ -396,7 +396,7 @@ TEST_F(ADD2BROWSEOpsTest, NubSizeAndMarkWindow) {
 // A window's own subclass on the list that takes its commands.
 struct CommandEater {
   int eaten = 0;
-  std::int32_t proc(std::int32_t index, HWND h, UINT msg, WPARAM w, LPARAM l) {
+  LRESULT proc(std::int32_t index, HWND h, UINT msg, WPARAM w, LPARAM l) {
     if (msg == WM_COMMAND) {
       ++eaten;
       return 0;

@@ -22,7 +22,7 @@ class MessageRecorder {
   MessageRecorder(const MessageRecorder&) = delete;
   MessageRecorder& operator=(const MessageRecorder&) = delete;
 
-  std::int32_t Proc(std::int32_t n, HWND h, UINT m, WPARAM w, LPARAM l) {
+  LRESULT Proc(std::int32_t n, HWND h, UINT m, WPARAM w, LPARAM l) {
     seen.push_back({m, w, l});
     return ui::pass_on(n, h, m, w, l);
   }

@@ -33,3 +33,28 @@ EXPORT const char* __cdecl echo_c(const char* text) {
 
 /* Reads a 16-bit argument from its 4-byte slot, then the slot after it. */
 EXPORT int __stdcall word_then_int(short word, int next) { return word * 1000 + next; }
+
+/* More arguments than the registers of the x64 convention take, integers and doubles mixed:
+   each digit shows where its argument arrived. */
+EXPORT double __cdecl six_mixed(int a, double b, int c, double d, int e, double f) {
+  return a + b * 10 + c * 100 + d * 1000 + e * 10000 + f * 100000;
+}
+
+/* Doubles through a variable argument list (on x64 they travel in the integer registers too). */
+#include <stdarg.h>
+EXPORT double __cdecl sum_doubles(int count, ...) {
+  va_list list;
+  double sum = 0;
+  va_start(list, count);
+  for (int i = 0; i < count; ++i) sum += va_arg(list, double);
+  va_end(list);
+  return sum;
+}
+
+/* A pointer-wide value back as it came. */
+EXPORT void* __stdcall same_pointer(void* p) { return p; }
+
+/* Six arguments, for calls described with fewer. */
+EXPORT int __stdcall six_ints(int a, int b, int c, int d, int e, int f) {
+  return a + b + c + d + e + f;
+}
