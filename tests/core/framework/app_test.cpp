@@ -277,8 +277,12 @@ TEST_F(AppTest, Ctl3dFromTheSystemFolderOnly) {
     char path[MAX_PATH] = {};
     GetModuleFileNameA(loaded, path, MAX_PATH);
     EXPECT_EQ(xb::upper(std::string(path)), xb::upper(std::string(system_dir) + "\\ctl3d.dll"));
+  } else if (GetFileAttributesA((std::string(system_dir) + "\\ctl3d.dll").c_str()) ==
+             INVALID_FILE_ATTRIBUTES) {
+    // No copy in the system folder (64-bit Wine has none): the styling stays off, silently.
+    EXPECT_TRUE(boxes_.messages().empty());
   } else {
-    // The system folder's copy cannot be loaded here (under Wine it is a 16-bit library).
+    // The system folder's copy cannot be loaded here (under 32-bit Wine it is a 16-bit library).
     ASSERT_FALSE(boxes_.messages().empty());
     EXPECT_EQ(boxes_.messages().back(), (data::Message{"CTL3D.DLL not found", "FATAL", data::MessageIcon::Stop}));
   }

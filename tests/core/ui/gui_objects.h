@@ -18,7 +18,10 @@ inline std::size_t gdi_objects() {
   PROCESS_BASIC_INFORMATION info{};
   if (NtQueryInformationProcess(GetCurrentProcess(), ProcessBasicInformation, &info, sizeof info, nullptr) != 0) return 0;
   const auto* peb = reinterpret_cast<const unsigned char*>(info.PebBaseAddress);
-  const auto* table = *reinterpret_cast<const unsigned char* const*>(peb + 0x94);  // GdiSharedHandleTable
+  // GdiSharedHandleTable: at 0x94 in a 32-bit process block, at 0xF8 in a 64-bit one; the table's
+  // entries have one layout for both.
+  constexpr std::size_t kTableOffset = sizeof(void*) == 4 ? 0x94 : 0xF8;
+  const auto* table = *reinterpret_cast<const unsigned char* const*>(peb + kTableOffset);
   if (!table) return 0;
   constexpr std::size_t kEntries = 0x10000, kEntrySize = 24, kTypeOffset = 14;
   std::size_t live = 0;

@@ -112,7 +112,10 @@ TEST_F(Chain, ResultsThatAreNotNumbersGiveZero) {
     answer = v;
     EXPECT_EQ(SendMessageA(hwnd, WM_KEYDOWN, 0, 0), 0) << v.valtype();
   }
-  answer = xb::Value(4294967295.0);  // taken as 32 bits
+  // A number is taken at the target's width: all 32 bits set are -1 on i686 only.
+  answer = xb::Value(4294967295.0);
+  EXPECT_EQ(SendMessageA(hwnd, WM_KEYDOWN, 0, 0), sizeof(LRESULT) == 4 ? LRESULT(-1) : LRESULT(4294967295LL));
+  answer = xb::Value(-1);
   EXPECT_EQ(SendMessageA(hwnd, WM_KEYDOWN, 0, 0), -1);
 }
 

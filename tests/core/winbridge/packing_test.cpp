@@ -10,6 +10,8 @@ namespace {
 
 using xb::Value;
 
+constexpr bool kWide = sizeof(void*) == 8;
+
 std::string bytes(std::initializer_list<int> b) {
   std::string s;
   for (int c : b) s += char(c);
@@ -18,8 +20,10 @@ std::string bytes(std::initializer_list<int> b) {
 
 TEST(Packing, PacksFieldsInLayoutOrder) {
   EXPECT_EQ(wb::A2BIN(Value::new_array({1, 2}), "long,int"), bytes({1, 0, 0, 0, 2, 0, 0, 0}));
-  // Missing elements pack as zero, unknown words take no bytes and skip their element.
-  EXPECT_EQ(wb::A2BIN(Value::new_array({5, 6, 7}), "byte,blob,short"), bytes({5, 7, 0}));
+  // Missing elements pack as zero, unknown words take no bytes and skip their element. On
+  // 64-bit Windows the short is aligned as in a structure.
+  EXPECT_EQ(wb::A2BIN(Value::new_array({5, 6, 7}), "byte,blob,short"),
+            kWide ? bytes({5, 0, 7, 0}) : bytes({5, 7, 0}));
   // A text fills an address-wide slot: 4 bytes on 32-bit Windows, 8 on 64-bit.
   EXPECT_EQ(wb::A2BIN(Value::new_array({"ABCDEF", "x"}), "str,str"),
             sizeof(void*) == 4 ? bytes({'A', 'B', 'C', 'D', 'x', 0, 0, 0})
@@ -39,8 +43,9 @@ TEST(Packing, UnpacksByLayout) {
       {bytes({0xFF, 0xFF}), "short", {65535}},
       {bytes({0xFF, 0xFF, 0xFF, 0xFF}), "dword", {-1}},
       {bytes({1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 9}), "int[3],byte", {1, 2, 3, 9}},
-      // Blanks and case do not matter.
-      {bytes({1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 5, 6, 7, 0, 0, 0}),
+      // Blanks and case do not matter. On 64-bit Windows the long starts at offset 20.
+      {kWide ? bytes({1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 5, 6, 0, 0, 7, 0, 0, 0})
+             : bytes({1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 5, 6, 7, 0, 0, 0}),
        "INT[4], BYTE[2], LONG", {1, 2, 3, 4, 5, 6, 7}},
       // Fields past the end of the bytes and unknown words give NIL.
       {bytes({1, 0}), "short,long", {1, Value()}},
@@ -57,7 +62,7 @@ TEST(Packing, UnpacksByLayout) {
 
 TEST(Packing, DoublesAndTextAddressesRoundTrip) {
   const std::string packed = wb::A2BIN(Value::new_array({2.5, 3}), "double,int");
-  ASSERT_EQ(packed.size(), 12u);
+  ASSERT_EQ(packed.size(), kWide ? 16u : 12u);  // padded to the double on 64-bit Windows
   const Value back = wb::BIN2A(packed, "real,int");
   EXPECT_EQ(back[1].number(), 2.5);
   EXPECT_EQ(back[2].number(), 3);

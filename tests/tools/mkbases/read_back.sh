@@ -2,12 +2,12 @@
 # Builds part of the demo data set with MKBASES.EXE and reads it back with an independent DBF
 # reader (Debian's python3-dbf): the company, the accounts, the movements with their memos and
 # the users, whose stored passwords must unscramble to the ones MKBASES showed.
-#   read_back.sh WINE_RUN MKBASES.EXE
+#   read_back.sh WINE_RUN --arch=x86|x64 MKBASES.EXE
 set -euo pipefail
-wine_run=$1 mkbases=$2
+wine_run=$1 arch_arg=$2 mkbases=$3
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-out=$("$wine_run" "$mkbases" --demo "Z:${dir//\//\\}" NEGOCIOS USUARIOS CUEN_LIB ENTIDA ENC_LIB)
+out=$("$wine_run" "$arch_arg" "$mkbases" --demo "Z:${dir//\//\\}" NEGOCIOS USUARIOS CUEN_LIB ENTIDA ENC_LIB)
 echo "$out"
 printf '%s\n' "$out" | grep '^Usuario ' > "$dir/shown.txt"
 /usr/bin/python3 - "$dir" <<'PY'
