@@ -60,8 +60,10 @@ std::uint32_t SETHANDLECOUNT(std::uint32_t nCount);
 inline bool ENOUGHSPACE(std::int32_t) { return true; }
 
 // Starts the program of a command line; above 31 when it started. The program must be given
-// by an absolute path or be found in the program's or the system folder. Unquoted, a path with
-// blanks names the longest run of words that is a program.
+// by an absolute path or be found in the program's or the system folder. Unquoted, a line with
+// blanks names its program by the longest run of words that ends in ".exe", ".com", ".bat" or
+// ".cmd" (the whole line when none does); when that program is missing the line is refused with
+// a message, and no shorter run of its words is ever started in its place.
 std::uint32_t WINEXEC(const std::string& cCommandLine, const xb::Value& nShow = xb::Value());
 // Operation and parameters are passed only when they are texts; above 32 means success.
 std::uint32_t SHELLEXECUTE(Handle hwnd, const xb::Value& cOperation, const xb::Value& cFile,
