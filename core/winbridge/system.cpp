@@ -26,8 +26,17 @@ std::int32_t GETPVPROFINT(const xb::Value& cSection, const xb::Value& cKey, std:
   return std::int32_t(GetPrivateProfileIntA(opt_text(cSection), opt_text(cKey), nDefault, opt_text(cFile)));
 }
 
+namespace {
+
+// A settings file holds one entry a line: a CR or LF in a section, key or value would start a
+// line of its own, and with it a section or key the caller never wrote.
+bool one_line(const xb::Value& v) { return !v.is_text() || v.text().find_first_of("\r\n") == std::string::npos; }
+
+}  // namespace
+
 bool WRITEPVPROFSTRING(const xb::Value& cSection, const xb::Value& cKey, const xb::Value& cValue,
                        const xb::Value& cFile) {
+  if (!one_line(cSection) || !one_line(cKey) || !one_line(cValue)) return false;
   return WritePrivateProfileStringA(opt_text(cSection), opt_text(cKey), opt_text(cValue),
                                     opt_text(cFile)) != FALSE;
 }

@@ -18,7 +18,9 @@ std::string GETPVPROFSTRING(const xb::Value& cSection, const xb::Value& cKey,
                             const xb::Value& cDefault, const xb::Value& cFile);
 std::int32_t GETPVPROFINT(const xb::Value& cSection, const xb::Value& cKey, std::int32_t nDefault,
                           const xb::Value& cFile);
-// A value that is not a text deletes the key, a key that is not a text the section.
+// A value that is not a text deletes the key, a key that is not a text the section. A section,
+// key or value with a CR or LF is refused (false, nothing written): it would make lines of its
+// own in the file. Every settings file the program writes goes through here.
 bool WRITEPVPROFSTRING(const xb::Value& cSection, const xb::Value& cKey, const xb::Value& cValue,
                        const xb::Value& cFile);
 

@@ -34,6 +34,33 @@ TEST(Profiles, WrittenAndReadBack) {
   EXPECT_EQ(wb::GETPVPROFSTRING("LAST_NEG", "NEGOCIO", "", ini), "");
 }
 
+// A line break in a section, key or value would start a section or key of its own: such an
+// entry is refused and the file stays as it was.
+TEST(Profiles, LineBreaksNeverMakeSectionsOrKeys) {
+  testsupport::TempDir dir;
+  const std::string ini = (dir / "prueba.ini").string();
+  ASSERT_TRUE(wb::WRITEPVPROFSTRING("LAST_NEG", "NEGOCIO", "01", ini));
+  struct Case {
+    const char* name;
+    Value section, key, value;
+  };
+  const Case cases[] = {
+      {"value with CR LF and a section", "LAST_NEG", "NEGOCIO", "02\r\n[ADMIN]\r\nCLAVE=1"},
+      {"value with LF only", "LAST_NEG", "NEGOCIO", "02\n[ADMIN]"},
+      {"value with CR only", "LAST_NEG", "NEGOCIO", "02\r[ADMIN]"},
+      {"key with a line break", "LAST_NEG", "X\r\n[ADMIN]\r\nCLAVE", "1"},
+      {"section with a line break", "LAST_NEG]\r\n[ADMIN", "CLAVE", "1"},
+      {"key to delete with a line break", "LAST_NEG", "NEGOCIO\n[ADMIN]", Value()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(wb::WRITEPVPROFSTRING(c.section, c.key, c.value, ini));
+    EXPECT_EQ(wb::GETPVPROFSTRING("LAST_NEG", "NEGOCIO", "", ini), "01");
+    EXPECT_EQ(wb::GETPVPROFSTRING(Value(), Value(), "", ini), std::string("LAST_NEG\0", 9)) << "no other section";
+    EXPECT_EQ(wb::GETPVPROFSTRING("LAST_NEG", Value(), "", ini), std::string("NEGOCIO\0", 8)) << "no other key";
+  }
+}
+
 TEST(Clipboard, TextSetAndGot) {
   HWND owner = wbtest::make_window();
   ASSERT_TRUE(wb::OPENCLIPBOARD(wbtest::handle_of(owner)));
