@@ -1,7 +1,7 @@
 // The helper programs the framework's helper-protocol tests start. What a copy does depends on
 // its file name: QZHELPER answers the helper functions, QZCALL32 runs one request and ends,
-// winexec holds the lock file "wd.lock" for a while. With the argument "impostor" it stands for
-// another program that pretends to be a helper.
+// winexec holds the lock file "wd.lock" for a while, QZCWD writes down the folder it was started
+// in. With the argument "impostor" it stands for another program that pretends to be a helper.
 #include "platform/win32/windows.h"
 
 #include <cstdint>
@@ -202,6 +202,20 @@ int run_winexec(int argc, char** argv) {
   return 0;
 }
 
+// Writes the folder it runs in into "cwd.txt" beside itself (through a temporary name, so a
+// reader never sees half of it).
+int run_cwd() {
+  char cwd[MAX_PATH] = {};
+  const DWORD n = GetCurrentDirectoryA(MAX_PATH, cwd);
+  const std::string part = folder() + "cwd.part";
+  HANDLE h = CreateFileA(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return 1;
+  DWORD written = 0;
+  WriteFile(h, cwd, n, &written, nullptr);
+  CloseHandle(h);
+  return MoveFileA(part.c_str(), (folder() + "cwd.txt").c_str()) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -212,5 +226,6 @@ int main(int argc, char** argv) {
   if (name == "QZHELPER") return run_helper();
   if (name == "QZCALL32") return run_call32();
   if (name == "WINEXEC") return run_winexec(argc, argv);
+  if (name == "QZCWD") return run_cwd();
   return 2;
 }
