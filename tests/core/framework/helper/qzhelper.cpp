@@ -1,7 +1,8 @@
 // The helper programs the framework's helper-protocol tests start. What a copy does depends on
 // its file name: QZHELPER answers the helper functions, QZCALL32 runs one request and ends,
 // winexec holds the lock file "wd.lock" for a while, QZCWD writes down the folder it was started
-// in. With the argument "impostor" it stands for another program that pretends to be a helper.
+// in. With the argument "impostor" it stands for another program that pretends to be a helper;
+// with "frame" and a class name it shows a frame of that class until it is closed.
 #include "platform/win32/windows.h"
 
 #include <cstdint>
@@ -216,12 +217,33 @@ int run_cwd() {
   return MoveFileA(part.c_str(), (folder() + "cwd.txt").c_str()) ? 0 : 1;
 }
 
+// Another program's frame of the class given, titled "Marco ajeno", until it is closed (at
+// most a minute).
+int run_frame(const char* class_name) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = class_name;
+  if (!RegisterClassA(&wc)) return 1;
+  HWND frame = CreateWindowExA(0, class_name, "Marco ajeno", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                               wc.hInstance, nullptr);
+  if (!frame) return 1;
+  SetTimer(frame, 1, 60000, nullptr);
+  MSG msg;
+  while (IsWindow(frame) && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    if (msg.message == WM_TIMER) break;
+    DispatchMessageA(&msg);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "impostor") == 0) {
     return run_impostor(argc >= 3 && std::strcmp(argv[2], "announce") == 0);
   }
+  if (argc >= 3 && std::strcmp(argv[1], "frame") == 0) return run_frame(argv[2]);
   const std::string name = own_name();
   if (name == "QZHELPER") return run_helper();
   if (name == "QZCALL32") return run_call32();
