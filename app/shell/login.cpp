@@ -16,6 +16,7 @@
 #include "core/ui/toolbar.h"
 #include "core/ui/wdialog.h"
 #include "core/winbridge/drawing.h"
+#include "core/winbridge/system.h"
 #include "platform/tableserver/client.h"
 #include "platform/xbase/text.h"
 
@@ -199,7 +200,7 @@ LoginCheck UserLogin::Verificar(const std::string& company, const std::string& n
         {found ? data::field_text(subbases, "DIRECTORIO") : "", subbase, xb::Value()});
   }
   reset_failed_logins(company, name);
-  WritePrivateProfileStringA("LAST_NEG", "LAST_NEG", company.c_str(), ini_file.c_str());
+  wb::WRITEPVPROFSTRING("LAST_NEG", "LAST_NEG", company, ini_file);
   uName = name;
   uPass = password;
   uComp = company_key(company);

@@ -40,13 +40,13 @@ std::string with_slash(std::string p) {
   return p;
 }
 
-// Whether a file can be made in the folder (it is removed again).
+// Whether a file can be made in the folder. The probe is a new file of a name nobody holds
+// ("YES" and a number, created exclusively), removed again: a file that was there before,
+// "YES" itself included, is never emptied or deleted.
 bool writable(const std::string& folder) {
-  const std::string file = folder + "YES";
-  HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(h);
+  char probe[MAX_PATH];
+  if (folder.size() >= MAX_PATH - 14 || !GetTempFileNameA(folder.c_str(), "YES", 0, probe)) return false;
+  DeleteFileA(probe);
   return true;
 }
 
@@ -106,6 +106,7 @@ void read_system_parameters() {
       if (found.empty()) {
         XTEMPPATH.local = 0;
       } else {
+        XTEMPPATH.other_drive = xb::to_upper(found[0]) != xb::to_upper(XTEMPPATH.path[0]);
         XTEMPPATH.path = found;
       }
     }

@@ -39,7 +39,9 @@ void remove_file(const fs::path& folder, const std::string& base, const std::str
 }  // namespace
 
 void BORRAR_TEMPS() {
-  if (XTEMPPATH.local != 1) return;
+  // Only the program's own folder is cleared: a folder on a drive the probe came to by trying
+  // letters may be anybody's.
+  if (XTEMPPATH.local != 1 || XTEMPPATH.other_drive) return;
   std::string root = XTEMPPATH.path;
   if (!root.empty() && root.back() != '\\' && root.back() != '/') root += '\\';
   const fs::path folder = fs::path(root + "TEMP");

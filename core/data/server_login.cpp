@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/winbridge/system.h"
 #include "platform/win32/windows.h"
 // wincrypt.h needs windows.h first.
 #include <wincrypt.h>
@@ -95,8 +96,8 @@ bool write_server_login(const std::string& ini_file, const ServerLogin& login) {
     if (!protected_text) return false;
     stored = *protected_text;
   }
-  return WritePrivateProfileStringA(section, "USUARIO", login.user.c_str(), ini_file.c_str()) &&
-         WritePrivateProfileStringA(section, "CLAVE", stored.c_str(), ini_file.c_str());
+  return wb::WRITEPVPROFSTRING(section, "USUARIO", login.user, ini_file) &&
+         wb::WRITEPVPROFSTRING(section, "CLAVE", stored, ini_file);
 }
 
 }  // namespace data

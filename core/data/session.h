@@ -53,6 +53,7 @@ struct OpenTableEntry {
 struct TempPathSetting {
   int local = 0;     // 1 when a local temporary folder is used
   std::string path;  // its path
+  bool other_drive = false;  // the path's drive is not the setting's: found by trying letters
   bool operator==(const TempPathSetting&) const = default;
 };
 

@@ -247,6 +247,47 @@ TableRef open_shared(xb::ObjectRef owner, const OpenRequest& request) {
   return new_table_object(std::move(owner), area, name, driver);
 }
 
+// Takes the name of a temporary copy for this program alone: its table file is created
+// exclusively, and the template's index (when there is one) is copied beside it without
+// overwriting. False when another program holds a file of that name, or took one in between:
+// the caller tries the next name, and no file this program did not create is emptied or
+// deleted. A folder that refuses the file is tried again, as the structure copy is.
+bool reserve_temporary_name(const std::string& copy_path, const std::string& template_index,
+                            const std::string& index_path) {
+  const auto taken = [] { return GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS; };
+  bool created = false;
+  insist(
+      [&] {
+        HANDLE h = CreateFileA(copy_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return taken();
+        CloseHandle(h);
+        created = true;
+        return true;
+      },
+      [&] {
+        show_alert("No se puede copiar estructura a: " + copy_path);
+        if (in_transaction()) throw xb::Break();
+      },
+      0);
+  if (!created) return false;
+  if (template_index.empty()) return true;
+  if (CopyFileA(template_index.c_str(), index_path.c_str(), TRUE)) return true;
+  if (taken()) {
+    DeleteFileA(copy_path.c_str());
+    return false;
+  }
+  insist([&] { return CopyFileA(template_index.c_str(), index_path.c_str(), TRUE) != 0; },
+         [&] {
+           show_alert("No se puede copiar CDX: " + template_index + " a " + index_path);
+           if (in_transaction()) {
+             DeleteFileA(copy_path.c_str());
+             throw xb::Break();
+           }
+         },
+         0);
+  return true;
+}
+
 TableRef open_temporary_copy(xb::ObjectRef owner, std::string_view file, bool read_only,
                              const std::string& base) {
   const std::string template_name = template_file_name(file);
@@ -259,27 +300,21 @@ TableRef open_temporary_copy(xb::ObjectRef owner, std::string_view file, bool re
 
   // A missing TEMP folder would otherwise keep the creation below failing for ever.
   CreateDirectoryA(temp_folder.c_str(), nullptr);
+  const std::string template_index = profile + base_without_extension(template_name) + ".CDX";
+  const bool has_index = file_exists(template_index);
   std::string copy_base, copy_path, index_path;
   {
     const AreaCloser template_area(open_insisting(template_path, template_name, true, true, driver));
-    do {
+    while (true) {
       copy_base = temporary_base_name(temporary_clock()());
       copy_path = temp_folder + copy_base + "." + EXT_MODULO;
       index_path = temp_folder + copy_base + ".CDX";
-    } while (file_exists(copy_path) || file_exists(index_path));
+      if (file_exists(temp_folder + copy_base + ".FPT")) continue;
+      if (reserve_temporary_name(copy_path, has_index ? template_index : std::string(), index_path)) break;
+    }
     copy_structure_insisting(template_area.area, copy_path);
   }
 
-  const std::string template_index = profile + base_without_extension(template_name) + ".CDX";
-  const bool has_index = file_exists(template_index);
-  if (has_index) {
-    insist([&] { return CopyFileA(template_index.c_str(), index_path.c_str(), FALSE) != 0; },
-           [&] {
-             show_alert("No se puede copiar CDX: " + template_index + " a " + index_path);
-             if (in_transaction()) throw xb::Break();
-           },
-           0);
-  }
   const std::string name = xb::upper(copy_base + "." + EXT_MODULO);
   const int area = open_insisting(copy_path, name, false, read_only, driver);
   XFILES_AREA.push_back({area, name});

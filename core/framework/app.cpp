@@ -39,6 +39,44 @@ std::string class_of(HWND h) {
   return name;
 }
 
+// A program's file by its full long name in upper case, so that two spellings of one path
+// compare equal; "" when it cannot be read.
+std::string program_identity(std::string path) {
+  if (path.empty()) return {};
+  char long_path[MAX_PATH];
+  const DWORD n = GetLongPathNameA(path.c_str(), long_path, MAX_PATH);
+  if (n > 0 && n < MAX_PATH) path.assign(long_path, n);
+  return xb::upper(path);
+}
+
+std::string own_program() {
+  char path[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return n > 0 && n < MAX_PATH ? program_identity(std::string(path, n)) : std::string();
+}
+
+// The file of the program that owns a window; "" when it cannot be told.
+std::string program_of(HWND h) {
+  DWORD pid = 0;
+  if (!GetWindowThreadProcessId(h, &pid) || pid == 0) return {};
+  if (pid == GetCurrentProcessId()) return own_program();
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!process) return {};
+  char path[MAX_PATH];
+  DWORD n = MAX_PATH;
+  const BOOL ok = QueryFullProcessImageNameA(process, 0, path, &n);
+  CloseHandle(process);
+  return ok ? program_identity(std::string(path, n)) : std::string();
+}
+
+// Whether a window is a frame of this very program: its class, and the file its process runs.
+// A class name is anybody's to register; the program file is not.
+bool same_program_frame(HWND h, const std::string& class_name) {
+  if (class_of(h) != class_name) return false;
+  const std::string theirs = program_of(h);
+  return !theirs.empty() && theirs == own_program();
+}
+
 std::string upper_exe_ini() {
   char path[MAX_PATH];
   const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
@@ -227,10 +265,10 @@ void QZ_APP::DeleteDlgHandle(HWND h) {
 }
 
 bool QZ_APP::is_peer(HWND sender) const {
-  // The mode's peer is a frame of the same class in another program; a slave hears only its
-  // master. Nothing else may drive the dialog list.
+  // The mode's peer is a frame of the same class in another process of this program (the same
+  // program file); a slave hears only its master. Nothing else may drive the dialog list.
   if (!sender || sender == hwnd || !IsWindow(sender)) return false;
-  if (class_of(sender) != cClassName) return false;
+  if (!same_program_frame(sender, cClassName)) return false;
   DWORD pid = 0;
   GetWindowThreadProcessId(sender, &pid);
   if (hMasterWnd) return sender == hMasterWnd;
@@ -874,7 +912,7 @@ void QZ_APP::TIMER() {
       }
     }
   }
-  if (hMasterWnd && (!IsWindow(hMasterWnd) || class_of(hMasterWnd) != cClassName)) {
+  if (hMasterWnd && (!IsWindow(hMasterWnd) || !same_program_frame(hMasterWnd, cClassName))) {
     QZ_ERRLOG("Masterprozess ist nicht mehr vorhanden", "Slaveprozess wird deshalb beendet");
     PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
   }

@@ -1,6 +1,7 @@
 #include "core/framework/browse.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "core/data/messages.h"
 #include "core/data/session.h"
@@ -66,6 +67,19 @@ std::string csv_field(std::string s) {
   s = xb::strtran(s, "€", "(EUR)");
   if (s.find_first_of(";\"\r\n") == std::string::npos) return s;
   return "\"" + xb::strtran(s, "\"", "\"\"") + "\"";
+}
+
+// A text a spreadsheet would evaluate ("=", "+", "-", "@" in front) or whose leading tab or CR
+// it would take for something else: an apostrophe in front, so that it shows as the text it
+// is. Anyone's typing reaches these fields (names, concepts); numbers, dates and logicals are
+// the program's own and stay as they are.
+std::string spreadsheet_text(std::string s) {
+  if (!s.empty() && std::string_view("=+-@\t\r").find(s[0]) != std::string_view::npos) s.insert(0, 1, '\'');
+  return s;
+}
+
+std::string export_cell(const xb::Value& v) {
+  return v.is_text() ? spreadsheet_text(export_text(v)) : export_text(v);
 }
 
 bool is_text_target(const std::string& target) {
@@ -311,7 +325,8 @@ long QZ_BROWSE::DBF_EXPORT(const std::vector<ExportColumn>& aDefinitions, const 
   }
   if (text) {
     std::string line = xb::upper(xb::right(target, 4)) == ".XLS" ? "!" : "";
-    for (std::size_t i = 0; i < aDefinitions.size(); ++i) line += (i ? ";" : "") + csv_field(aDefinitions[i].title);
+    for (std::size_t i = 0; i < aDefinitions.size(); ++i)
+      line += (i ? ";" : "") + csv_field(spreadsheet_text(aDefinitions[i].title));
     line += "\r\n";
     std::fwrite(line.data(), 1, line.size(), out.get());
   }
@@ -323,7 +338,7 @@ long QZ_BROWSE::DBF_EXPORT(const std::vector<ExportColumn>& aDefinitions, const 
     if (text) {
       std::string line;
       for (std::size_t i = 0; i < aDefinitions.size(); ++i)
-        line += (i ? ";" : "") + csv_field(export_text(t->get(aDefinitions[i].field)));
+        line += (i ? ";" : "") + csv_field(export_cell(t->get(aDefinitions[i].field)));
       line += "\r\n";
       std::fwrite(line.data(), 1, line.size(), out.get());
     } else {

@@ -90,7 +90,9 @@ class QZ_BROWSE {
   void toggle_selected(std::uint32_t recno);
 
   // Writes the records of the scope, deleted ones hidden, to the target: the number written,
-  // -1 on failure (told in a box).
+  // -1 on failure (told in a box). In a CSV or XLS text file a title or text field that begins
+  // with "=", "+", "-", "@", a tab or a CR gets an apostrophe in front, so that a spreadsheet
+  // shows it as text and never evaluates it; numbers stay numbers.
   long DBF_EXPORT(const std::vector<ExportColumn>& aDefinitions, const ExportOptions& options = {});
 
   // The area browsed; 0 while none.

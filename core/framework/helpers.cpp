@@ -299,9 +299,10 @@ std::string CALL32BITFUNC(HWND hWnd, const std::string& cFunction, const std::ve
   static const std::set<std::string> known = {"shellexe", "cpfile",      "filedlg", "savefiledlg", "fileattr",
                                               "sysprn",   "getvolumeid", "getsmtp", "findfile"};
   if (name == "shellexe" && aParams.size() >= 2 && aParams[1].is_text()) {
-    char folder[MAX_PATH] = {};
-    GetCurrentDirectoryA(MAX_PATH, folder);
-    const auto r = std::uintptr_t(ShellExecuteA(hWnd, "open", aParams[1].text().c_str(), nullptr, folder, SW_SHOWNORMAL));
+    // The program's folder, never the current one: a file planted there must not be found.
+    const std::string folder = data::program_folder();
+    const auto r = std::uintptr_t(
+        ShellExecuteA(hWnd, "open", aParams[1].text().c_str(), nullptr, folder.c_str(), SW_SHOWNORMAL));
     if (r > 32) return std::to_string(r);
   }
   if (!known.count(name)) {

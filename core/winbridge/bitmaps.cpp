@@ -1,4 +1,6 @@
 // Device-independent bitmaps from files, and the bitmap services that take several calls.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -34,7 +36,95 @@ struct WaitCursor {
   ~WaitCursor() { SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32512))); }
 };
 
-// The packed DIB of a BMP file, or empty when the file is not a bitmap it can trust.
+// What a bitmap file may ask GDI to decode. A logo never comes near them; a crafted header
+// that claims more (a width of two thousand million pixels behind a short run-length stream)
+// is refused before anything reaches GDI, whose decoders trust the header's sizes.
+constexpr std::uint64_t kMaxSide = 0x7FFF;             // pixels per row, and rows
+constexpr std::uint64_t kMaxDecodedBytes = 64u << 20;  // row stride × rows
+
+// Header sizes of the info headers that share the 40-byte one's layout (40, with masks 52 and
+// 56, V4 108, V5 124).
+bool known_header_size(std::uint32_t n) { return n == 40 || n == 52 || n == 56 || n == 108 || n == 124; }
+
+// Bit-field masks: each one set, contiguous, within the pixel and apart from the others.
+bool sound_masks(const char* p, int bits) {
+  std::uint32_t m[3], seen = 0;
+  std::memcpy(m, p, sizeof m);
+  for (std::uint32_t mask : m) {
+    if (mask == 0 || (mask & seen) != 0) return false;
+    if (bits == 16 && mask > 0xFFFF) return false;
+    const std::uint32_t low = mask & (~mask + 1);
+    if (((mask + low) & mask) != 0) return false;  // a gap in the run of bits
+    seen |= mask;
+  }
+  return true;
+}
+
+// Whether every palette index of uncompressed rows names a colour of the table.
+bool indices_in_table(const unsigned char* pixels, std::uint64_t stride, std::uint64_t width,
+                      std::uint64_t rows, int bits, std::uint64_t colours) {
+  if (colours >= (1u << bits)) return true;
+  for (std::uint64_t y = 0; y < rows; ++y) {
+    const unsigned char* row = pixels + y * stride;
+    for (std::uint64_t x = 0; x < width; ++x) {
+      const std::uint64_t bit = x * std::uint64_t(bits);
+      const unsigned v = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+      if (v >= colours) return false;
+    }
+  }
+  return true;
+}
+
+// A run-length stream (8 or 4 bits a pixel) over width × rows, checked: every run, delta and
+// absolute block stays inside the bitmap and inside the data, every index names a colour of the
+// table. The stream up to its end mark, with an end mark added when the data stops without
+// one; empty when the stream is not sound.
+std::vector<char> checked_runs(const unsigned char* p, std::uint64_t n, int bits, std::uint64_t width,
+                               std::uint64_t rows, std::uint64_t colours) {
+  auto index_ok = [&](unsigned byte, std::uint64_t count) {
+    if (bits == 8) return byte < colours;
+    return (byte >> 4) < colours && (count < 2 || (byte & 0x0F) < colours);
+  };
+  std::uint64_t x = 0, y = 0, at = 0;
+  while (at + 2 <= n) {
+    const unsigned count = p[at], value = p[at + 1];
+    at += 2;
+    if (count > 0) {
+      if (y >= rows || x + count > width || !index_ok(value, count)) return {};
+      x += count;
+      continue;
+    }
+    if (value == 0) {  // end of line
+      if (++y > rows) return {};
+      x = 0;
+    } else if (value == 1) {  // end of the bitmap
+      return std::vector<char>(p, p + at);
+    } else if (value == 2) {  // delta
+      if (at + 2 > n) return {};
+      x += p[at];
+      y += p[at + 1];
+      at += 2;
+      if (x > width || y > rows) return {};
+    } else {  // absolute run of `value` pixels, padded to a word
+      const std::uint64_t bytes = bits == 8 ? value : (value + 1) / 2;
+      if (y >= rows || x + value > width || at + bytes > n) return {};
+      for (std::uint64_t i = 0; i < bytes; ++i) {
+        if (!index_ok(p[at + i], bits == 8 ? 1 : std::min<std::uint64_t>(2, value - 2 * i))) return {};
+      }
+      x += value;
+      at += (bytes + 1) & ~std::uint64_t(1);
+      if (at > n) return {};
+    }
+  }
+  std::vector<char> runs(p, p + at);
+  runs.push_back(0);
+  runs.push_back(1);
+  return runs;
+}
+
+// The packed DIB of a BMP file, or empty when the file is not a bitmap it can trust: header
+// sizes, the colour table, the bit-field masks and the pixels (decoded size, run-length stream)
+// are all checked against the file and the bitmap's size.
 std::vector<char> packed_dib(const std::vector<char>& file) {
   const std::uint64_t size = file.size();
   if (size < 14 + 40 || file[0] != 'B' || file[1] != 'M') return {};
@@ -44,7 +134,7 @@ std::vector<char> packed_dib(const std::vector<char>& file) {
   std::memcpy(&h, file.data() + 14, sizeof h);
   // The old 12-byte core header is refused; larger headers (V4, V5) are read as far as the
   // fields they share with the 40-byte one, and the colour table starts after them.
-  if (h.biSize < 40 || 14 + std::uint64_t(h.biSize) > size) return {};
+  if (!known_header_size(h.biSize) || 14 + std::uint64_t(h.biSize) > size) return {};
   if (h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN || h.biPlanes != 1) return {};
   const int bits = h.biBitCount;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return {};
@@ -52,6 +142,13 @@ std::vector<char> packed_dib(const std::vector<char>& file) {
   if (h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS && !rle) return {};
   if (h.biCompression == BI_BITFIELDS && bits != 16 && bits != 32) return {};
   if ((h.biCompression == BI_RLE8 && bits != 8) || (h.biCompression == BI_RLE4 && bits != 4)) return {};
+  if (rle && h.biHeight < 0) return {};  // run-length rows are stored bottom first only
+
+  const std::uint64_t width = std::uint64_t(h.biWidth);
+  const std::uint64_t rows = std::uint64_t(h.biHeight < 0 ? -std::int64_t(h.biHeight) : h.biHeight);
+  if (width > kMaxSide || rows > kMaxSide) return {};
+  const std::uint64_t stride = ((std::uint64_t(bits) * width + 31) / 32) * 4;
+  if (stride * rows > kMaxDecodedBytes) return {};
 
   // Only palette bitmaps carry a colour table; bit-field bitmaps carry three masks instead.
   std::uint64_t colours = 0;
@@ -59,8 +156,6 @@ std::vector<char> packed_dib(const std::vector<char>& file) {
     colours = h.biClrUsed ? h.biClrUsed : (1u << bits);
     if (colours > (1u << bits)) return {};
   }
-  const std::uint64_t stride = ((std::uint64_t(bits) * std::uint64_t(h.biWidth) + 31) / 32) * 4;
-  const std::uint64_t rows = std::uint64_t(h.biHeight < 0 ? -std::int64_t(h.biHeight) : h.biHeight);
   // Uncompressed rows are exactly this long, whatever the header claims.
   const std::uint64_t image = rle ? h.biSizeImage : stride * rows;
   if (image == 0 || image > size) return {};
@@ -76,24 +171,39 @@ std::vector<char> packed_dib(const std::vector<char>& file) {
       masks.assign(file.data() + table_in_file, file.data() + table_in_file + 12);
       table_in_file += 12;
     }
+    if (!sound_masks(masks.data(), bits)) return {};
   }
   const std::uint64_t table_size = colours * 4;
   if (table_in_file + table_size > size) return {};
   const std::uint64_t pixels_at = pixel_offset ? pixel_offset : table_in_file + table_size;
-  if (pixels_at + image > size) return {};
+  if (pixels_at < 14 + std::uint64_t(h.biSize) || pixels_at + image > size) return {};
+  const auto* pixels = reinterpret_cast<const unsigned char*>(file.data() + pixels_at);
+
+  std::vector<char> runs;
+  if (rle) {
+    runs = checked_runs(pixels, image, bits, width, rows, colours);
+    if (runs.empty()) return {};
+  } else if (bits <= 8 && !indices_in_table(pixels, stride, width, rows, bits, colours)) {
+    return {};
+  }
+  const std::uint64_t pixel_bytes = rle ? runs.size() : image;
 
   BITMAPINFOHEADER out = h;
   out.biSize = 40;
   out.biClrUsed = DWORD(colours);
-  out.biSizeImage = DWORD(image);
-  std::vector<char> dib(40 + masks.size() + table_size + image);
+  out.biSizeImage = DWORD(pixel_bytes);
+  std::vector<char> dib(40 + masks.size() + table_size + pixel_bytes);
   std::memcpy(dib.data(), &out, 40);
   char* p = dib.data() + 40;
   if (!masks.empty()) std::memcpy(p, masks.data(), masks.size());
   p += masks.size();
   std::memcpy(p, file.data() + table_in_file, table_size);
   p += table_size;
-  std::memcpy(p, file.data() + pixels_at, image);
+  if (rle) {
+    std::memcpy(p, runs.data(), runs.size());
+  } else {
+    std::memcpy(p, pixels, image);
+  }
   return dib;
 }
 

@@ -26,8 +26,17 @@ std::int32_t GETPVPROFINT(const xb::Value& cSection, const xb::Value& cKey, std:
   return std::int32_t(GetPrivateProfileIntA(opt_text(cSection), opt_text(cKey), nDefault, opt_text(cFile)));
 }
 
+namespace {
+
+// A settings file holds one entry a line: a CR or LF in a section, key or value would start a
+// line of its own, and with it a section or key the caller never wrote.
+bool one_line(const xb::Value& v) { return !v.is_text() || v.text().find_first_of("\r\n") == std::string::npos; }
+
+}  // namespace
+
 bool WRITEPVPROFSTRING(const xb::Value& cSection, const xb::Value& cKey, const xb::Value& cValue,
                        const xb::Value& cFile) {
+  if (!one_line(cSection) || !one_line(cKey) || !one_line(cValue)) return false;
   return WritePrivateProfileStringA(opt_text(cSection), opt_text(cKey), opt_text(cValue),
                                     opt_text(cFile)) != FALSE;
 }
@@ -184,6 +193,29 @@ std::string locate_program(const std::string& name) {
   return {};
 }
 
+// Where the program of an unquoted command line with blanks ends (npos: at the end of the line):
+// after the longest run of words that ends in a program's extension, or the whole line when no
+// word does. Only that run is looked for; a shorter one is never tried, or a planted
+// "C:\Hot.exe" would run whenever "C:\Hot Folder\target.exe" is missing.
+std::size_t unquoted_program_end(const std::string& line, std::size_t start) {
+  static constexpr const char* kProgramExtensions[] = {".exe", ".com", ".bat", ".cmd"};
+  std::size_t found = std::string::npos;
+  for (std::size_t end = line.find(' ', start);; end = line.find(' ', end + 1)) {
+    const std::size_t at = end == std::string::npos ? line.size() : end;
+    for (const char* ext : kProgramExtensions) {
+      const std::size_t n = std::strlen(ext);
+      if (at - start > n && _strnicmp(line.c_str() + at - n, ext, n) == 0) found = end;
+    }
+    if (end == std::string::npos) return found;
+  }
+}
+
+void refuse_program(const std::string& line) {
+  const std::string text = "No se encuentra el programa de la orden\r\n" + line +
+                           "\r\nNo se ejecuta ningún otro en su lugar.";
+  MessageBoxA(nullptr, text.c_str(), "Error", MB_ICONHAND);
+}
+
 }  // namespace
 
 std::uint32_t WINEXEC(const std::string& cCommandLine, const xb::Value& nShow) {
@@ -195,16 +227,15 @@ std::uint32_t WINEXEC(const std::string& cCommandLine, const xb::Value& nShow) {
     if (close == std::string::npos) return ERROR_FILE_NOT_FOUND;
     program = locate_program(cCommandLine.substr(start + 1, close - start - 1));
     arguments = cCommandLine.substr(close + 1);
+  } else if (cCommandLine.find(' ', start) == std::string::npos) {
+    program = locate_program(cCommandLine.substr(start));
   } else {
-    // Unquoted: the longest run of words that names a program (a path may hold blanks). The
-    // shortest would let a planted "C:\Hot.exe" stand in for "C:\Hot Folder\target.exe".
-    for (std::size_t end = start; end != std::string::npos;) {
-      end = cCommandLine.find(' ', end + 1);
-      const std::string found =
-          locate_program(cCommandLine.substr(start, end == std::string::npos ? end : end - start));
-      if (found.empty()) continue;
-      program = found;
-      arguments = end == std::string::npos ? "" : cCommandLine.substr(end);
+    const std::size_t end = unquoted_program_end(cCommandLine, start);
+    program = locate_program(cCommandLine.substr(start, end == std::string::npos ? end : end - start));
+    if (end != std::string::npos) arguments = cCommandLine.substr(end);
+    if (program.empty()) {
+      refuse_program(cCommandLine);
+      return ERROR_FILE_NOT_FOUND;
     }
   }
   if (program.empty()) return ERROR_FILE_NOT_FOUND;

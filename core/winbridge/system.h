@@ -18,7 +18,9 @@ std::string GETPVPROFSTRING(const xb::Value& cSection, const xb::Value& cKey,
                             const xb::Value& cDefault, const xb::Value& cFile);
 std::int32_t GETPVPROFINT(const xb::Value& cSection, const xb::Value& cKey, std::int32_t nDefault,
                           const xb::Value& cFile);
-// A value that is not a text deletes the key, a key that is not a text the section.
+// A value that is not a text deletes the key, a key that is not a text the section. A section,
+// key or value with a CR or LF is refused (false, nothing written): it would make lines of its
+// own in the file. Every settings file the program writes goes through here.
 bool WRITEPVPROFSTRING(const xb::Value& cSection, const xb::Value& cKey, const xb::Value& cValue,
                        const xb::Value& cFile);
 
@@ -60,8 +62,10 @@ std::uint32_t SETHANDLECOUNT(std::uint32_t nCount);
 inline bool ENOUGHSPACE(std::int32_t) { return true; }
 
 // Starts the program of a command line; above 31 when it started. The program must be given
-// by an absolute path or be found in the program's or the system folder. Unquoted, a path with
-// blanks names the longest run of words that is a program.
+// by an absolute path or be found in the program's or the system folder. Unquoted, a line with
+// blanks names its program by the longest run of words that ends in ".exe", ".com", ".bat" or
+// ".cmd" (the whole line when none does); when that program is missing the line is refused with
+// a message, and no shorter run of its words is ever started in its place.
 std::uint32_t WINEXEC(const std::string& cCommandLine, const xb::Value& nShow = xb::Value());
 // Operation and parameters are passed only when they are texts; above 32 means success.
 std::uint32_t SHELLEXECUTE(Handle hwnd, const xb::Value& cOperation, const xb::Value& cFile,

@@ -1,6 +1,13 @@
 #include "app/shell/system_parameters.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/shell/temp_files.h"
+#include "platform/xbase/text.h"
 
 #include "tests/app/shell/shell_fixture.h"
 
@@ -45,6 +52,55 @@ TEST_F(SystemParametersTest, ProbeTriesOnlyDrivesThatExistAndCreatesOnlyOnItsOwn
     on_c[0] = 'C';
     EXPECT_EQ(fs::exists(on_c), c.made);
     if (!c.found.empty()) EXPECT_TRUE(fs::exists(c.found + "TEMP"));
+  }
+}
+
+// The probe's test file is one of its own: a file that was in the folder before, even one
+// called "YES", keeps its bytes and stays.
+TEST_F(SystemParametersTest, ProbeNeverTouchesAFileItDidNotCreate) {
+  const std::string base = folder_->str();
+  shell::set_drive_mask([] { return drive('C'); });
+  for (const char* name : {"YES", "YES0001.TMP", "NOTA.TXT"}) {
+    SCOPED_TRACE(name);
+    std::ofstream(base + name, std::ios::binary) << "contenido ajeno";
+  }
+  EXPECT_EQ(shell::probe_temp_folder(base), base);
+  for (const char* name : {"YES", "YES0001.TMP", "NOTA.TXT"}) {
+    SCOPED_TRACE(name);
+    std::ifstream in(base + name, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "contenido ajeno");
+  }
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(base)) {
+    const std::string n = xb::upper(e.path().filename().string());
+    if (n.rfind("YES", 0) == 0) left.push_back(n);
+  }
+  EXPECT_EQ(left, (std::vector<std::string>{"YES", "YES0001.TMP"})) << "the probe's own file went again";
+}
+
+// A local folder found on another drive than the one set is used, but the clearing of
+// temporary files at login and logout never deletes there: the folder may be anybody's.
+TEST_F(SystemParametersTest, ClearingStaysOffADriveFoundByTrying) {
+  const std::string base = folder_->str();
+  EXT_MODULO = "CHK";
+  fs::create_directories(base + "TEMP");
+  struct Case {
+    const char* name;
+    char drive;    // the setting's drive letter (C: is the folder's)
+    bool cleared;  // the module's temporary table goes
+  };
+  const Case cases[] = {{"the drive set", 'C', true}, {"a drive found by trying", 'D', false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(base + "TEMP\\T1.CHK") << "x";
+    set_row("F_SYS", "", "",
+            {{"LOCAL_TEMP", xb::Value(1.0)}, {"LOCAL_PATH", xb::Value(std::string(1, c.drive) + base.substr(1))}});
+    shell::set_drive_mask([] { return drive('C'); });
+    shell::read_system_parameters();
+    ASSERT_EQ(XTEMPPATH.local, 1);
+    EXPECT_EQ(xb::upper(XTEMPPATH.path), xb::upper(base));
+    shell::BORRAR_TEMPS();
+    EXPECT_EQ(fs::exists(base + "TEMP\\T1.CHK"), !c.cleared);
   }
 }
 

@@ -33,6 +33,21 @@ TEST(ServerLogin, PasswordIsStoredProtectedAndReadBack) {
   EXPECT_EQ(login.password, "s3creto-Ñandú");
 }
 
+// A user name with a line break would write a section or key of its own: it is refused and
+// the stored login stays as it was.
+TEST(ServerLogin, LineBreakInTheNameIsRefused) {
+  testsupport::TempDir dir;
+  const std::string ini = (dir / "ADSLOGIN.INI").string();
+  ASSERT_TRUE(data::write_server_login(ini, {"ADMINBANCOS", "clave"}));
+  for (const char* name : {"ADSSYS\r\n[OTRA]\r\nUSUARIO=X", "ADSSYS\nCLAVE=0011"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(data::write_server_login(ini, {name, "otra"}));
+    EXPECT_EQ(file_text(dir / "ADSLOGIN.INI").find("OTRA"), std::string::npos);
+    EXPECT_EQ(data::read_server_login(ini).user, "ADMINBANCOS");
+    EXPECT_EQ(data::read_server_login(ini).password, "clave");
+  }
+}
+
 TEST(ServerLogin, ForeignOrDamagedPasswordTextGivesNoPassword) {
   testsupport::TempDir dir;
   const std::string ini = (dir / "ADSLOGIN.INI").string();

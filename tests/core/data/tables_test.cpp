@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -179,6 +180,41 @@ TEST_F(Tables, TemporaryCopiesInOneHundredthGetDifferentNamesAndLeaveNoFiles) {
   }
   EXPECT_TRUE(fs::exists(fs::path(PATH) / "PROFILE" / "TMP_AS1.DBF"));
   EXPECT_TRUE(XFILES_AREA.empty());
+}
+
+// Another program's files under the name the clock gives (a table, an index or a memo file,
+// as another workstation sharing TEMP\ leaves them) are never emptied, overwritten or deleted:
+// the temporary copy takes the next name, and its own files go when it is closed.
+TEST_F(Tables, TemporaryCopyNeverTouchesFilesOfAnotherProgram) {
+  const fs::path profile = fs::path(PATH) / "PROFILE";
+  for (const char* ext : {".DBF", ".FPT", ".CDX"}) {
+    fs::copy_file(fs::path(PATH) / "BASES" / (std::string("LOG_ROLL") + ext),
+                  profile / (std::string("MEMOS") + ext), fs::copy_options::overwrite_existing);
+  }
+  const fs::path temp = fs::path(PATH) / "TEMP";
+  fs::create_directories(temp);
+  for (const char* planted : {"T0345127.CHK", "T0345127.CDX", "T0345127.FPT"}) {
+    SCOPED_TRACE(planted);
+    double ticks[] = {3451.27, 3451.28, 3451.29, 3451.30};
+    int reading = 0;
+    data::ScopedTemporaryNameClock clock([&] { return ticks[std::min(reading++, 3)]; });
+    std::ofstream(temp / planted, std::ios::binary) << "ajeno";
+    TableRef t = USE(nullptr, "MEMOS.DBF");
+    const std::string own = t->Name.substr(0, t->Name.find('.'));
+    EXPECT_NE(own, fs::path(planted).stem().string());
+    ADD_NEW_REC(t);
+    t->FieldPut("MOTIVO", xb::Value("nota"));
+    t->Commit();
+    KILLTABLA(t);
+    std::ifstream in(temp / planted, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "ajeno");
+    in.close();
+    fs::remove(temp / planted);
+    for (const std::string& f : {own + ".CHK", own + ".CDX", own + ".FPT"}) {
+      EXPECT_FALSE(fs::exists(temp / f)) << f << ": the copy's own files went";
+    }
+  }
+  for (const char* ext : {".DBF", ".FPT", ".CDX"}) fs::remove(profile / (std::string("MEMOS") + ext));
 }
 
 // A step that selects the table's area and sets an order gives both back, whether it ends

@@ -12,6 +12,7 @@
 #include "platform/xbase/settings.h"
 #include "platform/xbase/text.h"
 #include "tests/core/framework/test_frame.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/win_test.h"
 
@@ -155,24 +156,26 @@ TEST_F(AppTest, RecordChangeNoticesActOnEveryNewPair) {
   data::workspace().close(area);
 }
 
+// Sends `text` to the frame as copied data, as another program's frame `sender` would.
+void copy_data(HWND frame, HWND sender, UINT message, const std::string& text) {
+  std::string bytes = text;
+  bytes.push_back('\0');
+  COPYDATASTRUCT cds{message, DWORD(bytes.size()), bytes.data()};
+  SendMessageA(frame, WM_COPYDATA, WPARAM(sender), reinterpret_cast<LPARAM>(&cds));
+}
+
 // A program that sends the dialog-list messages must be the verified peer, and its data comes
 // as a copy: an address in the message is never read.
 TEST_F(AppTest, InterProgramMessagesOnlyFromThePeer) {
   Listener listed;
   app_.AddDlgHandle(fw::DlgEntry{listed.hwnd, 0, "LISTA", true});
   const std::string entry = "12345;1;AJENO;1";
-  const auto copy = [&](HWND sender, UINT message, const std::string& text) {
-    std::string bytes = text;
-    bytes.push_back('\0');
-    COPYDATASTRUCT cds{message, DWORD(bytes.size()), bytes.data()};
-    SendMessageA(app_.hwnd, WM_COPYDATA, WPARAM(sender), reinterpret_cast<LPARAM>(&cds));
-  };
   SendMessageA(app_.hwnd, fw::kMsgAddDialog, WPARAM(entry.size()), reinterpret_cast<LPARAM>(entry.c_str()));
   SendMessageA(app_.hwnd, fw::kMsgRemoveDialog, WPARAM(listed.hwnd), 0);
   SendMessageA(app_.hwnd, fw::kMsgActiveDialog, 4321, 0);
   Listener stranger;  // a window of another class
-  copy(stranger.hwnd, fw::kMsgAddDialog, entry);
-  copy(stranger.hwnd, fw::kMsgRemoveDialog, std::to_string(std::uintptr_t(listed.hwnd)));
+  copy_data(app_.hwnd, stranger.hwnd, fw::kMsgAddDialog, entry);
+  copy_data(app_.hwnd, stranger.hwnd, fw::kMsgRemoveDialog, std::to_string(std::uintptr_t(listed.hwnd)));
   ASSERT_EQ(app_.aDlgWnd.size(), 1u);
   EXPECT_EQ(app_.aDlgWnd[0].hwnd, listed.hwnd);
   EXPECT_NE(app_.hActive, reinterpret_cast<HWND>(4321));
@@ -181,22 +184,51 @@ TEST_F(AppTest, InterProgramMessagesOnlyFromThePeer) {
   HWND master = CreateWindowExA(0, kClass, "Maestro", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(master, nullptr);
   app_.hMasterWnd = master;
-  copy(master, fw::kMsgAddDialog, entry);
+  copy_data(app_.hwnd, master, fw::kMsgAddDialog, entry);
   ASSERT_EQ(app_.aDlgWnd.size(), 2u);
   EXPECT_EQ(app_.aDlgWnd[1].hwnd, reinterpret_cast<HWND>(12345));
   EXPECT_EQ(app_.aDlgWnd[1].kind, 1);
   EXPECT_EQ(app_.aDlgWnd[1].name, "AJENO");
-  copy(stranger.hwnd, fw::kMsgRemoveDialog, "12345");
+  copy_data(app_.hwnd, stranger.hwnd, fw::kMsgRemoveDialog, "12345");
   EXPECT_EQ(app_.aDlgWnd.size(), 2u);
   // A frame of the same class that is not the master is no peer of a slave.
   HWND impostor = CreateWindowExA(0, kClass, "Otro", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-  copy(impostor, fw::kMsgRemoveDialog, "12345");
+  copy_data(app_.hwnd, impostor, fw::kMsgRemoveDialog, "12345");
   EXPECT_EQ(app_.aDlgWnd.size(), 2u);
   DestroyWindow(impostor);
-  copy(master, fw::kMsgRemoveDialog, "12345");
+  copy_data(app_.hwnd, master, fw::kMsgRemoveDialog, "12345");
   EXPECT_EQ(app_.aDlgWnd.size(), 1u);
   app_.hMasterWnd = nullptr;
   DestroyWindow(master);
+}
+
+// A frame of the very class, shown by another program: a class name is anybody's to register,
+// so the peer is known by its program file too. Its copies are refused whether this frame is
+// its own master or takes that frame for its master, and a slave whose master turned out to be
+// another program's frame closes.
+TEST_F(AppTest, FrameOfAnotherProgramIsNoPeer) {
+  testsupport::ChildProcess other(testsupport::program_beside("QZHELPER"), {"frame", kClass});
+  ASSERT_TRUE(other.started());
+  HWND foreign = nullptr;
+  ASSERT_TRUE(testsupport::pump_until([&] { return (foreign = FindWindowA(kClass, "Marco ajeno")) != nullptr; }));
+  const std::string entry = "12345;1;AJENO;1";
+  struct Case {
+    const char* name;
+    bool slave;  // the foreign frame set as this frame's master
+  };
+  for (const Case& c : {Case{"own master", false}, Case{"slave of the foreign frame", true}}) {
+    SCOPED_TRACE(c.name);
+    app_.hMasterWnd = c.slave ? foreign : nullptr;
+    copy_data(app_.hwnd, foreign, fw::kMsgAddDialog, entry);
+    EXPECT_TRUE(app_.aDlgWnd.empty());
+  }
+  app_.TIMER();
+  MSG msg{};
+  EXPECT_TRUE(PeekMessageA(&msg, app_.hwnd, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE) && msg.wParam == SC_CLOSE)
+      << "the slave of another program's frame closes";
+  app_.hMasterWnd = nullptr;
+  PostMessageA(foreign, WM_CLOSE, 0, 0);
+  EXPECT_EQ(other.wait(), 0);
 }
 
 bool cursor_at(POINT p) {

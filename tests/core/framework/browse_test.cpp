@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -249,6 +250,51 @@ TEST_F(BrowseTest, ExportWritesTheScope) {
   ASSERT_EQ(t.record_count(), 5u);
   t.go_to(3);
   EXPECT_EQ(xb::rtrim(t.get("F1").text_or("")), "Dice \"hola\"");
+}
+
+// Names typed by anyone reach the export: a text that a spreadsheet would evaluate is written
+// so that it shows as text, in the CSV and in the XLS text file; numbers stay numbers.
+TEST_F(BrowseTest, ExportedTextsNeverBecomeFormulas) {
+  const std::string table = path("NOMBRES.DBF");
+  dbf::Workspace::create(table, {{"NOMBRE", 'C', 30, 0, 0}, {"SALDO", 'N', 10, 2, 0}});
+  struct Case {
+    const char* name;
+    std::string typed;    // the text field
+    std::string written;  // as the line shows it
+  };
+  const Case cases[] = {
+      {"formula", "=HYPERLINK(\"http://x\";\"y\")", "\"'=HYPERLINK(\"\"http://x\"\";\"\"y\"\")\""},
+      {"plus", "+1+2", "'+1+2"},
+      {"minus", "-2+3", "'-2+3"},
+      {"at", "@SUM(A1:A9)", "'@SUM(A1:A9)"},
+      {"tab", "\t=1", "'\t=1"},
+      {"carriage return", "\r=1", "\"'\r=1\""},
+      {"inside only", "Perez-Soto = socio", "Perez-Soto = socio"},
+  };
+  {
+    dbf::Workspace w;
+    dbf::Table& t = *w.table(w.use(table));
+    for (const auto& c : cases) {
+      t.append_blank();
+      t.put("NOMBRE", xb::Value(c.typed));
+      t.put("SALDO", xb::Value(-12.5));
+    }
+    t.commit();
+  }
+  const int area = data::workspace().use(table);
+  fw::QZ_BROWSE b;
+  b.BrowseTable(area);
+  const std::vector<fw::ExportColumn> defs = {{"-Nombre", "NOMBRE", 'C', 30, 0}, {"Saldo", "SALDO", 'N', 10, 2}};
+  for (const char* file : {"NOMBRES.CSV", "NOMBRES.XLS"}) {
+    SCOPED_TRACE(file);
+    fw::ExportOptions o;
+    o.target = path(file);
+    ASSERT_EQ(b.DBF_EXPORT(defs, o), long(std::size(cases)));
+    std::string expected = std::string(xb::upper(xb::right(file, 4)) == ".XLS" ? "!" : "") + "'-Nombre;Saldo\r\n";
+    for (const auto& c : cases) expected += c.written + ";-12.50\r\n";
+    EXPECT_EQ(read(path(file)), expected);
+  }
+  data::workspace().close(area);
 }
 
 TEST_F(BrowseTest, ExportStopsWhenTheProgressCancels) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "core/data/messages.h"
 #include "core/data/session.h"
 #include "core/framework/inifiles.h"
+#include "platform/xbase/text.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/win_test.h"
@@ -222,6 +226,32 @@ TEST_F(HelpersTest, Call32BitFuncRepliesByFunction) {
   EXPECT_EQ(fw::CALL32BITFUNC(reinterpret_cast<HWND>(0x1234), "cpfile", {}), "");
   EXPECT_EQ(boxes_.messages().back(),
             (data::Message{"1.Parameter (hwnd) ist kein Fenster", "Fehler", data::MessageIcon::Stop}));
+}
+
+// "shellexe" opens the file in the program's folder, whatever the current folder is: a file
+// planted in the current folder is never what a bare name there finds.
+TEST_F(HelpersTest, ShellExeWorksInTheProgramFolder) {
+  const auto program = dir_ / "QZCWD.EXE";
+  ASSERT_TRUE(CopyFileA(testsupport::program_beside("QZHELPER").string().c_str(), program.string().c_str(), FALSE));
+  const auto elsewhere = dir_ / "actual";
+  std::filesystem::create_directories(elsewhere);
+  char before[MAX_PATH] = {};
+  GetCurrentDirectoryA(MAX_PATH, before);
+  ASSERT_TRUE(SetCurrentDirectoryA(elsewhere.string().c_str()));
+  const std::string reply = fw::CALL32BITFUNC(owner_, "shellexe", {xb::Value(""), xb::Value(program.string())});
+  SetCurrentDirectoryA(before);
+  EXPECT_GT(std::atoi(reply.c_str()), 32) << reply;
+  std::string cwd;
+  testsupport::pump_until(
+      [&] {
+        std::ifstream in(dir_ / "cwd.txt", std::ios::binary);
+        cwd.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return !cwd.empty();
+      },
+      std::chrono::seconds(60));
+  std::string folder = data::program_folder();
+  if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  EXPECT_EQ(xb::upper(cwd), xb::upper(folder));
 }
 
 // The helper lists the servers it finds (QZCALL32_SMTP tells the test helper which) in the

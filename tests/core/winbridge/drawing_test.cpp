@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <vector>
 
 #include "core/winbridge/packing.h"
@@ -238,6 +241,32 @@ struct Bmp {
   }
 };
 
+// One kind of picture as a BMP file of `width` pixels a row: its depth, compression, order of
+// rows, masks, colour table and rows (or compressed pixels).
+struct Picture {
+  const char* name;
+  int bits;
+  std::uint32_t compression;
+  bool top_down;
+  std::vector<std::uint32_t> masks, palette;
+  std::vector<std::vector<std::uint32_t>> rows;
+  std::string encoded;
+
+  Bmp bmp(int width, int height) const {
+    Bmp b;
+    b.bits = bits;
+    b.width = width;
+    b.height = height;
+    b.compression = compression;
+    b.top_down = top_down;
+    b.masks = masks;
+    b.palette = palette;
+    b.rows = rows;
+    b.encoded = encoded;
+    return b;
+  }
+};
+
 class DibFiles : public ::testing::Test {
  protected:
   std::string write(const std::string& name, const std::string& bytes) {
@@ -318,16 +347,7 @@ TEST_F(DibFiles, MasksTopDownRowsAndCompressedRowsShowTheirPixels) {
   // to a word), the end of the bitmap.
   const std::string rle8("\x01\x00\x01\x03\x01\x01\x00\x00" "\x00\x03\x01\x02\x03\x00" "\x00\x01", 16);
   const std::string rle4("\x01\x00\x01\x30\x01\x10\x00\x00" "\x00\x03\x12\x30" "\x00\x01", 14);
-  struct Case {
-    const char* name;
-    int bits;
-    std::uint32_t compression;
-    bool top_down;
-    std::vector<std::uint32_t> masks, palette;
-    std::vector<std::vector<std::uint32_t>> rows;
-    std::string encoded;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<Picture> cases = {
       {"16 bits, 5-6-5 masks", 16, BI_BITFIELDS, false, {0xF800, 0x07E0, 0x001F}, {},
        {{0xF800, 0x07E0, 0x001F}, {0, 0x001F, 0xF800}}, ""},
       {"32 bits, red in the low byte", 32, BI_BITFIELDS, false, {0x0000FF, 0x00FF00, 0xFF0000}, {},
@@ -343,16 +363,7 @@ TEST_F(DibFiles, MasksTopDownRowsAndCompressedRowsShowTheirPixels) {
   const std::vector<COLORREF> picture = {red, green, blue, black, blue, red};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Bmp bmp;
-    bmp.bits = c.bits;
-    bmp.width = 3;
-    bmp.compression = c.compression;
-    bmp.top_down = c.top_down;
-    bmp.masks = c.masks;
-    bmp.palette = c.palette;
-    bmp.rows = c.rows;
-    bmp.encoded = c.encoded;
-    const wb::Handle dib = wb::LOADDIB(write("c.bmp", bmp.bytes()));
+    const wb::Handle dib = wb::LOADDIB(write("c.bmp", c.bmp(3, 2).bytes()));
     ASSERT_NE(dib, 0u);
     EXPECT_EQ(header_of(dib).biCompression, c.compression);
     EXPECT_EQ(header_of(dib).biHeight, c.top_down ? -2 : 2);
@@ -386,6 +397,88 @@ TEST_F(DibFiles, LargerHeaderAndIgnoredTableAbove8Bits) {
   EXPECT_EQ(header_of(dib24).biClrUsed, 0u);
   EXPECT_EQ(shown(dib24, 2, 2)[3], RGB(255, 0, 0));
   GlobalFree(reinterpret_cast<HGLOBAL>(std::uintptr_t(dib24)));
+}
+
+// The logo a company record names may be any file: a run-length bitmap whose header claims a
+// width of two thousand million pixels behind a short stream, and thousands of mutations of
+// each kind of bitmap, are refused or drawn; none crashes the drawing.
+TEST_F(DibFiles, CraftedAndMutatedFilesNeverCrashTheDrawing) {
+  std::vector<std::uint32_t> pal16(16, 0x00FF00), pal256(256, 0x0000FF);
+  Bmp crafted;
+  crafted.bits = 8;
+  crafted.compression = BI_RLE8;
+  crafted.palette = pal256;
+  crafted.encoded = std::string("\x02\x01\x00\x00\x02\x01\x00\x00\x00\x01", 10);
+  std::string crafted_bytes = crafted.bytes();
+  ASSERT_EQ(crafted_bytes.size(), 1088u);
+  const std::int32_t huge = 1895825410;
+  std::memcpy(&crafted_bytes[18], &huge, 4);
+  EXPECT_EQ(wb::LOADDIB(write("crafted.bmp", crafted_bytes)), 0u);
+
+  const std::vector<std::vector<std::uint32_t>> indices = {{1, 2, 3, 0, 1}, {0, 3, 1, 2, 2}, {3, 3, 0, 1, 0}};
+  const std::vector<std::vector<std::uint32_t>> rgb = {
+      {0xFF0000, 0x00FF00, 0x0000FF, 0, 0x123456}, {0, 0x0000FF, 0xFF0000, 0x00FF00, 0}, {1, 2, 3, 4, 5}};
+  // Runs: a run of two, an absolute run of three padded to a word, an end of line, a delta,
+  // a run, an end of line and the end of the bitmap.
+  const std::string rle8("\x02\x01\x00\x03\x01\x02\x03\x00\x00\x00\x00\x02\x01\x01\x02\x03\x00\x00\x00\x01", 20);
+  const std::string rle4("\x02\x12\x00\x03\x12\x30\x00\x00\x00\x02\x01\x01\x02\x31\x00\x00\x00\x01", 18);
+  const std::vector<Picture> kinds = {
+      {"palette rows", 8, BI_RGB, false, {}, pal256, indices, ""},
+      {"8-bit runs", 8, BI_RLE8, false, {}, pal256, {}, rle8},
+      {"4-bit runs", 4, BI_RLE4, false, {}, pal16, {}, rle4},
+      {"bit fields", 16, BI_BITFIELDS, false, {0xF800, 0x07E0, 0x001F}, {}, indices, ""},
+      {"top-down colour rows", 24, BI_RGB, true, {}, {}, rgb, ""},
+  };
+  // Header fields a mutation sets to a value that tests a bound: width, height, bit count,
+  // compression, image size, colours used, pixel offset, header size.
+  const std::size_t fields[] = {18, 22, 28, 30, 34, 46, 10, 14};
+  const std::uint32_t values[] = {0, 1, 2, 3, 4, 8, 12, 40, 255, 256, 0x7FFF, 0x8000, 0xFFFF, 0x7FFFFFFF,
+                                  0x80000000, 0xFFFFFFFF, std::uint32_t(huge)};
+  constexpr int kMutations = 2000;
+  const std::string path = (dir / "mutated.bmp").string();
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    SCOPED_TRACE(kinds[k].name);
+    const std::string original = kinds[k].bmp(5, 3).bytes();
+    const wb::Handle sound = wb::LOADDIB(write("sound.bmp", original));
+    ASSERT_NE(sound, 0u) << "the unmutated file loads";
+    GlobalFree(reinterpret_cast<HGLOBAL>(std::uintptr_t(sound)));
+    std::mt19937 random(std::uint32_t(1000 + k));  // fixed seeds: a failure comes back
+    int loaded = 0;
+    for (int m = 0; m < kMutations; ++m) {
+      std::string b = original;
+      const int changes = 1 + int(random() % 4);
+      for (int c = 0; c < changes; ++c) {
+        switch (random() % 4) {
+          case 0: {  // a header field set to a bound
+            const std::size_t at = fields[random() % std::size(fields)];
+            const std::uint32_t v = values[random() % std::size(values)];
+            std::memcpy(&b[at], &v, at == 28 ? 2 : 4);
+            break;
+          }
+          case 1:  // any byte
+            b[random() % b.size()] = char(random());
+            break;
+          case 2:  // a byte of the pixels or the runs
+            b[b.size() - 1 - random() % std::min<std::size_t>(b.size(), 24)] = char(random());
+            break;
+          default:  // cut short
+            b.resize(random() % b.size());
+            break;
+        }
+        if (b.empty()) break;
+      }
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << b;
+      const wb::Handle dib = wb::LOADDIB(path);
+      if (dib == 0) continue;
+      ++loaded;
+      Canvas canvas(8, 8, 0);
+      const wb::Handle bm = wb::BITMAPFROMDIB(dib, canvas.dc());
+      if (bm) wb::DELETEOBJECT(bm);
+      wb::STRTCHDIBBLT(canvas.dc(), 0, 0, 8, 8, dib, 0, 0, 5, 3, SRCCOPY);
+      GlobalFree(reinterpret_cast<HGLOBAL>(std::uintptr_t(dib)));
+    }
+    EXPECT_GT(loaded, 0) << "some mutations are still bitmaps, and are drawn";
+  }
 }
 
 TEST_F(DibFiles, DamagedFilesAreRefused) {

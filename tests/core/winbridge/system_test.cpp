@@ -34,6 +34,33 @@ TEST(Profiles, WrittenAndReadBack) {
   EXPECT_EQ(wb::GETPVPROFSTRING("LAST_NEG", "NEGOCIO", "", ini), "");
 }
 
+// A line break in a section, key or value would start a section or key of its own: such an
+// entry is refused and the file stays as it was.
+TEST(Profiles, LineBreaksNeverMakeSectionsOrKeys) {
+  testsupport::TempDir dir;
+  const std::string ini = (dir / "prueba.ini").string();
+  ASSERT_TRUE(wb::WRITEPVPROFSTRING("LAST_NEG", "NEGOCIO", "01", ini));
+  struct Case {
+    const char* name;
+    Value section, key, value;
+  };
+  const Case cases[] = {
+      {"value with CR LF and a section", "LAST_NEG", "NEGOCIO", "02\r\n[ADMIN]\r\nCLAVE=1"},
+      {"value with LF only", "LAST_NEG", "NEGOCIO", "02\n[ADMIN]"},
+      {"value with CR only", "LAST_NEG", "NEGOCIO", "02\r[ADMIN]"},
+      {"key with a line break", "LAST_NEG", "X\r\n[ADMIN]\r\nCLAVE", "1"},
+      {"section with a line break", "LAST_NEG]\r\n[ADMIN", "CLAVE", "1"},
+      {"key to delete with a line break", "LAST_NEG", "NEGOCIO\n[ADMIN]", Value()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(wb::WRITEPVPROFSTRING(c.section, c.key, c.value, ini));
+    EXPECT_EQ(wb::GETPVPROFSTRING("LAST_NEG", "NEGOCIO", "", ini), "01");
+    EXPECT_EQ(wb::GETPVPROFSTRING(Value(), Value(), "", ini), std::string("LAST_NEG\0", 9)) << "no other section";
+    EXPECT_EQ(wb::GETPVPROFSTRING("LAST_NEG", Value(), "", ini), std::string("NEGOCIO\0", 8)) << "no other key";
+  }
+}
+
 TEST(Clipboard, TextSetAndGot) {
   HWND owner = wbtest::make_window();
   ASSERT_TRUE(wb::OPENCLIPBOARD(wbtest::handle_of(owner)));
@@ -190,6 +217,15 @@ std::string program_that_ran(const std::filesystem::path& out) {
   return ran;
 }
 
+// Closes the box that refuses a command line as soon as it shows, and counts it.
+int refusals_seen = 0;
+void CALLBACK close_refusal(HWND, UINT, UINT_PTR, DWORD) {
+  if (HWND box = wbtest::own_window_titled("Error")) {
+    ++refusals_seen;
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+  }
+}
+
 // A program planted where a careless lookup would find it first never runs in place of the
 // one meant: not for an unquoted path with blanks, not from the current folder.
 TEST(Programs, PlantedProgramsNeverStandIn) {
@@ -220,7 +256,9 @@ TEST(Programs, PlantedProgramsNeverStandIn) {
     SCOPED_TRACE(c.name);
     const auto out = dir / ("ran" + std::to_string(n++) + ".txt");
     wb::CHECKDIR((dir / "cwd").string());
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, &close_refusal);
     const std::uint32_t started = wb::WINEXEC(c.command + " " + out.string(), 0);
+    KillTimer(nullptr, timer);
     wb::CHECKDIR(cwd_before);
     if (c.runs.empty()) {
       EXPECT_LE(started, 31u);
@@ -230,6 +268,37 @@ TEST(Programs, PlantedProgramsNeverStandIn) {
     EXPECT_EQ(program_that_ran(out), c.runs);
   }
   EXPECT_LE(wb::WINEXEC("", 0), 31u);
+}
+
+// When the program an unquoted line names is missing, the line is refused with a message; the
+// program planted where its first words would name one never starts instead.
+TEST(Programs, MissingProgramIsRefusedNotReplaced) {
+  testsupport::TempDir dir;
+  const std::string marker = wbtest::program_dir() + "wbmark.exe";
+  const std::string folder = (dir / "Hot Folder").string();
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  ASSERT_TRUE(CopyFileA(marker.c_str(), (dir / "Hot.exe").string().c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(marker.c_str(), (dir / "Hot Folder" / "otro.exe").string().c_str(), FALSE));
+  struct Case {
+    const char* name;
+    std::string command;  // the output file's path follows as the last argument
+  };
+  const Case cases[] = {
+      {"missing program with its extension", folder + "\\target.exe"},
+      {"missing program without an extension", folder + "\\target"},
+      {"a program named again among the arguments", folder + "\\target.exe " + folder + "\\otro.exe"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto out = dir / ("ran" + std::to_string(n++) + ".txt");
+    refusals_seen = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, &close_refusal);
+    const std::uint32_t started = wb::WINEXEC(c.command + " " + out.string(), 0);
+    KillTimer(nullptr, timer);
+    EXPECT_LE(started, 31u);
+    EXPECT_EQ(refusals_seen, 1);
+  }
 }
 
 }  // namespace

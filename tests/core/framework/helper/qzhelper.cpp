@@ -1,7 +1,8 @@
 // The helper programs the framework's helper-protocol tests start. What a copy does depends on
 // its file name: QZHELPER answers the helper functions, QZCALL32 runs one request and ends,
-// winexec holds the lock file "wd.lock" for a while. With the argument "impostor" it stands for
-// another program that pretends to be a helper.
+// winexec holds the lock file "wd.lock" for a while, QZCWD writes down the folder it was started
+// in. With the argument "impostor" it stands for another program that pretends to be a helper;
+// with "frame" and a class name it shows a frame of that class until it is closed.
 #include "platform/win32/windows.h"
 
 #include <cstdint>
@@ -202,15 +203,51 @@ int run_winexec(int argc, char** argv) {
   return 0;
 }
 
+// Writes the folder it runs in into "cwd.txt" beside itself (through a temporary name, so a
+// reader never sees half of it).
+int run_cwd() {
+  char cwd[MAX_PATH] = {};
+  const DWORD n = GetCurrentDirectoryA(MAX_PATH, cwd);
+  const std::string part = folder() + "cwd.part";
+  HANDLE h = CreateFileA(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return 1;
+  DWORD written = 0;
+  WriteFile(h, cwd, n, &written, nullptr);
+  CloseHandle(h);
+  return MoveFileA(part.c_str(), (folder() + "cwd.txt").c_str()) ? 0 : 1;
+}
+
+// Another program's frame of the class given, titled "Marco ajeno", until it is closed (at
+// most a minute).
+int run_frame(const char* class_name) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = class_name;
+  if (!RegisterClassA(&wc)) return 1;
+  HWND frame = CreateWindowExA(0, class_name, "Marco ajeno", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                               wc.hInstance, nullptr);
+  if (!frame) return 1;
+  SetTimer(frame, 1, 60000, nullptr);
+  MSG msg;
+  while (IsWindow(frame) && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    if (msg.message == WM_TIMER) break;
+    DispatchMessageA(&msg);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "impostor") == 0) {
     return run_impostor(argc >= 3 && std::strcmp(argv[2], "announce") == 0);
   }
+  if (argc >= 3 && std::strcmp(argv[1], "frame") == 0) return run_frame(argv[2]);
   const std::string name = own_name();
   if (name == "QZHELPER") return run_helper();
   if (name == "QZCALL32") return run_call32();
   if (name == "WINEXEC") return run_winexec(argc, argv);
+  if (name == "QZCWD") return run_cwd();
   return 2;
 }
