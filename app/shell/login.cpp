@@ -58,8 +58,8 @@ void write_locked(const TableRef& t, F&& write) {
   UNLOCK_FOR_MODIFY(t);
 }
 
-// The first successful login scrambles the plain passwords of the company that can be kept in
-// the scrambled form; the others stay plain (their owners still get in).
+}  // namespace
+
 void scramble_plain(const TableRef& users, const std::string& company) {
   auto scramble_current = [&] {
     const std::string stored = xb::padr(data::field_text(users, "PASSWORD"), kPasswordWidth);
@@ -85,6 +85,8 @@ void scramble_plain(const TableRef& users, const std::string& company) {
     scramble_current();
   }
 }
+
+namespace {
 
 int company_limit(const std::string& company) {
   data::ScopedTable companies(USE(nullptr, "NEGOCIOS", "NEGOCIOS"));
@@ -200,6 +202,7 @@ LoginCheck UserLogin::Verificar(const std::string& company, const std::string& n
         {found ? data::field_text(subbases, "DIRECTORIO") : "", subbase, xb::Value()});
   }
   reset_failed_logins(company, name);
+  xCount = 0;
   wb::WRITEPVPROFSTRING("LAST_NEG", "LAST_NEG", company, ini_file);
   uName = name;
   uPass = password;
@@ -212,8 +215,10 @@ LoginCheck UserLogin::refuse(const std::string& company, const std::string& name
   box("Acceso Denegado", "Serie Korvanel", MB_ICONWARNING);
   const int limit = company_limit(company);
   if (limit <= 0) return LoginCheck::Retry;
-  // A known user's failures count across dialogs and restarts; an unknown name's in this dialog.
-  const int count = known ? count_failed_login(company, name) : ++xCount;
+  // Every failure counts in this dialog; a known user's also across dialogs and restarts where
+  // the data set keeps them (INT_LOG), so that the limit holds on every data set.
+  ++xCount;
+  const int count = known ? std::max(xCount, count_failed_login(company, name)) : xCount;
   if (count < limit) return LoginCheck::Retry;
   box("Se ha excedido el número máximo de Intentos permitidos", "ERROR");
   if (known && wrong_password && !supervisor) {

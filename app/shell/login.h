@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data/tables.h"
 #include "core/framework/gdi.h"
 #include "platform/win32/windows.h"
 
@@ -54,7 +55,7 @@ class UserLogin {
 
   std::string uName, uPass, uComp, uUsuario;
   std::vector<std::string> combo1;  // company codes in the order of the list
-  int xCount = 0;                   // failed attempts in this dialog (unknown names)
+  int xCount = 0;                   // failed attempts in this dialog
   int xBloq = 0;                    // 1 when the lock file ended the dialog
   // Where the last company is kept ([LAST_NEG] LAST_NEG); a bare name lies in the Windows folder.
   std::string ini_file = "KORVANEL.INI";
@@ -83,8 +84,14 @@ class UserLogin {
   bool verified_ = false;  // the dialog's last check passed
 };
 
+// After a successful check: scrambles the plain stored passwords of the company (`users` on
+// the user's row) that can be kept in the scrambled form; the others stay plain (their owners
+// still get in). Needs the field ADASIPA.
+void scramble_plain(const TableRef& users, const std::string& company);
+
 // Failed attempts of a user kept across dialogs and restarts, in the program's own table
-// "INT_LOG" (sibling programs do not know it); nothing when the table is not there.
+// "INT_LOG" (sibling programs do not know it); nothing when the table is not there, and then
+// only the dialog's own count holds the limit.
 int failed_logins(const std::string& company, const std::string& name);
 int count_failed_login(const std::string& company, const std::string& name);
 void reset_failed_logins(const std::string& company, const std::string& name);

@@ -58,11 +58,10 @@ bool password_expired(const std::string& company, xb::Date today) {
   return allowed && xb::days_between(today, XFECHA_CLAVE) > *allowed;
 }
 
-int ACT_CLAVE::Save(const std::string& current_typed, const std::string& fresh_typed,
-                    const std::string& verify_typed) {
-  const std::string current = xb::upper(current_typed);
-  const std::string fresh = xb::upper(fresh_typed);
-  const std::string verify = xb::upper(verify_typed);
+int ACT_CLAVE::Save(const std::string& current, const std::string& fresh,
+                    const std::string& verify) {
+  // The texts as typed: passwords compare exactly, case included, here as at the login and the
+  // session lock.
   data::ScopedTable users(USE(nullptr, "USUARIOS", "USUARIOS"));
   const TableRef& uref = users;
   if (!seek_user(uref, company_)) {
@@ -87,7 +86,9 @@ int ACT_CLAVE::Save(const std::string& current_typed, const std::string& fresh_t
   const std::string name = xb::rtrim(data::field_text(users, "NOMBRE"));
   if (!password_matches(current, data::field_text(users, "PASSWORD"), scrambled)) {
     box(hwnd_, "La Clave de Acceso Actual no coincide con la verificación");
-    if (limit > 0 && count_failed_login(company_, name) >= limit) {
+    // Counted in this dialog, and across dialogs where the data set keeps the count (INT_LOG).
+    ++failures_;
+    if (limit > 0 && std::max(failures_, count_failed_login(company_, name)) >= limit) {
       box(hwnd_, "Se ha excedido el número máximo de Intentos permitidos", "ERROR");
       if (data::field_number(users, "SUPERVISOR") != 1) {
         data::KeepArea keep(uref);

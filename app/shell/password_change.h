@@ -37,6 +37,7 @@ class ACT_CLAVE {
   static INT_PTR CALLBACK DlgProc(HWND h, UINT msg, WPARAM w, LPARAM l);
   std::string company_;
   HWND hwnd_ = nullptr;
+  int failures_ = 0;  // wrong current passwords in this dialog
 };
 
 }  // namespace shell

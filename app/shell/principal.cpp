@@ -354,7 +354,13 @@ LoginCheck Principal::Verif_Session(const std::string& name, const std::string& 
   const bool scrambled = data::optional_field_number(users->table(), "ADASIPA") == 1;
   if (!password_matches(password, data::field_text(users, "PASSWORD"), scrambled))
     return refuse(XU_COMP, name, true, true, supervisor);
+  // As at the login, a plain stored password does not stay plain.
+  if (users->table().field_pos("ADASIPA") > 0) {
+    const TableRef& uref = users;
+    scramble_plain(uref, XU_COMP);
+  }
   reset_failed_logins(XU_COMP, name);
+  xCount = 0;
   return LoginCheck::Ok;
 }
 
@@ -386,6 +392,7 @@ void Principal::BLOQ_SESSION() {
       GetModuleHandleA(nullptr), "BLOQ_SESSION", [this](HWND h, UINT m, WPARAM w, LPARAM) -> LRESULT {
         switch (m) {
           case WM_INITDIALOG:
+            xCount = 0;  // the attempts of this dialog
             SetDlgItemTextA(h, kLockName, xb::rtrim(uName).c_str());
             SetTimer(h, kLockDeadlineTimer, kLockDeadlineMs, nullptr);
             SetFocus(GetDlgItem(h, kLockPassword));

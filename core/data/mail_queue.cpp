@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "core/data/date_time.h"
 #include "core/data/email_address.h"
@@ -90,6 +92,61 @@ std::string folder_path(const std::string& folder) {
 
 
 std::string new_body_file(const std::string& folder) { return create_numbered_file(folder, ".HTM"); }
+
+std::string upper_ascii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  }
+  return text;
+}
+
+// The path of an existing file or folder as the system resolves it (links, "." and ".."
+// followed, no trailing backslash); "" when it cannot be opened. Compared in upper case.
+std::string canonical_path(const std::string& path) {
+  const HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return "";
+  char buffer[MAX_PATH * 4];
+  const DWORD n = GetFinalPathNameByHandleA(h, buffer, DWORD(sizeof buffer),
+                                            FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  CloseHandle(h);
+  if (n == 0 || n >= sizeof buffer) return "";
+  std::string out(buffer, n);
+  if (out.rfind("\\\\?\\", 0) == 0) out.erase(0, 4);
+  while (!out.empty() && out.back() == '\\') out.pop_back();
+  return out;
+}
+
+// The folders whose files a mail may carry and, when this program made them for it, delete:
+// the program's own mail folder and its temporary folders, resolved.
+std::vector<std::string> attachment_roots() {
+  std::vector<std::string> roots;
+  for (const std::string& folder : {PATH + "MAIL", PATH + "TEMP",
+                                    XTEMPPATH.local == 1 ? folder_path(XTEMPPATH.path) + "TEMP" : std::string()}) {
+    if (folder.empty()) continue;
+    if (const std::string c = canonical_path(folder); !c.empty()) roots.push_back(upper_ascii(c));
+  }
+  return roots;
+}
+
+// The resolved path of an attachment that lies in one of the roots; "" otherwise.
+std::string owned_attachment(const std::string& path, const std::vector<std::string>& roots) {
+  const std::string c = canonical_path(path);
+  const std::string key = upper_ascii(c);
+  for (const auto& root : roots) {
+    if (key.size() > root.size() + 1 && key.compare(0, root.size(), root) == 0 && key[root.size()] == '\\')
+      return c;
+  }
+  return "";
+}
+
+// The mails this program queued, by the resolved path of the body file it made for each (upper
+// case), with the attachments it was asked to delete after the send. Only these files are
+// ever deleted, whatever a row of the shared queue names.
+std::map<std::string, std::set<std::string>>& made_for_mail() {
+  static std::map<std::string, std::set<std::string>> made;
+  return made;
+}
 
 }  // namespace
 
@@ -186,6 +243,20 @@ std::uint32_t queue_html(xb::ObjectRef owner, const QueuedHtml& m) {
     report("Nombre de archivo no permitido: " + (bad.empty() ? std::string("(vacío)") : bad));
     return 0;
   }
+  // Attachments come only from this program's own folders.
+  std::vector<std::string> attachment_paths;
+  if (!m.attachment_folder.empty()) {
+    const auto roots = attachment_roots();
+    for (const auto& name : split_names(m.attachments)) {
+      const std::string path = folder_path(m.attachment_folder) + name;
+      const std::string owned = owned_attachment(path, roots);
+      if (owned.empty()) {
+        report("Adjunto inexistente o fuera de las carpetas del programa: " + path);
+        return 0;
+      }
+      attachment_paths.push_back(owned);
+    }
+  }
   const std::string template_path = PATH + "HTML\\" + m.template_name;
   if (!fs::exists(template_path)) {
     report("No se encontró la plantilla " + template_path + "; el correo no se guardó");
@@ -229,6 +300,10 @@ std::uint32_t queue_html(xb::ObjectRef owner, const QueuedHtml& m) {
   queue->FieldPut("HTML_DEL_A", m.delete_attachments);
   const std::uint32_t recno = queue->RecNo();
   UNLOCK_NEW_REC(queue);
+  auto& made = made_for_mail()[upper_ascii(canonical_path(send_folder + body))];
+  if (m.delete_attachments == 1) {
+    for (const auto& path : attachment_paths) made.insert(upper_ascii(path));
+  }
   return recno;
 }
 
@@ -291,8 +366,7 @@ int CONNECTSEE(bool, bool quiet) {
     SEESTRINGPARAM(chan, 57, xb::alltrim(XEMAIL_AP));
   }
   // An installation may accept credentials over a server without TLS, and must say so.
-  data::see_channel(chan).allow_auth_without_tls =
-      GetPrivateProfileIntA("MAIL", "AUTH_SIN_TLS", 0, (PATH + "KORVANEL.INI").c_str()) == 1;
+  data::see_channel(chan).allow_auth_without_tls = data::clear_text_auth_allowed();
   const int result = SEESMTPCONNECT(chan, XEMAILHOST, "<" + xb::alltrim(XEMAILADDR) + ">");
   if (result < 0) {
     data::mail_error() = SEEERRORTEXT(chan);
@@ -319,27 +393,56 @@ int SENDMAILKORVANEL(const std::string& to, const std::string& cc, const std::st
   if (body_file) names.push_back(body.substr(1));
   if (const auto bad = data::first_unsafe(names); !bad.empty()) {
     data::mail_error() = "Nombre de archivo no permitido: " + bad;
-    return -2;
+    return kSeeBadValue;
   }
   const std::string body_path = body_file ? PATH + "MAIL\\SEND\\" + body.substr(1) : "";
-  const std::string attachment_folder = folder.empty() ? html_folder : data::folder_path(folder);
-  auto joined = [](const std::string& in, const std::vector<std::string>& list) {
+  // A folder given by the row must resolve into this program's own folders, whatever links
+  // or ".." it holds; without one they are the installation's files in "HTML\".
+  std::vector<std::string> attachment_paths;
+  if (folder.empty()) {
+    for (const auto& name : attachment_names) attachment_paths.push_back(html_folder + name);
+  } else {
+    const auto roots = data::attachment_roots();
+    for (const auto& name : attachment_names) {
+      const std::string path = data::folder_path(folder) + name;
+      if (data::canonical_path(path).empty()) {
+        data::mail_error() = "No se encontró el adjunto " + path;
+        return kSeeMissingFile;
+      }
+      const std::string owned = data::owned_attachment(path, roots);
+      if (owned.empty()) {
+        data::mail_error() = "Adjunto fuera de las carpetas del programa no permitido: " + path;
+        return kSeeBadValue;
+      }
+      attachment_paths.push_back(owned);
+    }
+  }
+  auto joined = [](const std::vector<std::string>& list) {
     std::string out;
-    for (const auto& name : list) out += (out.empty() ? "" : ";") + in + name;
+    for (const auto& path : list) out += (out.empty() ? "" : ";") + path;
     return out;
   };
-  const int result = body_file ? SEESENDHTML(0, to, cc, bcc, subject, "@" + body_path, joined(html_folder, embedded_names),
-                                             alternate, joined(attachment_folder, attachment_names))
-                               : SEESENDEMAIL(0, to, cc, bcc, subject, body, joined(attachment_folder, attachment_names));
-  if (result < 0) {
-    data::mail_error() = SEEERRORTEXT(0);
-    return result;
-  }
-  std::error_code ec;
-  if (body_file) fs::remove(body_path, ec);
-  // Attachments found in "HTML\" are installation files, never this mail's own.
-  if (delete_attachments == 1 && !folder.empty()) {
-    for (const auto& name : attachment_names) fs::remove(attachment_folder + name, ec);
+  std::vector<std::string> embedded_paths;
+  for (const auto& name : embedded_names) embedded_paths.push_back(html_folder + name);
+  const std::string body_canonical = body_file ? data::canonical_path(body_path) : "";
+  const int result = body_file ? SEESENDHTML(0, to, cc, bcc, subject, "@" + body_path, joined(embedded_paths),
+                                             alternate, joined(attachment_paths))
+                               : SEESENDEMAIL(0, to, cc, bcc, subject, body, joined(attachment_paths));
+  data::mail_error() = SEEERRORTEXT(0);
+  if (result < 0) return result;
+  // Only what this program made for the mail goes: its body, and the attachments it was asked
+  // to delete when it queued it.
+  const auto made = body_file ? data::made_for_mail().find(data::upper_ascii(body_canonical))
+                              : data::made_for_mail().end();
+  if (made != data::made_for_mail().end()) {
+    std::error_code ec;
+    fs::remove(body_path, ec);
+    if (delete_attachments == 1 && !folder.empty()) {
+      for (const auto& path : attachment_paths) {
+        if (made->second.count(data::upper_ascii(path))) fs::remove(path, ec);
+      }
+    }
+    data::made_for_mail().erase(made);
   }
   return 0;
 }
@@ -355,6 +458,7 @@ bool send_queued_mail(xb::ObjectRef owner, std::uint32_t recno) {
   ScopedTable queue(USE(std::move(owner), "E_MSGS", "E_MSGS1"));
   queue->GoTo(recno);
   auto text = [&](const char* field) { return xb::alltrim(queue->FieldGet(field).text()); };
+  mail_error().clear();
   int result = CONNECTSEE(true, true);
   if (result == 0) {
     const bool html = queue->FieldGet("HTML").number() == 1;
@@ -370,6 +474,8 @@ bool send_queued_mail(xb::ObjectRef owner, std::uint32_t recno) {
     queue->FieldPut("ENVIADO", 1);
     queue->FieldPut("F_ENVIO", XDATE());
     queue->FieldPut("H_ENVIO", XTIME());
+    // Sent to the accepted recipients; the refused ones are named here.
+    if (!last_mail_error().empty()) queue->FieldPut("ERR_TEXT", xb::left(last_mail_error(), 60));
   } else {
     queue->FieldPut("ERR_COUNT", queue->FieldGet("ERR_COUNT").number() + 1);
     queue->FieldPut("ERR_TEXT", xb::left(last_mail_error(), 60));

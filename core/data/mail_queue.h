@@ -4,9 +4,11 @@
 // queued row through the mail library when that program shows no heartbeat.
 //
 // File names taken from a row (body, pictures, attachments) are bare names, resolved inside the
-// folder they belong to; anything else is refused, so that a row can neither send nor delete a
-// file elsewhere. Only the body file this program made for the mail, and the attachments of a
-// row that asks for it and names their folder, are deleted after a send.
+// folder they belong to; anything else is refused. An attachment folder named by a row must
+// resolve (links and ".." followed) into this program's own "MAIL\" or "TEMP\" folders, so that
+// a row of the shared queue cannot mail the tables away. After a send only what this program
+// recorded as made for that mail when it queued it is deleted: its body file, and the
+// attachments it was asked to delete; whatever else a row names stays.
 
 #include <array>
 #include <cstdint>
@@ -79,8 +81,9 @@ bool store_user_email(xb::ObjectRef owner, std::string_view company, int user,
 }  // namespace data
 
 // Queues one HTML notification; its record number, or 0 when nothing was queued (a missing
-// template, an invalid recipient, a value with a line break or an attachment name that is not
-// bare, each reported with a message).
+// template, an invalid recipient, a value with a line break, an attachment name that is not
+// bare, or an attachment missing or outside the program's mail and temporary folders, each
+// reported with a message).
 std::uint32_t SEND_NOTIFICATION(xb::ObjectRef owner, const data::Notification& notification);
 
 // Queues one HTML rule mail built from its template with the placeholders XHOTEL, XUSUARIO,
@@ -100,9 +103,11 @@ int TRANS_FILE(const std::string& source, const std::string& target,
 // with "Error SMTP Connect, maybe bad authentication: " + code unless quiet.
 int CONNECTSEE(bool load = true, bool quiet = false);
 // Sends one HTML mail on the open session: a body "@" + name is the file of that name in
-// "MAIL\SEND\"; embedded pictures come from "HTML\", attachments from their folder (or "HTML\",
-// and then they are never deleted). 0 when the server accepted it, else negative. After a send
-// the body file is deleted, and with the flag each attachment.
+// "MAIL\SEND\"; embedded pictures come from "HTML\", attachments from their folder, which must
+// lie in the program's mail or temporary folders (without one from "HTML\", and then they are
+// never deleted). 0 when the server accepted it for at least one recipient (last_mail_error
+// then names the refused ones), else negative. After a send the body file is deleted, and with
+// the flag each attachment, when this program made them for that mail.
 int SENDMAILKORVANEL(const std::string& to, const std::string& cc, const std::string& bcc,
                      const std::string& subject, const std::string& body,
                      const std::string& embedded, const std::string& alternate,

@@ -9,6 +9,7 @@
 #include "core/data/messages.h"
 #include "core/data/session.h"
 #include "platform/mail/mime.h"
+#include "platform/win32/windows.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/text.h"
 
@@ -98,12 +99,21 @@ int send(int chan, mail::MessageSpec spec, const std::string& bcc) {
   envelope.recipients.insert(envelope.recipients.end(), spec.cc.begin(), spec.cc.end());
   envelope.recipients.insert(envelope.recipients.end(), blind.begin(), blind.end());
   const auto sent = mail::send_message(c.client, envelope, mail::compose(spec));
-  return sent.sent ? kSeeOk : fail(c, kSeeRefused, sent.error);
+  if (!sent.sent) return fail(c, kSeeRefused, sent.error);
+  // Sent to the accepted recipients; the error text names the refused ones.
+  std::string refused;
+  for (const auto& r : sent.refused) refused += (refused.empty() ? "" : "; ") + r;
+  c.error = refused.empty() ? "" : "Destinatarios rechazados: " + refused;
+  return kSeeOk;
 }
 
 }  // namespace
 
 SeeChannel& see_channel(int channel) { return channels()[channel]; }
+
+bool clear_text_auth_allowed() {
+  return GetPrivateProfileIntA("MAIL", "AUTH_SIN_TLS", 0, (PATH + "KORVANEL.INI").c_str()) == 1;
+}
 
 }  // namespace data
 
@@ -186,8 +196,15 @@ int SEECOMMAND(int chan, const std::string& text) {
 int SEEPOP3CONNECT(int chan, const std::string& server, const std::string& user, const std::string& password) {
   auto& c = data::see_channel(chan);
   const int port = c.integers[data::kPop3PortParam] != 0 ? c.integers[data::kPop3PortParam] : data::kPop3Port;
-  auto reply = c.pop3.connect(xb::alltrim(server), port, 30000);
-  if (reply.ok) reply = c.pop3.login(user, password);
+  const std::string host = xb::alltrim(server);
+  auto reply = c.pop3.connect(host, port, 30000);
+  // TLS whenever the server offers it; credentials in clear text only where the installation
+  // allows it.
+  if (std::string why; reply.ok && !c.pop3.start_tls(host, why) &&
+                       (!c.pop3.is_open() || !c.allow_auth_without_tls)) {
+    reply = {false, c.pop3.is_open() ? "sin TLS no se envían las credenciales: " + why : why};
+  }
+  if (reply.ok) reply = c.pop3.login(user, password, c.allow_auth_without_tls);
   if (!reply.ok) {
     c.pop3.close();
     return data::fail(c, kSeeRefused, reply.text);
@@ -233,6 +250,7 @@ int SEEDELETEEMAIL(int chan, int n) {
 int CONNECTPOP3(bool, bool quiet, const std::string& user, const std::string& password, const std::string& server) {
   constexpr int chan = 0;
   SEEINTEGERPARAM(chan, data::kPop3PortParam, XEMAIL_POP3_PORT ? *XEMAIL_POP3_PORT : 0);
+  data::see_channel(chan).allow_auth_without_tls = data::clear_text_auth_allowed();
   const int result = SEEPOP3CONNECT(chan, server.empty() ? XEMAILHOST : server,
                                     user.empty() ? XPOP3_AU.value_or("") : user,
                                     password.empty() ? XPOP3_AP.value_or("") : password);

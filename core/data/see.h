@@ -10,7 +10,8 @@
 //   integer 29  1 = authenticate with string 58 (user) and 57 (password)
 //   string  56  one more header line for the messages of the next connection ("Name: value");
 //               each call adds one, and closing the channel forgets them
-// A result below 0 is a failure; SEEERRORTEXT tells why.
+// A result below 0 is a failure; SEEERRORTEXT tells why. A mail sent to some of its recipients
+// only is sent (0): SEEERRORTEXT then names the refused ones.
 
 #include <map>
 #include <string>
@@ -30,12 +31,16 @@ struct SeeChannel {
   std::map<int, std::string> strings;
   std::vector<std::string> headers;  // from string parameter 56
   std::string from;                  // the sender given at connection
-  bool allow_auth_without_tls = false;  // the installation's choice (see mail::ServerSettings)
+  bool allow_auth_without_tls = false;  // the installation's choice (clear_text_auth_allowed)
   std::string error;                 // the last failure's text
 };
 
 // The channel (created on first use).
 SeeChannel& see_channel(int channel);
+
+// Whether the installation lets credentials go without TLS (SMTP AUTH and POP3 login alike):
+// key AUTH_SIN_TLS = 1 of section [MAIL] in the program folder's "KORVANEL.INI".
+bool clear_text_auth_allowed();
 
 }  // namespace data
 

@@ -10,6 +10,7 @@
 #include <security.h>
 #include <sspi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -152,6 +153,8 @@ bool Connection::secure() const { return state_->tls; }
 
 void Connection::set_timeout(int timeout_ms) { state_->timeout_ms = timeout_ms; }
 
+int Connection::timeout() const { return state_->timeout_ms; }
+
 bool Connection::open(const std::string& host, int port, int timeout_ms) {
   close();
   timed_out_ = false;
@@ -253,7 +256,14 @@ bool Connection::receive_raw(std::string& into) {
   fd_set readable;
   FD_ZERO(&readable);
   FD_SET(state_->socket, &readable);
-  timeval tv{state_->timeout_ms / 1000, (state_->timeout_ms % 1000) * 1000};
+  long long wait_ms = state_->timeout_ms;
+  if (deadline_) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          *deadline_ - std::chrono::steady_clock::now())
+                          .count();
+    wait_ms = std::max<long long>(0, std::min<long long>(wait_ms, left));
+  }
+  timeval tv{long(wait_ms / 1000), long((wait_ms % 1000) * 1000)};
   const int rc = select(0, &readable, nullptr, nullptr, &tv);
   if (rc == 0) {
     timed_out_ = true;

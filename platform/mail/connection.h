@@ -2,7 +2,9 @@
 // One TCP connection to a mail server over Winsock, with a time-out on every wait, read by
 // lines, and switched to TLS through the system's Schannel when the dialogue asks for it.
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,7 @@ class Connection {
   bool open(const std::string& host, int port, int timeout_ms);
   // The time-out of every later wait for the server.
   void set_timeout(int timeout_ms);
+  int timeout() const;
   // Sends the bytes (encrypted once TLS is on); false with error() set.
   bool send(std::string_view bytes);
   // Reads one line without its CR LF, at most `limit` characters (the rest of a longer line
@@ -34,6 +37,11 @@ class Connection {
 
   bool is_open() const;
   bool secure() const;
+  // Every wait for the server ends by this moment, however it drips its bytes (none: only the
+  // time-out of each wait). WaitBound sets it for one command.
+  void set_deadline(std::optional<std::chrono::steady_clock::time_point> deadline) {
+    deadline_ = deadline;
+  }
   // Whether the last failure was a time-out.
   bool timed_out() const { return timed_out_; }
   // Text of the last failure.
@@ -48,6 +56,22 @@ class Connection {
   std::string pending_;   // received plain text not yet handed out
   std::string error_;
   bool timed_out_ = false;
+  std::optional<std::chrono::steady_clock::time_point> deadline_;
+};
+
+// One command's reply must arrive whole within the connection's time-out: a server that sends
+// a byte now and then, or line after line, cannot hold the client longer than that.
+class WaitBound {
+ public:
+  WaitBound(Connection& connection, int bound_ms) : connection_(connection) {
+    connection_.set_deadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(bound_ms));
+  }
+  ~WaitBound() { connection_.set_deadline(std::nullopt); }
+  WaitBound(const WaitBound&) = delete;
+  WaitBound& operator=(const WaitBound&) = delete;
+
+ private:
+  Connection& connection_;
 };
 
 }  // namespace mail

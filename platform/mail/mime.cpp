@@ -41,10 +41,10 @@ std::string text_part(const std::string& subtype, std::string_view text) {
 }
 
 std::string file_part(const MessagePart& part, const std::string& disposition) {
-  const std::string name = encode_header_value(part.name);
-  std::string extra = "Content-Disposition: " + disposition + "; filename=\"" + name + "\"\r\n";
+  const std::string name = quoted_string(encode_header_value(part.name));
+  std::string extra = "Content-Disposition: " + disposition + "; filename=" + name + "\r\n";
   if (disposition == "inline") extra = "Content-ID: <" + part.name + ">\r\n" + extra;
-  return part_headers(content_type_for(part.name) + "; name=\"" + name + "\"", "base64", extra) +
+  return part_headers(content_type_for(part.name) + "; name=" + name, "base64", extra) +
          base64_encode(part.content, 76) + "\r\n";
 }
 
@@ -129,6 +129,15 @@ std::string quoted_printable(std::string_view text) {
   }
   out += line;
   return out;
+}
+
+std::string quoted_string(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + '"';
 }
 
 bool has_line_break(std::string_view text) {

@@ -18,6 +18,10 @@ std::string base64_encode(std::string_view bytes, std::size_t line_length = 0);
 // Quoted-printable (lines of at most 76 characters, CR LF kept as line ends).
 std::string quoted_printable(std::string_view text);
 
+// A parameter value as a quoted string: in double quotes, every '"' and '\' escaped by a '\',
+// so that a file name ends where its quotes say and adds no parameter of its own.
+std::string quoted_string(std::string_view text);
+
 // Whether the text holds a CR or an LF.
 bool has_line_break(std::string_view text);
 // A header value as it goes out: unchanged when plain ASCII, else encoded words of the code

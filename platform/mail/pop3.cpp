@@ -13,6 +13,7 @@ Pop3Reply Pop3Client::connect(const std::string& host, int port, int timeout_ms)
 }
 
 Pop3Reply Pop3Client::read_reply() {
+  const WaitBound bound(connection_, connection_.timeout());
   std::string line;
   if (!connection_.read_line(line)) return {false, connection_.error()};
   if (line.rfind("+OK", 0) == 0) return {true, line.size() > 4 ? line.substr(4) : ""};
@@ -25,8 +26,22 @@ Pop3Reply Pop3Client::command(std::string_view line) {
   return read_reply();
 }
 
-Pop3Reply Pop3Client::login(std::string_view user, std::string_view password) {
+bool Pop3Client::start_tls(const std::string& host, std::string& why) {
+  const Pop3Reply reply = command("STLS");
+  if (!reply.ok) {
+    why = "STLS: " + reply.text;
+    return false;
+  }
+  if (!connection_.start_tls(host)) {
+    why = connection_.error();
+    return false;
+  }
+  return true;
+}
+
+Pop3Reply Pop3Client::login(std::string_view user, std::string_view password, bool allow_clear_text) {
   if (has_line_break(user) || has_line_break(password)) return {false, "credenciales con salto de línea rechazadas"};
+  if (!connection_.secure() && !allow_clear_text) return {false, "sin TLS no se envían las credenciales"};
   Pop3Reply reply = command("USER " + std::string(user));
   if (!reply.ok) return reply;
   return command("PASS " + std::string(password));

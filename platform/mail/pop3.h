@@ -1,6 +1,6 @@
 #pragma once
-// The POP3 dialogue over one connection: greeting, USER and PASS, STAT, LIST, TOP, DELE and
-// QUIT. A reply is one line beginning "+OK" or "-ERR"; TOP's text follows until a line of its
+// The POP3 dialogue over one connection: greeting, STLS, USER and PASS, STAT, LIST, TOP, DELE
+// and QUIT. The credentials go only over TLS, unless the caller allows clear text. A reply is one line beginning "+OK" or "-ERR"; TOP's text follows until a line of its
 // own ".", with the leading dot of stuffed lines removed.
 
 #include <string>
@@ -19,8 +19,13 @@ class Pop3Client {
  public:
   // Connects and reads the greeting.
   Pop3Reply connect(const std::string& host, int port, int timeout_ms);
-  // USER, then PASS when the user was accepted; the last reply. Neither goes out with a line break.
-  Pop3Reply login(std::string_view user, std::string_view password);
+  // STLS and the TLS handshake, the server's certificate checked as for SMTP; false with `why`
+  // (the server's refusal, or why its certificate was refused, and then the connection closed).
+  bool start_tls(const std::string& host, std::string& why);
+  bool secure() const { return connection_.secure(); }
+  // USER, then PASS when the user was accepted; the last reply. Neither goes out with a line
+  // break, nor on a connection without TLS unless `allow_clear_text`.
+  Pop3Reply login(std::string_view user, std::string_view password, bool allow_clear_text = false);
   // Sends the line and reads one reply line (a line with CR or LF is not sent).
   Pop3Reply command(std::string_view line);
   // Messages in the maildrop, -1 when STAT failed.

@@ -60,11 +60,19 @@ Reply SmtpClient::connect(const std::string& host, int port, int timeout_ms) {
 
 Reply SmtpClient::read_reply() {
   Reply reply;
+  const WaitBound bound(connection_, connection_.timeout());
   for (;;) {
     std::string line;
-    if (!connection_.read_line(line, 4096)) {
+    if (!connection_.read_line(line, kMaxReplyLine + 1)) {
       reply.code = 0;
       reply.error = connection_.error();
+      return reply;
+    }
+    // Neither an endless line nor endless continuation lines are read as an answer.
+    if (line.size() > kMaxReplyLine || reply.lines.size() == kMaxReplyLines) {
+      reply.code = 0;
+      reply.error = line.size() > kMaxReplyLine ? "Respuesta del servidor demasiado larga"
+                                                : "Respuesta del servidor con demasiadas líneas";
       return reply;
     }
     trace('<', line);
@@ -163,7 +171,16 @@ Reply SmtpClient::auth_plain(std::string_view user, std::string_view password) {
 
 Reply SmtpClient::data(std::string_view message) {
   Reply reply = command("DATA");
-  if (reply.code != 354) return reply;
+  // Only 354 invites the message; any other answer, also a 2xx, means it was not taken. The
+  // dialogue is out of step with such a server, so the connection ends here.
+  if (reply.code != 354) {
+    if (reply.code >= 200 && reply.code < 400) {
+      reply.error = "DATA sin invitación (354): " + reply.text();
+      reply.code = 0;
+      close();
+    }
+    return reply;
+  }
   std::string text = dot_stuff(message);
   if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0) text += "\r\n";
   trace('>', "(" + std::to_string(text.size()) + " bytes)");
@@ -176,7 +193,7 @@ namespace {
 Delivery refused(SmtpClient& client, const std::string& step, const Reply& reply) {
   if (client.is_open() && reply.code != 0) client.command("QUIT");
   client.close();
-  return Delivery{false, step + ": " + reply.text()};
+  return Delivery{false, step + ": " + reply.text(), {}};
 }
 
 bool accepted(const Reply& reply) { return reply.code >= 200 && reply.code < 300; }
@@ -193,7 +210,7 @@ Delivery open_session(SmtpClient& client, const ServerSettings& settings) {
     std::string why;
     if (!client.starttls(settings.host, why)) {
       client.close();
-      return Delivery{false, "STARTTLS: " + why};
+      return Delivery{false, "STARTTLS: " + why, {}};
     }
     reply = client.ehlo(settings.helo_name);
     if (!accepted(reply)) return refused(client, "EHLO", reply);
@@ -208,24 +225,38 @@ Delivery open_session(SmtpClient& client, const ServerSettings& settings) {
                 : client.auth_login(settings.user, settings.password);
     if (!accepted(reply)) return refused(client, "AUTH", reply);
   }
-  return Delivery{true, ""};
+  return Delivery{true, "", {}};
 }
 
 Delivery send_message(SmtpClient& client, const Envelope& envelope, std::string_view message) {
   auto failed = [&client](const std::string& step, const Reply& reply) {
     if (client.is_open() && reply.code != 0) client.command("RSET");
-    return Delivery{false, step + ": " + reply.text()};
+    return Delivery{false, step + ": " + reply.text(), {}};
   };
   if (envelope.recipients.empty()) return failed("RCPT TO", Reply{0, {}, "sin destinatario"});
   Reply reply = client.command("MAIL FROM:<" + envelope.from + ">");
   if (!accepted(reply)) return failed("MAIL FROM", reply);
+  // A refused recipient is reported; the others still get the message.
+  std::vector<std::string> refused;
+  std::size_t taken = 0;
   for (const auto& to : envelope.recipients) {
     reply = client.command("RCPT TO:<" + to + ">");
-    if (!accepted(reply)) return failed("RCPT TO " + to, reply);
+    if (reply.code == 0) return failed("RCPT TO " + to, reply);
+    if (accepted(reply)) {
+      ++taken;
+    } else {
+      refused.push_back(to + ": " + reply.text());
+    }
+  }
+  if (taken == 0) {
+    std::string all;
+    for (const auto& r : refused) all += (all.empty() ? "" : "; ") + r;
+    if (client.is_open()) client.command("RSET");
+    return Delivery{false, "RCPT TO: " + all, refused};
   }
   reply = client.data(message);
   if (!accepted(reply)) return failed("DATA", reply);
-  return Delivery{true, ""};
+  return Delivery{true, "", refused};
 }
 
 Delivery deliver(const ServerSettings& settings, const Envelope& envelope,

@@ -25,6 +25,11 @@ struct Reply {
   std::string text() const;
 };
 
+// Bounds of one reply: longer lines or more lines are a failure, not an answer. The whole
+// reply must also arrive within the connection's time-out.
+inline constexpr std::size_t kMaxReplyLine = 1000;
+inline constexpr std::size_t kMaxReplyLines = 100;
+
 // Writes one line of the dialogue: ">" for what was sent, "<" for what was received.
 using TraceSink = std::function<void(char direction, std::string_view line)>;
 
@@ -63,7 +68,8 @@ class SmtpClient {
   Reply auth_plain(std::string_view user, std::string_view password);
 
   // DATA, then the message dot-stuffed and ended by "." on a line of its own; the reply to the
-  // message (or the refusal of DATA).
+  // message, or the refusal of DATA: any answer to DATA but 354 is one (code 0, the answer in
+  // the error, the connection closed).
   Reply data(std::string_view message);
 
   void close() { connection_.close(); }
@@ -99,15 +105,17 @@ struct Envelope {
 
 // What became of one delivery.
 struct Delivery {
-  bool sent = false;      // the server accepted the message for every recipient
+  bool sent = false;      // the server accepted the message for at least one recipient
   std::string error;      // why not: the server's reply or the connection's failure
+  std::vector<std::string> refused;  // recipients the server refused, each with its reply
 };
 
 // Connects, greets (EHLO), switches to TLS when the server offers it and authenticates when
 // asked; on failure the client is closed.
 Delivery open_session(SmtpClient& client, const ServerSettings& settings);
-// Sends one message (composed, not dot-stuffed) on an open session to every recipient; a refused
-// recipient fails it before anything is sent, and the session stays usable.
+// Sends one message (composed, not dot-stuffed) on an open session: every recipient the server
+// accepts gets it and the refused ones are listed; with none accepted, or a refusal of the
+// message itself, nothing is sent. The session stays usable after a refusal.
 Delivery send_message(SmtpClient& client, const Envelope& envelope, std::string_view message);
 // Both, then QUIT.
 Delivery deliver(const ServerSettings& settings, const Envelope& envelope, std::string_view message);

@@ -1,13 +1,20 @@
 #!/usr/bin/python3
-"""A POP3 server for the tests, on 127.0.0.1 and a free port.
+"""A POP3 server for the tests, on 127.0.0.1 and two free ports: "plain" without TLS, "tls"
+offering STLS with CERTS/tls.pem and its key.
 
 Serves the messages MAILDROP/*.eml (in name order) to USER/PASS given on the command line, with
 STAT, LIST, TOP, RETR, DELE, NOOP, RSET and QUIT. Messages marked deleted are removed from the
-folder at QUIT. Writes the port to OUT/port.txt once it listens; stopped by its process id.
+folder at QUIT. Every line a client sends is appended to OUT/received-KIND.txt (decrypted after
+STLS). Writes "kind port" lines to OUT/ports.txt once it listens; stopped by its process id, and
+gone by itself when the test program that started it ends (--lifeline, see lifeline.py).
 """
 import argparse
 import os
 import socketserver
+import ssl
+import threading
+
+from lifeline import end_with_starter
 
 
 class Handler(socketserver.StreamRequestHandler):
@@ -29,9 +36,17 @@ class Handler(socketserver.StreamRequestHandler):
             raw = self.rfile.readline()
             if not raw:
                 return
+            with open(os.path.join(a.out, "received-%s.txt" % self.server.kind), "ab") as f:
+                f.write(raw)
             parts = raw.decode("cp1252").rstrip("\r\n").split(" ")
             cmd, args = parts[0].upper(), parts[1:]
             live = [i for i in range(len(mails)) if i not in deleted]
+            if cmd == "STLS" and self.server.tls and not isinstance(self.request, ssl.SSLSocket):
+                self.send("+OK empieza TLS")
+                self.request = self.server.tls.wrap_socket(self.request, server_side=True)
+                self.rfile = self.request.makefile("rb")
+                self.wfile = self.request.makefile("wb", 0)
+                continue
             if cmd == "QUIT":
                 for i in deleted:
                     os.remove(os.path.join(a.maildrop, names[i]))
@@ -85,17 +100,30 @@ def main():
     p = argparse.ArgumentParser()
     p.add_argument("--out", required=True)
     p.add_argument("--maildrop", required=True)
+    p.add_argument("--certs", required=True)
     p.add_argument("--user", required=True)
     p.add_argument("--password", required=True)
+    p.add_argument("--lifeline", type=int, required=True)
     a = p.parse_args()
-    server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), Handler)
-    server.args = a
-    port = os.path.join(a.out, "port.txt")
-    with open(port + ".part", "w") as f:
-        f.write("%d\n" % server.server_address[1])
-    os.rename(port + ".part", port)
-    server.serve_forever()
-
+    end_with_starter(a.lifeline)
+    tls = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    tls.load_cert_chain(os.path.join(a.certs, "tls.pem"), os.path.join(a.certs, "tls.key"))
+    lines = []
+    servers = []
+    for kind, context in (("plain", None), ("tls", tls)):
+        server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), Handler)
+        server.daemon_threads = True
+        server.args = a
+        server.kind = kind
+        server.tls = context
+        servers.append(server)
+        lines.append("%s %d\n" % (kind, server.server_address[1]))
+    ports = os.path.join(a.out, "ports.txt")
+    with open(ports + ".part", "w") as f:
+        f.writelines(lines)
+    os.rename(ports + ".part", ports)
+    threading.Thread(target=servers[1].serve_forever, daemon=True).start()
+    servers[0].serve_forever()
 
 if __name__ == "__main__":
     main()

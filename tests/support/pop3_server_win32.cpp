@@ -25,7 +25,8 @@ std::string quote(const std::string& text) { return "'" + text + "'"; }
 }  // namespace
 
 LoopbackPop3Server::LoopbackPop3Server(const std::string& user, const std::string& password,
-                                       const std::vector<std::string>& messages) {
+                                       const std::vector<std::string>& messages,
+                                       bool trust_authority) {
   fs::create_directories(dir_ / "out");
   fs::create_directories(dir_ / "maildrop");
   for (std::size_t i = 0; i < messages.size(); ++i) {
@@ -33,17 +34,24 @@ LoopbackPop3Server::LoopbackPop3Server(const std::string& user, const std::strin
     std::snprintf(name, sizeof name, "%03zu.eml", i + 1);
     std::ofstream(dir_ / "maildrop" / name, std::ios::binary) << messages[i];
   }
+  const std::string certs = host_path(TestCertificates::of_this_program(trust_authority).folder());
   const std::string script = host_path(fixtures_dir().parent_path() / "support" / "pop3_server.py");
   const std::string command = "cd " + quote(host_path(dir_.path())) + " && { /usr/bin/python3 " + quote(script) +
-                              " --out out --maildrop maildrop --user " + quote(user) + " --password " +
-                              quote(password) + " >server.log 2>&1 </dev/null & echo $! >pid; }";
+                              " --out out --maildrop maildrop --certs " + quote(certs) + " --user " + quote(user) + " --password " +
+                              quote(password) + " --lifeline " + std::to_string(lifeline_.port()) +
+                              " >server.log 2>&1 </dev/null & echo $! >pid; }";
   if (run_host_program(command) != 0) throw std::runtime_error("the POP3 server could not be started");
-  const auto port_file = dir_ / "out" / "port.txt";
+  const auto port_file = dir_ / "out" / "ports.txt";
   const bool listening = pump_until([&] { return fs::exists(port_file); }, std::chrono::seconds(20));
   pid_ = file_text(dir_ / "pid");
   while (!pid_.empty() && !std::isdigit((unsigned char)pid_.back())) pid_.pop_back();
   if (!listening) throw std::runtime_error("the POP3 server did not listen: " + file_text(dir_ / "server.log"));
-  port_ = std::stoi(file_text(port_file));
+  std::istringstream ports(file_text(port_file));
+  for (std::string kind; ports >> kind;) ports >> (kind == "tls" ? tls_port_ : port_);
+}
+
+std::string LoopbackPop3Server::received(bool tls) const {
+  return file_text(dir_ / "out" / (tls ? "received-tls.txt" : "received-plain.txt"));
 }
 
 LoopbackPop3Server::~LoopbackPop3Server() {

@@ -1,5 +1,6 @@
 // The loopback SMTP server of the mail tests (tests/support/smtp_server.py), started on free
-// ports for one test program and stopped by its process id; and what it received, read back.
+// ports for one test program and stopped by its process id, or by itself when that program
+// ends in any other way (Lifeline); and what it received, read back.
 #pragma once
 
 #include <chrono>
@@ -9,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/lifeline.h"
+#include "tests/support/test_certificates.h"
 #include "tests/support/temp_dir.h"
 
 namespace testsupport {
@@ -37,11 +40,14 @@ class LoopbackSmtpServer {
  public:
   // Kinds of listeners: "plain" (AUTH allowed without TLS), "tls" (STARTTLS, AUTH after it),
   // "plainonly" (no TLS, AUTH PLAIN only), and as "tls" but with a certificate a client must
-  // refuse: "tls-unknown-ca", "tls-self-signed", "tls-wrong-name", "tls-expired". The
-  // authority behind the "tls" certificate (for localhost and 127.0.0.1) is trusted in the
-  // current user's root store while the server lives. Throws std::runtime_error when it does
-  // not start.
-  LoopbackSmtpServer(const std::string& user, const std::string& password);
+  // refuse: "tls-unknown-ca", "tls-self-signed", "tls-wrong-name", "tls-expired"; and servers
+  // that misbehave on purpose: "data250" (250 instead of 354 to DATA), "endless" (an EHLO reply
+  // that never ends), "drip" (a greeting sent a byte at a time, never ended), "tls454" (454 to
+  // the STARTTLS it offers). With `trust_authority` the authority behind the "tls" certificate
+  // (for localhost and 127.0.0.1) is trusted in the current user's root store while the test
+  // program runs (TestCertificates). Throws std::runtime_error when it does not start.
+  LoopbackSmtpServer(const std::string& user, const std::string& password,
+                     bool trust_authority = true);
   ~LoopbackSmtpServer();
   LoopbackSmtpServer(const LoopbackSmtpServer&) = delete;
   LoopbackSmtpServer& operator=(const LoopbackSmtpServer&) = delete;
@@ -54,13 +60,14 @@ class LoopbackSmtpServer {
   // Waits, pumping messages, until at least n messages arrived.
   bool wait_for_messages(std::size_t n,
                          std::chrono::milliseconds bound = std::chrono::seconds(10)) const;
+  // The server's process id on the host.
+  const std::string& host_pid() const { return pid_; }
 
  private:
-  struct TrustedRoot;
   TempDir dir_;
+  Lifeline lifeline_;
   std::map<std::string, int> ports_;
   std::string pid_;
-  std::unique_ptr<TrustedRoot> root_;
 };
 
 }  // namespace testsupport

@@ -7,6 +7,11 @@ Listens on 127.0.0.1 on free ports, one per kind of server:
   plainonly  no TLS; AUTH PLAIN only
   tls-unknown-ca, tls-self-signed, tls-wrong-name, tls-expired
              as tls, each with the certificate of that name, which a client must refuse
+and servers that misbehave on purpose, one way each:
+  data250    answers 250 to DATA instead of 354 (and 250 to anything else)
+  endless    answers EHLO with continuation lines that never end
+  drip       sends its greeting one byte at a time, slowly, never ending the line
+  tls454     offers STARTTLS and AUTH, then answers 454 to STARTTLS
 and writes "kind port" lines to OUT/ports.txt once all listen. CERTS/KIND.pem and .key are the
 certificate to present and its key for each TLS kind.
 
@@ -18,7 +23,8 @@ Every accepted message goes to OUT/NNNN/ (the folder appears complete):
   headers.txt   "Name: value" of the top-level headers, encoded words decoded (code page 1252)
   part-K.info   of each leaf part: Content-Type, Content-ID, Disposition, Filename lines
   part-K.data   its body, transfer encoding undone
-Recipients beginning "tempfail" get 450 at RCPT; a message to one beginning "datafail" gets 451
+The server ends when the test program that started it goes (--lifeline, see lifeline.py).
+Recipients beginning "tempfail" or "refused" get 450 or 550 at RCPT; a message to one beginning "datafail" gets 451
 after DATA.
 """
 import argparse
@@ -31,6 +37,8 @@ import ssl
 import sys
 
 from aiosmtpd.smtp import SMTP, AuthResult
+
+from lifeline import end_with_starter
 
 TLS_KINDS = ["tls", "tls-unknown-ca", "tls-self-signed", "tls-wrong-name", "tls-expired"]
 
@@ -89,6 +97,8 @@ class Handler:
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address.startswith("tempfail"):
             return "450 4.2.1 Mailbox busy, try later"
+        if address.startswith("refused"):
+            return "550 5.1.1 No such mailbox"
         envelope.rcpt_tos.append(address)
         return "250 OK"
 
@@ -113,13 +123,80 @@ class RecordingSMTP(SMTP):
         super().data_received(data)
 
 
+class Misbehaving(asyncio.Protocol):
+    """One of the servers that break the rules on purpose; keeps what the client sent."""
+
+    def __init__(self, kind, transcript):
+        self.kind = kind
+        self.transcript = transcript
+        self.buffer = b""
+        self.tasks = []
+
+    def connection_made(self, transport):
+        self.transport = transport
+        if self.kind == "drip":
+            self.tasks.append(asyncio.ensure_future(self.drip()))
+        else:
+            self.send("220 misbehaving ESMTP")
+
+    def connection_lost(self, exc):
+        for task in self.tasks:
+            task.cancel()
+
+    def send(self, line):
+        self.transport.write(line.encode("ascii") + b"\r\n")
+
+    async def drip(self):
+        while True:
+            self.transport.write(b"2")
+            await asyncio.sleep(0.2)
+
+    async def endless(self):
+        n = 0
+        while True:
+            n += 1
+            self.send("250-line %d of a reply that goes on" % n)
+            await asyncio.sleep(0.001)
+
+    def data_received(self, data):
+        with open(self.transcript, "ab") as f:
+            f.write(data)
+        self.buffer += data
+        while b"\n" in self.buffer:
+            line, self.buffer = self.buffer.split(b"\n", 1)
+            self.command(line.decode("ascii", "replace").strip())
+
+    def command(self, line):
+        verb = line.split(" ")[0].upper()
+        if verb == "QUIT":
+            self.send("221 bye")
+            self.transport.close()
+        elif self.kind == "endless" and verb == "EHLO":
+            self.tasks.append(asyncio.ensure_future(self.endless()))
+        elif self.kind == "tls454" and verb == "EHLO":
+            self.send("250-misbehaving")
+            self.send("250-STARTTLS")
+            self.send("250 AUTH LOGIN PLAIN")
+        elif self.kind == "tls454" and verb == "STARTTLS":
+            self.send("454 4.7.0 TLS not available due to temporary reason")
+        elif self.kind == "tls454" and verb in ("AUTH", "MAIL", "RCPT", "DATA"):
+            self.send("530 5.7.0 Must issue a STARTTLS command first")
+        else:
+            self.send("250 OK")
+
+
+MISBEHAVING_KINDS = ["data250", "endless", "drip", "tls454"]
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--out", required=True)
     p.add_argument("--certs", required=True)
     p.add_argument("--user", required=True)
     p.add_argument("--password", required=True)
+    p.add_argument("--lifeline", type=int, required=True)
     a = p.parse_args()
+    end_with_starter(a.lifeline)
 
     def authenticator(server, session, envelope, mechanism, auth_data):
         ok = auth_data.login.decode() == a.user and auth_data.password.decode() == a.password
@@ -146,6 +223,11 @@ def main():
         factory = lambda options=options, transcript=transcript: RecordingSMTP(
             handler, authenticator=authenticator, hostname="loopback", transcript=transcript,
             **options)
+        server = loop.run_until_complete(loop.create_server(factory, "127.0.0.1", 0))
+        lines.append("%s %d\n" % (kind, server.sockets[0].getsockname()[1]))
+    for kind in MISBEHAVING_KINDS:
+        transcript = os.path.join(a.out, "received-%s.txt" % kind)
+        factory = lambda kind=kind, transcript=transcript: Misbehaving(kind, transcript)
         server = loop.run_until_complete(loop.create_server(factory, "127.0.0.1", 0))
         lines.append("%s %d\n" % (kind, server.sockets[0].getsockname()[1]))
     ports = os.path.join(a.out, "ports.txt")

@@ -44,7 +44,9 @@ signed() {  # signed KIND AUTHORITY NAME...
     -extfile "$kind.ext" -out "$kind.pem"
 }
 
-authority ca "Autoridad de prueba"
+# A name of its own for each run's authority: two servers alive at once (SMTP and POP3 in one
+# test program) each trust theirs, and a chain is built by the issuer's name.
+authority ca "Autoridad de prueba $(openssl rand -hex 6)"
 openssl x509 -in ca.pem -outform DER -out ca.der
 authority stranger "Autoridad desconocida"
 openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out server.key

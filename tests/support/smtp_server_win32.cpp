@@ -1,7 +1,6 @@
 #include "tests/support/smtp_server.h"
 
 #include "platform/win32/windows.h"
-#include <wincrypt.h>
 
 #include <algorithm>
 #include <cctype>
@@ -41,46 +40,6 @@ std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
 }  // namespace
 
-// A certificate authority trusted in the current user's root store for as long as this lives,
-// so that the client's real verification runs against the test's own server certificates.
-// Windows would ask the user to confirm the addition; Wine adds it without asking.
-struct LoopbackSmtpServer::TrustedRoot {
-  std::string der;
-
-  // The registry part of the store, where the change is written when the store closes: Wine
-  // does not pass a removal through the whole system store on to the registry.
-  static HCERTSTORE open_store() {
-    return CertOpenStore(CERT_STORE_PROV_SYSTEM_REGISTRY_A, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER,
-                         "Root");
-  }
-
-  explicit TrustedRoot(std::string encoded) : der(std::move(encoded)) {
-    HCERTSTORE store = open_store();
-    if (!store) throw std::runtime_error("the root store did not open");
-    const BOOL added = CertAddEncodedCertificateToStore(
-        store, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()), DWORD(der.size()),
-        CERT_STORE_ADD_NEW, nullptr);
-    const DWORD error = GetLastError();
-    CertCloseStore(store, 0);
-    if (!added) {
-      throw std::runtime_error("the test authority was not trusted: " + std::to_string(error));
-    }
-  }
-  ~TrustedRoot() {
-    HCERTSTORE store = open_store();
-    if (!store) return;
-    PCCERT_CONTEXT wanted = CertCreateCertificateContext(
-        X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()), DWORD(der.size()));
-    PCCERT_CONTEXT found = CertFindCertificateInStore(store, X509_ASN_ENCODING, 0,
-                                                      CERT_FIND_EXISTING, wanted, nullptr);
-    CertFreeCertificateContext(wanted);
-    if (found) CertDeleteCertificateFromStore(found);  // frees the context too
-    CertCloseStore(store, 0);
-  }
-  TrustedRoot(const TrustedRoot&) = delete;
-  TrustedRoot& operator=(const TrustedRoot&) = delete;
-};
-
 std::vector<std::string> ReceivedMessage::header(const std::string& name) const {
   std::vector<std::string> values;
   for (const auto& [n, v] : headers) {
@@ -89,22 +48,17 @@ std::vector<std::string> ReceivedMessage::header(const std::string& name) const 
   return values;
 }
 
-LoopbackSmtpServer::LoopbackSmtpServer(const std::string& user, const std::string& password) {
+LoopbackSmtpServer::LoopbackSmtpServer(const std::string& user, const std::string& password,
+                                       bool trust_authority) {
   const std::string dir = host_path(dir_.path());
   const fs::path support = fixtures_dir().parent_path() / "support";
   const std::string script = host_path(support / "smtp_server.py");
   fs::create_directories(dir_ / "out");
-  fs::create_directories(dir_ / "certs");
-  // Throw-away certificates for STARTTLS, made for this run only.
-  if (run_host_program("cd " + quoted(dir) + " && /bin/sh " +
-                       quoted(host_path(support / "smtp_server_certs.sh")) +
-                       " certs >cert.log 2>&1") != 0) {
-    throw std::runtime_error("the test certificates were not made: " + read_all(dir_ / "cert.log"));
-  }
-  root_ = std::make_unique<TrustedRoot>(read_all(dir_ / "certs" / "ca.der"));
+  const std::string certs = host_path(TestCertificates::of_this_program(trust_authority).folder());
   const std::string command = "cd " + quoted(dir) + " && { /usr/bin/python3 " + quoted(script) +
-                              " --out out --certs certs --user " + quoted(user) + " --password " +
-                              quoted(password) + " >server.log 2>&1 </dev/null & echo $! >pid; }";
+                              " --out out --certs " + quoted(certs) + " --user " + quoted(user) + " --password " +
+                              quoted(password) + " --lifeline " + std::to_string(lifeline_.port()) +
+                              " >server.log 2>&1 </dev/null & echo $! >pid; }";
   if (run_host_program(command) != 0) {
     throw std::runtime_error("the SMTP server could not be started: " +
                              read_all(dir_ / "server.log"));

@@ -136,6 +136,21 @@ TEST_F(LoginTest, VerificarOutcomes) {
        {{"NADIE", "X", LoginCheck::Retry}, {"NADIE", "X", LoginCheck::Retry},
         {"NADIE", "X", LoginCheck::Retry, 1}},
        {"Acceso Denegado", "Acceso Denegado", "Acceso Denegado"}, {}},
+      {"without INT_LOG the limit holds in the dialog and locks the clerk",
+       [](ShellTest& t) { t.drop_failed_logins_table(); },
+       {{"AUXILIAR", "MALA", LoginCheck::Retry},
+        {"AUXILIAR", "MALA", LoginCheck::Retry},
+        {"AUXILIAR", "MALA", LoginCheck::End}},
+       {"Acceso Denegado", "Acceso Denegado", "Acceso Denegado",
+        "Se ha excedido el número máximo de Intentos permitidos"},
+       [](LoginTest& t) { EXPECT_EQ(t.user_field("AUXILIAR", "BLOQUEADO").number(), 1); }},
+      {"without INT_LOG wrong passwords and unknown names count together",
+       [](ShellTest& t) { t.drop_failed_logins_table(); },
+       {{"NADIE", "X", LoginCheck::Retry},
+        {"AUXILIAR", "MALA", LoginCheck::Retry},
+        {"AUXILIAR", "MALA", LoginCheck::End}},
+       {"Acceso Denegado", "Acceso Denegado", "Acceso Denegado",
+        "Se ha excedido el número máximo de Intentos permitidos"}, {}},
       {"no limit when the company has none",
        [](ShellTest& t) { t.set_row("NEGOCIOS", "NEGOCIOS", "DEMO", {{"INTENTOS", xb::Value(0.0)}}); },
        {{"AUXILIAR", "MALA", LoginCheck::Retry}, {"AUXILIAR", "MALA", LoginCheck::Retry},
@@ -378,6 +393,41 @@ TEST_F(LoginTest, LockFileTimerEndsTheDialog) {
     EXPECT_EQ(result.has_value(), !c.ends);
     EXPECT_EQ(login.xBloq, c.ends ? 1 : 0);
     EXPECT_EQ(login.lock_timer_ms, 0u);
+  }
+}
+
+// What is typed in the password field reaches the check as typed: the password compares
+// exactly, case included, as at the session lock and the password change.
+TEST_F(LoginTest, ThePasswordTypedInTheDialogIsCheckedAsTyped) {
+  const struct {
+    const char* typed;
+    bool logs_in;
+  } cases[] = {{"clave1", false}, {"Clave1", false}, {"CLAVE1", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    rebuild();
+    shell::UserLogin login;
+    login.ini_file = ini_;
+    std::string held;
+    bool typed = false;
+    ModalScript script([&] {
+      HWND dlg = shelltest::find_login_dialog();
+      if (!dlg) return false;
+      if (typed) {  // refused: the dialog waits for another attempt
+        SendMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
+        return true;
+      }
+      SetDlgItemTextA(dlg, 500, "AUXILIAR");
+      held = shelltest::type_into(GetDlgItem(dlg, 501), c.typed);
+      SetFocus(GetDlgItem(dlg, 501));
+      SendMessageA(dlg, WM_COMMAND, IDOK, 0);
+      typed = true;
+      return false;
+    });
+    const auto result = login.Login();
+    EXPECT_EQ(held, c.typed);
+    EXPECT_EQ(result.has_value(), c.logs_in);
+    EXPECT_EQ(box_texts(), c.logs_in ? std::vector<std::string>{} : std::vector<std::string>{"Acceso Denegado"});
   }
 }
 

@@ -1,5 +1,6 @@
 #include "app/shell/password_change.h"
 
+#include "app/shell/login.h"
 #include "app/shell/passwords.h"
 #include "core/data/fields.h"
 #include "platform/xbase/dates.h"
@@ -54,18 +55,24 @@ TEST_F(PasswordChangeTest, SaveChecksTheThreeTexts) {
     const char* verify;
     int result;
     std::string box;
+    const char* stored = "CLAVE1    ";  // the password stored afterwards
   };
   const Case cases[] = {
       {"too short", "CLAVE1", "NUEVA", "NUEVA", 0, "La Clave Nueva debe tener al menos 6 dígitos"},
       {"wrong current", "CLAVE9", "NUEVA1", "NUEVA1", 0,
        "La Clave de Acceso Actual no coincide con la verificación"},
+      {"the current in another case", "clave1", "NUEVA1", "NUEVA1", 0,
+       "La Clave de Acceso Actual no coincide con la verificación"},
       {"verification differs", "CLAVE1", "NUEVA1", "NUEVA2", 0,
        "La Clave de Acceso Nueva no coincide con la verificación"},
-      {"same as the current", "clave1", "CLAVE1", "CLAVE1", 0,
+      {"verification in another case", "CLAVE1", "nueva1", "NUEVA1", 0,
+       "La Clave de Acceso Nueva no coincide con la verificación"},
+      {"same as the current", "CLAVE1", "CLAVE1", "CLAVE1", 0,
        "La Clave de Acceso Nueva no puede ser igual a la actual"},
       {"a password the stored form would cut", "CLAVE1", "ABCDEFGHI*", "ABCDEFGHI*", 0,
        "La Clave de Acceso no puede contener el carácter \"*\" en la posición 10"},
-      {"saved", "CLAVE1", "nueva1", "NUEVA1", 1, "La Clave fue actualizada con Éxito"},
+      {"saved", "CLAVE1", "NUEVA1", "NUEVA1", 1, "La Clave fue actualizada con Éxito", "NUEVA1    "},
+      {"saved as typed", "CLAVE1", "Nueva1", "Nueva1", 1, "La Clave fue actualizada con Éxito", "Nueva1    "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -76,7 +83,7 @@ TEST_F(PasswordChangeTest, SaveChecksTheThreeTexts) {
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.front().text, c.box);
     const std::string stored = user_field("AUXILIAR", "PASSWORD").text();
-    EXPECT_EQ(stored, ENCRYPT_STRING(c.result == 1 ? "NUEVA1    " : "CLAVE1    "));
+    EXPECT_EQ(stored, ENCRYPT_STRING(c.stored));
     data::ScopedTable log(USE(nullptr, "ADASIPA"));
     EXPECT_EQ(log->LastRec(), c.result == 1 ? 1u : 0u);
     if (c.result == 1) {
@@ -122,6 +129,47 @@ TEST_F(PasswordChangeTest, AnExpiredPasswordAtLoginOpensTheChangeAndCancelEndsWi
   MSG m;
   while (PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
   }
+}
+
+TEST_F(PasswordChangeTest, WithoutTheTableOfFailedLoginsTheLimitStillHolds) {
+  as_clerk(40);
+  drop_failed_logins_table();
+  shell::ACT_CLAVE change("DEMO");
+  EXPECT_EQ(change.Save("MALA", "NUEVA1", "NUEVA1"), 0);
+  EXPECT_EQ(change.Save("MALA", "NUEVA1", "NUEVA1"), 0);
+  EXPECT_EQ(change.Save("MALA", "NUEVA1", "NUEVA1"), -1);
+  EXPECT_EQ(boxes.back().text, "Se ha excedido el número máximo de Intentos permitidos");
+  EXPECT_EQ(user_field("AUXILIAR", "BLOQUEADO").number(), 1);
+}
+
+// The three fields keep what is typed, case included, and the new password is stored so; the
+// login then takes it exactly as typed.
+TEST_F(PasswordChangeTest, TheDialogTakesThePasswordsAsTyped) {
+  as_clerk(40);
+  std::vector<std::string> held;
+  ModalScript script([&] {
+    HWND dlg = FindWindowA("#32770", "Cambio de Clave de Acceso");
+    if (!dlg || !IsWindowVisible(dlg) || GetWindowThreadProcessId(dlg, nullptr) != GetCurrentThreadId())
+      return false;
+    if (!held.empty()) {  // refused: the dialog stays, and is cancelled
+      SendMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
+      return true;
+    }
+    held.push_back(shelltest::type_into(GetDlgItem(dlg, shell::ACT_CLAVE::kCurrent), "CLAVE1"));
+    held.push_back(shelltest::type_into(GetDlgItem(dlg, shell::ACT_CLAVE::kNew), "Nueva1"));
+    held.push_back(shelltest::type_into(GetDlgItem(dlg, shell::ACT_CLAVE::kVerify), "Nueva1"));
+    SetFocus(GetDlgItem(dlg, IDOK));
+    SendMessageA(dlg, WM_COMMAND, IDOK, 0);
+    return false;
+  });
+  shell::ACT_CLAVE change("DEMO");
+  EXPECT_EQ(change.Run(), 1);
+  EXPECT_EQ(held, (std::vector<std::string>{"CLAVE1", "Nueva1", "Nueva1"}));
+  EXPECT_EQ(user_field("AUXILIAR", "PASSWORD").text(), ENCRYPT_STRING("Nueva1    "));
+  shell::UserLogin login;
+  login.ini_file = ini_;
+  EXPECT_EQ(login.Verificar("DEMO", "AUXILIAR", "NUEVA1"), shell::LoginCheck::Retry);
+  EXPECT_EQ(login.Verificar("DEMO", "AUXILIAR", "Nueva1"), shell::LoginCheck::Ok);
 }
 
 }  // namespace

@@ -57,6 +57,16 @@ class ModalScript {
   UINT_PTR timer_ = 0;
 };
 
+// Types the text into the edit control as the keyboard does, one WM_CHAR a character, and
+// answers what the control then holds.
+inline std::string type_into(HWND edit, const std::string& text) {
+  SetWindowTextA(edit, "");
+  for (unsigned char c : text) SendMessageA(edit, WM_CHAR, WPARAM(c), 0);
+  char held[128] = {};
+  GetWindowTextA(edit, held, sizeof held);
+  return held;
+}
+
 // A 24-bit picture whose pixel (x, y) from the top is colour(x, y).
 inline void write_picture(const std::filesystem::path& file, int w, int h,
                           const std::function<COLORREF(int, int)>& colour) {
@@ -168,6 +178,14 @@ class ShellTest : public ::testing::Test {
   }
   void set_user(const std::string& name, std::initializer_list<std::pair<const char*, xb::Value>> f) {
     set_row("USUARIOS", "USUARIOS", user_key(name), f);
+  }
+  // A data set not made by this program's builder: without the table of failed logins.
+  void drop_failed_logins_table() {
+    data::workspace().close_all();
+    for (const char* file : {"INT_LOG.DBF", "INT_LOG.CDX"}) {
+      std::filesystem::remove(folder_->path() / "BASES" / file);
+    }
+    ASSERT_FALSE(IS_FILE(nullptr, "INT_LOG"));
   }
   void write_lock_file(const std::string& text) {
     std::ofstream(folder_->path() / "BLOQUEAD.!", std::ios::binary) << text;

@@ -14,6 +14,7 @@
 #include "platform/xbase/text.h"
 #include "tests/support/smtp_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/win_test.h"
 #include "tests/tools/mkbases/data_files.h"
 #include "tools/mkbases/builder.h"
 #include "tools/mkbases/dbf_store.h"
@@ -283,7 +284,9 @@ TEST_F(MailQueueTest, ADirectSendDeliversTheRowAndDeletesOnlyItsOwnFiles) {
     const char* name;
     std::string folder;  // "" = the HTML folder
     bool deleted;
-  } cases[] = {{"own folder", "ADJUNTOS", true}, {"HTML folder", "", false}};
+  } cases[] = {{"temporary folder", "TEMP", true},
+               {"mail folder", "MAIL\\ADJUNTOS", true},
+               {"HTML folder", "", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path folder = c.folder.empty() ? dir_ / "HTML" : dir_ / c.folder;
@@ -371,6 +374,123 @@ TEST_F(MailQueueTest, AFailedSendKeepsTheRowQueuedWithItsErrorCount) {
     const std::string bytes = read_all(entry.path());
     EXPECT_EQ(bytes.find(kPassword), std::string::npos);
     EXPECT_EQ(bytes.find("otra-clave"), std::string::npos);
+  }
+}
+
+// Rows of the shared queue as another program, or anybody who can write the table, leaves
+// them: the direct send carries files only from this program's mail and temporary folders, and
+// deletes only what this program made for the mail.
+TEST_F(MailQueueTest, ACraftedRowNeitherSendsNorDeletesFilesOutsideTheProgramsOwn) {
+  write_all(dir_ / "TEMP" / "informe.pdf", "%PDF-1.4 informe");
+  fs::create_directories(dir_ / "MAIL" / "SEND");
+  // A link in TEMP to the users table, made on the host as a user could.
+  ASSERT_EQ(testsupport::run_host_program(
+                "ln -s '" + testsupport::host_path(dir_ / "BASES" / "USUARIOS.DBF") + "' '" +
+                testsupport::host_path(dir_ / "TEMP" / "enlace.dbf") + "'"),
+            0);
+  const struct {
+    const char* name;
+    std::string folder;
+    std::string attachments;
+    bool sent;
+    const char* error_part;
+  } cases[] = {
+      {"the users table", PATH + "BASES\\", "USUARIOS.DBF,USUARIOS.CDX", false, "fuera de las carpetas"},
+      {"the users table through ..", PATH + "TEMP\\..\\BASES", "USUARIOS.DBF", false,
+       "fuera de las carpetas"},
+      {"a link in TEMP", PATH + "TEMP\\", "enlace.dbf", false, "fuera de las carpetas"},
+      {"a file of TEMP this program did not make for the mail", PATH + "TEMP", "informe.pdf", true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_all(dir_ / "MAIL" / "SEND" / "T0000001.HTM", "<html>cuerpo</html>");
+    TableRef t = USE(nullptr, "E_MSGS");
+    ADD_NEW_REC(t);
+    t->FieldPut("TO_USER", "fuera@evil.test");
+    t->FieldPut("SUBJECT", "Copia");
+    t->FieldPut("HTML", 1);
+    t->FieldPut("LISTO", 1);
+    t->FieldPut("HTML_FILE", "T0000001.HTM");
+    t->FieldPut("HTML_ATTCH", c.attachments);
+    t->FieldPut("HTML_D_ATT", c.folder);
+    t->FieldPut("HTML_DEL_A", 1);
+    const std::uint32_t recno = t->RecNo();
+    UNLOCK_NEW_REC(t);
+    KILLTABLA(t);
+    const auto before = server_->messages().size();
+    EXPECT_EQ(data::send_queued_mail(nullptr, recno), c.sent) << data::last_mail_error();
+    EXPECT_EQ(field(recno, "ENVIADO").number(), c.sent ? 1 : 0);
+    if (c.sent) {
+      ASSERT_TRUE(server_->wait_for_messages(before + 1));
+      EXPECT_EQ(server_->messages().back().parts.back().data, "%PDF-1.4 informe");
+    } else {
+      EXPECT_NE(field(recno, "ERR_TEXT").text().find(c.error_part), std::string::npos)
+          << field(recno, "ERR_TEXT").text();
+      EXPECT_EQ(server_->messages().size(), before);
+    }
+    EXPECT_TRUE(fs::exists(dir_ / "BASES" / "USUARIOS.DBF"));
+    EXPECT_TRUE(fs::exists(dir_ / "BASES" / "USUARIOS.CDX"));
+    EXPECT_TRUE(fs::exists(dir_ / "TEMP" / "informe.pdf"));
+    // Not this program's body either: it stays for whoever made it.
+    EXPECT_TRUE(fs::exists(dir_ / "MAIL" / "SEND" / "T0000001.HTM"));
+  }
+}
+
+TEST_F(MailQueueTest, NothingIsQueuedWithAnAttachmentOutsideTheProgramsFolders) {
+  write_all(dir_ / "ADJUNTOS" / "informe.pdf", "%PDF-1.4 informe");
+  const struct {
+    const char* name;
+    std::string folder;
+    std::string attachments;
+  } cases[] = {
+      {"the tables' folder", PATH + "BASES", "USUARIOS.DBF"},
+      {"a folder of its own", PATH + "ADJUNTOS\\", "informe.pdf"},
+      {"TEMP and ..", PATH + "TEMP\\..\\BASES\\", "USUARIOS.CDX"},
+      {"a file that is not there", PATH + "TEMP\\", "nada.pdf"},
+  };
+  fs::create_directories(dir_ / "TEMP");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto n = notification();
+    n.attachments = c.attachments;
+    n.attachment_folder = c.folder;
+    expect_refused([&] { return SEND_NOTIFICATION(nullptr, n); });
+  }
+}
+
+// The recipients the server accepts get the mail and the refused ones are named in the row; a
+// mail nobody accepts is not sent.
+TEST_F(MailQueueTest, ARefusedRecipientIsReportedAndTheOthersGetTheMail) {
+  const struct {
+    const char* name;
+    const char* to;
+    const char* cc;
+    bool sent;
+    std::vector<std::string> received_by;
+  } cases[] = {
+      {"one copy refused", "gerente@hotel.test", "refused@hotel.test", true, {"gerente@hotel.test"}},
+      {"the recipient refused", "refused@hotel.test", "ventas@hotel.test", true, {"ventas@hotel.test"}},
+      {"every one refused", "refused@hotel.test", "tempfail@hotel.test", false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto recno = SEND_NOTIFICATION(nullptr, notification());
+    ASSERT_NE(recno, 0u);
+    put_field(recno, "TO_USER", c.to);
+    put_field(recno, "CC1", c.cc);
+    const auto before = server_->messages().size();
+    EXPECT_EQ(data::send_queued_mail(nullptr, recno), c.sent) << data::last_mail_error();
+    EXPECT_EQ(field(recno, "ENVIADO").number(), c.sent ? 1 : 0);
+    const std::string error = field(recno, "ERR_TEXT").text();
+    EXPECT_NE(error.find("refused@hotel.test"), std::string::npos) << error;
+    if (c.sent) {
+      ASSERT_TRUE(server_->wait_for_messages(before + 1));
+      EXPECT_EQ(server_->messages().back().recipients, c.received_by);
+      EXPECT_EQ(field(recno, "ERR_COUNT").number(), 0);
+    } else {
+      EXPECT_EQ(server_->messages().size(), before);
+      EXPECT_EQ(field(recno, "ERR_COUNT").number(), 1);
+    }
   }
 }
 

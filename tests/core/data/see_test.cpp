@@ -158,7 +158,7 @@ class SeePop3Test : public testing::Test {
 };
 
 TEST_F(SeePop3Test, MessagesAreCountedReadAndDeleted) {
-  SEEINTEGERPARAM(0, 16, server_.port());
+  SEEINTEGERPARAM(0, 16, server_.tls_port());
   ASSERT_EQ(SEEPOP3CONNECT(0, "127.0.0.1", "caja", kPassword), 0) << SEEERRORTEXT(0);
   EXPECT_EQ(SEEGETEMAILCOUNT(0), 2);
   const struct {
@@ -204,7 +204,7 @@ TEST_F(SeePop3Test, ConnectPop3TakesTheSessionsSettings) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     XEMAILHOST = "127.0.0.1";
-    XEMAIL_POP3_PORT = server_.port();
+    XEMAIL_POP3_PORT = server_.tls_port();
     XPOP3_AU = "caja";
     XPOP3_AP = c.session_password;
     const auto shown = messages.messages().size();
@@ -218,6 +218,44 @@ TEST_F(SeePop3Test, ConnectPop3TakesTheSessionsSettings) {
           << messages.messages().back().text;
     }
     SEECLOSE(0);
+  }
+}
+
+// The POP3 login goes over TLS; on a server without it the credentials stay home unless the
+// installation allows clear text, with the same setting as SMTP AUTH.
+TEST_F(SeePop3Test, TheLoginGoesInClearTextOnlyWhereTheInstallationAllowsIt) {
+  testsupport::TempDir folder;
+  const struct {
+    const char* name;
+    bool tls_server;
+    const char* ini;  // "" = no KORVANEL.INI
+    int result;
+  } cases[] = {
+      {"TLS offered", true, "", 0},
+      {"no TLS", false, "", kSeeRefused},
+      {"no TLS, the setting off", false, "[MAIL]\r\nAUTH_SIN_TLS=0\r\n", kSeeRefused},
+      {"no TLS, clear text allowed", false, "[MAIL]\r\nAUTH_SIN_TLS=1\r\n", 0},
+      {"TLS offered, clear text allowed", true, "[MAIL]\r\nAUTH_SIN_TLS=1\r\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PATH = folder.str();
+    std::error_code ec;
+    std::filesystem::remove(folder / "KORVANEL.INI", ec);
+    if (*c.ini) std::ofstream(folder / "KORVANEL.INI", std::ios::binary) << c.ini;
+    XEMAILHOST = "127.0.0.1";
+    XEMAIL_POP3_PORT = c.tls_server ? server_.tls_port() : server_.port();
+    const auto before = server_.received(false).size();
+    EXPECT_EQ(CONNECTPOP3(true, true, "caja", kPassword), c.result) << SEEERRORTEXT(0);
+    if (c.result == 0) {
+      EXPECT_EQ(SEEGETEMAILCOUNT(0), 2);
+    } else {
+      EXPECT_NE(SEEERRORTEXT(0).find("sin TLS"), std::string::npos) << SEEERRORTEXT(0);
+    }
+    SEECLOSE(0);
+    const std::string plain = server_.received(false).substr(before);
+    // Over the server without TLS the password went only where clear text is allowed.
+    EXPECT_EQ(plain.find(kPassword) != std::string::npos, !c.tls_server && c.result == 0) << plain;
   }
 }
 

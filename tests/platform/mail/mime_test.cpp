@@ -122,3 +122,34 @@ TEST(MimeTest, OneToAndOneCcLineHoldAllTheirAddresses) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file name is one quoted parameter value: its quotes and backslashes escaped, so that it
+// can neither end the value early nor add parameters of its own.
+TEST(MimeTest, AttachmentNamesAreQuotedAndEscaped) {
+  const struct {
+    std::string name;
+    std::string quoted;
+  } cases[] = {
+      {"informe.pdf", "\"informe.pdf\""},
+      {"a\"; name=\"x.exe", "\"a\\\"; name=\\\"x.exe\""},
+      {"c:\\dir\\b.txt", "\"c:\\\\dir\\\\b.txt\""},
+      {"a; size=1.pdf", "\"a; size=1.pdf\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(mail::quoted_string(c.name), c.quoted);
+    mail::MessageSpec spec;
+    spec.from = "a@b.test";
+    spec.to = {"c@d.test"};
+    spec.text = "x";
+    spec.boundary = "B";
+    spec.attachments = {{c.name, "data"}};
+    const std::string message = mail::compose(spec);
+    EXPECT_NE(message.find("; name=" + c.quoted + "\r\n"), std::string::npos) << message;
+    EXPECT_NE(message.find("; filename=" + c.quoted + "\r\n"), std::string::npos) << message;
+  }
+}
+
+}  // namespace

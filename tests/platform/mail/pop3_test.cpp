@@ -23,7 +23,9 @@ TEST(Pop3Test, TheDialogueLogsInCountsReadsAndRefusesLineBreaks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     mail::Pop3Client client;
-    ASSERT_TRUE(client.connect("127.0.0.1", server.port(), 5000).ok);
+    ASSERT_TRUE(client.connect("127.0.0.1", server.tls_port(), 5000).ok);
+    std::string why;
+    ASSERT_TRUE(client.start_tls("127.0.0.1", why)) << why;
     EXPECT_EQ(client.login(c.user, c.password).ok, c.ok);
     if (c.ok) {
       EXPECT_EQ(client.count(), 1);
@@ -36,6 +38,39 @@ TEST(Pop3Test, TheDialogueLogsInCountsReadsAndRefusesLineBreaks) {
     client.quit();
   }
   EXPECT_EQ(server.left(), 1u);
+}
+
+// The credentials go only over TLS: on a server without it they are not sent unless the caller
+// allows clear text.
+TEST(Pop3Test, TheLoginNeedsTlsUnlessClearTextIsAllowed) {
+  testsupport::LoopbackPop3Server server("recepcion", kPassword, {"Subject: A\r\n\r\nx\r\n"});
+  const struct {
+    const char* name;
+    bool tls_server;
+    bool allow_clear_text;
+    bool logged_in;
+  } cases[] = {
+      {"TLS", true, false, true},
+      {"no TLS", false, false, false},
+      {"no TLS, clear text allowed", false, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = server.received(false).size();
+    mail::Pop3Client client;
+    ASSERT_TRUE(client.connect("127.0.0.1", c.tls_server ? server.tls_port() : server.port(), 5000).ok);
+    std::string why;
+    EXPECT_EQ(client.start_tls("127.0.0.1", why), c.tls_server) << why;
+    EXPECT_EQ(client.secure(), c.tls_server);
+    const auto reply = client.login("recepcion", kPassword, c.allow_clear_text);
+    EXPECT_EQ(reply.ok, c.logged_in) << reply.text;
+    if (!c.logged_in) {
+      EXPECT_EQ(reply.text, "sin TLS no se envían las credenciales");
+    }
+    client.quit();
+    const std::string plain = server.received(false).substr(before);
+    EXPECT_EQ(plain.find(kPassword) != std::string::npos, !c.tls_server && c.logged_in) << plain;
+  }
 }
 
 }  // namespace

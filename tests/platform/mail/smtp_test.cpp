@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 #include "platform/mail/mime.h"
@@ -206,6 +207,75 @@ TEST_F(SmtpTest, ACommandWithALineBreakIsNotSent) {
   // Nothing reached the server: the dialogue is where it was.
   EXPECT_EQ(client.command("RCPT TO:<c@d.com>").code, 250);
   client.command("QUIT");
+}
+
+// One server per way of breaking the rules: each is a failure, reached within the time-out,
+// and neither the message nor the credentials go where they must not.
+TEST_F(SmtpTest, AMisbehavingServerIsAFailureReachedWithinTheTimeOut) {
+  const struct {
+    const char* kind;
+    bool credentials;
+    const char* error_part;
+    const char* never_sent;  // what the server must not have received
+  } cases[] = {
+      {"data250", false, "DATA sin invitación (354): 250", "Subject:"},
+      {"endless", false, "demasiadas líneas", "MAIL FROM"},
+      {"drip", false, "TimeOut", "EHLO"},
+      {"plain", true, "sin TLS", "AUTH"},
+      {"tls454", true, "STARTTLS: 454", "AUTH"},
+  };
+  constexpr int kTimeoutMs = 2000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    auto s = settings(c.kind);
+    s.timeout_ms = kTimeoutMs;
+    if (c.credentials) {
+      s.user = kUser;
+      s.password = kPassword;
+    }
+    const auto heard_before = server_->received(c.kind).size();
+    const auto began = std::chrono::steady_clock::now();
+    const auto delivery = mail::deliver(s, {"banco@hotel.test", {"a@hotel.test"}}, message(c.kind));
+    const auto took = std::chrono::steady_clock::now() - began;
+    EXPECT_FALSE(delivery.sent);
+    EXPECT_NE(delivery.error.find(c.error_part), std::string::npos) << delivery.error;
+    // Each wait is bounded by the time-out; a whole dialogue by a few of them.
+    EXPECT_LT(took, std::chrono::milliseconds(4 * kTimeoutMs));
+    const std::string heard = server_->received(c.kind).substr(heard_before);
+    EXPECT_EQ(heard.find(c.never_sent), std::string::npos) << heard;
+  }
+}
+
+TEST_F(SmtpTest, ARefusedRecipientDoesNotStopTheMessageForTheOthers) {
+  const struct {
+    const char* name;
+    std::vector<std::string> recipients;
+    bool sent;
+    std::vector<std::string> received_by;
+    std::size_t refused;
+  } cases[] = {
+      {"all accepted", {"a@hotel.test", "b@hotel.test"}, true, {"a@hotel.test", "b@hotel.test"}, 0},
+      {"one refused", {"a@hotel.test", "refused@hotel.test", "tempfail@hotel.test", "b@hotel.test"},
+       true, {"a@hotel.test", "b@hotel.test"}, 2},
+      {"all refused", {"refused@hotel.test", "tempfail@hotel.test"}, false, {}, 2},
+      {"accepted, the message refused", {"a@hotel.test", "datafail@hotel.test"}, false, {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto before = server_->messages().size();
+    const auto delivery = mail::deliver(settings("plain"), {"banco@hotel.test", c.recipients}, message(c.name));
+    EXPECT_EQ(delivery.sent, c.sent) << delivery.error;
+    EXPECT_EQ(delivery.refused.size(), c.refused);
+    for (const auto& r : delivery.refused) {
+      EXPECT_TRUE(r.rfind("refused@hotel.test: 550", 0) == 0 || r.rfind("tempfail@hotel.test: 450", 0) == 0) << r;
+    }
+    if (c.sent) {
+      ASSERT_TRUE(server_->wait_for_messages(before + 1));
+      EXPECT_EQ(server_->messages().back().recipients, c.received_by);
+    } else {
+      EXPECT_EQ(server_->messages().size(), before);
+    }
+  }
 }
 
 }  // namespace
