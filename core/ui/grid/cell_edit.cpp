@@ -1,14 +1,14 @@
 #include "core/ui/grid/cell_edit.h"
 
-#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "core/framework/masked_edit.h"
 #include "core/ui/grid/kx_browse.h"
 #include "core/ui/subclass.h"
 #include "platform/dbf/workarea.h"
-#include "platform/xbase/dates.h"
 #include "platform/xbase/transform.h"
+#include "platform/xbase/typed_text.h"
 
 namespace ui {
 
@@ -33,40 +33,28 @@ class RecordLock {
   bool taken_;
 };
 
+// The kind of value a field of a table holds.
+xb::Type field_kind(char type) {
+  switch (type) {
+    case 'N': case 'F': case 'Y': case 'I': case 'B': return xb::Type::Number;
+    case 'D': return xb::Type::Date;
+    case 'L': return xb::Type::Logical;
+    default: return xb::Type::Text;
+  }
+}
+
 }  // namespace
 
-CellWrite write_cell_text(dbf::Table& table, std::uint32_t recno, const std::string& field, const std::string& text) {
+CellWrite write_cell_text(dbf::Table& table, std::uint32_t recno, const std::string& field, const std::string& text,
+                          const std::string& picture) {
   const int n = table.field_pos(field);
   if (n <= 0 || recno == 0) return CellWrite::Refused;
-  xb::Value value;
-  switch (table.field(n).type) {
-    case 'N': case 'F': case 'Y': case 'I': case 'B': {
-      std::string digits;
-      std::copy_if(text.begin(), text.end(), std::back_inserter(digits), [](char c) { return c != ',' && c != ' '; });
-      try {
-        value = xb::Value(digits.empty() ? 0.0 : std::stod(digits));
-      } catch (...) {
-        return CellWrite::Refused;
-      }
-      break;
-    }
-    case 'D': {
-      const xb::Date d = xb::ctod(text);
-      const bool blank = text.find_first_not_of(" /.-") == std::string::npos;
-      if (d.empty() && !blank) return CellWrite::Refused;
-      value = xb::Value(d);
-      break;
-    }
-    case 'L':
-      value = xb::Value(!text.empty() && std::string("TtYySs").find(text.front()) != std::string::npos);
-      break;
-    default:
-      value = xb::Value(text);
-  }
+  const std::optional<xb::Value> value = xb::value_from_text(text, field_kind(table.field(n).type), picture);
+  if (!value) return CellWrite::Refused;
   RecordLock lock(table, recno);
   if (!lock.held()) return CellWrite::Refused;
   table.go_to(recno);
-  table.put(n, value);
+  table.put(n, *value);
   table.commit();
   return CellWrite::Written;
 }
@@ -175,7 +163,7 @@ bool Editcell::Editar(dbf::Table& table, KX_BROWSE& grid, UINT nMsg, WPARAM nKey
   DestroyWindow(box->popup);
   if (previous && IsWindow(previous)) SetFocus(previous);
   if (!box->accepted) return false;
-  const bool written = grid::write_cell_text(table, recno, c.field, box->text) == grid::CellWrite::Written;
+  const bool written = grid::write_cell_text(table, recno, c.field, box->text, c.picture) == grid::CellWrite::Written;
   if (written) grid.navigator().refresh_record(recno);
   return written;
 }

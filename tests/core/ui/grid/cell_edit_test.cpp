@@ -38,8 +38,16 @@ TEST(EditcellTest, WriteCellTextOnASharedTable) {
     std::string text;
     ui::grid::CellWrite result;
     xb::Value stored;
+    std::string picture = "";  // the column's
   } cases[] = {
       {"an amount with thousands commas", "MONTO", "1,234.50", ui::grid::CellWrite::Written, xb::Value(1234.5)},
+      {"a european amount under its picture", "MONTO", "9.876,50", ui::grid::CellWrite::Written, xb::Value(9876.5),
+       "@E 999,999.99"},
+      {"european text under a plain picture is refused", "MONTO", "1.234,50", ui::grid::CellWrite::Refused,
+       xb::Value(9876.5), "999,999.99"},
+      {"an amount with text after it is refused", "MONTO", "12abc", ui::grid::CellWrite::Refused, xb::Value(9876.5),
+       "999,999.99"},
+      {"a negative amount", "MONTO", "-0.50", ui::grid::CellWrite::Written, xb::Value(-0.5), "999,999.99"},
       {"a text", "CODE", "NUEVO", ui::grid::CellWrite::Written, xb::Value("NUEVO ")},
       {"a date with a two-digit year", "FECHA", "15/03/85", ui::grid::CellWrite::Written,
        xb::Value(xb::make_date(1985, 3, 15))},
@@ -51,7 +59,7 @@ TEST(EditcellTest, WriteCellTextOnASharedTable) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     table.go_to(7);  // the write goes to its record wherever the table stands
-    EXPECT_EQ(ui::grid::write_cell_text(table, 3, c.field, c.text), c.result);
+    EXPECT_EQ(ui::grid::write_cell_text(table, 3, c.field, c.text, c.picture), c.result);
     EXPECT_FALSE(table.is_locked(3));
     table.go_to(3);
     const xb::Value v = table.get(c.field);
