@@ -74,7 +74,6 @@ struct EditBox {
   HWND edit = nullptr;
   bool done = false;
   bool accepted = false;
-  bool replace_first = false;  // the first typed key replaces the whole text
   std::string text;
   std::int32_t proc(std::int32_t index, HWND h, UINT msg, WPARAM w, LPARAM l) {
     if (msg == WM_KEYDOWN && w == VK_RETURN) {
@@ -90,25 +89,37 @@ struct EditBox {
       return 0;
     }
     if (msg == WM_CHAR && (w == '\r' || w == 27)) return 0;
-    if (msg == WM_KEYDOWN && (w == VK_LEFT || w == VK_RIGHT || w == VK_HOME || w == VK_END || w == VK_BACK || w == VK_DELETE)) {
-      replace_first = false;
-    }
-    if (msg == WM_CHAR && w >= 32 && replace_first) {
-      replace_first = false;
-      // Past the masked edit, which would lay an empty text out again; it reads the control's
-      // text before it takes the key.
-      SendMessageA(h, EM_SETSEL, 0, -1);
-      SendMessageA(h, EM_REPLACESEL, FALSE, LPARAM(""));
-    }
     return pass_on(index, h, msg, w, l);
   }
 };
 
 bool starts_edit(WPARAM key) { return key == 32 || key == 13 || key == 1 || (key >= 48 && key <= 111); }
 
+// The scan code in a key message's lParam.
+UINT scan_code(LPARAM l) { return UINT((std::uintptr_t(l) >> 16) & 0xFF); }
+
+// The character the key that starts the edit produces, 0 for none. Translating its key-down put
+// that character into the queue: it is taken from there, so that the grid does not get it as
+// well. A key-down that was not translated (a window that calls with a key of its own) is
+// translated here with the keyboard's present state.
+unsigned char starting_char(WPARAM key, LPARAM l) {
+  MSG m;
+  if (PeekMessageA(&m, nullptr, WM_CHAR, WM_CHAR, PM_NOREMOVE | PM_NOYIELD) && scan_code(m.lParam) == scan_code(l)) {
+    PeekMessageA(&m, m.hwnd, WM_CHAR, WM_CHAR, PM_REMOVE | PM_NOYIELD);
+    return static_cast<unsigned char>(m.wParam);
+  }
+  BYTE keys[256] = {};
+  if (!GetKeyboardState(keys)) return 0;
+  // The keypad sends its digit and point keys only while Num Lock is on.
+  if (key >= VK_NUMPAD0 && key <= VK_DIVIDE) keys[VK_NUMLOCK] |= 0x01;
+  WORD out = 0;
+  if (ToAscii(UINT(key), scan_code(l), keys, &out, 0) != 1) return 0;
+  return static_cast<unsigned char>(out & 0xFF);
+}
+
 }  // namespace
 
-bool Editcell::Editar(dbf::Table& table, KX_BROWSE& grid, UINT nMsg, WPARAM nKey, LPARAM) {
+bool Editcell::Editar(dbf::Table& table, KX_BROWSE& grid, UINT nMsg, WPARAM nKey, LPARAM lParam) {
   if (nMsg != WM_KEYDOWN || !starts_edit(nKey)) return false;
   const int col = grid.Col_Pos;
   if (col < 1 || col >= int(grid.columns().size())) return false;
@@ -145,12 +156,13 @@ bool Editcell::Editar(dbf::Table& table, KX_BROWSE& grid, UINT nMsg, WPARAM nKey
   // "@K": the whole amount selected, whatever the Insert toggle, so that the masked edit
   // replaces it by the first typed key.
   if (picture != c.picture) SendMessageA(box->edit, EM_SETSEL, 0, -1);
-  // Any key but Enter starts an empty box with that key typed.
-  box->replace_first = nKey != VK_RETURN;
+  // Any key but Enter starts an empty box with the character it produces typed. The text is
+  // emptied through the masked edit, so that its buffer is emptied too (a number shows 0, which
+  // the first digit replaces).
+  const unsigned char typed = starting_char(nKey, lParam);
   if (nKey != VK_RETURN) {
-    char typed = char(nKey);
-    if (nKey >= VK_NUMPAD0 && nKey <= VK_NUMPAD9) typed = char('0' + (nKey - VK_NUMPAD0));
-    if (typed >= 32 && typed < 127) PostMessageA(box->edit, WM_CHAR, WPARAM(static_cast<unsigned char>(typed)), 0);
+    SetWindowTextA(box->edit, "");
+    if (typed >= 32) PostMessageA(box->edit, WM_CHAR, WPARAM(typed), lParam);
   }
   if (on_open) on_open(box->edit);
   MSG m;

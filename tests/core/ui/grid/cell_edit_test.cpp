@@ -194,6 +194,61 @@ TEST_F(EditcellWindowTest, FirstTypedKeyReplacesAnAmount) {
   SetKeyboardState(keys);
 }
 
+// The box starts with the character the starting key produces, the key given as the keyboard
+// gives it: it goes down on the grid's list, is translated, and the grid's key callback opens
+// the box.
+TEST_F(EditcellWindowTest, StartsWithTheCharacterTheKeyProduces) {
+  struct Case {
+    const char* name;
+    WPARAM vk;
+    bool shift;
+    std::string shown;
+  } cases[] = {
+      {"a letter", 'A', false, "a"},
+      {"a capital letter", 'A', true, "A"},
+      {"a digit", '7', false, "7"},
+      {"the keypad's point", VK_DECIMAL, false, "."},
+      {"the keypad's minus", VK_SUBTRACT, false, "-"},
+      {"a keypad digit", VK_NUMPAD5, false, "5"},
+  };
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  const BYTE saved_shift = keys[VK_SHIFT], saved_numlock = keys[VK_NUMLOCK];
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    grid_.Col_Pos = 1;  // CODE: a text, which takes any character as it comes
+    ui::Editcell e;
+    std::string shown;
+    bool done = false;
+    e.on_open = [&](HWND box) {
+      testsupport::pump_until([&] { return !text_of(box).empty(); }, std::chrono::seconds(2));
+      shown = text_of(box);
+      PostMessageA(box, WM_KEYDOWN, VK_ESCAPE, 0);
+    };
+    grid_.key_Block = [&](UINT msg, WPARAM key, LPARAM l) {
+      const bool edited = e.Editar(table_.table(), grid_, msg, key, l);
+      done = true;
+      return edited;
+    };
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = c.shift ? 0x80 : 0;
+    keys[VK_NUMLOCK] = 0x01;  // toggled on: the keypad gives digits and its point
+    SetKeyboardState(keys);
+    const UINT scan = MapVirtualKeyA(UINT(c.vk), MAPVK_VK_TO_VSC);
+    PostMessageA(grid_.hWnd(), WM_KEYDOWN, c.vk, LPARAM(1 | (scan << 16)));
+    EXPECT_TRUE(testsupport::pump_until([&] { return done; }, std::chrono::seconds(5)));
+    EXPECT_EQ(shown, c.shown);
+    // The character went to the box, not on to the grid afterwards.
+    MSG left;
+    EXPECT_FALSE(PeekMessageA(&left, nullptr, WM_CHAR, WM_CHAR, PM_NOREMOVE));
+    grid_.key_Block = nullptr;
+  }
+  GetKeyboardState(keys);
+  keys[VK_SHIFT] = saved_shift;
+  keys[VK_NUMLOCK] = saved_numlock;
+  SetKeyboardState(keys);
+}
+
 TEST(EditcellTest, AmountPicturesGetTheReplacingFunction) {
   struct Case {
     const char* name;
