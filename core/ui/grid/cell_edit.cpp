@@ -165,8 +165,14 @@ bool Editcell::Editar(dbf::Table& table, KX_BROWSE& grid, UINT nMsg, WPARAM nKey
     if (typed >= 32) PostMessageA(box->edit, WM_CHAR, WPARAM(typed), lParam);
   }
   if (on_open) on_open(box->edit);
+  // The box's own loop; a quit while it is open cancels the box and goes on to the program's
+  // loop, which ends the program.
+  std::optional<WPARAM> quit;
   MSG m;
-  while (!box->done && GetMessageA(&m, nullptr, 0, 0) > 0) {
+  while (!box->done) {
+    const BOOL got = GetMessageA(&m, nullptr, 0, 0);
+    if (got == 0) quit = m.wParam;
+    if (got <= 0) break;
     TranslateMessage(&m);
     DispatchMessageA(&m);
   }
@@ -174,6 +180,7 @@ bool Editcell::Editar(dbf::Table& table, KX_BROWSE& grid, UINT nMsg, WPARAM nKey
   edit_ = nullptr;
   DestroyWindow(box->popup);
   if (previous && IsWindow(previous)) SetFocus(previous);
+  if (quit) PostQuitMessage(int(*quit));
   if (!box->accepted) return false;
   const bool written = grid::write_cell_text(table, recno, c.field, box->text, c.picture) == grid::CellWrite::Written;
   if (written) grid.navigator().refresh_record(recno);

@@ -249,6 +249,21 @@ TEST_F(EditcellWindowTest, StartsWithTheCharacterTheKeyProduces) {
   SetKeyboardState(keys);
 }
 
+TEST_F(EditcellWindowTest, AQuitWhileTheBoxIsOpenGoesOnToTheProgramsLoop) {
+  bool opened = false;
+  const bool written = edit(VK_RETURN, [&](HWND) {
+    opened = true;
+    PostQuitMessage(7);
+  });
+  EXPECT_TRUE(opened);
+  EXPECT_FALSE(written) << "the box ends as cancelled";
+  MSG quit;
+  ASSERT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit was swallowed";
+  EXPECT_EQ(quit.wParam, WPARAM(7));
+  table_.table().go_to(1);
+  EXPECT_DOUBLE_EQ(table_.table().get("NUM").number(), 10);
+}
+
 TEST(EditcellTest, AmountPicturesGetTheReplacingFunction) {
   struct Case {
     const char* name;
