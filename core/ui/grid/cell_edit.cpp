@@ -1,8 +1,10 @@
 #include "core/ui/grid/cell_edit.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
+#include "core/framework/gdi.h"
 #include "core/framework/masked_edit.h"
 #include "core/ui/grid/kx_browse.h"
 #include "core/ui/subclass.h"
@@ -93,6 +95,24 @@ struct EditBox {
   }
 };
 
+constexpr int kBoxAbove = 1;      // the box stands this much above the cell, and is this much taller
+constexpr int kEditInset = 3;     // the edit lies this far in from the box's left
+constexpr int kEditNarrower = 4;  // and is this much narrower than the cell
+constexpr int kRowLine = 1;       // the row's bottom line, below the cell's text area
+
+// Moves the box's edit down so that its text line stands where the grid shows the cell's text:
+// centred in the row above its bottom line. An edit draws its line at the top of its formatting
+// rectangle, which would leave the text a few pixels higher than the cell's.
+void align_text_line(HWND edit, int width, int row_height) {
+  const HFONT font = reinterpret_cast<HFONT>(SendMessageA(edit, WM_GETFONT, 0, 0));
+  const int line = int(fw::text_extent(edit, font ? font : HFONT(GetStockObject(SYSTEM_FONT)), "W").cy);
+  RECT format{};
+  SendMessageA(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+  const int line_top = kBoxAbove + (row_height - kRowLine - line) / 2;
+  const int y = std::max(0, line_top - int(format.top));
+  SetWindowPos(edit, nullptr, kEditInset, y, width, row_height + kBoxAbove - y, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 bool starts_edit(WPARAM key) { return key == 32 || key == 13 || key == 1 || (key >= 48 && key <= 111); }
 
 // The scan code in a key message's lParam.
@@ -139,13 +159,16 @@ bool Editcell::Editar(dbf::Table& table, KX_BROWSE& grid, UINT nMsg, WPARAM nKey
   auto box = std::make_shared<EditBox>();
   auto alive = std::make_shared<EditBox*>(box.get());
   const HINSTANCE inst = GetModuleHandleA(nullptr);
-  box->popup = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP | WS_VISIBLE, cell.left, cell.top - 1,
-                               cell.right - cell.left, cell.bottom - cell.top + 1, grid.dialog(), nullptr, inst, nullptr);
+  box->popup = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP | WS_VISIBLE, cell.left, cell.top - kBoxAbove,
+                               cell.right - cell.left, cell.bottom - cell.top + kBoxAbove, grid.dialog(), nullptr, inst,
+                               nullptr);
   if (!box->popup) return false;
   box->edit = CreateWindowExA(0, "EDIT", start.c_str(), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL |
                                   (grid::is_right_aligned(c.type) ? ES_RIGHT : ES_LEFT),
-                              3, 0, cell.right - cell.left - 4, cell.bottom - cell.top + 1, box->popup, nullptr, inst, nullptr);
+                              kEditInset, 0, cell.right - cell.left - kEditNarrower, cell.bottom - cell.top + kBoxAbove,
+                              box->popup, nullptr, inst, nullptr);
   if (grid.font()) SendMessageA(box->edit, WM_SETFONT, WPARAM(grid.font()), FALSE);
+  align_text_line(box->edit, cell.right - cell.left - kEditNarrower, cell.bottom - cell.top);
   // The masked edit takes no "@K" (it would only log that); the selection below does its part.
   fw::QZ_MASKED masked;
   masked.Init(box->edit, value, c.picture);

@@ -249,6 +249,48 @@ TEST_F(EditcellWindowTest, StartsWithTheCharacterTheKeyProduces) {
   SetKeyboardState(keys);
 }
 
+// The first row of a client rectangle that holds ink (a pixel other than the one at its top
+// left), in screen coordinates; -1 for none.
+int first_ink_row(HWND h, const RECT& r) {
+  HDC dc = GetDC(h);
+  const COLORREF background = GetPixel(dc, r.left, r.top);
+  int found = -1;
+  for (int y = r.top; y < r.bottom && found < 0; ++y) {
+    for (int x = r.left; x < r.right && found < 0; ++x) {
+      if (GetPixel(dc, x, y) != background) found = y;
+    }
+  }
+  ReleaseDC(h, dc);
+  if (found < 0) return -1;
+  POINT p{0, found};
+  ClientToScreen(h, &p);
+  return int(p.y);
+}
+
+TEST_F(EditcellWindowTest, TheBoxsTextStandsWhereTheCellsStood) {
+  grid_.Col_Pos = 2;  // the amount "10"
+  InvalidateRect(grid_.hWnd(), nullptr, TRUE);
+  pump_paint();
+  const RECT cell = grid_.cell_rect();
+  const int cell_ink = first_ink_row(grid_.hWnd(), RECT{cell.left + 3, cell.top, cell.right - 2, cell.bottom - 1});
+  ASSERT_GE(cell_ink, 0) << "the cell shows no text";
+  int box_ink = -1;
+  ui::Editcell e;
+  e.on_open = [&](HWND box) {
+    testsupport::pump_until([&] { return text_of(box) == "10"; }, std::chrono::seconds(2));
+    // Neither a selection nor the caret: the text alone.
+    SendMessageA(box, EM_SETSEL, WPARAM(-1), 0);
+    HideCaret(box);
+    RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    RECT r{};
+    GetClientRect(box, &r);
+    box_ink = first_ink_row(box, r);
+    PostMessageA(box, WM_KEYDOWN, VK_ESCAPE, 0);
+  };
+  e.Editar(table_.table(), grid_, WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(box_ink, cell_ink);
+}
+
 TEST_F(EditcellWindowTest, AQuitWhileTheBoxIsOpenGoesOnToTheProgramsLoop) {
   bool opened = false;
   const bool written = edit(VK_RETURN, [&](HWND) {
