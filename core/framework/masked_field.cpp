@@ -207,11 +207,35 @@ bool number_fits(const std::string& shown_text, const std::string& laid_out, int
   return laid_out.find('*') == std::string::npos && int(shown_text.size()) <= max_length;
 }
 
+// The caret of a number is kept among its digits, sign and decimal separator, not at a place in
+// its text: the layout adds and takes thousands separators in front of it.
+bool counts_for_caret(char c, char decimal) {
+  return is_digit(static_cast<unsigned char>(c)) || c == '-' || c == decimal;
+}
+
+// How many of those stand before `caret` in `text`.
+int digits_before(const std::string& text, int caret, char decimal) {
+  const auto end = text.begin() + std::clamp(caret, 0, int(text.size()));
+  return int(std::count_if(text.begin(), end, [decimal](char c) { return counts_for_caret(c, decimal); }));
+}
+
+// The place in `text` just behind the n-th of them (the end when it has fewer).
+int caret_behind_digits(const std::string& text, int n, char decimal) {
+  if (n <= 0) return 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (counts_for_caret(text[i], decimal) && --n == 0) return int(i) + 1;
+  }
+  return int(text.size());
+}
+
 }  // namespace
 
 void MaskedField::set_number_text(const std::string& raw, int caret) {
-  shown.text = format_number(xb::alltrim(str2(number_value(raw, thousands_, decimal_))));
-  caret = std::clamp(caret, 0, int(shown.text.size()));
+  std::string t = xb::alltrim(str2(number_value(raw, thousands_, decimal_)));
+  // A sign on zero ("-", "-0") stays: the runtime's text of the number has none.
+  if (xb::alltrim(raw).rfind('-', 0) == 0 && t.rfind('-', 0) != 0) t.insert(0, 1, '-');
+  shown.text = format_number(t);
+  caret = caret_behind_digits(shown.text, digits_before(raw, caret, decimal_), decimal_);
   shown.start = shown.end = caret;
   if (on_number_change) on_number_change(shown.text);
 }
@@ -286,10 +310,7 @@ bool MaskedField::number_char(unsigned char c, bool* refused) {
     return false;
   }
   set_number_text(raw, caret);
-  // A thousands separator born in front of the caret moves it on.
-  if (shown.text.size() > 1 && shown.text[1] == thousands_ && !(raw.size() > 1 && raw[1] == thousands_)) ++caret;
-  if (caret == 0) caret = 1;
-  shown.start = shown.end = std::min(caret, int(shown.text.size()));
+  if (shown.start == 0) shown.start = shown.end = std::min(1, int(shown.text.size()));
   return true;
 }
 
@@ -445,10 +466,9 @@ bool MaskedField::backspace() {
     } else {
       if (s == 0) return false;
       const char before = t[std::size_t(s - 1)];
-      if (before == thousands_ && s >= 2) raw.erase(std::size_t(s - 2), 2);
-      else if (before == decimal_ && s >= 2) raw.erase(std::size_t(s - 2), 1);
-      else raw.erase(std::size_t(s - 1), 1);
-      caret = s - 1;
+      if (before == thousands_ && s >= 2) raw.erase(std::size_t(s - 2), 2), caret = s - 2;
+      else if (before == decimal_ && s >= 2) raw.erase(std::size_t(s - 2), 1), caret = s - 2;
+      else raw.erase(std::size_t(s - 1), 1), caret = s - 1;
     }
     set_number_text(raw, caret);
     return true;

@@ -62,18 +62,25 @@ std::string NumericField::current() const {
   return t.empty() ? xb::alltrim(xb::transform(xb::Value(0.0), picture())) : t;
 }
 
-bool NumericField::fits(const std::string& raw) const {
-  const double v = xb::val(without_commas(raw)).number();
-  return xb::transform(xb::Value(v), picture()).find('*') == std::string::npos;
+std::optional<std::string> NumericField::laid_out(const std::string& raw) const {
+  const std::string s = xb::alltrim(without_commas(raw));
+  const bool negative = sign_ == -1 || (sign_ == 0 && !s.empty() && s[0] == '-');
+  const double magnitude = std::fabs(xb::val(s).number());
+  std::string shown = xb::alltrim(xb::transform(xb::Value(negative ? -magnitude : magnitude), picture()));
+  if (shown.find('*') != std::string::npos) return std::nullopt;
+  // A sign typed on zero stays, so that the digits after it make a negative amount.
+  if (negative && shown.find('-') == std::string::npos) {
+    if (shown.size() + 1 > xb::split_picture(picture()).template_text.size()) return std::nullopt;
+    shown.insert(0, 1, '-');
+  }
+  return shown;
 }
 
-void NumericField::reformat(const std::string& raw) {
-  std::string s = without_commas(raw);
-  if (sign_ == -1 && (s.empty() || s[0] != '-')) s.insert(0, "-");
-  double v = xb::val(s).number();
-  if (sign_ == 1) v = std::fabs(v);
-  const std::string shown = xb::alltrim(xb::transform(xb::Value(v), picture()));
-  SetWindowTextA(edit_, shown.c_str());
+bool NumericField::reformat(const std::string& raw) {
+  const std::optional<std::string> shown = laid_out(raw);
+  if (!shown) return false;
+  SetWindowTextA(edit_, shown->c_str());
+  return true;
 }
 
 void NumericField::insert_digit(char digit) {
@@ -82,15 +89,15 @@ void NumericField::insert_digit(char digit) {
   if (!dialog_.decimal_count) {
     s.insert(point == std::string::npos ? s.size() : point, 1, digit);
     // A digit beyond what the picture holds is refused: the field keeps its amount.
-    if (!fits(s)) return;
-  } else {
-    if (*dialog_.decimal_count >= decimals_of(picture())) return;
-    const int n = ++*dialog_.decimal_count;
-    const std::string integer = s.substr(0, point);
-    const std::string decimals = point == std::string::npos ? "" : s.substr(point + 1);
-    s = integer + "." + decimals.substr(0, std::size_t(n - 1)) + digit;
+    reformat(s);
+    return;
   }
-  reformat(s);
+  const int n = *dialog_.decimal_count + 1;
+  if (n > decimals_of(picture())) return;
+  const std::string integer = s.substr(0, point);
+  const std::string decimals = point == std::string::npos ? "" : s.substr(point + 1);
+  s = integer + "." + decimals.substr(0, std::size_t(n - 1)) + digit;
+  if (reformat(s)) dialog_.decimal_count = n;
 }
 
 void NumericField::delete_digit() {
@@ -145,6 +152,7 @@ LRESULT NumericField::PROC_ONLY(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM w
           notify_if_changed(before);
         }
       } else if (c == '-' || c == '\'') {
+        // Refused, like a digit, when the picture has no room for the sign.
         if (sign_ == 0) {
           std::string s = current();
           if (s.empty() || s[0] != '-') s.insert(0, "-");

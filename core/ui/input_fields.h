@@ -15,7 +15,8 @@ class WDIAG;
 
 // A numeric field: typed digits go into the integer part, or after "." into the decimals;
 // Backspace and Delete take the last digit back; + and - set the sign. The text is always the
-// value under the picture. Digits beyond what the picture holds are refused.
+// value under the picture. A key whose result the picture cannot hold (a digit too many, the
+// sign on a full field) is refused and the amount stays.
 class NumericField {
  public:
   NumericField(WDIAG& dialog, HWND hEdit, std::string cPicture, HWND hNotify, UINT nNotifyMsg);
@@ -32,10 +33,11 @@ class NumericField {
   std::string text() const;
   // The text as it stands, the picture applied to 0 when the edit is empty.
   std::string current() const;
-  // Removes the commas, applies the sign rule and writes the value back under the picture.
-  void reformat(const std::string& raw);
-  // Whether the picture holds the value without asterisks.
-  bool fits(const std::string& raw) const;
+  // The text a raw text stands for: the commas removed, the sign rule applied, the value laid
+  // out by the picture (a sign on zero kept); none when the picture cannot hold it.
+  std::optional<std::string> laid_out(const std::string& raw) const;
+  // Writes laid_out(raw) into the edit; false, leaving the text as it is, when it does not fit.
+  bool reformat(const std::string& raw);
   void insert_digit(char digit);
   void delete_digit();
   void notify_if_changed(const std::string& before, bool always = false);

@@ -1,7 +1,6 @@
 #include "core/ui/browse/browse_window.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <string_view>
 
@@ -22,6 +21,7 @@
 #include "platform/xbase/error.h"
 #include "platform/xbase/numbers.h"
 #include "platform/xbase/text.h"
+#include "platform/xbase/typed_text.h"
 
 namespace ui {
 
@@ -54,15 +54,15 @@ xb::Type key_type(dbf::Table& t) {
   return type;
 }
 
-// The sought value in the key's type.
-xb::Value as_key_type(const xb::Value& v, xb::Type key) {
+// The sought value in the key's type; none for a text that is no value of that type.
+std::optional<xb::Value> as_key_type(const xb::Value& v, xb::Type key) {
   switch (key) {
     case xb::Type::Date:
-      if (v.is_text()) return xb::Value(xb::ctod(v.text()));
+      if (v.is_text()) return xb::value_from_text(v.text(), key);
       if (v.is_number()) return xb::Value(xb::Date(std::int32_t(v.number())));
       break;
     case xb::Type::Number:
-      if (v.is_text()) return xb::val(v.text());
+      if (v.is_text()) return xb::value_from_text(v.text(), key);
       if (v.is_date()) return xb::Value(double(v.date().day));
       break;
     case xb::Type::Text:
@@ -90,32 +90,13 @@ bool clean_cell(std::string& text) {
   return changed;
 }
 
-// The typed text in the column's type; none when it is no value of that type.
-std::optional<xb::Value> typed_value(char type, const std::string& text) {
+// The kind of value a column of the given type holds.
+xb::Type column_kind(char type) {
   switch (type) {
-    case 'N': {
-      std::string digits;
-      std::copy_if(text.begin(), text.end(), std::back_inserter(digits), [](char c) { return c != ',' && c != ' '; });
-      if (digits.empty()) return xb::Value(0.0);
-      std::size_t used = 0;
-      try {
-        const double n = std::stod(digits, &used);
-        if (used != digits.size()) return std::nullopt;
-        return xb::Value(n);
-      } catch (const std::exception&) {
-        return std::nullopt;
-      }
-    }
-    case 'D': {
-      const xb::Date d = xb::ctod(text);
-      if (d.empty() && text.find_first_not_of(" /.-") != std::string::npos) return std::nullopt;
-      return xb::Value(d);
-    }
-    case 'L':
-      return xb::Value(!text.empty() && std::string_view("TWJY").find(char(std::toupper(
-                                            static_cast<unsigned char>(text.front())))) != std::string_view::npos);
-    default:
-      return xb::Value(text);
+    case 'N': return xb::Type::Number;
+    case 'D': return xb::Type::Date;
+    case 'L': return xb::Type::Logical;
+    default: return xb::Type::Text;
   }
 }
 
@@ -411,8 +392,10 @@ bool QZ_BROWSE::VLSeek(const xb::Value& value, bool soft) {
   dbf::Table* t = table();
   if (!t || t->order_number() == 0) return false;
   if (value.is_text() && refused_text(value.text(), "VLSEEK()")) return false;
+  const std::optional<xb::Value> sought = as_key_type(value, key_type(*t));
+  if (!sought) return false;
   const std::uint32_t here = t->recno();
-  const bool found = t->seek(as_key_type(value, key_type(*t)), soft);
+  const bool found = t->seek(*sought, soft);
   if (!found && !soft) {
     if (here) t->go_to(here);
     return false;
@@ -622,7 +605,7 @@ bool QZ_BROWSE::SpeichereElement(std::uint32_t nRecno, int nColumn, const std::s
   if (k < edit_blocks_.size() && edit_blocks_[k]) {
     stored = edit_blocks_[k](cText);
   } else if (!c->field.empty()) {
-    const std::optional<xb::Value> value = typed_value(c->type, cText);
+    const std::optional<xb::Value> value = xb::value_from_text(cText, column_kind(c->type), c->picture);
     if (!value) return false;
     try {
       t->go_to(nRecno);

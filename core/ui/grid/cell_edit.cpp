@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
+#include "core/framework/gdi.h"
 #include "core/framework/masked_edit.h"
 #include "core/ui/grid/kx_browse.h"
 #include "core/ui/subclass.h"
 #include "platform/dbf/workarea.h"
-#include "platform/xbase/dates.h"
 #include "platform/xbase/transform.h"
+#include "platform/xbase/typed_text.h"
 
 namespace ui {
 
@@ -33,40 +35,28 @@ class RecordLock {
   bool taken_;
 };
 
+// The kind of value a field of a table holds.
+xb::Type field_kind(char type) {
+  switch (type) {
+    case 'N': case 'F': case 'Y': case 'I': case 'B': return xb::Type::Number;
+    case 'D': return xb::Type::Date;
+    case 'L': return xb::Type::Logical;
+    default: return xb::Type::Text;
+  }
+}
+
 }  // namespace
 
-CellWrite write_cell_text(dbf::Table& table, std::uint32_t recno, const std::string& field, const std::string& text) {
+CellWrite write_cell_text(dbf::Table& table, std::uint32_t recno, const std::string& field, const std::string& text,
+                          const std::string& picture) {
   const int n = table.field_pos(field);
   if (n <= 0 || recno == 0) return CellWrite::Refused;
-  xb::Value value;
-  switch (table.field(n).type) {
-    case 'N': case 'F': case 'Y': case 'I': case 'B': {
-      std::string digits;
-      std::copy_if(text.begin(), text.end(), std::back_inserter(digits), [](char c) { return c != ',' && c != ' '; });
-      try {
-        value = xb::Value(digits.empty() ? 0.0 : std::stod(digits));
-      } catch (...) {
-        return CellWrite::Refused;
-      }
-      break;
-    }
-    case 'D': {
-      const xb::Date d = xb::ctod(text);
-      const bool blank = text.find_first_not_of(" /.-") == std::string::npos;
-      if (d.empty() && !blank) return CellWrite::Refused;
-      value = xb::Value(d);
-      break;
-    }
-    case 'L':
-      value = xb::Value(!text.empty() && std::string("TtYySs").find(text.front()) != std::string::npos);
-      break;
-    default:
-      value = xb::Value(text);
-  }
+  const std::optional<xb::Value> value = xb::value_from_text(text, field_kind(table.field(n).type), picture);
+  if (!value) return CellWrite::Refused;
   RecordLock lock(table, recno);
   if (!lock.held()) return CellWrite::Refused;
   table.go_to(recno);
-  table.put(n, value);
+  table.put(n, *value);
   table.commit();
   return CellWrite::Written;
 }
@@ -86,7 +76,6 @@ struct EditBox {
   HWND edit = nullptr;
   bool done = false;
   bool accepted = false;
-  bool replace_first = false;  // the first typed key replaces the whole text
   std::string text;
   LRESULT proc(std::int32_t index, HWND h, UINT msg, WPARAM w, LPARAM l) {
     if (msg == WM_KEYDOWN && w == VK_RETURN) {
@@ -102,25 +91,55 @@ struct EditBox {
       return 0;
     }
     if (msg == WM_CHAR && (w == '\r' || w == 27)) return 0;
-    if (msg == WM_KEYDOWN && (w == VK_LEFT || w == VK_RIGHT || w == VK_HOME || w == VK_END || w == VK_BACK || w == VK_DELETE)) {
-      replace_first = false;
-    }
-    if (msg == WM_CHAR && w >= 32 && replace_first) {
-      replace_first = false;
-      // Past the masked edit, which would lay an empty text out again; it reads the control's
-      // text before it takes the key.
-      SendMessageA(h, EM_SETSEL, 0, -1);
-      SendMessageA(h, EM_REPLACESEL, FALSE, LPARAM(""));
-    }
     return pass_on(index, h, msg, w, l);
   }
 };
 
+constexpr int kBoxAbove = 1;      // the box stands this much above the cell, and is this much taller
+constexpr int kEditInset = 3;     // the edit lies this far in from the box's left
+constexpr int kEditNarrower = 4;  // and is this much narrower than the cell
+constexpr int kRowLine = 1;       // the row's bottom line, below the cell's text area
+
+// Moves the box's edit down so that its text line stands where the grid shows the cell's text:
+// centred in the row above its bottom line. An edit draws its line at the top of its formatting
+// rectangle, which would leave the text a few pixels higher than the cell's.
+void align_text_line(HWND edit, int width, int row_height) {
+  const HFONT font = reinterpret_cast<HFONT>(SendMessageA(edit, WM_GETFONT, 0, 0));
+  const int line = int(fw::text_extent(edit, font ? font : HFONT(GetStockObject(SYSTEM_FONT)), "W").cy);
+  RECT format{};
+  SendMessageA(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+  const int line_top = kBoxAbove + (row_height - kRowLine - line) / 2;
+  const int y = std::max(0, line_top - int(format.top));
+  SetWindowPos(edit, nullptr, kEditInset, y, width, row_height + kBoxAbove - y, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 bool starts_edit(WPARAM key) { return key == 32 || key == 13 || key == 1 || (key >= 48 && key <= 111); }
+
+// The scan code in a key message's lParam.
+UINT scan_code(LPARAM l) { return UINT((std::uintptr_t(l) >> 16) & 0xFF); }
+
+// The character the key that starts the edit produces, 0 for none. Translating its key-down put
+// that character into the queue: it is taken from there, so that the grid does not get it as
+// well. A key-down that was not translated (a window that calls with a key of its own) is
+// translated here with the keyboard's present state.
+unsigned char starting_char(WPARAM key, LPARAM l) {
+  MSG m;
+  if (PeekMessageA(&m, nullptr, WM_CHAR, WM_CHAR, PM_NOREMOVE | PM_NOYIELD) && scan_code(m.lParam) == scan_code(l)) {
+    PeekMessageA(&m, m.hwnd, WM_CHAR, WM_CHAR, PM_REMOVE | PM_NOYIELD);
+    return static_cast<unsigned char>(m.wParam);
+  }
+  BYTE keys[256] = {};
+  if (!GetKeyboardState(keys)) return 0;
+  // The keypad sends its digit and point keys only while Num Lock is on.
+  if (key >= VK_NUMPAD0 && key <= VK_DIVIDE) keys[VK_NUMLOCK] |= 0x01;
+  WORD out = 0;
+  if (ToAscii(UINT(key), scan_code(l), keys, &out, 0) != 1) return 0;
+  return static_cast<unsigned char>(out & 0xFF);
+}
 
 }  // namespace
 
-bool Editcell::Editar(dbf::Table& table, KX_BROWSE& grid, UINT nMsg, WPARAM nKey, LPARAM) {
+bool Editcell::Editar(dbf::Table& table, KX_BROWSE& grid, UINT nMsg, WPARAM nKey, LPARAM lParam) {
   if (nMsg != WM_KEYDOWN || !starts_edit(nKey)) return false;
   const int col = grid.Col_Pos;
   if (col < 1 || col >= int(grid.columns().size())) return false;
@@ -140,13 +159,16 @@ bool Editcell::Editar(dbf::Table& table, KX_BROWSE& grid, UINT nMsg, WPARAM nKey
   auto box = std::make_shared<EditBox>();
   auto alive = std::make_shared<EditBox*>(box.get());
   const HINSTANCE inst = GetModuleHandleA(nullptr);
-  box->popup = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP | WS_VISIBLE, cell.left, cell.top - 1,
-                               cell.right - cell.left, cell.bottom - cell.top + 1, grid.dialog(), nullptr, inst, nullptr);
+  box->popup = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP | WS_VISIBLE, cell.left, cell.top - kBoxAbove,
+                               cell.right - cell.left, cell.bottom - cell.top + kBoxAbove, grid.dialog(), nullptr, inst,
+                               nullptr);
   if (!box->popup) return false;
   box->edit = CreateWindowExA(0, "EDIT", start.c_str(), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL |
                                   (grid::is_right_aligned(c.type) ? ES_RIGHT : ES_LEFT),
-                              3, 0, cell.right - cell.left - 4, cell.bottom - cell.top + 1, box->popup, nullptr, inst, nullptr);
+                              kEditInset, 0, cell.right - cell.left - kEditNarrower, cell.bottom - cell.top + kBoxAbove,
+                              box->popup, nullptr, inst, nullptr);
   if (grid.font()) SendMessageA(box->edit, WM_SETFONT, WPARAM(grid.font()), FALSE);
+  align_text_line(box->edit, cell.right - cell.left - kEditNarrower, cell.bottom - cell.top);
   // The masked edit takes no "@K" (it would only log that); the selection below does its part.
   fw::QZ_MASKED masked;
   masked.Init(box->edit, value, c.picture);
@@ -157,16 +179,23 @@ bool Editcell::Editar(dbf::Table& table, KX_BROWSE& grid, UINT nMsg, WPARAM nKey
   // "@K": the whole amount selected, whatever the Insert toggle, so that the masked edit
   // replaces it by the first typed key.
   if (picture != c.picture) SendMessageA(box->edit, EM_SETSEL, 0, -1);
-  // Any key but Enter starts an empty box with that key typed.
-  box->replace_first = nKey != VK_RETURN;
+  // Any key but Enter starts an empty box with the character it produces typed. The text is
+  // emptied through the masked edit, so that its buffer is emptied too (a number shows 0, which
+  // the first digit replaces).
+  const unsigned char typed = starting_char(nKey, lParam);
   if (nKey != VK_RETURN) {
-    char typed = char(nKey);
-    if (nKey >= VK_NUMPAD0 && nKey <= VK_NUMPAD9) typed = char('0' + (nKey - VK_NUMPAD0));
-    if (typed >= 32 && typed < 127) PostMessageA(box->edit, WM_CHAR, WPARAM(static_cast<unsigned char>(typed)), 0);
+    SetWindowTextA(box->edit, "");
+    if (typed >= 32) PostMessageA(box->edit, WM_CHAR, WPARAM(typed), lParam);
   }
   if (on_open) on_open(box->edit);
+  // The box's own loop; a quit while it is open cancels the box and goes on to the program's
+  // loop, which ends the program.
+  std::optional<WPARAM> quit;
   MSG m;
-  while (!box->done && GetMessageA(&m, nullptr, 0, 0) > 0) {
+  while (!box->done) {
+    const BOOL got = GetMessageA(&m, nullptr, 0, 0);
+    if (got == 0) quit = m.wParam;
+    if (got <= 0) break;
     TranslateMessage(&m);
     DispatchMessageA(&m);
   }
@@ -174,8 +203,9 @@ bool Editcell::Editar(dbf::Table& table, KX_BROWSE& grid, UINT nMsg, WPARAM nKey
   edit_ = nullptr;
   DestroyWindow(box->popup);
   if (previous && IsWindow(previous)) SetFocus(previous);
+  if (quit) PostQuitMessage(int(*quit));
   if (!box->accepted) return false;
-  const bool written = grid::write_cell_text(table, recno, c.field, box->text) == grid::CellWrite::Written;
+  const bool written = grid::write_cell_text(table, recno, c.field, box->text, c.picture) == grid::CellWrite::Written;
   if (written) grid.navigator().refresh_record(recno);
   return written;
 }

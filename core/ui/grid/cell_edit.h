@@ -21,12 +21,14 @@ namespace grid {
 
 enum class CellWrite { Written, Refused };
 
-// Writes an edited text into `field` of record `recno`: numbers lose their thousands commas,
-// dates are read in the session's format, texts go as they are. The record is locked (a shared
-// table refuses writes without) and read again before the write, so the write lands on that
-// record whatever moved the table meanwhile; a text that is no date is refused and the field
-// keeps its value.
-CellWrite write_cell_text(dbf::Table& table, std::uint32_t recno, const std::string& field, const std::string& text);
+// Writes an edited text into `field` of record `recno`, read as a value of the field's kind
+// under the column's picture (xb::value_from_text: numbers with the picture's separators, dates
+// in the session's format, texts as they are). The record is locked (a shared table refuses
+// writes without) and read again before the write, so the write lands on that record whatever
+// moved the table meanwhile; a text that is no value of that kind ("12abc" for an amount, a day
+// that does not exist) is refused and the field keeps its value.
+CellWrite write_cell_text(dbf::Table& table, std::uint32_t recno, const std::string& field, const std::string& text,
+                          const std::string& picture = "");
 
 // The picture a cell is edited with: an amount's picture (only "9", "," and ".") gets "@K" in
 // front, so that the first typed key replaces the whole value.

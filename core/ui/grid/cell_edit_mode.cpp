@@ -186,7 +186,7 @@ bool CellEditMode::BrowsUpdate() {
   if (c.edit_block) {
     stored = c.edit_block(text);
   } else if (!c.field.empty() && table) {
-    stored = write_cell_text(*table, record_, c.field, text) == CellWrite::Written;
+    stored = write_cell_text(*table, record_, c.field, text, c.picture) == CellWrite::Written;
   }
   if (!stored) {
     XMESSAGE_BOX(grid_.dialog_,

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "platform/dbf/workarea.h"
 #include "platform/xbase/dates.h"
-#include "platform/xbase/transform.h"
+#include "platform/xbase/typed_text.h"
 
 namespace ui::grid {
 
@@ -21,32 +22,23 @@ std::string upper(std::string s) {
   return s;
 }
 
-double number_of(const std::string& text) {
-  std::string digits;
-  std::copy_if(text.begin(), text.end(), std::back_inserter(digits), [](char c) { return c != ',' && c != ' '; });
-  try {
-    return digits.empty() ? 0.0 : std::stod(digits);
-  } catch (...) {
-    return 0.0;
-  }
-}
-
 }  // namespace
 
 bool scan_field(dbf::Table& table, const std::string& field, const std::string& text, const std::string& bound,
-                ScanDirection direction, bool from_next) {
+                ScanDirection direction, bool from_next, const std::string& picture) {
   const int n = table.field_pos(field);
   if (n <= 0) return false;
   const long step = direction == ScanDirection::Down ? 1 : -1;
   const std::string wanted = upper(trim_right(text));
   const xb::Date from = xb::ctod(text), to = xb::ctod(bound);
-  const double low = number_of(text), high = number_of(bound);
+  // A bound that is no number ("12abc") matches no amount.
+  const std::optional<double> low = xb::number_from_text(text, picture), high = xb::number_from_text(bound, picture);
   auto at_end = [&] { return table.eof() || table.bof(); };
   auto matches = [&] {
     const xb::Value v = table.get(n);
     if (v.is_text()) return upper(v.text()).find(wanted) != std::string::npos;
     if (v.is_date()) return !v.date().empty() && v.date().day >= from.day && v.date().day <= to.day;
-    if (v.is_number()) return v.number() >= low && v.number() <= high;
+    if (v.is_number()) return low && high && v.number() >= *low && v.number() <= *high;
     return false;
   };
   if (from_next) table.skip(step);

@@ -43,7 +43,10 @@ bool SEARCHOB::NEW(const Args& args) {
   KX_BROWSE& grid = *args.oB;
   oBhWnd_ = grid.hWnd();
   const int col = grid.Col_Pos;
-  if (col >= 1 && col <= int(grid.columns().size())) field_ = grid.columns()[std::size_t(col - 1)].field;
+  if (col >= 1 && col <= int(grid.columns().size())) {
+    field_ = grid.columns()[std::size_t(col - 1)].field;
+    picture_ = grid.columns()[std::size_t(col - 1)].picture;
+  }
   if (field_.empty()) {
     MSGBOX(kNoSearchColumn, "Error", MB_ICONSTOP);
     SendMessageA(oBhWnd_, kMsgSearchClosed, WPARAM(args.oldFocus), 0);
@@ -153,7 +156,7 @@ void SEARCHOB::scan(const SearchEntry& what, bool from_next) {
   WaitCursorScope wait;
   args_.oB->navigator().goto_current();
   grid::scan_field(*args_.table, field_, what.text, what.bound,
-                   down_->Checked() ? grid::ScanDirection::Down : grid::ScanDirection::Up, from_next);
+                   down_->Checked() ? grid::ScanDirection::Down : grid::ScanDirection::Up, from_next, picture_);
   show_reached();
 }
 

@@ -77,6 +77,7 @@ class SEARCHOB : public WDIAG {
 
   Args args_;
   std::string field_;
+  std::string picture_;  // the column's: amounts are read as typed under it
   HWND oBhWnd_ = nullptr;
   bool enabled_parent_ = false;
   std::optional<WEdit> text_, bound_;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/ui/handles.h"
 #include "core/ui/wdiag.h"
 #include "platform/xbase/settings.h"
@@ -104,6 +107,43 @@ TEST_F(InputFieldsTest, DigitsBeyondThePictureAreRefused) {
   }
 }
 
+// Key sequences typed into "999,999.99" showing 0.00, the whole amount selected as entering the
+// field leaves it: the text after each key ("\b" is Backspace).
+TEST_F(InputFieldsTest, NumericKeySequences) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"a sign, a zero, the point and a decimal", "-0.5", {"-0.00", "-0.00", "-0.00", "-0.50"}},
+      {"a sign, a zero and a digit", "-05", {"-0.00", "-0.00", "-5.00"}},
+      {"the comma is no decimal point here", "-0,5", {"-0.00", "-0.00", "-0.00", "-5.00"}},
+      {"a sign, the point and a decimal", "-.5", {"-0.00", "-0.00", "-0.50"}},
+      {"a sign, digits, the point and a decimal", "-12.5", {"-0.00", "-1.00", "-12.00", "-12.00", "-12.50"}},
+      {"the sign on a full field is refused and the amount kept", "123456-7",
+       {"1.00", "12.00", "123.00", "1,234.00", "12,345.00", "123,456.00", "123,456.00", "123,456.00"}},
+      {"a negative full field takes its sign back", "12345-6+",
+       {"1.00", "12.00", "123.00", "1,234.00", "12,345.00", "-12,345.00", "-12,345.00", "12,345.00"}},
+      {"backspace over the thousands separator", "1234\b\b", {"1.00", "12.00", "123.00", "1,234.00", "123.00", "12.00"}},
+      {"backspace in a negative amount", "-1234\b",
+       {"-0.00", "-1.00", "-12.00", "-123.00", "-1,234.00", "-123.00"}},
+      {"backspace through the decimals into the integer part", "12.34\b\b\b",
+       {"1.00", "12.00", "12.00", "12.30", "12.34", "12.30", "12.00", "1.00"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window_.ONLYNUMBER(edit_, "999,999.99");
+    enter("0.00");
+    std::vector<std::string> shown_after;
+    for (const char* k = c.keys; *k; ++k) {
+      type(*k);
+      shown_after.push_back(shown());
+    }
+    EXPECT_EQ(shown_after, c.shown);
+  }
+}
+
 TEST_F(InputFieldsTest, SignRules) {
   struct Case {
     const char* name;
@@ -116,6 +156,7 @@ TEST_F(InputFieldsTest, SignRules) {
       {"always negative", -1, "12", "-12.00"},
       {"always negative ignores +", -1, "12+", "-12.00"},
       {"always positive ignores -", 1, "12-", "12.00"},
+      {"always negative refuses a digit the sign leaves no room for", -1, "123456", "-12,345.00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -759,7 +759,6 @@ TEST_F(BrowseCellEditTest, TheTypedTextIsStoredByTheColumnsType) {
       {"logical W", kActivo, "W", "ACTIVO", xb::Value(true)},
       {"logical y", kActivo, "y", "ACTIVO", xb::Value(true)},
       {"logical T", kActivo, "T", "ACTIVO", xb::Value(true)},
-      {"logical S is no yes", kActivo, "S", "ACTIVO", xb::Value(false)},
       {"logical N", kActivo, "N", "ACTIVO", xb::Value(false)},
       {"the column's own callback", kNota, "revisar", nullptr, xb::Value("revisar")},
   };
@@ -790,6 +789,34 @@ TEST_F(BrowseCellEditTest, TheTypedTextIsStoredByTheColumnsType) {
     }
     EXPECT_TRUE(boxes_.empty());
     table_.table().go_to(browse_.current_record());
+  }
+}
+
+TEST_F(BrowseWindowTest, StoredAmountsAreReadUnderTheColumnsPicture) {
+  auto monto = gridtest::field_column("MONTO", 'N', 90, "Monto");
+  monto.picture = "@E 999,999.99";
+  monto.edit_mode = 1;
+  open_table({monto, gridtest::field_column("CODE", 'C', 70, "Código")});
+  ASSERT_TRUE(browse_._Set_lEdit(true));  // the whole table locked, as the mode keeps it
+  dbf::Table& t = table_.table();
+  constexpr std::uint32_t kRecord = 4;
+  struct Case {
+    const char* name;
+    const char* typed;
+    bool stored;
+    double monto;
+  } cases[] = {
+      {"thousands and decimals as the picture writes them", "1.234,50", true, 1234.5},
+      {"decimals alone", "0,75", true, 0.75},
+      {"a negative amount", "-12,5", true, -12.5},
+      {"a number with text after it", "12abc", false, -12.5},
+      {"the runtime's separators are not this picture's", "1,234.50", false, -12.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(browse_.SpeichereElement(kRecord, 1, c.typed), c.stored);
+    t.go_to(kRecord);
+    EXPECT_DOUBLE_EQ(t.get("MONTO").number(), c.monto);
   }
 }
 
@@ -840,14 +867,16 @@ TEST_F(BrowseCellEditTest, AFailedStoreLosesNothing) {
   } cases[] = {
       {"no number", kNum, "doce", false},
       {"a number with text after it", kNum, "12x", false},
+      {"a european number under a plain picture", kNum, "1.234,5", false},
       {"no date", kFecha, "31/02/24", false},
+      {"a letter that is no logical", kActivo, "S", false},
       {"the column's callback refuses", kNota, "tarde", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     to_cell(1, c.col);
     const std::uint32_t recno = browse_.current_record();
-    const std::string num = field(recno, "NUM"), fecha = field(recno, "FECHA");
+    const std::string num = field(recno, "NUM"), fecha = field(recno, "FECHA"), activo = field(recno, "ACTIVO");
     accept_note_ = !c.note_refuses;
     boxes_.clear();
     type(c.typed);
@@ -858,6 +887,7 @@ TEST_F(BrowseCellEditTest, AFailedStoreLosesNothing) {
     EXPECT_EQ(browse_.cell_edit_mode()->typed(), c.typed);
     EXPECT_EQ(field(recno, "NUM"), num);
     EXPECT_EQ(field(recno, "FECHA"), fecha);
+    EXPECT_EQ(field(recno, "ACTIVO"), activo);
     EXPECT_EQ(notes_[recno], "");
     // Put right, the cell can be left.
     accept_note_ = true;

@@ -38,8 +38,16 @@ TEST(EditcellTest, WriteCellTextOnASharedTable) {
     std::string text;
     ui::grid::CellWrite result;
     xb::Value stored;
+    std::string picture = "";  // the column's
   } cases[] = {
       {"an amount with thousands commas", "MONTO", "1,234.50", ui::grid::CellWrite::Written, xb::Value(1234.5)},
+      {"a european amount under its picture", "MONTO", "9.876,50", ui::grid::CellWrite::Written, xb::Value(9876.5),
+       "@E 999,999.99"},
+      {"european text under a plain picture is refused", "MONTO", "1.234,50", ui::grid::CellWrite::Refused,
+       xb::Value(9876.5), "999,999.99"},
+      {"an amount with text after it is refused", "MONTO", "12abc", ui::grid::CellWrite::Refused, xb::Value(9876.5),
+       "999,999.99"},
+      {"a negative amount", "MONTO", "-0.50", ui::grid::CellWrite::Written, xb::Value(-0.5), "999,999.99"},
       {"a text", "CODE", "NUEVO", ui::grid::CellWrite::Written, xb::Value("NUEVO ")},
       {"a date with a two-digit year", "FECHA", "15/03/85", ui::grid::CellWrite::Written,
        xb::Value(xb::make_date(1985, 3, 15))},
@@ -51,7 +59,7 @@ TEST(EditcellTest, WriteCellTextOnASharedTable) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     table.go_to(7);  // the write goes to its record wherever the table stands
-    EXPECT_EQ(ui::grid::write_cell_text(table, 3, c.field, c.text), c.result);
+    EXPECT_EQ(ui::grid::write_cell_text(table, 3, c.field, c.text, c.picture), c.result);
     EXPECT_FALSE(table.is_locked(3));
     table.go_to(3);
     const xb::Value v = table.get(c.field);
@@ -184,6 +192,118 @@ TEST_F(EditcellWindowTest, FirstTypedKeyReplacesAnAmount) {
   GetKeyboardState(keys);
   keys[VK_INSERT] = 0;
   SetKeyboardState(keys);
+}
+
+// The box starts with the character the starting key produces, the key given as the keyboard
+// gives it: it goes down on the grid's list, is translated, and the grid's key callback opens
+// the box.
+TEST_F(EditcellWindowTest, StartsWithTheCharacterTheKeyProduces) {
+  struct Case {
+    const char* name;
+    WPARAM vk;
+    bool shift;
+    std::string shown;
+  } cases[] = {
+      {"a letter", 'A', false, "a"},
+      {"a capital letter", 'A', true, "A"},
+      {"a digit", '7', false, "7"},
+      {"the keypad's point", VK_DECIMAL, false, "."},
+      {"the keypad's minus", VK_SUBTRACT, false, "-"},
+      {"a keypad digit", VK_NUMPAD5, false, "5"},
+  };
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  const BYTE saved_shift = keys[VK_SHIFT], saved_numlock = keys[VK_NUMLOCK];
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    grid_.Col_Pos = 1;  // CODE: a text, which takes any character as it comes
+    ui::Editcell e;
+    std::string shown;
+    bool done = false;
+    e.on_open = [&](HWND box) {
+      testsupport::pump_until([&] { return !text_of(box).empty(); }, std::chrono::seconds(2));
+      shown = text_of(box);
+      PostMessageA(box, WM_KEYDOWN, VK_ESCAPE, 0);
+    };
+    grid_.key_Block = [&](UINT msg, WPARAM key, LPARAM l) {
+      const bool edited = e.Editar(table_.table(), grid_, msg, key, l);
+      done = true;
+      return edited;
+    };
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = c.shift ? 0x80 : 0;
+    keys[VK_NUMLOCK] = 0x01;  // toggled on: the keypad gives digits and its point
+    SetKeyboardState(keys);
+    const UINT scan = MapVirtualKeyA(UINT(c.vk), MAPVK_VK_TO_VSC);
+    PostMessageA(grid_.hWnd(), WM_KEYDOWN, c.vk, LPARAM(1 | (scan << 16)));
+    EXPECT_TRUE(testsupport::pump_until([&] { return done; }, std::chrono::seconds(5)));
+    EXPECT_EQ(shown, c.shown);
+    // The character went to the box, not on to the grid afterwards.
+    MSG left;
+    EXPECT_FALSE(PeekMessageA(&left, nullptr, WM_CHAR, WM_CHAR, PM_NOREMOVE));
+    grid_.key_Block = nullptr;
+  }
+  GetKeyboardState(keys);
+  keys[VK_SHIFT] = saved_shift;
+  keys[VK_NUMLOCK] = saved_numlock;
+  SetKeyboardState(keys);
+}
+
+// The first row of a client rectangle that holds ink (a pixel other than the one at its top
+// left), in screen coordinates; -1 for none.
+int first_ink_row(HWND h, const RECT& r) {
+  HDC dc = GetDC(h);
+  const COLORREF background = GetPixel(dc, r.left, r.top);
+  int found = -1;
+  for (int y = r.top; y < r.bottom && found < 0; ++y) {
+    for (int x = r.left; x < r.right && found < 0; ++x) {
+      if (GetPixel(dc, x, y) != background) found = y;
+    }
+  }
+  ReleaseDC(h, dc);
+  if (found < 0) return -1;
+  POINT p{0, found};
+  ClientToScreen(h, &p);
+  return int(p.y);
+}
+
+TEST_F(EditcellWindowTest, TheBoxsTextStandsWhereTheCellsStood) {
+  grid_.Col_Pos = 2;  // the amount "10"
+  InvalidateRect(grid_.hWnd(), nullptr, TRUE);
+  pump_paint();
+  const RECT cell = grid_.cell_rect();
+  const int cell_ink = first_ink_row(grid_.hWnd(), RECT{cell.left + 3, cell.top, cell.right - 2, cell.bottom - 1});
+  ASSERT_GE(cell_ink, 0) << "the cell shows no text";
+  int box_ink = -1;
+  ui::Editcell e;
+  e.on_open = [&](HWND box) {
+    testsupport::pump_until([&] { return text_of(box) == "10"; }, std::chrono::seconds(2));
+    // Neither a selection nor the caret: the text alone.
+    SendMessageA(box, EM_SETSEL, WPARAM(-1), 0);
+    HideCaret(box);
+    RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    RECT r{};
+    GetClientRect(box, &r);
+    box_ink = first_ink_row(box, r);
+    PostMessageA(box, WM_KEYDOWN, VK_ESCAPE, 0);
+  };
+  e.Editar(table_.table(), grid_, WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(box_ink, cell_ink);
+}
+
+TEST_F(EditcellWindowTest, AQuitWhileTheBoxIsOpenGoesOnToTheProgramsLoop) {
+  bool opened = false;
+  const bool written = edit(VK_RETURN, [&](HWND) {
+    opened = true;
+    PostQuitMessage(7);
+  });
+  EXPECT_TRUE(opened);
+  EXPECT_FALSE(written) << "the box ends as cancelled";
+  MSG quit;
+  ASSERT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit was swallowed";
+  EXPECT_EQ(quit.wParam, WPARAM(7));
+  table_.table().go_to(1);
+  EXPECT_DOUBLE_EQ(table_.table().get("NUM").number(), 10);
 }
 
 TEST(EditcellTest, AmountPicturesGetTheReplacingFunction) {

@@ -44,6 +44,7 @@ TEST_F(SearchTest, ScanFieldFindsTheNextMatch) {
     bool from_next;
     bool found;
     std::uint32_t stop;
+    std::string picture = "";  // the column's
   } cases[] = {
       {"a lower-case word matches upper and mixed case", 1, "CODE", "rojo", "", ScanDirection::Down, false, true, 2},
       {"from the next record", 2, "CODE", "rojo", "", ScanDirection::Down, true, true, 3},
@@ -53,13 +54,19 @@ TEST_F(SearchTest, ScanFieldFindsTheNextMatch) {
        true, 3},
       {"a month of dates later on", 4, "FECHA", "01/03/24", "31/03/24", ScanDirection::Down, true, true, 5},
       {"amounts with thousands commas", 1, "MONTO", "2,500", "4,000.00", ScanDirection::Down, false, true, 3},
+      {"amounts as a european picture writes them", 1, "MONTO", "2.500", "4.000,00", ScanDirection::Down, false, true,
+       3, "@E 999,999.99"},
+      {"european decimals", 1, "MONTO", "1999,5", "2000,5", ScanDirection::Down, false, true, 2, "@E 999,999.99"},
+      {"a bound with text after it matches no amount", 1, "MONTO", "2,500", "4,000abc", ScanDirection::Down, false,
+       false, 6},
       {"nothing found stops on the last record", 1, "CODE", "gris", "", ScanDirection::Down, false, false, 6},
       {"nothing found upwards stops on the first", 6, "CODE", "gris", "", ScanDirection::Up, false, false, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     table_.table().go_to(c.start);
-    EXPECT_EQ(ui::grid::scan_field(table_.table(), c.field, c.text, c.bound, c.direction, c.from_next), c.found);
+    EXPECT_EQ(ui::grid::scan_field(table_.table(), c.field, c.text, c.bound, c.direction, c.from_next, c.picture),
+              c.found);
     EXPECT_EQ(table_.table().recno(), c.stop);
   }
 }
