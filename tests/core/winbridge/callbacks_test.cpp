@@ -344,7 +344,7 @@ TEST(Dialogs, InMemoryTemplatesShowTheirControls) {
        }},
       {"modeless from an address",
        [&](Seen& seen) {
-         const auto address = std::uint32_t(reinterpret_cast<std::uintptr_t>(templ.data()));
+         const auto address = reinterpret_cast<wb::Handle>(templ.data());
          const wb::Handle dlg = wb::CREATEDIALOGINDIRECT(xb::Value(), address, 0, handler(seen, false));
          EXPECT_NE(dlg, 0u);
          DestroyWindow(hwnd_of(dlg));

@@ -15,7 +15,7 @@ RECT window_rect(HWND w) {
   return r;
 }
 
-std::uint32_t address_of(RECT& r) { return std::uint32_t(reinterpret_cast<std::uintptr_t>(&r)); }
+wb::Handle address_of(RECT& r) { return reinterpret_cast<wb::Handle>(&r); }
 
 class Sticky : public ::testing::Test {
  protected:
@@ -50,7 +50,7 @@ class Sticky : public ::testing::Test {
   RECT move_to(long left, long top) {
     return move_to(RECT{left, top, left + 200, top + 100}, POINT{left + 50, top + 10});
   }
-  std::uint32_t manager = 0;
+  wb::Handle manager = 0;
   HWND dragged = nullptr;
   std::vector<HWND> others;
 };
@@ -130,10 +130,10 @@ TEST_F(Sticky, SizingSnapsTheBottomToAWindowsTop) {
 }
 
 TEST(StickyManagers, UnknownNumbersAreIgnored) {
-  const std::uint32_t m = wb::STICKY_INIT();
+  const wb::Handle m = wb::STICKY_INIT();
   wb::STICKY_DESTROY(m);
   RECT r{0, 0, 10, 10};
-  wb::STICKY_ONMOVING(m, std::uint32_t(reinterpret_cast<std::uintptr_t>(&r)));  // already destroyed
+  wb::STICKY_ONMOVING(m, reinterpret_cast<wb::Handle>(&r));  // already destroyed
   wb::STICKY_DESTROY(0);
   EXPECT_EQ(r.right, 10);
 }
