@@ -1,6 +1,8 @@
 #include "core/framework/index_rebuild.h"
 
 #include <cstdio>
+#include <exception>
+#include <utility>
 
 #include "core/data/tables.h"
 #include "core/framework/app.h"
@@ -195,6 +197,34 @@ void paint_bar(HWND bar, int percent) {
 
 }  // namespace
 
+// What a run holds while it works and must not outlive it, whichever way it ends: the progress
+// window and the temporary control table of the array form (closed before this goes, as the
+// run's tables are locals of the run). A run left by an error has failed.
+class QZ_INDEX::RunLeftovers {
+ public:
+  explicit RunLeftovers(QZ_INDEX& run) : run_(run), uncaught_(std::uncaught_exceptions()) {}
+  ~RunLeftovers() {
+    finish();
+    if (std::uncaught_exceptions() > uncaught_) run_.lOK = false;
+  }
+  RunLeftovers(const RunLeftovers&) = delete;
+  RunLeftovers& operator=(const RunLeftovers&) = delete;
+
+  void close_window() {
+    if (run_.hwnd) DestroyWindow(run_.hwnd);
+    run_.hwnd = nullptr;
+  }
+  void finish() {
+    close_window();
+    if (!run_.cTmpDbfName.empty())
+      for (const char* ext : {".DBF", ".NTX", ".CDX"}) dbf::os::remove_file(run_.cTmpDbfName + ext);
+  }
+
+ private:
+  QZ_INDEX& run_;
+  int uncaught_;
+};
+
 bool ISRDDCDX(const std::string& cDriver) {
   if (xb::upper(cDriver).find("CDX") != std::string::npos) return true;
   return oApp && oApp->lDBFNTXAX && tableserver::table_type() == 2;
@@ -204,11 +234,18 @@ int TIMETOMIN(const std::string& cTime) {
   return std::atoi(xb::left(cTime, 2).c_str()) * 60 + std::atoi(xb::substr(cTime, 4).c_str());
 }
 
-QZ_INDEX::QZ_INDEX(const std::string& xControl, const IndexRunOptions& options) { run(xControl, options); }
+QZ_INDEX::QZ_INDEX(std::string xControl, IndexRunOptions options)
+    : control_(std::move(xControl)), options_(std::move(options)) {}
 
-QZ_INDEX::QZ_INDEX(const std::vector<IndexRow>& aRows, const IndexRunOptions& options) {
+QZ_INDEX::QZ_INDEX(std::vector<IndexRow> aRows, IndexRunOptions options)
+    : rows_(std::move(aRows)), from_rows_(true), options_(std::move(options)) {
   lMakeIndexAnyway = true;
-  run(xb::upper(Array2TmpDBF(aRows)), options);
+}
+
+bool QZ_INDEX::INIT() {
+  RunLeftovers leftovers(*this);
+  run(from_rows_ ? xb::upper(Array2TmpDBF(rows_)) : control_, options_, leftovers);
+  return lOK;
 }
 
 QZ_INDEX::~QZ_INDEX() {
@@ -353,7 +390,7 @@ bool QZ_INDEX::NtxFortschritt(long n) {
   return lOK;
 }
 
-void QZ_INDEX::run(std::string control, const IndexRunOptions& options) {
+void QZ_INDEX::run(std::string control, const IndexRunOptions& options, RunLeftovers& leftovers) {
   loApp = oApp != nullptr;
   hWndParent = oApp ? oApp->hwnd : nullptr;
   const std::string driver = xb::upper(!options.driver.empty() ? options.driver
@@ -545,11 +582,9 @@ void QZ_INDEX::run(std::string control, const IndexRunOptions& options) {
     }
   }
 
-  if (hwnd) DestroyWindow(hwnd);
-  hwnd = nullptr;
+  leftovers.close_window();
   control_table.close();
-  if (!cTmpDbfName.empty())
-    for (const char* ext : {".DBF", ".NTX", ".CDX"}) dbf::os::remove_file(cTmpDbfName + ext);
+  leftovers.finish();
   if (!lOK) {
     QZ_ERRLOG("Fehler in QZ_INDEX (vermutlich CANCEL gedrueckt), cOrderBagName",
               last_index + " " + index_ext + (space_failure ? " " + last_tag : std::string()));

@@ -13,6 +13,7 @@
 #include "core/framework/nettable.h"
 #include "platform/dbf/workarea.h"
 #include "platform/win32/windows.h"
+#include "platform/xbase/error.h"
 #include "platform/xbase/numbers.h"
 #include "platform/xbase/settings.h"
 #include "platform/xbase/text.h"
@@ -117,6 +118,7 @@ TEST_F(IndexRebuildTest, BuildsTheMissingOrders) {
                 {"NOHAY", "NOMBRE", "NAME", ""},
                 {"BANCOS.DBF", "", "NUM", ""}});
   fw::QZ_INDEX run("REORG", cdx_run());
+  run.INIT();
   EXPECT_TRUE(run.lOK);
   struct Case {
     const char* table;
@@ -145,11 +147,12 @@ TEST_F(IndexRebuildTest, ControlIndexFollowsItsStamp) {
     const int area = w.use(path("REORG.DBF"));
     return w.table(area)->set_order("MARCA");
   };
-  { fw::QZ_INDEX first("REORG", cdx_run()); EXPECT_TRUE(first.lOK); }
-  { fw::QZ_INDEX second("REORG", cdx_run()); EXPECT_TRUE(second.lOK); }
+  { fw::QZ_INDEX first("REORG", cdx_run()); EXPECT_TRUE(first.INIT()); }
+  { fw::QZ_INDEX second("REORG", cdx_run()); EXPECT_TRUE(second.INIT()); }
   mark();
   {
     fw::QZ_INDEX current("REORG", cdx_run());
+    current.INIT();
     EXPECT_TRUE(current.lOK);
   }
   EXPECT_TRUE(marked()) << "a current control index is used as it is";
@@ -166,6 +169,7 @@ TEST_F(IndexRebuildTest, ControlIndexFollowsItsStamp) {
   CloseHandle(h);
   {
     fw::QZ_INDEX touched("REORG", cdx_run());
+    touched.INIT();
     EXPECT_TRUE(touched.lOK);
   }
   EXPECT_FALSE(marked()) << "the touched control table's index was rebuilt";
@@ -185,6 +189,7 @@ TEST_F(IndexRebuildTest, FailedOpenFailsTheRun) {
     dbf::Workspace other;
     if (c.hold) other.use(path("CLIENTES.DBF"));
     fw::QZ_INDEX run("REORG", cdx_run());
+    run.INIT();
     EXPECT_FALSE(run.lOK);
     other.close_all();
     std::remove(path("REORG.CDX").c_str());
@@ -195,11 +200,13 @@ TEST_F(IndexRebuildTest, ArrayFormRebuildsAndCleansUp) {
   make_table("CLIENTES.DBF", 8, 8);
   {
     fw::QZ_INDEX first(std::vector<fw::IndexRow>{{"CLIENTES", "NOMBRE", "NAME", ""}}, cdx_run());
+    first.INIT();
     EXPECT_TRUE(first.lOK);
   }
   // An order that the array does not list goes: the file is made anew.
   add_tag("CLIENTES.DBF", "SOBRA", "NUM");
   fw::QZ_INDEX again(std::vector<fw::IndexRow>{{"CLIENTES", "NOMBRE", "NAME", ""}}, cdx_run());
+  again.INIT();
   EXPECT_TRUE(again.lOK);
   EXPECT_EQ(keys("CLIENTES.DBF", "NOMBRE").size(), 8u);
   EXPECT_TRUE(keys("CLIENTES.DBF", "SOBRA").empty());
@@ -216,6 +223,7 @@ TEST_F(IndexRebuildTest, ProgressWindowShowsTheRun) {
   make_control({{"CLIENTES", "NOMBRE", "NAME", ""}, {"BANCOS", "NOMBRE", "NAME", ""}});
   ProgressWatch watch(false);
   fw::QZ_INDEX run("REORG", cdx_run());
+  run.INIT();
   EXPECT_TRUE(run.lOK);
   ASSERT_NE(watch.dlg, nullptr) << "the progress window opened";
   EXPECT_TRUE(watch.visible);
@@ -238,6 +246,7 @@ TEST_F(IndexRebuildTest, CancelLeavesNoIndex) {
   make_control({{"CLIENTES", "NOMBRE", "NAME", ""}, {"CLIENTES", "NUMERO", "NUM", ""}});
   ProgressWatch watch(true);
   fw::QZ_INDEX run("REORG", cdx_run());
+  run.INIT();
   ASSERT_NE(watch.dlg, nullptr);
   EXPECT_FALSE(run.lOK);
   EXPECT_FALSE(fw::EXISTFILE(path("CLIENTES.CDX")));
@@ -280,6 +289,7 @@ TEST_F(IndexRebuildTest, ProgressWindowPlacement) {
     }
     ProgressWatch watch(false);
     fw::QZ_INDEX run(std::vector<fw::IndexRow>{{"CLIENTES", "NOMBRE", "NAME", ""}}, cdx_run());
+    run.INIT();
     ASSERT_NE(watch.dlg, nullptr);
     const RECT& r = watch.rect;
     switch (c.place) {
@@ -305,6 +315,30 @@ TEST_F(IndexRebuildTest, ProgressWindowPlacement) {
     EXPECT_EQ(short(HIWORD(stored)), r.top);
   }
   fw::DLGSETINIFILENAME("");
+}
+
+// A key expression that does not compile reaches the caller as its error, and the run leaves
+// nothing of its own behind: no progress window, no temporary control table, no table held.
+TEST_F(IndexRebuildTest, AKeyThatDoesNotCompileLeavesNothingBehind) {
+  make_table("CLIENTES.DBF", 30, 7);
+  ProgressWatch watch(false);
+  fw::QZ_INDEX run(std::vector<fw::IndexRow>{{"CLIENTES", "NOMBRE", "NAME", ""}, {"CLIENTES", "MAL", "NAME +", ""}},
+                   cdx_run());
+  EXPECT_THROW(run.INIT(), xb::Error);
+  EXPECT_FALSE(run.lOK);
+  ASSERT_NE(watch.dlg, nullptr) << "the build had begun";
+  EXPECT_FALSE(IsWindow(watch.dlg));
+  EXPECT_EQ(run.hwnd, nullptr);
+  ASSERT_FALSE(run.cTmpDbfName.empty());
+  for (const char* ext : {".DBF", ".NTX", ".CDX"}) {
+    SCOPED_TRACE(ext);
+    EXPECT_FALSE(fw::EXISTFILE(run.cTmpDbfName + ext));
+  }
+  // The table was given back: it opens exclusively.
+  dbf::Workspace w;
+  dbf::OpenOptions exclusive;
+  exclusive.shared = false;
+  EXPECT_NO_THROW(w.use(path("CLIENTES.DBF"), exclusive));
 }
 
 }  // namespace
