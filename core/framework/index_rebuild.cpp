@@ -195,6 +195,22 @@ void paint_bar(HWND bar, int percent) {
   ReleaseDC(bar, dc);
 }
 
+// Whether a row's name stays inside the run's folder: no drive (nor any other ":"), no root,
+// no ".." among its parts.
+bool inside_folder(const std::string& name) {
+  if (name.find(':') != std::string::npos) return false;
+  if (!name.empty() && (name[0] == '\\' || name[0] == '/')) return false;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    const std::size_t end = name.find_first_of("\\/", start);
+    const std::string part = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (xb::alltrim(part) == "..") return false;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 // What a run holds while it works and must not outlive it, whichever way it ends: the progress
@@ -451,7 +467,7 @@ void QZ_INDEX::run(std::string control, const IndexRunOptions& options, RunLefto
     failed_tables = control_file;
   }
 
-  std::string last_index, last_tag;
+  std::string last_index, last_tag, refused;
   bool space_failure = false;
   if (control_table) {
     dbf::Table& c = *control_table.table();
@@ -461,12 +477,14 @@ void QZ_INDEX::run(std::string control, const IndexRunOptions& options, RunLefto
     };
     struct RowFacts {
       std::string driver, index_file, table_file, database, tag;
+      bool refused = false;  // the row names a file outside the folder
     };
     std::string previous_database, previous_driver;
     auto facts = [&]() {
       RowFacts r;
       r.database = text_field("DATABASE");
       r.tag = text_field("INDEXFILE");
+      r.refused = !inside_folder(r.database) || !inside_folder(r.tag);
       std::string rdd = text_field("RDD");
       if (rdd.empty()) rdd = driver;
       r.driver = (r.database == previous_database && !previous_driver.empty()) ? previous_driver : rdd;
@@ -483,6 +501,10 @@ void QZ_INDEX::run(std::string control, const IndexRunOptions& options, RunLefto
       RunTable counted;
       for (c.go_top(); !c.eof(); c.skip()) {
         const RowFacts r = facts();
+        if (r.refused) {
+          refused += (refused.empty() ? "" : ", ") + r.database + " " + r.tag;
+          continue;
+        }
         if (lMakeIndexAnyway && EXISTFILE(r.index_file)) drop_compound_index(r.index_file, r.table_file);
         if (!EXISTFILE(r.table_file) || r.tag.empty() || EXISTFILE(r.index_file)) continue;
         if (counted.file() != r.table_file && !counted.open(r.table_file, r.driver)) continue;
@@ -497,7 +519,7 @@ void QZ_INDEX::run(std::string control, const IndexRunOptions& options, RunLefto
     for (c.go_top(); !c.eof() && lOK; c.skip()) {
       const std::string before = previous_database;
       const RowFacts r = facts();
-      if (!EXISTFILE(r.table_file) || r.tag.empty()) continue;
+      if (r.refused || !EXISTFILE(r.table_file) || r.tag.empty()) continue;
       const bool exists = EXISTFILE(r.index_file);
       if (compound_run && exists && r.database != remembered) continue;
       remembered = r.database;
@@ -585,6 +607,10 @@ void QZ_INDEX::run(std::string control, const IndexRunOptions& options, RunLefto
   leftovers.close_window();
   control_table.close();
   leftovers.finish();
+  if (!refused.empty()) {
+    open_failed = true;
+    QZ_ERRLOG("Fehler in QZ_INDEX: Zeilen außerhalb des Ordners " + folder + " abgewiesen", refused);
+  }
   if (!lOK) {
     QZ_ERRLOG("Fehler in QZ_INDEX (vermutlich CANCEL gedrueckt), cOrderBagName",
               last_index + " " + index_ext + (space_failure ? " " + last_tag : std::string()));

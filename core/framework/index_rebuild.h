@@ -3,6 +3,10 @@
 // index up to date, counts the work and builds every missing order under a progress window with
 // Cancel, then cleans up. lOK tells the outcome.
 //
+// The rows name tables and index files inside the run's folder only: a name with a drive, a
+// root or ".." is refused (logged, and the run fails), so that no row reaches, rebuilds or
+// deletes the files of another folder.
+//
 // The engine writes compound (CDX) indexes only: a run or a row with the single-order driver
 // cannot open its tables, and that counts as a failed run.
 #pragma once

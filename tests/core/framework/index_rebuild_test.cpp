@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -339,6 +340,41 @@ TEST_F(IndexRebuildTest, AKeyThatDoesNotCompileLeavesNothingBehind) {
   dbf::OpenOptions exclusive;
   exclusive.shared = false;
   EXPECT_NO_THROW(w.use(path("CLIENTES.DBF"), exclusive));
+}
+
+// Rows name files inside the run's folder only: one with a drive, a root or ".." is refused and
+// fails the run, and a rebuild "anyway" leaves the tables and indexes of another folder alone.
+TEST_F(IndexRebuildTest, RowsOutsideTheFolderAreRefused) {
+  const std::filesystem::path other = dir_.path() / "OTRO";
+  std::filesystem::create_directories(other);
+  std::filesystem::create_directories(dir_.path() / "DATOS");
+  make_table("OTRO\\CLIENTES.DBF", 10, 3);
+  add_tag("OTRO\\CLIENTES.DBF", "SOBRA", "NUM");
+  make_table("DATOS\\CLIENTES.DBF", 10, 3);
+  const std::string outside = (other / "CLIENTES").string();
+  const std::string rooted = outside.substr(2);  // the same file from the drive's root
+  struct Case {
+    const char* name;
+    fw::IndexRow row;
+    const char* index_ext;
+  };
+  const Case cases[] = {
+      {"up and over", {"..\\OTRO\\CLIENTES", "NOMBRE", "NAME", ""}, ""},
+      {"a drive", {outside, "NOMBRE", "NAME", ""}, ""},
+      {"from the root", {rooted, "NOMBRE", "NAME", ""}, ""},
+      {"an index file up and over", {"CLIENTES", "..\\OTRO\\CLIENTES", "NAME", "DBFNTX"}, ".CDX"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fw::IndexRunOptions o = cdx_run();
+    o.folder = (dir_.path() / "DATOS").string();
+    o.index_ext = c.index_ext;
+    fw::QZ_INDEX run(std::vector<fw::IndexRow>{c.row}, o);
+    EXPECT_FALSE(run.INIT());
+    EXPECT_TRUE(fw::EXISTFILE(path("OTRO\\CLIENTES.CDX")));
+    EXPECT_EQ(keys("OTRO\\CLIENTES.DBF", "SOBRA").size(), 10u) << "the other folder's order is still there";
+    EXPECT_TRUE(keys("OTRO\\CLIENTES.DBF", "NOMBRE").empty());
+  }
 }
 
 }  // namespace
