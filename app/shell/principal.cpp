@@ -10,6 +10,7 @@
 #include "app/shell/rate_review.h"
 #include "app/shell/system_parameters.h"
 #include "app/shell/temp_files.h"
+#include "app/shell/user_settings.h"
 #include "core/data/date_time.h"
 #include "core/data/fields.h"
 #include "core/data/locks.h"
@@ -136,6 +137,7 @@ bool Principal::Init() {
   ACT_USER = login->user;
   ACT_NEG = login->company;
   ACT_UID = XUSER_NUMBER.value_or(-1);
+  name_user_settings(login->company, login->name);
   LOAD_TRADUCT(login->company);
   CHECK_CAMBIO(hwnd, login->company);
   BORRAR_TEMPS();

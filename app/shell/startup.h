@@ -9,6 +9,10 @@
 // 10. the frame (it logs the user in);           11. shown maximised (faded in unless remote);
 // 12. the splash closed;                          13. application object settings;
 // 14. dates dd/mm/yy, epoch 1980;                 15. the message loop.
+//
+// An error raised in steps 3 to 14 (a missing table at the login, the session's LOG_E_S row)
+// goes to the run-time error handler installed in step 2, with its window and its ERROR row;
+// start-up then ends with exit code 1.
 
 #include <functional>
 #include <string>

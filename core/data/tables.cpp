@@ -19,6 +19,7 @@
 #include "platform/win32/windows.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/error.h"
+#include "platform/xbase/error_context.h"
 #include "platform/xbase/text.h"
 
 // What the opening and closing code sets on a table object besides its public fields.
@@ -367,6 +368,7 @@ void WTable::Axit() {
 
 template <class F>
 auto WDBTable::in_area(F&& f) {
+  const xb::ErrorContext context("Tabla ", Name);
   data::KeepArea keep;
   data::workspace().select(Area);
   return f(table());
@@ -451,6 +453,7 @@ bool WDBTable::Used() { return open_ && data::workspace().table(Area) != nullptr
 TableRef USE(xb::ObjectRef owner, std::string_view file, std::string_view order, bool shared,
              bool read_only, std::string_view folder, std::string_view driver, bool own_base,
              std::string_view base) {
+  const xb::ErrorContext context("Abrir tabla ", std::string(file));
   data::OpenRequest request;
   request.file = file;
   request.shared = shared;

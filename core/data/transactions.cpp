@@ -1,5 +1,7 @@
 #include "core/data/transactions.h"
 
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "core/data/ads_def.h"
@@ -10,6 +12,7 @@
 #include "core/winbridge/system.h"
 #include "platform/tableserver/client.h"
 #include "platform/xbase/dates.h"
+#include "platform/xbase/error_context.h"
 
 namespace data {
 
@@ -26,6 +29,13 @@ std::string info_user() {
 namespace {
 
 bool on_server() { return DEF_RDD == "ADSCDX"; }
+
+// The posting under way, from its start to its end or roll-back, named in the report of an
+// error raised inside it.
+std::optional<xb::ErrorContext>& posting_step() {
+  static std::optional<xb::ErrorContext> step;
+  return step;
+}
 
 bool begin() {
   dbf::Workspace& ws = workspace();
@@ -155,11 +165,13 @@ bool START_TRANSACTION(int type, std::optional<int> id) {
                         data::MessageIcon::Stop});
     return false;
   }
+  data::posting_step().emplace("Transacción ", id ? std::to_string(*id) : std::string("sin id"));
   return true;
 }
 
 bool END_TRANSACTION() {
   if (XADSTRANS != 1) return true;
+  data::posting_step().reset();
   XADSTRANS = 0;
   std::string error;
   if (data::commit(error)) {
@@ -177,6 +189,7 @@ bool END_TRANSACTION() {
 
 void ROLLBACK_TRANSACTION() {
   if (XADSTRANS != 1) return;
+  data::posting_step().reset();
   XADSTRANS = 0;
   data::roll_back();
   data::serials_rolled_back();

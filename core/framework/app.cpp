@@ -762,14 +762,52 @@ void QZ_APP::end_wheel_scroll(const MSG& msg) {
   scrolled_grid_ = nullptr;
 }
 
+namespace {
+
+// Where a work area stood before messages were dispatched: the handlers may select other areas,
+// set other orders and move, and the waiting code goes on where it was.
+class AreaPlace {
+ public:
+  explicit AreaPlace(int nArea) {
+    dbf::Workspace& ws = data::workspace();
+    area_ = nArea > 0 ? nArea : ws.current_area();
+    if (const dbf::Table* t = ws.table(area_)) {
+      alias_ = t->alias();
+      order_ = t->order_number();
+      // At the end of file the record number is one past the last record, which an append
+      // would turn into a real record.
+      recno_ = t->eof() ? 0 : t->recno();
+    }
+  }
+  // Back to the area, its order and its record, when the area still holds the same alias.
+  void restore() const {
+    dbf::Workspace& ws = data::workspace();
+    dbf::Table* t = ws.table(area_);
+    if (alias_.empty() || !t || t->alias() != alias_) return;
+    ws.select(area_);
+    if (t->order_number() != order_) t->set_order(order_);
+    t->go_to(recno_);
+  }
+
+ private:
+  int area_ = 0;
+  std::string alias_;
+  int order_ = 0;
+  std::uint32_t recno_ = 0;
+};
+
+}  // namespace
+
 void QZ_APP::LocalExec(int nArea, bool lWheel) {
-  (void)nArea;
+  const AreaPlace place(nArea);
+  bool handled = false;
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
       PostQuitMessage(int(msg.wParam));
       break;
     }
+    handled = true;
     if (lWheel && msg.message == WM_MOUSEWHEEL) {
       if (HWND grid = WHEELMESSAGE(msg, aEVars.wheel_probe_offset)) scrolled_grid_ = grid;
       continue;
@@ -779,6 +817,7 @@ void QZ_APP::LocalExec(int nArea, bool lWheel) {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
+  if (handled) place.restore();
 }
 
 bool QZ_APP::RegDropClient(HWND h) {

@@ -235,7 +235,9 @@ class QZ_APP {
   // The framework's message loop; the quit message's wParam.
   virtual int Exec();
   // Dispatches every pending message now, dialog navigation first for hglobal; with lWheel
-  // the mouse wheel is served as Exec serves it.
+  // the mouse wheel is served as Exec serves it. When any message was handled and work area
+  // nArea (0: the current one) still holds the same alias, it is selected again with the order
+  // and the record it had.
   void LocalExec(int nArea = 0, bool lWheel = false);
   std::string GetDllVersion() const { return "1.0.0.40"; }
   bool RegDropClient(HWND h);

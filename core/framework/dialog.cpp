@@ -13,6 +13,7 @@
 #include "core/winbridge/placement.h"
 #include "core/winbridge/system.h"
 #include "platform/resmodule/module.h"
+#include "platform/xbase/error_context.h"
 #include "platform/xbase/text.h"
 
 namespace fw {
@@ -149,6 +150,7 @@ bool QZ_WDIALOG::Init(HWND hParent, const std::string& name, HINSTANCE hInst) {
   const xb::Value callback(xb::Block([alive](const xb::Args& a) -> xb::Value {
     QZ_WDIALOG* self = *alive;
     if (!self) return 0;
+    const xb::ErrorContext context("Ventana ", self->Get_cDlgName());
     return self->DlgProc(reinterpret_cast<HWND>(std::uintptr_t(wb::to_handle(a[0]))), wb::to_uint32(a[1]),
                          wb::to_wparam(a[2]), wb::to_lparam(a[3]));
   }));

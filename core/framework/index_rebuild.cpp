@@ -1,6 +1,8 @@
 #include "core/framework/index_rebuild.h"
 
 #include <cstdio>
+#include <exception>
+#include <utility>
 
 #include "core/data/tables.h"
 #include "core/framework/app.h"
@@ -193,7 +195,51 @@ void paint_bar(HWND bar, int percent) {
   ReleaseDC(bar, dc);
 }
 
+// Whether a row's name stays inside the run's folder: no drive (nor any other ":"), no root,
+// no ".." among its parts.
+bool inside_folder(const std::string& name) {
+  if (name.find(':') != std::string::npos) return false;
+  if (!name.empty() && (name[0] == '\\' || name[0] == '/')) return false;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    const std::size_t end = name.find_first_of("\\/", start);
+    const std::string part = name.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (xb::alltrim(part) == "..") return false;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return true;
+}
+
 }  // namespace
+
+// What a run holds while it works and must not outlive it, whichever way it ends: the progress
+// window and the temporary control table of the array form (closed before this goes, as the
+// run's tables are locals of the run). A run left by an error has failed.
+class QZ_INDEX::RunLeftovers {
+ public:
+  explicit RunLeftovers(QZ_INDEX& run) : run_(run), uncaught_(std::uncaught_exceptions()) {}
+  ~RunLeftovers() {
+    finish();
+    if (std::uncaught_exceptions() > uncaught_) run_.lOK = false;
+  }
+  RunLeftovers(const RunLeftovers&) = delete;
+  RunLeftovers& operator=(const RunLeftovers&) = delete;
+
+  void close_window() {
+    if (run_.hwnd) DestroyWindow(run_.hwnd);
+    run_.hwnd = nullptr;
+  }
+  void finish() {
+    close_window();
+    if (!run_.cTmpDbfName.empty())
+      for (const char* ext : {".DBF", ".NTX", ".CDX"}) dbf::os::remove_file(run_.cTmpDbfName + ext);
+  }
+
+ private:
+  QZ_INDEX& run_;
+  int uncaught_;
+};
 
 bool ISRDDCDX(const std::string& cDriver) {
   if (xb::upper(cDriver).find("CDX") != std::string::npos) return true;
@@ -204,11 +250,18 @@ int TIMETOMIN(const std::string& cTime) {
   return std::atoi(xb::left(cTime, 2).c_str()) * 60 + std::atoi(xb::substr(cTime, 4).c_str());
 }
 
-QZ_INDEX::QZ_INDEX(const std::string& xControl, const IndexRunOptions& options) { run(xControl, options); }
+QZ_INDEX::QZ_INDEX(std::string xControl, IndexRunOptions options)
+    : control_(std::move(xControl)), options_(std::move(options)) {}
 
-QZ_INDEX::QZ_INDEX(const std::vector<IndexRow>& aRows, const IndexRunOptions& options) {
+QZ_INDEX::QZ_INDEX(std::vector<IndexRow> aRows, IndexRunOptions options)
+    : rows_(std::move(aRows)), from_rows_(true), options_(std::move(options)) {
   lMakeIndexAnyway = true;
-  run(xb::upper(Array2TmpDBF(aRows)), options);
+}
+
+bool QZ_INDEX::INIT() {
+  RunLeftovers leftovers(*this);
+  run(from_rows_ ? xb::upper(Array2TmpDBF(rows_)) : control_, options_, leftovers);
+  return lOK;
 }
 
 QZ_INDEX::~QZ_INDEX() {
@@ -353,7 +406,7 @@ bool QZ_INDEX::NtxFortschritt(long n) {
   return lOK;
 }
 
-void QZ_INDEX::run(std::string control, const IndexRunOptions& options) {
+void QZ_INDEX::run(std::string control, const IndexRunOptions& options, RunLeftovers& leftovers) {
   loApp = oApp != nullptr;
   hWndParent = oApp ? oApp->hwnd : nullptr;
   const std::string driver = xb::upper(!options.driver.empty() ? options.driver
@@ -414,7 +467,7 @@ void QZ_INDEX::run(std::string control, const IndexRunOptions& options) {
     failed_tables = control_file;
   }
 
-  std::string last_index, last_tag;
+  std::string last_index, last_tag, refused;
   bool space_failure = false;
   if (control_table) {
     dbf::Table& c = *control_table.table();
@@ -424,12 +477,14 @@ void QZ_INDEX::run(std::string control, const IndexRunOptions& options) {
     };
     struct RowFacts {
       std::string driver, index_file, table_file, database, tag;
+      bool refused = false;  // the row names a file outside the folder
     };
     std::string previous_database, previous_driver;
     auto facts = [&]() {
       RowFacts r;
       r.database = text_field("DATABASE");
       r.tag = text_field("INDEXFILE");
+      r.refused = !inside_folder(r.database) || !inside_folder(r.tag);
       std::string rdd = text_field("RDD");
       if (rdd.empty()) rdd = driver;
       r.driver = (r.database == previous_database && !previous_driver.empty()) ? previous_driver : rdd;
@@ -446,6 +501,10 @@ void QZ_INDEX::run(std::string control, const IndexRunOptions& options) {
       RunTable counted;
       for (c.go_top(); !c.eof(); c.skip()) {
         const RowFacts r = facts();
+        if (r.refused) {
+          refused += (refused.empty() ? "" : ", ") + r.database + " " + r.tag;
+          continue;
+        }
         if (lMakeIndexAnyway && EXISTFILE(r.index_file)) drop_compound_index(r.index_file, r.table_file);
         if (!EXISTFILE(r.table_file) || r.tag.empty() || EXISTFILE(r.index_file)) continue;
         if (counted.file() != r.table_file && !counted.open(r.table_file, r.driver)) continue;
@@ -460,7 +519,7 @@ void QZ_INDEX::run(std::string control, const IndexRunOptions& options) {
     for (c.go_top(); !c.eof() && lOK; c.skip()) {
       const std::string before = previous_database;
       const RowFacts r = facts();
-      if (!EXISTFILE(r.table_file) || r.tag.empty()) continue;
+      if (r.refused || !EXISTFILE(r.table_file) || r.tag.empty()) continue;
       const bool exists = EXISTFILE(r.index_file);
       if (compound_run && exists && r.database != remembered) continue;
       remembered = r.database;
@@ -545,11 +604,13 @@ void QZ_INDEX::run(std::string control, const IndexRunOptions& options) {
     }
   }
 
-  if (hwnd) DestroyWindow(hwnd);
-  hwnd = nullptr;
+  leftovers.close_window();
   control_table.close();
-  if (!cTmpDbfName.empty())
-    for (const char* ext : {".DBF", ".NTX", ".CDX"}) dbf::os::remove_file(cTmpDbfName + ext);
+  leftovers.finish();
+  if (!refused.empty()) {
+    open_failed = true;
+    QZ_ERRLOG("Fehler in QZ_INDEX: Zeilen außerhalb des Ordners " + folder + " abgewiesen", refused);
+  }
   if (!lOK) {
     QZ_ERRLOG("Fehler in QZ_INDEX (vermutlich CANCEL gedrueckt), cOrderBagName",
               last_index + " " + index_ext + (space_failure ? " " + last_tag : std::string()));

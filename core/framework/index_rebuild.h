@@ -1,7 +1,11 @@
 // QZ_INDEX, the index rebuild: every row of a control table (default "REORG", or one made from
-// an array) names a table, an order, its key and a driver; constructing the object brings the
-// control table's own index up to date, counts the work and builds every missing order under a
-// progress window with Cancel, then cleans up. lOK tells the outcome.
+// an array) names a table, an order, its key and a driver; INIT brings the control table's own
+// index up to date, counts the work and builds every missing order under a progress window with
+// Cancel, then cleans up. lOK tells the outcome.
+//
+// The rows name tables and index files inside the run's folder only: a name with a drive, a
+// root or ".." is refused (logged, and the run fails), so that no row reaches, rebuilds or
+// deletes the files of another folder.
 //
 // The engine writes compound (CDX) indexes only: a run or a row with the single-order driver
 // cannot open its tables, and that counts as a failed run.
@@ -42,13 +46,18 @@ using IndexRow = std::array<std::string, 4>;
 
 class QZ_INDEX {
  public:
-  // Runs the rebuild of the control table (a name) ...
-  explicit QZ_INDEX(const std::string& xControl = "REORG", const IndexRunOptions& options = {});
+  // A rebuild of the control table (a name) ...
+  explicit QZ_INDEX(std::string xControl = "REORG", IndexRunOptions options = {});
   // ... or of the rows, every one rebuilt even when its file exists.
-  explicit QZ_INDEX(const std::vector<IndexRow>& aRows, const IndexRunOptions& options = {});
+  explicit QZ_INDEX(std::vector<IndexRow> aRows, IndexRunOptions options = {});
   ~QZ_INDEX();
   QZ_INDEX(const QZ_INDEX&) = delete;
   QZ_INDEX& operator=(const QZ_INDEX&) = delete;
+
+  // Runs the rebuild; lOK. An error of the build (a key expression that does not compile)
+  // reaches the caller after the run has closed its progress window and its tables and deleted
+  // its temporary control table; lOK is false then.
+  bool INIT();
 
   // Reports progress to the window and lets pending messages through; lOK.
   bool NtxFortschritt(long n);
@@ -72,7 +81,12 @@ class QZ_INDEX {
   long nGesamtStand = 0;
 
  private:
-  void run(std::string control, const IndexRunOptions& options);
+  class RunLeftovers;
+  void run(std::string control, const IndexRunOptions& options, RunLeftovers& leftovers);
+  std::string control_;
+  std::vector<IndexRow> rows_;
+  bool from_rows_ = false;
+  IndexRunOptions options_;
   void open_window();
   // The record the build stands on and the count, for the progress.
   unsigned long current_recno_ = 0, current_count_ = 0;

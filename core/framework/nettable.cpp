@@ -15,6 +15,7 @@
 #include "platform/win32/windows.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/error.h"
+#include "platform/xbase/error_context.h"
 #include "platform/xbase/numbers.h"
 #include "platform/xbase/settings.h"
 #include "platform/xbase/text.h"
@@ -154,8 +155,11 @@ QZ_NETTABLE::QZ_NETTABLE() = default;
 QZ_NETTABLE::~QZ_NETTABLE() = default;
 
 std::string QZ_NETTABLE::Aufrufende(std::source_location where) {
-  return "\r\n   Aufgerufen von: \r\n" + std::string(where.function_name()) + "(" +
-         std::to_string(where.line()) + ")";
+  std::string chain = "\r\n   Aufgerufen von: \r\n" + std::string(where.function_name()) + "(" +
+                      std::to_string(where.line()) + ")";
+  // The levels further out are the steps of the context trace.
+  for (const std::string& step : xb::error_trace()) chain += "\r\n" + step;
+  return chain;
 }
 
 std::string nettable_alias(const std::string& cFile) {

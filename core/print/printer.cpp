@@ -264,7 +264,7 @@ bool PrinterFunction::START_DOC(const std::string& cTitle, bool lShow) {
   const bool to_printer = T_Print != "META";
   const int retries = to_printer ? kPrinterRetries : kReferenceRetries;
   for (int attempt = 0; attempt <= retries; ++attempt) {
-    hDC = XSETPRINTER(printer, Orient, to_printer ? nCopies : 1);
+    hDC = XSETPRINTER(printer, Orient, to_printer ? nCopies : 1, driver_settings ? &*driver_settings : nullptr);
     if (hDC) break;
     if (attempt < retries) Sleep(kRetryWaitMs);
   }

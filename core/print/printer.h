@@ -203,6 +203,9 @@ class PrinterFunction {
 
   std::string T_Print = "PRINTER";  // "PRINTER" or "META"
   std::string b_cSelPrinter;        // the selected printer entry
+  // What the user set in the driver's dialog ("Configuración") for the printer chosen: the
+  // runs of this object on that printer start from it.
+  std::optional<DriverSettings> driver_settings;
   int nCopies = 1;
   int Orient = 1;
   double Fac_Lines = 1;

@@ -1,6 +1,9 @@
 #include "core/print/printers.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "core/data/session.h"
 #include "core/winbridge/printer.h"
@@ -94,7 +97,7 @@ std::string find_printer(const std::string& match1, const std::string& match2, c
   return "";
 }
 
-PrinterDc XSETPRINTER(const std::string& entry, int orientation, int copies) {
+PrinterDc XSETPRINTER(const std::string& entry, int orientation, int copies, const DriverSettings* settings) {
   const std::string selection = entry.find('\t') == std::string::npos ? entry + "\t" : entry;
   const PrinterInfo info = GETPINFO(selection);
   // Only a printer the profile lists: a stored name of a printer that is gone makes no
@@ -104,7 +107,9 @@ PrinterDc XSETPRINTER(const std::string& entry, int orientation, int copies) {
   if (!listed) return {};
   std::string driver = info.driver;
   if (driver.size() > 4 && driver.compare(driver.size() - 4, 4, ".DRV") == 0) driver.resize(driver.size() - 4);
-  const wb::Handle dc = wb::PSETPRINTER(0, driver, info.device, info.port, orientation, 0, {}, copies);
+  wb::PrinterSettings dc_settings{.device = info.device, .driver = driver, .orientation = orientation, .copies = copies};
+  if (settings && settings->device == info.device) dc_settings.base = settings->devmode;
+  const wb::Handle dc = wb::printer_dc(dc_settings);
   PrinterDc result(reinterpret_cast<HDC>(std::uintptr_t(dc)));
   if (result) XCURHPRINTDC = result.get();
   return result;
@@ -117,23 +122,28 @@ bool CHECKVALIDPRINTER(const std::string& entry) {
   return valid;
 }
 
-bool printer_properties(HWND hOwner, const std::string& entry) {
+std::optional<DriverSettings> printer_properties(HWND hOwner, const std::string& entry,
+                                                 const std::optional<DriverSettings>& current) {
   std::string device = GETPINFO(entry).device;
   HANDLE printer = nullptr;
-  if (device.empty() || !OpenPrinterA(device.data(), &printer, nullptr)) return false;
+  if (device.empty() || !OpenPrinterA(device.data(), &printer, nullptr)) return std::nullopt;
+  std::optional<DriverSettings> chosen;
   const LONG size = DocumentPropertiesA(hOwner, printer, device.data(), nullptr, nullptr, 0);
-  bool shown = false;
   if (size > 0) {
     std::vector<char> in(std::size_t(size) + sizeof(DEVMODEA)), out(std::size_t(size) + sizeof(DEVMODEA));
     auto* dm_in = reinterpret_cast<DEVMODEA*>(in.data());
     auto* dm_out = reinterpret_cast<DEVMODEA*>(out.data());
-    if (DocumentPropertiesA(hOwner, printer, device.data(), dm_in, nullptr, DM_OUT_BUFFER) >= 0) {
-      shown = DocumentPropertiesA(hOwner, printer, device.data(), dm_out, dm_in, DM_IN_BUFFER | DM_IN_PROMPT |
-                                                                                    DM_OUT_BUFFER) >= 0;
+    // The dialog opens on what the user set before in this run, when it was this printer's.
+    const bool again = current && current->device == device && current->devmode.size() == std::size_t(size);
+    if (again) std::copy(current->devmode.begin(), current->devmode.end(), in.begin());
+    if (again || DocumentPropertiesA(hOwner, printer, device.data(), dm_in, nullptr, DM_OUT_BUFFER) >= 0) {
+      const LONG answer = DocumentPropertiesA(hOwner, printer, device.data(), dm_out, dm_in,
+                                              DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER);
+      if (answer == IDOK) chosen = DriverSettings{device, std::vector<char>(out.begin(), out.begin() + size)};
     }
   }
   ClosePrinter(printer);
-  return shown;
+  return chosen;
 }
 
 }  // namespace prn

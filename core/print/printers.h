@@ -2,6 +2,7 @@
 // choice of one by name or by parts of its name, and the device context made for it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,16 +65,28 @@ class PrinterDc {
   HDC dc_ = nullptr;
 };
 
+// What the user set in a printer driver's own dialog: the driver's settings block for the
+// printer of that device.
+struct DriverSettings {
+  std::string device;
+  std::vector<char> devmode;
+};
+
 // The device context for a listed printer with the orientation (1 portrait, 2 landscape) and
-// copies; empty when the entry names no listed printer or no context could be made. The context
-// of the run in progress is kept in XCURHPRINTDC.
-PrinterDc XSETPRINTER(const std::string& entry, int orientation, int copies = 1);
+// copies, over the settings the user set in the driver's dialog when they are that printer's
+// (the printer's own otherwise); empty when the entry names no listed printer or no context
+// could be made. The context of the run in progress is kept in XCURHPRINTDC.
+PrinterDc XSETPRINTER(const std::string& entry, int orientation, int copies = 1,
+                      const DriverSettings* settings = nullptr);
 
 // Whether a device context can be made for the printer of the entry (it is deleted again).
 bool CHECKVALIDPRINTER(const std::string& entry);
 
-// The spooler's printer-properties dialog for the entry's printer, owned by hOwner; false when
-// the printer cannot be opened. Nothing named by stored data is loaded.
-bool printer_properties(HWND hOwner, const std::string& entry);
+// The spooler's printer-properties dialog for the entry's printer, owned by hOwner, starting
+// from `current` when that is the same printer's; what the user confirmed there, nothing when
+// the dialog was cancelled or the printer cannot be opened. Nothing named by stored data is
+// loaded.
+std::optional<DriverSettings> printer_properties(HWND hOwner, const std::string& entry,
+                                                 const std::optional<DriverSettings>& current = std::nullopt);
 
 }  // namespace prn

@@ -1,6 +1,7 @@
 #include "core/print/setup.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/data/session.h"
@@ -134,7 +135,8 @@ std::optional<PrinterChoice> run(PrinterFunction& o, Variant variant, int kind, 
       return TRUE;
     }
     if (id == kProperties) {
-      printer_properties(dlg, selection());
+      // What the user sets there is kept for the run; a cancelled dialog keeps what was set.
+      if (auto chosen = printer_properties(dlg, selection(), o.driver_settings)) o.driver_settings = std::move(chosen);
       return TRUE;
     }
     if (id != kOk && id != kPreview && id != kSpreadsheet && id != kSpreadsheetMail) return FALSE;

@@ -14,6 +14,7 @@
 #include "core/ui/subclass.h"
 #include "core/winbridge/callbacks.h"
 #include "platform/resmodule/module.h"
+#include "platform/xbase/error_context.h"
 
 namespace ui {
 
@@ -142,6 +143,7 @@ bool WDIALOG::Init(const std::string& name, const InitOptions& o) {
   const xb::Value callback(xb::Block([alive](const xb::Args& a) -> xb::Value {
     WDIALOG* self = *alive;
     if (!self) return 0;
+    const xb::ErrorContext context("Ventana ", self->Get_cDlgName());
     return self->DlgProc(win(wb::to_handle(a[0])), wb::to_uint32(a[1]), wb::to_wparam(a[2]),
                          wb::to_lparam(a[3]));
   }));

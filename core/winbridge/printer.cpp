@@ -94,7 +94,11 @@ Handle printer_dc(const PrinterSettings& settings) {
     // Never smaller than the settings structure, whatever the driver reports.
     std::vector<char> block(std::max<std::size_t>(std::size_t(size), sizeof(DEVMODEA)), '\0');
     auto* dm = reinterpret_cast<DEVMODEA*>(block.data());
-    if (DocumentPropertiesA(nullptr, printer, device.data(), dm, nullptr, DM_OUT_BUFFER) >= 0) {
+    // Settings to start from are used only when the driver's own block for this printer has
+    // that size: anything else is not its block.
+    const bool from_base = settings.base.size() == std::size_t(size) && settings.base.size() >= sizeof(DEVMODEA);
+    if (from_base) std::copy(settings.base.begin(), settings.base.end(), block.begin());
+    if (from_base || DocumentPropertiesA(nullptr, printer, device.data(), dm, nullptr, DM_OUT_BUFFER) >= 0) {
       // Each setting is applied where the driver has that field, independently of the others.
       DWORD changed = 0;
       if ((dm->dmFields & DM_ORIENTATION) && settings.orientation > 0) {
@@ -111,7 +115,8 @@ Handle printer_dc(const PrinterSettings& settings) {
       }
       if (changed) {
         const DWORD fields = dm->dmFields;
-        dm->dmFields = changed;
+        // The driver merges only the fields the block names: settings started from keep theirs.
+        dm->dmFields = from_base ? fields | changed : changed;
         if (DocumentPropertiesA(nullptr, printer, device.data(), dm, dm, DM_IN_BUFFER | DM_OUT_BUFFER) < 0) {
           dm->dmFields = fields;
         }

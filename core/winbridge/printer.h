@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/winbridge/types.h"
 #include "platform/xbase/value.h"
@@ -19,6 +20,9 @@ struct PrinterSettings {
   std::int32_t orientation = 0;  // DMORIENT_PORTRAIT or DMORIENT_LANDSCAPE
   std::int32_t bin = 0;          // paper source (DMBIN_*)
   std::int32_t copies = 0;
+  // The settings to start from instead of the printer's own: a DEVMODEA block as the printer's
+  // driver gave it for this printer (what the user set in its dialog); empty: the printer's own.
+  std::vector<char> base{};
 };
 // A device context for the printer with the settings applied; 0 when it cannot be made. The
 // settings are read and merged through the spooler.

@@ -2,6 +2,7 @@
 
 #include "core/data/fields.h"
 #include "core/data/transactions.h"
+#include "core/framework/dialog.h"
 #include "core/winbridge/callbacks.h"
 #include "core/winbridge/types.h"
 #include "platform/xbase/error_context.h"
@@ -246,6 +247,47 @@ TEST_F(ErrorHandlerTest, AFurtherErrorWhileTheWindowIsOpenIsAnsweredAtOnce) {
     EXPECT_EQ(rows("ERROR"), 0u);
     XINERRORSYS = false;
   }
+}
+
+// A framework dialog whose message runs a posting that fails on a table.
+class PostingDialog : public fw::QZ_WDIALOG {
+ public:
+  static constexpr UINT kPost = WM_USER + 7;
+  std::optional<LRESULT> HandleMessage(UINT nMsg, WPARAM, LPARAM) override {
+    if (nMsg != kPost) return std::nullopt;
+    if (!START_TRANSACTION(2, 9)) return 0;
+    data::ScopedTable log(USE(nullptr, "INT_LOG"));
+    log->FieldGet("NO_EXISTE");
+    END_TRANSACTION();
+    return 0;
+  }
+};
+
+// The report carries, in place of source lines, what the program was doing: the table worked
+// on, the posting under way and the window whose message ran it, innermost first; the ERROR row
+// keeps the same.
+TEST_F(ErrorHandlerTest, TheReportNamesTheTableThePostingAndTheWindow) {
+  shell::ERRORSYS();
+  PostingDialog dialog;
+  ASSERT_TRUE(dialog.Init(nullptr, "ACERCA_DE"));
+  Seen seen;
+  {
+    auto script = answer_window(seen, IDOK);
+    SendMessageA(dialog.hwnd, PostingDialog::kPost, 0, 0);
+  }
+  ASSERT_TRUE(seen.opened);
+  const std::string trace =
+      "Called from Tabla INT_LOG\r\nCalled from Transacción 9\r\nCalled from Ventana ACERCA_DE\r\n";
+  EXPECT_NE(seen.report.find(trace), std::string::npos) << seen.report;
+  EXPECT_EQ(seen.transaction, 0) << "rolled back first";
+  EXPECT_EQ(ends, std::vector<int>{1});
+  data::ScopedTable errors(USE(nullptr, "ERROR"));
+  ASSERT_EQ(errors->LastRec(), 1u);
+  errors->GoTo(1);
+  EXPECT_NE(errors->FieldGet("DETALLE").text().find(trace), std::string::npos);
+  // The posting's step ended with its roll-back.
+  xb::ErrorContext later("después");
+  EXPECT_EQ(xb::error_trace(), (std::vector<std::string>{"después"}));
 }
 
 }  // namespace

@@ -1,7 +1,16 @@
 #include "app/shell/startup.h"
 
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/shell/error_handler.h"
 #include "app/shell/principal.h"
+#include "core/data/messages.h"
 #include "core/ui/wdialog.h"
+#include "core/winbridge/types.h"
+#include "platform/dbf/workarea.h"
 #include "tests/app/shell/shell_fixture.h"
 
 namespace {
@@ -52,6 +61,84 @@ TEST_F(StartupTest, RunsItsStepsInOrderAndOpensTheFrameMaximised) {
   }
   MSG m;
   while (PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+}
+
+// The error window while it is open.
+HWND find_error_window() {
+  HWND h = FindWindowA("#32770", "ERROR DE SISTEMA");
+  return h && GetWindowThreadProcessId(h, nullptr) == GetCurrentThreadId() ? h : nullptr;
+}
+
+// An error in start-up, after the error handler is in place, reaches it: its window opens, the
+// ERROR row is written with the steps the error passed through, and "Salir" ends the program;
+// start-up answers 1 and nothing ends through std::terminate.
+TEST_F(StartupTest, AnErrorInStartUpReachesTheErrorHandler) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path& bases)> spoil;
+    const char* step;  // a step the report names
+  };
+  const Case cases[] = {
+      {"the captions' table is missing",
+       [](const std::filesystem::path& bases) {
+         for (const char* f : {"TRADUCT.DBF", "TRADUCT.CDX", "TRADUCT.FPT"}) std::filesystem::remove(bases / f);
+       },
+       "Called from Abrir tabla TRADUCT\r\n"},
+      {"the session log lacks a field the login writes",
+       [](const std::filesystem::path& bases) {
+         for (const char* f : {"LOG_E_S.DBF", "LOG_E_S.CDX", "LOG_E_S.FPT"}) std::filesystem::remove(bases / f);
+         dbf::Workspace::create((bases / "LOG_E_S.DBF").string(), {{"FECHA", 'D', 8, 0, 0}, {"HORA", 'C', 8, 0, 0}});
+       },
+       "Called from Tabla LOG_E_S\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rebuild();
+    c.spoil(folder_->path() / "BASES");
+    data::MessageRecorder messages;  // a missing table's own message
+    std::vector<int> ends;
+    const shell::ProcessEnd previous = shell::set_process_end([&](int code) { ends.push_back(code); });
+    bool window_seen = false;
+    std::string report;
+    int result = -1;
+    {
+      shelltest::TestFrame frame;
+      frame.ini_file = ini_;
+      bool logged_in = false;
+      ModalScript script([&] {
+        if (!logged_in) {
+          if (HWND dlg = shelltest::find_login_dialog()) {
+            SetDlgItemTextA(dlg, 500, "SUPERVISOR");
+            SetDlgItemTextA(dlg, 501, "CLAVE1");
+            SetFocus(GetDlgItem(dlg, 501));
+            SendMessageA(dlg, WM_COMMAND, IDOK, 0);
+            logged_in = true;
+          }
+          return false;
+        }
+        HWND error = find_error_window();
+        if (!error) return false;
+        window_seen = true;
+        char text[4096] = {};
+        GetDlgItemTextA(error, shell::ERROR_SPEC::kReport, text, sizeof text);
+        report = text;
+        SendMessageA(error, WM_COMMAND, MAKEWPARAM(shell::ERROR_SPEC::kLeave, BN_CLICKED), 0);
+        return true;
+      });
+      result = shell::run_startup(frame, folder_->str(), false);
+    }
+    shell::set_process_end(previous);
+    wb::set_dispatch_error_handler(nullptr);
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(window_seen);
+    EXPECT_EQ(ends, std::vector<int>{1});
+    EXPECT_NE(report.find(c.step), std::string::npos) << report;
+    data::ScopedTable errors(USE(nullptr, "ERROR"));
+    ASSERT_EQ(errors->LastRec(), 1u);
+    MSG m;
+    while (PeekMessageA(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
   }
 }
 

@@ -44,14 +44,28 @@ TEST_F(HeartbeatTest, TheAgeIsTrueAcrossMonthAndYearEnds) {
       {"31 December to 1 January", d(2026, 12, 31), "23:58:00", d(2027, 1, 1), "00:02:00", 240,
        false},
       {"a day later", d(2026, 12, 31), "10:00:00", d(2027, 1, 1), "10:00:00", 86400, true},
+      {"30 April to 1 May", d(2026, 4, 30), "23:59:30", d(2026, 5, 1), "00:00:10", 40, false},
+      {"29 February of a leap year to 1 March", d(2028, 2, 29), "23:59:00", d(2028, 3, 1), "00:03:00",
+       240, false},
+      {"a year later", d(2026, 3, 10), "10:00:00", d(2027, 3, 10), "10:00:00", 365 * 86400.0, true},
       {"from the future", d(2026, 3, 10), "10:10:00", d(2026, 3, 10), "10:00:00", -600, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    HEARTBEAT("MAILSERV", c.written, c.written_time);
-    const double age = data::heartbeat_age("MAILSERV", c.now, c.now_time);
-    EXPECT_EQ(age, c.age);
-    EXPECT_EQ(data::heartbeat_stale(age), c.stale);
+    {
+      SCOPED_TRACE("written here, with the moment's line");
+      HEARTBEAT("MAILSERV", c.written, c.written_time);
+      const double age = data::heartbeat_age("MAILSERV", c.now, c.now_time);
+      EXPECT_EQ(age, c.age);
+      EXPECT_EQ(data::heartbeat_stale(age), c.stale);
+    }
+    {
+      SCOPED_TRACE("the mail program's file, the count alone");
+      write_raw(std::to_string((long long)N_DATETIME(c.written, c.written_time)) + "\r\n");
+      const double age = data::heartbeat_age("MAILSERV", c.now, c.now_time);
+      EXPECT_EQ(age, c.age);
+      EXPECT_EQ(data::heartbeat_stale(age), c.stale);
+    }
   }
 }
 

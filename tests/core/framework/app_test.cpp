@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "core/data/messages.h"
@@ -88,9 +89,11 @@ struct Listener {
     LPARAM l;
   };
   std::vector<Got> got;
+  std::function<void()> on_app;  // what the window does on WM_APP, as a handler would
   static LRESULT CALLBACK proc(HWND h, UINT m, WPARAM w, LPARAM l) {
     auto* self = reinterpret_cast<Listener*>(GetWindowLongPtrA(h, GWLP_USERDATA));
     if (self && m >= fw::kMsgRecordChanged && m <= fw::kMsgRecordDeleted) self->got.push_back({m, w, l});
+    if (self && m == WM_APP && self->on_app) self->on_app();
     return DefWindowProcA(h, m, w, l);
   }
   Listener() {
@@ -363,6 +366,97 @@ TEST_F(AppTest, CloseInLearnModeAsksFirst) {
     EXPECT_EQ(app_.oTip != nullptr, c.learn_mode_after);
     EXPECT_EQ(IsWindow(tip) != FALSE, c.learn_mode_after);
   }
+}
+
+// LocalExec leaves the waiting code's work area as it found it: selected, with its order and
+// its record, whatever the handlers of the messages it dispatched did there; not when the area
+// holds another table by then.
+TEST_F(AppTest, LocalExecReselectsTheAreaWithItsOrderAndRecord) {
+  dbf::Workspace& ws = data::workspace();
+  auto make = [&](const std::string& name) {
+    const std::string file = (dir_.path() / (name + ".DBF")).string();
+    dbf::Workspace::create(file, {{"NAME", 'C', 10, 0, 0}});
+    const int area = ws.use(file, {});
+    dbf::Table& t = *ws.table(area);
+    for (const char* v : {"C", "A", "B"}) {
+      t.append_blank();
+      t.put("NAME", xb::Value(std::string(v)));
+      t.unlock_all();
+    }
+    t.create_tag("NAME", "NAME");
+    t.commit();
+    ws.close(area);
+    return file;
+  };
+  const std::string main_file = make("PRINCIP"), other_file = make("OTRA");
+  struct Case {
+    const char* name;
+    bool at_end;                                 // the area stands at the end of file
+    std::function<void(int area, int other)> step;  // what a handler does meanwhile
+    bool restored;
+  };
+  const Case cases[] = {
+      {"another area, order and record", false,
+       [&](int area, int other) {
+         ws.table(area)->set_order(0);
+         ws.table(area)->go_to(1);
+         ws.select(other);
+       },
+       true},
+      {"at the end, a record appended", true,
+       [&](int area, int other) {
+         dbf::Table& t = *ws.table(area);
+         t.append_blank();
+         t.unlock_all();
+         t.commit();
+         ws.select(other);
+       },
+       true},
+      {"the area holds another table", false,
+       [&](int area, int other) {
+         ws.close(area);
+         dbf::OpenOptions o;
+         o.area = area;
+         o.alias = "CAMBIADA";
+         ws.use(other_file, o);
+         ws.table(area)->go_to(3);
+         ws.select(other);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ws.close_all();
+    const int other = ws.use(other_file, {});
+    const int area = ws.use(main_file, {});
+    dbf::Table& t = *ws.table(area);
+    t.set_order("NAME");
+    if (c.at_end) {
+      t.go_bottom();
+      t.skip(1);
+      ASSERT_TRUE(t.eof());
+    } else {
+      ASSERT_TRUE(t.seek(xb::Value(std::string("B"))));
+    }
+    const std::uint32_t recno = t.recno();
+    Listener window;
+    window.on_app = [&] { c.step(area, other); };
+    PostMessageA(window.hwnd, WM_APP, 0, 0);
+    app_.LocalExec();
+    EXPECT_EQ(ws.current_area() == area, c.restored);
+    dbf::Table& now = *ws.table(area);
+    if (c.restored) {
+      EXPECT_EQ(now.order_name(), "NAME");
+      EXPECT_EQ(now.eof(), c.at_end);
+      if (!c.at_end) {
+        EXPECT_EQ(now.recno(), recno);
+      }
+    } else {
+      EXPECT_EQ(now.alias(), "CAMBIADA");
+      EXPECT_EQ(now.recno(), 3u);
+    }
+  }
+  ws.close_all();
 }
 
 }  // namespace

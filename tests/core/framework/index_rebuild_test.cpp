@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/framework/nettable.h"
 #include "platform/dbf/workarea.h"
 #include "platform/win32/windows.h"
+#include "platform/xbase/error.h"
 #include "platform/xbase/numbers.h"
 #include "platform/xbase/settings.h"
 #include "platform/xbase/text.h"
@@ -117,6 +119,7 @@ TEST_F(IndexRebuildTest, BuildsTheMissingOrders) {
                 {"NOHAY", "NOMBRE", "NAME", ""},
                 {"BANCOS.DBF", "", "NUM", ""}});
   fw::QZ_INDEX run("REORG", cdx_run());
+  run.INIT();
   EXPECT_TRUE(run.lOK);
   struct Case {
     const char* table;
@@ -145,11 +148,12 @@ TEST_F(IndexRebuildTest, ControlIndexFollowsItsStamp) {
     const int area = w.use(path("REORG.DBF"));
     return w.table(area)->set_order("MARCA");
   };
-  { fw::QZ_INDEX first("REORG", cdx_run()); EXPECT_TRUE(first.lOK); }
-  { fw::QZ_INDEX second("REORG", cdx_run()); EXPECT_TRUE(second.lOK); }
+  { fw::QZ_INDEX first("REORG", cdx_run()); EXPECT_TRUE(first.INIT()); }
+  { fw::QZ_INDEX second("REORG", cdx_run()); EXPECT_TRUE(second.INIT()); }
   mark();
   {
     fw::QZ_INDEX current("REORG", cdx_run());
+    current.INIT();
     EXPECT_TRUE(current.lOK);
   }
   EXPECT_TRUE(marked()) << "a current control index is used as it is";
@@ -166,6 +170,7 @@ TEST_F(IndexRebuildTest, ControlIndexFollowsItsStamp) {
   CloseHandle(h);
   {
     fw::QZ_INDEX touched("REORG", cdx_run());
+    touched.INIT();
     EXPECT_TRUE(touched.lOK);
   }
   EXPECT_FALSE(marked()) << "the touched control table's index was rebuilt";
@@ -185,6 +190,7 @@ TEST_F(IndexRebuildTest, FailedOpenFailsTheRun) {
     dbf::Workspace other;
     if (c.hold) other.use(path("CLIENTES.DBF"));
     fw::QZ_INDEX run("REORG", cdx_run());
+    run.INIT();
     EXPECT_FALSE(run.lOK);
     other.close_all();
     std::remove(path("REORG.CDX").c_str());
@@ -195,11 +201,13 @@ TEST_F(IndexRebuildTest, ArrayFormRebuildsAndCleansUp) {
   make_table("CLIENTES.DBF", 8, 8);
   {
     fw::QZ_INDEX first(std::vector<fw::IndexRow>{{"CLIENTES", "NOMBRE", "NAME", ""}}, cdx_run());
+    first.INIT();
     EXPECT_TRUE(first.lOK);
   }
   // An order that the array does not list goes: the file is made anew.
   add_tag("CLIENTES.DBF", "SOBRA", "NUM");
   fw::QZ_INDEX again(std::vector<fw::IndexRow>{{"CLIENTES", "NOMBRE", "NAME", ""}}, cdx_run());
+  again.INIT();
   EXPECT_TRUE(again.lOK);
   EXPECT_EQ(keys("CLIENTES.DBF", "NOMBRE").size(), 8u);
   EXPECT_TRUE(keys("CLIENTES.DBF", "SOBRA").empty());
@@ -216,6 +224,7 @@ TEST_F(IndexRebuildTest, ProgressWindowShowsTheRun) {
   make_control({{"CLIENTES", "NOMBRE", "NAME", ""}, {"BANCOS", "NOMBRE", "NAME", ""}});
   ProgressWatch watch(false);
   fw::QZ_INDEX run("REORG", cdx_run());
+  run.INIT();
   EXPECT_TRUE(run.lOK);
   ASSERT_NE(watch.dlg, nullptr) << "the progress window opened";
   EXPECT_TRUE(watch.visible);
@@ -238,6 +247,7 @@ TEST_F(IndexRebuildTest, CancelLeavesNoIndex) {
   make_control({{"CLIENTES", "NOMBRE", "NAME", ""}, {"CLIENTES", "NUMERO", "NUM", ""}});
   ProgressWatch watch(true);
   fw::QZ_INDEX run("REORG", cdx_run());
+  run.INIT();
   ASSERT_NE(watch.dlg, nullptr);
   EXPECT_FALSE(run.lOK);
   EXPECT_FALSE(fw::EXISTFILE(path("CLIENTES.CDX")));
@@ -280,6 +290,7 @@ TEST_F(IndexRebuildTest, ProgressWindowPlacement) {
     }
     ProgressWatch watch(false);
     fw::QZ_INDEX run(std::vector<fw::IndexRow>{{"CLIENTES", "NOMBRE", "NAME", ""}}, cdx_run());
+    run.INIT();
     ASSERT_NE(watch.dlg, nullptr);
     const RECT& r = watch.rect;
     switch (c.place) {
@@ -305,6 +316,65 @@ TEST_F(IndexRebuildTest, ProgressWindowPlacement) {
     EXPECT_EQ(short(HIWORD(stored)), r.top);
   }
   fw::DLGSETINIFILENAME("");
+}
+
+// A key expression that does not compile reaches the caller as its error, and the run leaves
+// nothing of its own behind: no progress window, no temporary control table, no table held.
+TEST_F(IndexRebuildTest, AKeyThatDoesNotCompileLeavesNothingBehind) {
+  make_table("CLIENTES.DBF", 30, 7);
+  ProgressWatch watch(false);
+  fw::QZ_INDEX run(std::vector<fw::IndexRow>{{"CLIENTES", "NOMBRE", "NAME", ""}, {"CLIENTES", "MAL", "NAME +", ""}},
+                   cdx_run());
+  EXPECT_THROW(run.INIT(), xb::Error);
+  EXPECT_FALSE(run.lOK);
+  ASSERT_NE(watch.dlg, nullptr) << "the build had begun";
+  EXPECT_FALSE(IsWindow(watch.dlg));
+  EXPECT_EQ(run.hwnd, nullptr);
+  ASSERT_FALSE(run.cTmpDbfName.empty());
+  for (const char* ext : {".DBF", ".NTX", ".CDX"}) {
+    SCOPED_TRACE(ext);
+    EXPECT_FALSE(fw::EXISTFILE(run.cTmpDbfName + ext));
+  }
+  // The table was given back: it opens exclusively.
+  dbf::Workspace w;
+  dbf::OpenOptions exclusive;
+  exclusive.shared = false;
+  EXPECT_NO_THROW(w.use(path("CLIENTES.DBF"), exclusive));
+}
+
+// Rows name files inside the run's folder only: one with a drive, a root or ".." is refused and
+// fails the run, and a rebuild "anyway" leaves the tables and indexes of another folder alone.
+TEST_F(IndexRebuildTest, RowsOutsideTheFolderAreRefused) {
+  const std::filesystem::path other = dir_.path() / "OTRO";
+  std::filesystem::create_directories(other);
+  std::filesystem::create_directories(dir_.path() / "DATOS");
+  make_table("OTRO\\CLIENTES.DBF", 10, 3);
+  add_tag("OTRO\\CLIENTES.DBF", "SOBRA", "NUM");
+  make_table("DATOS\\CLIENTES.DBF", 10, 3);
+  const std::string outside = (other / "CLIENTES").string();
+  const std::string rooted = outside.substr(2);  // the same file from the drive's root
+  struct Case {
+    const char* name;
+    fw::IndexRow row;
+    const char* index_ext;
+  };
+  const Case cases[] = {
+      {"up and over", {"..\\OTRO\\CLIENTES", "NOMBRE", "NAME", ""}, ""},
+      {"a drive", {outside, "NOMBRE", "NAME", ""}, ""},
+      {"from the root", {rooted, "NOMBRE", "NAME", ""}, ""},
+      {"an index file up and over", {"CLIENTES", "..\\OTRO\\CLIENTES", "NAME", "DBFNTX"}, ".CDX"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fw::IndexRunOptions o = cdx_run();
+    o.folder = (dir_.path() / "DATOS").string();
+    o.index_ext = c.index_ext;
+    fw::QZ_INDEX run(std::vector<fw::IndexRow>{c.row}, o);
+    EXPECT_FALSE(run.INIT());
+    EXPECT_TRUE(fw::EXISTFILE(path("OTRO\\CLIENTES.CDX")));
+    EXPECT_EQ(keys("OTRO\\CLIENTES.DBF", "SOBRA").size(), 10u) << "the other folder's order is still there";
+    EXPECT_TRUE(keys("OTRO\\CLIENTES.DBF", "NOMBRE").empty());
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/dbf/workarea.h"
 #include "platform/tableserver/client.h"
 #include "platform/xbase/error.h"
+#include "platform/xbase/error_context.h"
 #include "platform/xbase/settings.h"
 #include "platform/xbase/text.h"
 #include "platform/win32/windows.h"
@@ -440,6 +441,21 @@ TEST_F(NetTableTest, IsRddCdx) {
     EXPECT_EQ(fw::ISRDDCDX(c.driver), c.cdx);
   }
   EXPECT_EQ(fw::TIMETOMIN("02:30"), 150);
+}
+
+// The call chain of a failed open names its caller and then every step of the context trace,
+// from the caller outward.
+TEST_F(NetTableTest, CallChainListsTheContextTrace) {
+  const std::string path = make_table("SININDEX.DBF", 1, false);
+  xb::ErrorContext window("Ventana CHEQUES1");
+  xb::ErrorContext posting("Transacción 4");
+  fw::NetTableOptions o;
+  o.driver = "DBFNTX";
+  auto t = open(path, o);
+  ASSERT_FALSE(t->lOK);
+  const std::size_t chain = t->cError.find("\r\n   Aufgerufen von: \r\n");
+  ASSERT_NE(chain, std::string::npos) << t->cError;
+  EXPECT_NE(t->cError.find(")\r\nTransacción 4\r\nVentana CHEQUES1", chain), std::string::npos) << t->cError;
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+
 #include "tests/core/print/print_frame.h"
 
 namespace {
@@ -174,6 +178,81 @@ TEST_F(SetupTest, FunctionKeysActAsTheirButtonsInEveryControl) {
     EXPECT_EQ(prn::GETPINFO(p.b_cSelPrinter).device, "PDF");
   }
   EXPECT_TRUE(boxes_.empty());
+}
+
+// The list box of paper sizes on the printer driver's own dialog, and the entry that names a
+// size.
+BOOL CALLBACK find_list_box(HWND w, LPARAM l) {
+  char cls[16] = {};
+  GetClassNameA(w, cls, sizeof cls);
+  if (lstrcmpiA(cls, "ListBox") != 0) return TRUE;
+  *reinterpret_cast<HWND*>(l) = w;
+  return FALSE;
+}
+
+HWND paper_list(HWND sheet) {
+  HWND found = nullptr;
+  EnumChildWindows(sheet, &find_list_box, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+int entry_holding(HWND list, const std::string& text) {
+  const int n = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    char item[256] = {};
+    if (SendMessageA(list, LB_GETTEXTLEN, WPARAM(i), 0) < LRESULT(sizeof item))
+      SendMessageA(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(item));
+    if (std::string(item).find(text) != std::string::npos) return i;
+  }
+  return -1;
+}
+
+// The page height of a run of the printer object, in device pixels per inch of its width.
+double page_aspect(prn::PrinterFunction& p) {
+  if (!p.START_DOC("Prueba", false)) return 0;
+  const double aspect = double(p.Height) / double(std::max(1, p.Width));
+  p.RESETPRINT(true);
+  return aspect;
+}
+
+// What the user sets in the driver's dialog ("Configuración") is kept for the run: the paper
+// chosen there is the paper of the run's pages.
+TEST_F(SetupTest, ConfigurationKeepsTheDriversSettingsForTheRun) {
+  prn::PrinterFunction plain;
+  plain.b_cSelPrinter = prn::find_printer("PDF") + "\t";
+  plain.T_Print = "META";
+  const double plain_aspect = page_aspect(plain);
+  ASSERT_GT(plain_aspect, 0);
+
+  prn::PrinterFunction p;
+  bool legal_chosen = false;
+  std::optional<prn::PrinterChoice> choice;
+  {
+    printtest::DialogHand properties("Options", [&](HWND sheet) {
+      HWND list = paper_list(sheet);
+      const int legal = list ? entry_holding(list, "Legal") : -1;
+      if (legal >= 0) {
+        SendMessageA(list, LB_SETCURSEL, WPARAM(legal), 0);
+        SendMessageA(GetParent(list), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(list));
+        legal_chosen = true;
+      }
+      PostMessageA(sheet, WM_COMMAND, IDOK, 0);
+    });
+    printtest::DialogHand hand("Impresoras", [&](HWND dlg) {
+      printtest::choose_printer(dlg, "PDF");
+      PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(102, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, 102)));
+      PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(200, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, 200)));
+    });
+    choice = prn::SETUPPRINTER(p, 1, false);
+    ASSERT_TRUE(properties.acted);
+  }
+  ASSERT_TRUE(legal_chosen) << "the driver's dialog lists a Legal paper";
+  ASSERT_TRUE(choice);
+  ASSERT_TRUE(p.driver_settings);
+  EXPECT_EQ(p.driver_settings->device, "PDF");
+  // Legal paper is 14 inches long against 11 or 11.7: the page of the run is that much longer.
+  EXPECT_GT(page_aspect(p), plain_aspect * 1.1) << "plain " << plain_aspect;
 }
 
 }  // namespace
