@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/dbf/failure.h"
+#include "platform/dbf/journal.h"
 #include "platform/xbase/text.h"
 
 namespace dbf {
@@ -65,8 +66,16 @@ std::shared_ptr<TableFiles> TableFiles::acquire(const std::string& path, bool ex
   } else if (files->dbf.structural_cdx()) {
     fail(xb::EG_OPEN, "DBUSEAREA", index, "Structural index missing");
   }
+  if (files->cdx.is_open())
+    files->cdx.set_lock_check([](void* owner) { return static_cast<TableFiles*>(owner)->settle_journals(); },
+                              files.get());
   open_tables[id] = files;
   return files;
+}
+
+bool TableFiles::settle_journals() {
+  if (!shared_) return true;  // nobody else has the table open
+  return journal::settle_table(identity_, dbf.path());
 }
 
 TableFiles::~TableFiles() {
@@ -123,6 +132,10 @@ bool TableFiles::lock_record(std::uint32_t recno) {
   }
   if (!file_os_locked_ && !os_record_locks_.count(recno)) {
     if (!dbf.lock_record(recno)) return false;
+    if (!settle_journals()) {
+      dbf.unlock_record(recno);
+      return false;
+    }
     os_record_locks_.insert(recno);
   }
   record_holders_[recno] = 1;
@@ -146,7 +159,12 @@ bool TableFiles::lock_file() {
   }
   // Own record locks would overlap the range (refused on Windows); the file lock replaces them.
   for (std::uint32_t r : os_record_locks_) dbf.unlock_record(r);
-  if (dbf.lock_file()) {
+  bool granted = dbf.lock_file();
+  if (granted && !settle_journals()) {
+    dbf.unlock_file();
+    granted = false;
+  }
+  if (granted) {
     os_record_locks_.clear();
     file_os_locked_ = true;
     file_holders_ = 1;
@@ -176,8 +194,26 @@ void TableFiles::drop_file_lock() {
 bool TableFiles::lock_header() {
   if (!shared_ || header_os_locked_ || file_os_locked_) return true;
   if (!dbf.lock_header()) return false;
+  if (!settle_journals()) {
+    dbf.unlock_header();
+    return false;
+  }
   header_os_locked_ = true;
   return true;
+}
+
+bool TableFiles::lock_record_for_undo(std::uint32_t recno, bool& taken) {
+  taken = false;
+  if (!shared_ || file_os_locked_ || os_record_locks_.count(recno)) return true;
+  taken = dbf.lock_record(recno);
+  return taken;
+}
+
+bool TableFiles::lock_header_for_undo(bool& taken) {
+  taken = false;
+  if (!shared_ || file_os_locked_ || header_os_locked_) return true;
+  taken = dbf.lock_header();
+  return taken;
 }
 
 void TableFiles::unlock_header() {
@@ -202,6 +238,7 @@ void TableFiles::end_transaction() {
   }
   if (file_holders_ == 0) drop_file_lock();
   cdx.hold_writes(false);
+  cdx.release_held();
 }
 
 }  // namespace dbf
