@@ -193,6 +193,31 @@ TEST_F(TransactionCrashTest, WorkstationsKilledAtRandomWhilePostingLeaveSoundTab
   std::printf("%d postings, %zu acknowledged, %d kills in %d s\n", int(present.size()), acked.size(), kills, seconds);
 }
 
+// A commit over tables of two folders keeps its journal in the first and a mark in the second:
+// a program that opens only the second folder's table rolls the whole commit back.
+TEST_F(TransactionCrashTest, ACommitOverTwoFoldersIsFoundFromEither) {
+  auto balance = [](const std::string& folder) {
+    dbf::Workspace ws;
+    ws.use(folder + "/CUENTAS.DBF", dbftest::opening(true, true));
+    ws.current().go_to(1);
+    return ws.current().get("SALDO").number();
+  };
+  const int writes = Worker({"post2", fresh("x1"), fresh("x2"), "0"}).wait();
+  ASSERT_GT(writes, 4);
+  for (int k = 1; k <= writes; ++k) {
+    SCOPED_TRACE("killed after write " + std::to_string(k) + " of " + std::to_string(writes));
+    std::string first = fresh("a" + std::to_string(k)), second = fresh("b" + std::to_string(k));
+    ASSERT_EQ(Worker({"post2", first, second, std::to_string(k)}).wait(), 9);
+    // The last two writes empty the journal, then its mark: from the first of them the commit
+    // stands.
+    const double expected = k >= writes - 1 ? 1001 : 1000;
+    EXPECT_DOUBLE_EQ(balance(second), expected);
+    EXPECT_DOUBLE_EQ(balance(first), expected);
+    EXPECT_FALSE(journal_left(first));
+    EXPECT_FALSE(journal_left(second));
+  }
+}
+
 TEST_F(TransactionCrashTest, ARecoveryKilledOnTheWayRunsAgain) {
   // Killed after the last write of the commit: every table holds its new records, the journal
   // is still there.

@@ -13,6 +13,10 @@
 //   dbf_worker count <folder>                        runs the posting; exit code: its writes
 //   dbf_worker recover <folder> <k>                  recovers the folder's journals, dying
 //                                                    after the k-th write
+//   dbf_worker post2 <folder> <other> <k>            adds 1 to the first balance of folder's and
+//                                                    other's CUENTAS in one transaction, dying
+//                                                    after the k-th write; k 0: exit code its
+//                                                    writes
 //   (post takes a fifth argument: a file it makes once it holds the series lock)
 //   dbf_worker livepost <folder> <ready> <go> <ack>  opens the tables, makes <ready>, waits for
 //                                                    <go>, then posts once, retrying a refused
@@ -104,6 +108,22 @@ int main(int argc, char** argv) {
         }
       }
       return 0;
+    }
+    if (mode == "post2" && argc > 4) {
+      g_die_after = std::atol(argv[4]);
+      dbf::os::WriteObserverScope counting(count_write);
+      dbf::Workspace ws;
+      ws.use(postingfix::at(argv[2], "CUENTAS.DBF"), {true, false, "UNA", 0});
+      ws.use(postingfix::at(argv[3], "CUENTAS.DBF"), {true, false, "OTRA", 0});
+      ws.begin_transaction();
+      for (const char* alias : {"UNA", "OTRA"}) {
+        dbf::Table& t = *ws.table(alias);
+        t.go_to(1);
+        if (!t.rlock()) return 4;
+        t.put("SALDO", xb::Value(t.get("SALDO").number() + 1));
+      }
+      ws.commit_transaction();
+      return int(g_writes);
     }
     if (mode == "livepost" && argc > 5) {
       dbf::Workspace ws;
