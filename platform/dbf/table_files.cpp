@@ -132,11 +132,13 @@ bool TableFiles::lock_record(std::uint32_t recno) {
   }
   if (!file_os_locked_ && !os_record_locks_.count(recno)) {
     if (!dbf.lock_record(recno)) return false;
+    // Held before the journals are looked at: a rollback run now counts it as the program's.
+    os_record_locks_.insert(recno);
     if (!settle_journals()) {
+      os_record_locks_.erase(recno);
       dbf.unlock_record(recno);
       return false;
     }
-    os_record_locks_.insert(recno);
   }
   record_holders_[recno] = 1;
   return true;
@@ -160,13 +162,16 @@ bool TableFiles::lock_file() {
   // Own record locks would overlap the range (refused on Windows); the file lock replaces them.
   for (std::uint32_t r : os_record_locks_) dbf.unlock_record(r);
   bool granted = dbf.lock_file();
-  if (granted && !settle_journals()) {
-    dbf.unlock_file();
-    granted = false;
+  if (granted) {
+    file_os_locked_ = true;
+    if (!settle_journals()) {
+      file_os_locked_ = false;
+      dbf.unlock_file();
+      granted = false;
+    }
   }
   if (granted) {
     os_record_locks_.clear();
-    file_os_locked_ = true;
     file_holders_ = 1;
     return true;
   }
@@ -194,11 +199,12 @@ void TableFiles::drop_file_lock() {
 bool TableFiles::lock_header() {
   if (!shared_ || header_os_locked_ || file_os_locked_) return true;
   if (!dbf.lock_header()) return false;
+  header_os_locked_ = true;
   if (!settle_journals()) {
+    header_os_locked_ = false;
     dbf.unlock_header();
     return false;
   }
-  header_os_locked_ = true;
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -107,6 +108,34 @@ TEST_F(TransactionCrashTest, AWorkstationWaitingOnTheLockPostsOnlyAfterTheKilled
     EXPECT_EQ(std::count(numbers.begin(), numbers.end(), acked[0]), 1);
     EXPECT_EQ(numbers.size(), k < writes_ ? 1u : 2u);
     EXPECT_FALSE(journal_left(folder));
+  }
+}
+
+// The lock whose grant finds a dead commit's journal rolls it back and stays held: the
+// rollback's own locks on the same record do not take it away.
+TEST_F(TransactionCrashTest, TheLockThatRollsADeadCommitBackStaysHeld) {
+  struct Case {
+    const char* name;
+    const char* table;
+    std::function<bool(dbf::Table&)> lock;
+    std::vector<std::string> probe;  // a worker's try on the table that must be refused
+  } cases[] = {
+      {"record lock", "SERIES", [](dbf::Table& t) { return t.rlock(1); }, {"trylock", "1"}},
+      {"file lock", "ENC", [](dbf::Table& t) { return t.flock(); }, {"trylock", "1"}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string folder = fresh(std::string("sostiene-") + c.table);
+    std::string path = folder + "/" + c.table + ".DBF";
+    dbf::Workspace ws;
+    ws.use(path, dbftest::opening(true, false));  // open before the commit dies
+    ASSERT_EQ(Worker({"post", folder, std::to_string(writes_ - 1)}).wait(), 9);
+    ASSERT_TRUE(journal_left(folder));
+    ASSERT_TRUE(c.lock(ws.current()));
+    EXPECT_FALSE(journal_left(folder));
+    std::vector<std::string> probe = {c.probe[0], path};
+    probe.insert(probe.end(), c.probe.begin() + 1, c.probe.end());
+    EXPECT_EQ(Worker(probe).wait(), 0);
   }
 }
 
