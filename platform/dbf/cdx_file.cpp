@@ -254,8 +254,9 @@ bool CdxFile::begin(bool write) {
     if (write && !locked_write_ && !exclusive_) {
       // A write inside a read scope: trade the shared lock for the exclusive one.
       file_.unlock(kLockBase, 1);
-      for (int i = 0; !file_.lock(kLockBase, 1, true); ++i) {
-        if (i > 5000) {
+      int tries = 0;
+      for (; !file_.lock(kLockBase, 1, true); ++tries) {
+        if (tries > 5000) {
           --depth_;
           return false;
         }
@@ -263,13 +264,22 @@ bool CdxFile::begin(bool write) {
       }
       locked_write_ = true;
       held_lock_ = hold_;
+      if (!checked(true, tries > 0)) {
+        // The read scope goes on under the shared lock.
+        file_.unlock(kLockBase, 1);
+        file_.lock(kLockBase, 1, false);
+        locked_write_ = held_lock_ = false;
+        --depth_;
+        return false;
+      }
       refresh_if_changed();
     }
     return true;
   }
   if (!exclusive_) {
-    for (int i = 0; !file_.lock(kLockBase, 1, write); ++i) {
-      if (i > 5000) {
+    int tries = 0;
+    for (; !file_.lock(kLockBase, 1, write); ++tries) {
+      if (tries > 5000) {
         depth_ = 0;
         return false;
       }
@@ -277,9 +287,26 @@ bool CdxFile::begin(bool write) {
     }
     locked_write_ = write;
     held_lock_ = hold_ && write;
+    if (!checked(write, tries > 0)) {
+      file_.unlock(kLockBase, 1);
+      locked_write_ = held_lock_ = false;
+      depth_ = 0;
+      return false;
+    }
     refresh_if_changed();
   }
   return true;
+}
+
+bool CdxFile::checked(bool write, bool waited) {
+  if (!check_) return true;
+  if (!waited) {
+    if (!write) return true;
+    std::uint8_t counter[4] = {};
+    file_.read_at(kCdxCounterOffset, counter, 4);
+    if (get_le32(counter) == seen_version_ && !cache_.empty()) return true;
+  }
+  return check_(check_owner_);
 }
 
 void CdxFile::refresh_if_changed() {
@@ -342,7 +369,22 @@ void CdxFile::write_held() {
     dirty_.clear();
     cache_.erase(0);
   }
-  release_held();
+}
+
+std::vector<CdxFile::PageImage> CdxFile::held_pages() const {
+  std::vector<PageImage> pages;
+  for (const auto& [offset, bytes] : dirty_) pages.push_back({offset, bytes});
+  std::sort(pages.begin(), pages.end(), [](const PageImage& a, const PageImage& b) { return a.offset < b.offset; });
+  return pages;
+}
+
+void CdxFile::changed_behind() {
+  std::uint8_t counter[4] = {};
+  file_.read_at(kCdxCounterOffset, counter, 4);
+  seen_version_ = get_le32(counter) + 1;
+  put_le32(counter, seen_version_);
+  file_.write_at(kCdxCounterOffset, counter, 4);
+  drop_cache();
 }
 
 void CdxFile::discard_held() {

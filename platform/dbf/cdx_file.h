@@ -29,6 +29,14 @@ class CdxFile {
   // pages read are trusted only within it. Nested calls count.
   bool begin(bool write);
   void end();
+  // Asked when the lock of a scope was granted after a refusal, or for changes when another
+  // program changed the index since this one last read it: a commit that died while writing the
+  // index is rolled back before its pages are used. False: the scope is refused.
+  using LockCheck = bool (*)(void* owner);
+  void set_lock_check(LockCheck check, void* owner) {
+    check_ = check;
+    check_owner_ = owner;
+  }
 
   // The tags in the order they were made (their headers' order in the file); their pad is ' '
   // until the caller knows the key type.
@@ -62,13 +70,21 @@ class CdxFile {
     std::vector<PageImage> pages;  // before-images of the held pages inside that size
   };
   HeldBefore held_before_images() const;
-  // Writes the held pages: first the change counter, one up (other engines' readers and recovery
-  // see a change under way), then the pages. Releases the kept lock.
+  // The held pages as write_held will write them (the header's change counter aside).
+  std::vector<PageImage> held_pages() const;
+  // Writes the held pages: first the change counter, one up (other engines' readers see a
+  // change under way), then the pages. The kept lock stays until release_held: the commit's
+  // journal still covers the pages.
   void write_held();
   // Drops the held pages and releases the kept lock.
   void discard_held();
+  // Ends a transaction's hold: the kept lock goes.
+  void release_held();
   // Raw access for recovery, under the caller's lock.
   os::File& raw() { return file_; }
+  // Recovery wrote pages behind the cache: the change counter moves on (every program's readers
+  // drop what they cached) and this program's cache goes.
+  void changed_behind();
   // Forgets every cached page (the file was changed behind the cache).
   void drop_cache();
 
@@ -114,8 +130,8 @@ class CdxFile {
   void append_pages(std::uint32_t at, const std::uint8_t* data, std::size_t pages);
   std::uint32_t max_pages() const;
   void refresh_if_changed();
-  // Ends a transaction's hold: the kept lock goes.
-  void release_held();
+  // The lock was just taken (after waiting or not): asks the lock check when it applies.
+  bool checked(bool write, bool waited);
   TagInfo directory() const;
 
   os::File file_;
@@ -135,6 +151,11 @@ class CdxFile {
   bool hold_ = false;       // transaction: keep writes in dirty_
   bool held_lock_ = false;  // the exclusive lock is kept until write_held or discard_held
   std::unordered_map<std::uint32_t, std::vector<std::uint8_t>> dirty_;
+  LockCheck check_ = nullptr;
+  void* check_owner_ = nullptr;
 };
+
+// The change counter in the index file's header.
+constexpr std::uint32_t kCdxCounterOffset = 8;
 
 }  // namespace dbf

@@ -1,5 +1,6 @@
 #include "platform/dbf/journal.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/dbf/coding.h"
@@ -12,7 +13,7 @@ namespace journal {
 
 namespace {
 
-constexpr char kMagic[8] = {'D', 'B', 'F', 'J', 'R', 'N', 'L', '1'};
+constexpr char kMagic[8] = {'D', 'B', 'F', 'J', 'R', 'N', 'L', '2'};
 constexpr char kComplete[8] = {'C', 'O', 'M', 'P', 'L', 'E', 'T', 'E'};
 constexpr std::size_t kTrailer = 16;
 
@@ -108,6 +109,7 @@ std::string encode_body(const Journal& j) {
   Writer w;
   w.raw(kMagic, sizeof kMagic);
   w.text(j.owner);
+  w.text(j.link);
   w.u32(std::uint32_t(j.tables.size()));
   for (const TableEntry& t : j.tables) {
     w.text(t.dbf_path);
@@ -125,6 +127,12 @@ std::string encode_body(const Journal& j) {
     w.u32(t.index.counter);
     w.u32(std::uint32_t(t.index.pages.size()));
     for (const CdxFile::PageImage& p : t.index.pages) {
+      w.u32(p.offset);
+      w.bytes(p.bytes);
+    }
+    w.u64(t.index_after_size);
+    w.u32(std::uint32_t(t.index_after.size()));
+    for (const CdxFile::PageImage& p : t.index_after) {
       w.u32(p.offset);
       w.bytes(p.bytes);
     }
@@ -152,6 +160,7 @@ bool decode(const std::string& bytes, Journal& out) {
   r.skip(sizeof kMagic);
   out = {};
   out.owner = r.text();
+  out.link = r.text();
   std::uint32_t tables = r.u32();
   for (std::uint32_t i = 0; r.ok() && i < tables; ++i) {
     TableEntry t;
@@ -177,18 +186,26 @@ bool decode(const std::string& bytes, Journal& out) {
       p.bytes = r.bytes();
       t.index.pages.push_back(std::move(p));
     }
+    t.index_after_size = r.u64();
+    pages = r.u32();
+    for (std::uint32_t k = 0; r.ok() && k < pages; ++k) {
+      CdxFile::PageImage p;
+      p.offset = r.u32();
+      p.bytes = r.bytes();
+      t.index_after.push_back(std::move(p));
+    }
     out.tables.push_back(std::move(t));
   }
   return r.ok() && r.at_end();
 }
-
-namespace {
 
 std::string in_folder(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   char last = folder.back();
   return (last == '/' || last == '\\') ? folder + name : folder + "/" + name;
 }
+
+namespace {
 
 std::string hex(std::uint64_t v) {
   static const char digits[] = "0123456789ABCDEF";
@@ -199,47 +216,72 @@ std::string hex(std::uint64_t v) {
 
 }  // namespace
 
-JournalFile::JournalFile(const std::string& folder, const Journal& j) {
-  path_ = in_folder(folder, hex(os::unique_value()) + kSuffix);
-  // Opened for this program alone: while it lasts no recovery can take the journal for an
-  // orphan's.
-  if (int err = file_.create(path_))
-    fail(xb::EG_CREATE, "COMMIT", path_, "Cannot create the transaction journal (" + os::error_text(err) + ")", err);
-  // A journal that could not be written whole goes: no table has changed yet.
-  auto discard = [this] {
-    file_.close();
-    os::remove_file(path_);
-  };
+std::string folder_of(const std::string& path) {
+  std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+JournalFile::JournalFile(const std::string& folder, const Journal& j,
+                         const std::vector<std::string>& other_folders) {
+  const std::string name = hex(os::unique_value());
+  write_part(folder, name, j);
+  for (const std::string& other : other_folders) {
+    Journal mark;
+    mark.owner = j.owner;
+    mark.link = path();
+    for (const TableEntry& t : j.tables)
+      if (os::identity(folder_of(t.dbf_path)) == os::identity(other)) mark.tables.push_back({t.dbf_path});
+    write_part(other, name, mark);
+  }
+}
+
+void JournalFile::write_part(const std::string& folder, const std::string& name, const Journal& j) {
+  const std::string path = in_folder(folder, name + kSuffix);
+  const std::string writing = in_folder(folder, name + kWritingSuffix);
+  parts_.push_back(std::make_unique<Part>());
+  Part& part = *parts_.back();
+  part.path = writing;
+  if (int err = part.file.create_new(writing))
+    fail(xb::EG_CREATE, "COMMIT", path, "Cannot create the transaction journal (" + os::error_text(err) + ")", err);
+  // The owner's lock is held before the journal bears its name, so that no program ever sees a
+  // journal of a live commit without it.
+  if (!part.file.lock(kOwnerLock, 1))
+    fail(xb::EG_CREATE, "COMMIT", path, "Cannot lock the transaction journal");
   std::string body = encode_body(j);
   std::string trailer = encode_trailer(body);
-  bool written;
-  try {
-    written = file_.write_at(0, body.data(), body.size()) &&
-              file_.write_at(body.size(), trailer.data(), trailer.size()) && file_.flush();
-  } catch (...) {
-    discard();
-    throw;
-  }
-  if (!written) {
-    discard();
-    fail(xb::EG_WRITE, "COMMIT", path_, "Cannot write the transaction journal");
-  }
+  if (!part.file.write_at(0, body.data(), body.size()) ||
+      !part.file.write_at(body.size(), trailer.data(), trailer.size()) || !part.file.flush())
+    fail(xb::EG_WRITE, "COMMIT", path, "Cannot write the transaction journal");
+  // Fails when a recovery took the unnamed file for a dead program's (it was not locked yet).
+  if (!os::rename_file(writing, path))
+    fail(xb::EG_CREATE, "COMMIT", path, "Cannot name the transaction journal");
+  part.path = path;
+  // The name reaches the disk before any table is written.
+  if (!os::sync_folder(folder)) fail(xb::EG_WRITE, "COMMIT", path, "Cannot write the transaction journal");
 }
 
-JournalFile::~JournalFile() {
-  // Still here: the commit failed after the journal was written. The caller has put the
-  // before-images back; what is left is a journal of nothing.
-  if (file_.is_open()) retire();
-}
-
-void JournalFile::abandon() { file_.close(); }
-
-void JournalFile::retire() {
+JournalFile::Part::~Part() {
+  if (!file.is_open()) return;
   // Emptied before it goes: a program that opens it between the close and the removal finds
   // nothing to roll back.
-  file_.truncate(0);
-  file_.close();
-  os::remove_file(path_);
+  file.truncate(0);
+  file.close();
+  os::remove_file(path);
+}
+
+// Still here: the commit failed after the journal was written, and the caller has put the
+// before-images back; what is left is a journal of nothing.
+JournalFile::~JournalFile() { retire(); }
+
+void JournalFile::abandon() {
+  for (auto& part : parts_) part->file.close();
+  parts_.clear();
+}
+
+// The journal first, its marks after it.
+void JournalFile::retire() {
+  for (auto& part : parts_) part.reset();
+  parts_.clear();
 }
 
 }  // namespace journal
@@ -249,9 +291,137 @@ namespace {
 std::string g_journal_folder;
 std::string g_journal_owner;
 std::vector<RecoveryReport> g_reports;
+std::vector<std::string> g_refusals_reported;
 bool g_recovering = false;
 
+// How long a program waits for another's recovery of a journal that names its table.
+constexpr int kRecoveryWaitMs = 3000;
+
+// While it lives, the locks that recovery takes look at no journal.
+class Recovering {
+ public:
+  Recovering() : saved_(g_recovering) { g_recovering = true; }
+  ~Recovering() { g_recovering = saved_; }
+  Recovering(const Recovering&) = delete;
+  Recovering& operator=(const Recovering&) = delete;
+
+ private:
+  bool saved_;
+};
+
+std::string read_all(const dbf::os::File& file) {
+  std::string bytes(std::size_t(file.size()), '\0');
+  if (!bytes.empty() && file.read_at(0, bytes.data(), bytes.size()) != bytes.size()) bytes.clear();
+  return bytes;
+}
+
+bool names_any(const journal::Journal& j, const std::vector<std::string>* identities) {
+  if (!identities) return true;
+  for (const journal::TableEntry& t : j.tables)
+    for (const std::string& id : *identities)
+      if (os::identity(t.dbf_path) == id) return true;
+  return false;
+}
+
+enum class Outcome { Live, Gone, RolledBack, Stays };
+
+// Rolls back the tables of a complete journal: every lock of every table first, then the check
+// of every table, then the writes. False when it cannot be done now (why in refused, when it
+// never can without someone looking).
+bool roll_back(const journal::Journal& j, std::string& refused) {
+  std::vector<std::unique_ptr<journal::TableUndo>> undos;
+  try {
+    for (const journal::TableEntry& t : j.tables) undos.push_back(std::make_unique<journal::TableUndo>(t));
+  } catch (const xb::Error& e) {
+    refused = e.what();  // a table that cannot be opened
+    return false;
+  }
+  for (auto& u : undos)
+    if (!u->lock()) return false;
+  for (auto& u : undos) {
+    refused = u->check();
+    if (!refused.empty()) return false;
+  }
+  for (auto& u : undos) u->write();
+  return true;
+}
+
+// One journal: left alone while its owner lives; else rolled back under the recovery lock,
+// after any other program's recovery of it has ended. With identities, only a journal that
+// names one of those tables.
+Outcome recover_one(const std::string& path, const std::vector<std::string>* identities) {
+  os::File file;
+  if (file.open_shared(path) != 0) return Outcome::Gone;
+  if (!file.lock(journal::kOwnerLock, 1)) return Outcome::Live;  // its tables are under its locks
+  file.unlock(journal::kOwnerLock, 1);
+  journal::Journal j;
+  bool complete = journal::decode(read_all(file), j);
+  if (complete && !names_any(j, identities)) return Outcome::Live;
+  // One recovery at a time; a program that finds one under way waits for it to end.
+  for (std::uint64_t start = os::tick_ms(); !file.lock(journal::kRecoveryLock, 1);) {
+    if (file.size() == 0) return Outcome::Gone;
+    if (os::tick_ms() - start > kRecoveryWaitMs) return Outcome::Stays;
+    os::sleep_ms(2);
+  }
+  std::string bytes = read_all(file);
+  RecoveryReport report;
+  report.journal = path;
+  if (!bytes.empty()) {
+    complete = journal::decode(bytes, j);
+    report.complete = complete;
+    report.owner = j.owner;
+    if (complete && !j.link.empty()) {
+      // The mark of a journal in another folder: that journal is the one to roll back.
+      Outcome target = recover_one(j.link, nullptr);
+      if (target == Outcome::Stays || target == Outcome::Live) return target;
+      file.truncate(0);
+      file.close();
+      os::remove_file(path);
+      return target;
+    }
+    if (complete) {
+      std::string refused;
+      Recovering recovering;
+      if (!roll_back(j, refused)) {
+        if (!refused.empty() && std::find(g_refusals_reported.begin(), g_refusals_reported.end(), path) ==
+                                    g_refusals_reported.end()) {
+          g_refusals_reported.push_back(path);
+          report.refused = refused;
+          for (const journal::TableEntry& t : j.tables) report.tables.push_back(t.dbf_path);
+          g_reports.push_back(std::move(report));
+        }
+        return Outcome::Stays;
+      }
+      for (const journal::TableEntry& t : j.tables) report.tables.push_back(t.dbf_path);
+    }
+  }
+  file.truncate(0);
+  file.close();
+  os::remove_file(path);
+  if (!bytes.empty()) g_reports.push_back(std::move(report));
+  return Outcome::RolledBack;
+}
+
 }  // namespace
+
+namespace journal {
+
+Settled settle(const std::string& folder, const std::vector<std::string>& identities) {
+  if (g_recovering) return Settled::Clear;
+  Settled result = Settled::Clear;
+  for (const std::string& name : os::list_files(folder, kSuffix)) {
+    Outcome o = recover_one(journal::in_folder(folder, name), &identities);
+    if (o == Outcome::Stays) result = Settled::Stays;
+    else if (o == Outcome::RolledBack && result == Settled::Clear) result = Settled::RolledBack;
+  }
+  return result;
+}
+
+bool settle_table(const std::string& identity, const std::string& path) {
+  return settle(folder_of(path), {identity}) != Settled::Stays;
+}
+
+}  // namespace journal
 
 void set_journal_folder(const std::string& folder) { g_journal_folder = folder; }
 const std::string& journal_folder() { return g_journal_folder; }
@@ -265,36 +435,20 @@ std::vector<RecoveryReport> take_recovery_reports() {
 }
 
 void recover_journals(const std::string& folder) {
-  if (g_recovering) return;  // the tables a recovery opens do not look again
-  struct Guard {
-    Guard() { g_recovering = true; }
-    ~Guard() { g_recovering = false; }
-  } guard;
-  for (const std::string& name : os::list_files(folder, journal::kSuffix)) {
-    std::string path = folder.empty() ? name : folder + "/" + name;
+  if (g_recovering) return;
+  for (const std::string& name : os::list_files(folder, journal::kSuffix))
+    recover_one(journal::in_folder(folder, name), nullptr);
+  remove_unnamed_journals(folder);
+}
+
+void remove_unnamed_journals(const std::string& folder) {
+  // A journal still under its writing name whose owner is gone never reached a table.
+  for (const std::string& name : os::list_files(folder, journal::kWritingSuffix)) {
+    std::string path = journal::in_folder(folder, name);
     os::File file;
-    // Only a journal whose owner is gone can be opened, and only by one program at a time.
-    if (file.open(path, true, true) != 0) continue;
-    std::string bytes(std::size_t(file.size()), '\0');
-    if (!bytes.empty() && file.read_at(0, bytes.data(), bytes.size()) != bytes.size()) continue;
-    RecoveryReport report;
-    report.journal = path;
-    journal::Journal j;
-    if (journal::decode(bytes, j)) {
-      report.complete = true;
-      report.owner = j.owner;
-      Workspace ws;
-      for (const journal::TableEntry& t : j.tables) {
-        ws.use(t.dbf_path);
-        ws.current().undo_commit(t);
-        ws.close();
-        report.tables.push_back(t.dbf_path);
-      }
-    }
-    file.truncate(0);
+    if (file.open_shared(path) != 0 || !file.lock(journal::kOwnerLock, 1)) continue;
     file.close();
     os::remove_file(path);
-    g_reports.push_back(std::move(report));
   }
 }
 

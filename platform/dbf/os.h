@@ -25,6 +25,13 @@ class File {
   int open(const std::string& path, bool writable, bool exclusive);
   // Creates (or empties) a file for reading and writing, exclusively.
   int create(const std::string& path);
+  // Creates a file that must not exist yet, which other programs may open with open_shared, read
+  // and lock while this handle lasts, and which may be renamed and removed while open (the
+  // commit journals).
+  int create_new(const std::string& path);
+  // Opens an existing file for reading, writing and locking beside other such handles, letting
+  // others remove or rename it meanwhile.
+  int open_shared(const std::string& path);
   void close();
   bool is_open() const;
 
@@ -42,6 +49,8 @@ class File {
 
  private:
 #ifdef _WIN32
+  // Opens or creates a file that others may open, lock, rename and remove beside this handle.
+  int open_journal(const std::string& path, unsigned long disposition);
   void* handle_ = reinterpret_cast<void*>(static_cast<std::intptr_t>(-1));
 #else
   int fd_ = -1;
@@ -57,6 +66,9 @@ std::string identity(const std::string& path);
 bool remove_file(const std::string& path);
 // Replaces target by source.
 bool rename_file(const std::string& source, const std::string& target);
+// Pushes the folder's entries (files created, renamed, removed) to the disk; nothing to do where
+// the file system keeps them with the files' own data (Windows).
+bool sync_folder(const std::string& folder);
 // Milliseconds from a fixed point; only differences mean something.
 std::uint64_t tick_ms();
 void sleep_ms(int ms);

@@ -93,6 +93,20 @@ int File::create(const std::string& path) {
   return 0;
 }
 
+int File::create_new(const std::string& path) {
+  close();
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  if (!set_lock(fd, F_RDLCK, kOpenByte, 1)) {
+    ::close(fd);
+    return EACCES;
+  }
+  fd_ = fd;
+  return 0;
+}
+
+int File::open_shared(const std::string& path) { return open(path, true, false); }
+
 void File::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
@@ -191,6 +205,15 @@ bool remove_file(const std::string& path) { return ::unlink(resolve(path).c_str(
 bool rename_file(const std::string& source, const std::string& target) {
   std::string to = resolve(target);
   return ::rename(resolve(source).c_str(), to.c_str()) == 0;
+}
+
+bool sync_folder(const std::string& folder) {
+  int fd = ::open(resolve(folder.empty() ? "." : folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (g_flush_observer) g_flush_observer();
+  bool ok = fsync(fd) == 0;
+  ::close(fd);
+  return ok;
 }
 
 std::uint64_t tick_ms() {

@@ -68,6 +68,20 @@ int File::create(const std::string& path) {
   return 0;
 }
 
+int File::create_new(const std::string& path) { return open_journal(path, CREATE_NEW); }
+
+int File::open_shared(const std::string& path) { return open_journal(path, OPEN_EXISTING); }
+
+int File::open_journal(const std::string& path, unsigned long disposition) {
+  close();
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+  handle_ = h;
+  return 0;
+}
+
 void File::close() {
   if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(as_handle(handle_));
   handle_ = INVALID_HANDLE_VALUE;
@@ -198,6 +212,8 @@ bool remove_file(const std::string& path) { return DeleteFileA(path.c_str()) != 
 bool rename_file(const std::string& source, const std::string& target) {
   return MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
 }
+
+bool sync_folder(const std::string&) { return true; }
 
 std::uint64_t tick_ms() { return GetTickCount64(); }
 

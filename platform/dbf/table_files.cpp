@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/dbf/failure.h"
+#include "platform/dbf/journal.h"
 #include "platform/xbase/text.h"
 
 namespace dbf {
@@ -65,8 +66,16 @@ std::shared_ptr<TableFiles> TableFiles::acquire(const std::string& path, bool ex
   } else if (files->dbf.structural_cdx()) {
     fail(xb::EG_OPEN, "DBUSEAREA", index, "Structural index missing");
   }
+  if (files->cdx.is_open())
+    files->cdx.set_lock_check([](void* owner) { return static_cast<TableFiles*>(owner)->settle_journals(); },
+                              files.get());
   open_tables[id] = files;
   return files;
+}
+
+bool TableFiles::settle_journals() {
+  if (!shared_) return true;  // nobody else has the table open
+  return journal::settle_table(identity_, dbf.path());
 }
 
 TableFiles::~TableFiles() {
@@ -123,7 +132,13 @@ bool TableFiles::lock_record(std::uint32_t recno) {
   }
   if (!file_os_locked_ && !os_record_locks_.count(recno)) {
     if (!dbf.lock_record(recno)) return false;
+    // Held before the journals are looked at: a rollback run now counts it as the program's.
     os_record_locks_.insert(recno);
+    if (!settle_journals()) {
+      os_record_locks_.erase(recno);
+      dbf.unlock_record(recno);
+      return false;
+    }
   }
   record_holders_[recno] = 1;
   return true;
@@ -146,9 +161,17 @@ bool TableFiles::lock_file() {
   }
   // Own record locks would overlap the range (refused on Windows); the file lock replaces them.
   for (std::uint32_t r : os_record_locks_) dbf.unlock_record(r);
-  if (dbf.lock_file()) {
-    os_record_locks_.clear();
+  bool granted = dbf.lock_file();
+  if (granted) {
     file_os_locked_ = true;
+    if (!settle_journals()) {
+      file_os_locked_ = false;
+      dbf.unlock_file();
+      granted = false;
+    }
+  }
+  if (granted) {
+    os_record_locks_.clear();
     file_holders_ = 1;
     return true;
   }
@@ -177,7 +200,26 @@ bool TableFiles::lock_header() {
   if (!shared_ || header_os_locked_ || file_os_locked_) return true;
   if (!dbf.lock_header()) return false;
   header_os_locked_ = true;
+  if (!settle_journals()) {
+    header_os_locked_ = false;
+    dbf.unlock_header();
+    return false;
+  }
   return true;
+}
+
+bool TableFiles::lock_record_for_undo(std::uint32_t recno, bool& taken) {
+  taken = false;
+  if (!shared_ || file_os_locked_ || os_record_locks_.count(recno)) return true;
+  taken = dbf.lock_record(recno);
+  return taken;
+}
+
+bool TableFiles::lock_header_for_undo(bool& taken) {
+  taken = false;
+  if (!shared_ || file_os_locked_ || header_os_locked_) return true;
+  taken = dbf.lock_header();
+  return taken;
 }
 
 void TableFiles::unlock_header() {
@@ -202,6 +244,7 @@ void TableFiles::end_transaction() {
   }
   if (file_holders_ == 0) drop_file_lock();
   cdx.hold_writes(false);
+  cdx.release_held();
 }
 
 }  // namespace dbf

@@ -67,6 +67,21 @@ class TableFiles {
   // The header (append) lock, for one append outside a transaction or for all of a transaction.
   bool lock_header();
   void unlock_header();
+  // Each of these locks, once granted, first has every orphaned commit journal that names the
+  // table rolled back (recovery.h); while one stays, the lock is refused.
+
+  // The locks of a recovery run by this program: taken from the system unless the program holds
+  // them already (then `taken` is false and nothing is given back); each tries once. No journal
+  // is looked at.
+  bool lock_record_for_undo(std::uint32_t recno, bool& taken);
+  void unlock_record_after_undo(std::uint32_t recno) { dbf.unlock_record(recno); }
+  bool lock_header_for_undo(bool& taken);
+  void unlock_header_after_undo() { dbf.unlock_header(); }
+
+  // The name that is the same for every spelling of the table's path.
+  const std::string& identity() const { return identity_; }
+  // Rolls back the orphaned journals that name the table (recovery.h); false when one stays.
+  bool settle_journals();
 
   // Transaction state, kept by the Workspace that runs it.
   Workspace* transaction = nullptr;

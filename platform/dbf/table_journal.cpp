@@ -24,125 +24,173 @@ void Table::refuse_in_transaction(const char* operation) {
     fail(xb::EG_UNSUPPORTED, operation, files_->dbf.path(), "Not allowed inside a transaction");
 }
 
+namespace journal {
+
 namespace {
 
-// Waits a while for a lock the way appends do; false when it stays taken.
+// How long a rollback waits for each lock before it leaves the journal for a later try.
+constexpr std::uint64_t kUndoLockWaitMs = 1000;
+constexpr std::size_t kPage = 512;
+
 template <typename TryLock>
-bool wait_for_lock(TryLock try_lock) {
-  for (int i = 0; i < 2500; ++i) {
+bool wait_for_lock(std::uint64_t start, TryLock try_lock) {
+  for (;;) {
     if (try_lock()) return true;
+    if (os::tick_ms() - start > kUndoLockWaitMs) return false;
     os::sleep_ms(2);
   }
-  return false;
 }
 
-std::uint32_t read_counter(os::File& file) {
-  std::uint8_t b[4] = {};
-  file.read_at(8, b, 4);
-  return coding::get_le32(b);
-}
-
-void write_counter(os::File& file, std::uint32_t v, const std::string& path) {
-  std::uint8_t b[4];
-  coding::put_le32(b, v);
-  if (!file.write_at(8, b, 4)) fail(xb::EG_WRITE, "ROLLBACK", path, "Write error");
+// Equal pages, the index header's change counter aside (it moves with every writer).
+bool same_page(std::uint32_t offset, const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  if (a.size() != b.size()) return false;
+  if (offset != 0) return a == b;
+  return std::equal(a.begin(), a.begin() + kCdxCounterOffset, b.begin()) &&
+         std::equal(a.begin() + kCdxCounterOffset + 4, a.end(), b.begin() + kCdxCounterOffset + 4);
 }
 
 }  // namespace
 
-void Table::undo_commit(const journal::TableEntry& entry) {
-  check_open();
+TableUndo::TableUndo(const TableEntry& entry)
+    : entry_(entry), files_(TableFiles::acquire(os::resolve(entry.dbf_path), false)) {}
+
+TableUndo::~TableUndo() {
   TableFiles& f = *files_;
-  const std::string& path = f.dbf.path();
-  // Under the locks any writer of these records would need.
-  if (shared_ && !wait_for_lock([&] { return f.lock_header(); }))
-    fail(xb::EG_LOCK, "ROLLBACK", path, "Table stays locked: the interrupted commit cannot be undone yet");
-  struct Release {
-    TableFiles& f;
-    Table* t;
-    ~Release() {
-      for (std::uint32_t r : t->locks_) f.release_record(r);
-      t->locks_.clear();
-      f.unlock_header();
-    }
-  } release{f, this};
-  for (const journal::RecordImage& r : entry.records) {
-    if (!shared_ || locks_.count(r.recno)) continue;
-    if (!wait_for_lock([&] { return f.lock_record(r.recno); }))
-      fail(xb::EG_LOCK, "ROLLBACK", path, "Record stays locked: the interrupted commit cannot be undone yet");
-    locks_.insert(r.recno);
-  }
-  const bool indexed = f.cdx.is_open();
-  IndexScope scope(indexed ? &f.cdx : nullptr, true);
-  if (!scope.held()) fail(xb::EG_LOCK, "ROLLBACK", f.cdx.path(), "Index stays locked");
-  // The index pages go back as they were when nobody has changed the index since the commit
-  // began (its counter is the one before the commit or the one the commit set first); else the
-  // keys of the journaled records are mended one by one.
-  bool pages_back = true;
-  if (indexed) {
-    std::uint32_t now = read_counter(f.cdx.raw());
-    pages_back = now == entry.index.counter || now == entry.index.counter + 1;
-    if (pages_back && entry.index_held) {
-      for (const CdxFile::PageImage& p : entry.index.pages)
-        if (!f.cdx.raw().write_at(p.offset, p.bytes.data(), p.bytes.size()))
-          fail(xb::EG_WRITE, "ROLLBACK", f.cdx.path(), "Write error");
-      if (f.cdx.raw().size() > entry.index.size) f.cdx.raw().truncate(entry.index.size);
-    }
-    f.cdx.drop_cache();
-  }
-  // The appended records go with the file's tail when nothing else came after them; else they
-  // stay as deleted blank records.
-  // Nobody else appended when the index is untouched; without an index the records tell: each
-  // is still the commit's own (or its first byte the end mark of a cut that was itself cut off).
-  const std::uint32_t now_count = f.dbf.refresh_count();
-  bool cut_tail = pages_back && now_count <= entry.base_count + entry.appended;
-  std::vector<std::uint8_t> disk(record_.size());
-  for (const journal::RecordImage& r : entry.records) {
-    if (indexed || !cut_tail || !r.appended || r.recno > now_count) continue;
-    f.dbf.read_record(r.recno, disk.data());
-    if (disk.size() == r.after.size() && (disk[0] == r.after[0] || disk[0] == 0x1A) &&
-        std::equal(disk.begin() + 1, disk.end(), r.after.begin() + 1))
-      continue;
-    cut_tail = false;
-  }
-  if (cut_tail && entry.appended) {
-    f.dbf.write_count(entry.base_count);  // the count first: a file longer than it is sound
-    f.dbf.set_count(entry.base_count);
-  }
-  std::vector<std::uint8_t> blank(record_.size());
-  blank[0] = '*';
-  for (const FieldDef& fd : f.dbf.fields()) blank_field(fd, blank.data());
-  for (const journal::RecordImage& r : entry.records) {
-    if (r.appended && (cut_tail || r.recno > f.dbf.record_count())) continue;
-    const std::vector<std::uint8_t>& back = r.appended ? blank : r.before;
-    if (back.size() != record_.size() || r.after.size() != record_.size())
-      corrupt(path, "journal record of another size");
-    f.dbf.write_record(r.recno, back.data());
-    if (!indexed) continue;
-    for (const Order& o : orders_) {
-      std::string key;
-      if (!pages_back && key_of(o, r.after.data(), r.recno, key)) f.cdx.remove(o.tag, {key, r.recno});
-      if (pages_back && !r.appended) continue;  // the pages hold its old keys already
-      if (!key_of(o, back.data(), r.recno, key)) continue;
-      KeyEntry e;
-      bool present = f.cdx.lower_bound(o.tag, {key, o.tag.unique ? 0u : r.recno}, false, e) &&
-                     e.key == key && (o.tag.unique || e.recno == r.recno);
-      if (!present) f.cdx.insert(o.tag, {key, r.recno});
-    }
-  }
-  if (indexed) {
-    // Readers of every program drop what they cached of the index.
-    write_counter(f.cdx.raw(), read_counter(f.cdx.raw()) + 2, f.cdx.path());
-    f.cdx.drop_cache();
-    f.cdx.raw().flush();
-  }
-  f.dbf.flush();
-  if (recno_ <= f.dbf.record_count() && !eof_) load(recno_);
-  else load_eof();
+  if (index_scope_) f.cdx.end();
+  for (std::uint32_t r : taken_) f.unlock_record_after_undo(r);
+  if (header_taken_) f.unlock_header_after_undo();
 }
+
+bool TableUndo::lock() {
+  TableFiles& f = *files_;
+  const std::uint64_t start = os::tick_ms();
+  // The header lock keeps appends away, the record locks writers of those records.
+  bool taken = false;
+  if (!wait_for_lock(start, [&] { return f.lock_header_for_undo(taken); })) return false;
+  header_taken_ = taken;
+  for (const RecordImage& r : entry_.records) {
+    if (!wait_for_lock(start, [&] { return f.lock_record_for_undo(r.recno, taken); })) return false;
+    if (taken) taken_.push_back(r.recno);
+  }
+  if (f.cdx.is_open()) {
+    if (!f.cdx.begin(true)) return false;
+    index_scope_ = true;
+  }
+  return true;
+}
+
+std::string TableUndo::check() {
+  TableFiles& f = *files_;
+  const std::size_t size = std::size_t(f.dbf.record_size());
+  const std::uint32_t now = f.dbf.refresh_count();
+  auto later = [&](const std::string& what) { return what + " changed after the interrupted commit"; };
+  std::vector<std::uint8_t> disk(size);
+  restore_.assign(entry_.records.size(), false);
+  for (std::size_t i = 0; i < entry_.records.size(); ++i) {
+    const RecordImage& r = entry_.records[i];
+    const std::string what = f.dbf.path() + ", record " + std::to_string(r.recno);
+    if (r.after.size() != size || (!r.appended && r.before.size() != size))
+      return f.dbf.path() + ": journal record of another size";
+    if (r.appended) {
+      // Goes with the file's tail; still the commit's own (or its first byte the end mark of a
+      // cut that was itself cut off) when it is there at all.
+      if (r.recno > now) continue;
+      f.dbf.read_record(r.recno, disk.data());
+      if ((disk[0] == r.after[0] || disk[0] == 0x1A) && std::equal(disk.begin() + 1, disk.end(), r.after.begin() + 1))
+        continue;
+      return later(what);
+    }
+    f.dbf.read_record(r.recno, disk.data());
+    if (disk == r.before) continue;  // not written yet, or put back already
+    if (disk != r.after) return later(what);
+    restore_[i] = true;
+  }
+  if (now > entry_.base_count + entry_.appended) return later(f.dbf.path() + ": the record count");
+  cut_tail_ = entry_.appended && now > entry_.base_count;
+  restore_page_.assign(entry_.index_after.size(), false);
+  cut_index_ = false;
+  if (!entry_.index_held || !f.cdx.is_open()) return {};
+  os::File& cdx = f.cdx.raw();
+  std::vector<std::uint8_t> page(kPage);
+  for (std::size_t i = 0; i < entry_.index_after.size(); ++i) {
+    const CdxFile::PageImage& after = entry_.index_after[i];
+    if (after.offset + kPage > entry_.index.size) continue;  // a new page: goes with the tail
+    auto before = std::find_if(entry_.index.pages.begin(), entry_.index.pages.end(),
+                               [&](const CdxFile::PageImage& p) { return p.offset == after.offset; });
+    if (before == entry_.index.pages.end()) return f.cdx.path() + ": journal page missing";
+    if (cdx.read_at(after.offset, page.data(), kPage) != kPage) return later(f.cdx.path() + ": the file's size");
+    if (same_page(after.offset, page, before->bytes)) continue;
+    if (!same_page(after.offset, page, after.bytes))
+      return later(f.cdx.path() + ", page " + std::to_string(after.offset));
+    restore_page_[i] = true;
+  }
+  // New pages past the old end go when nothing came after them; else they stay unused.
+  cut_index_ = cdx.size() > entry_.index.size && cdx.size() <= entry_.index_after_size;
+  return {};
+}
+
+void TableUndo::write() {
+  TableFiles& f = *files_;
+  for (std::size_t i = 0; i < entry_.records.size(); ++i)
+    if (restore_[i]) f.dbf.write_record(entry_.records[i].recno, entry_.records[i].before.data());
+  if (cut_tail_) {
+    f.dbf.write_count(entry_.base_count);  // the count first: a file longer than it is sound
+    f.dbf.set_count(entry_.base_count);
+  }
+  bool index_changed = cut_index_;
+  for (std::size_t i = 0; i < entry_.index_after.size(); ++i) {
+    if (!restore_page_[i]) continue;
+    const std::uint32_t offset = entry_.index_after[i].offset;
+    for (const CdxFile::PageImage& p : entry_.index.pages) {
+      if (p.offset != offset) continue;
+      std::vector<std::uint8_t> back = p.bytes;
+      if (offset == 0) {  // the counter stays as it is on disk: changed_behind moves it on
+        f.cdx.raw().read_at(kCdxCounterOffset, back.data() + kCdxCounterOffset, 4);
+      }
+      if (!f.cdx.raw().write_at(offset, back.data(), back.size()))
+        fail(xb::EG_WRITE, "ROLLBACK", f.cdx.path(), "Write error");
+      index_changed = true;
+    }
+  }
+  if (cut_index_) f.cdx.raw().truncate(entry_.index.size);
+  if (index_changed) {
+    f.cdx.changed_behind();
+    if (!f.cdx.raw().flush()) fail(xb::EG_WRITE, "ROLLBACK", f.cdx.path(), "Write error");
+  }
+  if (!f.dbf.flush()) fail(xb::EG_WRITE, "ROLLBACK", f.dbf.path(), "Write error");
+  // Every area of this program on those records reads them again.
+  for (Table* t : f.tables()) t->reread_after_undo();
+}
+
+}  // namespace journal
+
+void Table::reread_after_undo() {
+  if (eof_ || recno_ == 0 || dirty_) return;
+  if (recno_ > files_->refresh_count()) load_eof();
+  else refresh_current();
+}
+
+namespace {
+
+// The tables of the files, folder by folder (their identities).
+std::map<std::string, std::vector<std::string>> by_folder(const std::vector<std::shared_ptr<TableFiles>>& files) {
+  std::map<std::string, std::vector<std::string>> folders;
+  for (const std::shared_ptr<TableFiles>& f : files)
+    if (f->shared()) folders[journal::folder_of(f->dbf.path())].push_back(f->identity());
+  return folders;
+}
+
+}  // namespace
 
 void Workspace::begin_transaction() {
   for (auto& [area, t] : areas_) t->flush();
+  // What the transaction reads starts from tables that no dead commit left half-written.
+  std::vector<std::shared_ptr<TableFiles>> open;
+  for (auto& [area, t] : areas_)
+    if (t->files_) open.push_back(t->files_);
+  for (const auto& [folder, ids] : by_folder(open))
+    if (journal::settle(folder, ids) == journal::Settled::RolledBack)
+      for (auto& [area, t] : areas_) t->reread_after_undo();
   enlisted_.clear();
   journaling_ = true;
 }
@@ -151,6 +199,20 @@ void Workspace::commit_transaction() {
   for (auto& [area, t] : areas_) t->flush();
   for (std::size_t i = 0; i < enlisted_.size(); ++i)  // flushing may enlist more
     for (Table* t : std::vector<Table*>(enlisted_[i]->tables())) t->flush();
+  // A dead commit whose journal names these tables goes first. The transaction's records are
+  // under its own locks, which no dead commit held; its index pages were read from an index a
+  // rollback has just changed, so it cannot go on.
+  for (const auto& [folder, ids] : by_folder(enlisted_)) {
+    journal::Settled settled = journal::settle(folder, ids);
+    bool held_pages = std::any_of(enlisted_.begin(), enlisted_.end(), [&](const std::shared_ptr<TableFiles>& f) {
+      return journal::folder_of(f->dbf.path()) == folder && f->cdx.has_held_pages();
+    });
+    if (settled == journal::Settled::Stays || (settled == journal::Settled::RolledBack && held_pages)) {
+      end_transaction(true);
+      fail(xb::EG_LOCK, "COMMIT", folder,
+           "A commit cut off in these tables is not rolled back yet: the transaction was rolled back");
+    }
+  }
   journal::Journal j;
   j.owner = journal_owner_text() + " (" + std::to_string(os::process_id()) + ")";
   std::string folder = journal_folder();
@@ -171,21 +233,34 @@ void Workspace::commit_transaction() {
       e.records.push_back(std::move(r));
     }
     e.index_held = f->cdx.has_held_pages();
-    if (e.index_held) e.index = f->cdx.held_before_images();
-    if (e.records.empty() && !e.index_held) continue;
-    if (folder.empty()) {
-      std::size_t slash = e.dbf_path.find_last_of("/\\");
-      folder = slash == std::string::npos ? std::string(".") : e.dbf_path.substr(0, slash);
+    if (e.index_held) {
+      e.index = f->cdx.held_before_images();
+      e.index_after = f->cdx.held_pages();
+      e.index_after_size = e.index.size;
+      for (const CdxFile::PageImage& p : e.index_after)
+        e.index_after_size = std::max<std::uint64_t>(e.index_after_size, std::uint64_t(p.offset) + p.bytes.size());
     }
+    if (e.records.empty() && !e.index_held) continue;
+    if (folder.empty()) folder = journal::folder_of(e.dbf_path);
     j.tables.push_back(std::move(e));
   }
   if (j.tables.empty()) {
     end_transaction(false);
     return;
   }
+  // Every other folder of a changed table gets a mark of the journal, so that a program that
+  // looks only there finds it too.
+  std::vector<std::string> other_folders;
+  for (const journal::TableEntry& e : j.tables) {
+    std::string f = journal::folder_of(e.dbf_path);
+    if (os::identity(f) == os::identity(folder)) continue;
+    if (std::none_of(other_folders.begin(), other_folders.end(),
+                     [&](const std::string& o) { return os::identity(o) == os::identity(f); }))
+      other_folders.push_back(f);
+  }
   std::unique_ptr<journal::JournalFile> file;
   try {
-    file = std::make_unique<journal::JournalFile>(folder, j);
+    file = std::make_unique<journal::JournalFile>(folder, j, other_folders);
   } catch (...) {
     end_transaction(true);  // nothing was written: as a rollback
     throw;
@@ -211,27 +286,27 @@ void Workspace::commit_transaction() {
       if (!ok) fail(xb::EG_WRITE, "COMMIT", f->dbf.path(), "The disk did not take the changes");
     }
   } catch (...) {
-    // Put back what reached the tables, then end as a rollback.
+    // Put back what reached the tables, under the locks the transaction still holds, then end
+    // as a rollback.
     for (const std::shared_ptr<TableFiles>& f : enlisted_) {
       f->cdx.discard_held();
       f->cdx.hold_writes(false);
     }
-    std::vector<journal::TableEntry> entries = j.tables;
     std::vector<std::shared_ptr<TableFiles>> keep = enlisted_;
     for (const std::shared_ptr<TableFiles>& f : keep) f->transaction = nullptr;
+    bool undone = false;
     try {
-      Workspace undo;
-      for (const journal::TableEntry& e : entries) {
-        undo.use(e.dbf_path);
-        undo.current().undo_commit(e);
-        undo.close();
-      }
+      std::vector<std::unique_ptr<journal::TableUndo>> undos;
+      for (const journal::TableEntry& e : j.tables) undos.push_back(std::make_unique<journal::TableUndo>(e));
+      undone = std::all_of(undos.begin(), undos.end(), [](auto& u) { return u->lock(); }) &&
+               std::all_of(undos.begin(), undos.end(), [](auto& u) { return u->check().empty(); });
+      if (undone)
+        for (auto& u : undos) u->write();
     } catch (...) {
-      // The journal stays for the recovery of the next program that opens these tables.
-      file->abandon();
-      end_transaction(true);
-      throw;
+      undone = false;
     }
+    // Else the journal stays for the recovery of the next program that uses these tables.
+    if (!undone) file->abandon();
     end_transaction(true);
     throw;
   }

@@ -87,9 +87,11 @@ const Structure& Table::structure() const {
 
 void Table::open(const std::string& path0, const OpenOptions& options) {
   std::string path = os::resolve(path0);
-  // A commit cut off in this folder is undone before its tables are used.
-  std::size_t slash = path.find_last_of("/\\");
-  recover_journals(slash == std::string::npos ? std::string(".") : path.substr(0, slash));
+  // A commit cut off in this table is undone before the table is used; one that stays (its
+  // tables are locked) is left for a later lock to settle.
+  const std::string folder = journal::folder_of(path);
+  journal::settle(folder, {os::identity(path)});
+  remove_unnamed_journals(folder);
   std::shared_ptr<TableFiles> files = TableFiles::acquire(path, !options.shared);
   shared_ = files->shared();
   read_only_ = options.read_only || !files->writable();

@@ -23,9 +23,6 @@ namespace dbf {
 
 class Workspace;
 class TableFiles;
-namespace journal {
-struct TableEntry;
-}
 
 // How a table is opened.
 struct OpenOptions {
@@ -161,8 +158,8 @@ class Table {
   std::uint32_t eval_recno() const { return eval_recno_; }
   std::string memo_text(const FieldDef& f, const std::uint8_t* record) const;
 
-  // Puts back what a cut-off commit of this table had written (recovery of a journal).
-  void undo_commit(const journal::TableEntry& entry);
+  // Reads the current record again: the rollback of a cut-off commit wrote under it.
+  void reread_after_undo();
 
  private:
   friend class Workspace;

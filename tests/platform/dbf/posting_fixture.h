@@ -4,6 +4,9 @@
 // the test program and the worker that runs (and dies in) the posting.
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -93,8 +96,9 @@ inline void build(const std::string& dir) {
 }
 
 // One posting inside a transaction: takes a number, writes its header and lines, moves an old
-// line to another account, and changes two balances.
-inline void post(dbf::Workspace& ws, const std::string& dir) {
+// line to another account, and changes two balances; its number. `locked` runs once the
+// series is locked.
+inline int post(dbf::Workspace& ws, const std::string& dir, const std::function<void()>& locked = {}) {
   // The tables stay open from one posting to the next, as a workstation keeps them.
   dbf::OpenOptions shared{true, false, "", 0};
   for (const char* name : {"SERIES", "ENC", "DET", "CUENTAS"})
@@ -103,6 +107,7 @@ inline void post(dbf::Workspace& ws, const std::string& dir) {
   dbf::Table& series = *ws.table("SERIES");
   series.set_order("SERIE");
   if (!series.seek(xb::Value("CHEQ")) || !series.rlock()) throw std::runtime_error("series");
+  if (locked) locked();
   int number = int(series.get("NEXT").number());
   series.put("NEXT", xb::Value(number + 1));
   dbf::Table& enc = *ws.table("ENC");
@@ -131,6 +136,7 @@ inline void post(dbf::Workspace& ws, const std::string& dir) {
   cuentas.put("NOTA", xb::Value("caja tras el asiento " + std::to_string(number)));
   ws.commit_transaction();
   for (const char* name : {"SERIES", "ENC", "DET", "CUENTAS"}) ws.table(name)->unlock_all();
+  return number;
 }
 
 inline std::string as_text(const xb::Value& v) {
@@ -172,6 +178,64 @@ inline std::string snapshot(const std::string& dir) {
   }
   xb::settings().deleted = saved;
   return out;
+}
+
+}  // namespace postingfix
+
+namespace postingfix {
+
+// Whether the tables hold whole postings only, each number once, the series past the last one,
+// the balances equal to the openings plus the postings' movements, and every tag in the order of
+// its keys. Empty when they do, else what is wrong; `numbers` gets the postings' numbers.
+inline std::string check_postings(const std::string& dir, std::vector<int>& numbers) {
+  std::string state = snapshot(dir);
+  if (state.find("OUT OF ORDER") != std::string::npos) return "a tag out of order:\n" + state;
+  bool saved = xb::settings().deleted;
+  xb::settings().deleted = false;
+  std::string why;
+  dbf::Workspace ws;
+  auto open = [&](const char* name) -> dbf::Table& {
+    ws.use(at(dir, name) + ".DBF", {true, true, "", 0});
+    return ws.current();
+  };
+  numbers.clear();
+  std::map<int, int> headers;
+  dbf::Table& enc = open("ENC");
+  for (enc.go_top(); !enc.eof(); enc.skip()) {
+    int n = int(enc.get("NUMERO").number());
+    if (enc.deleted()) why += "header " + std::to_string(n) + " deleted\n";
+    if (++headers[n] > 1) why += "number " + std::to_string(n) + " twice\n";
+    if (n >= 5) numbers.push_back(n);
+  }
+  std::map<int, std::set<int>> lines;
+  dbf::Table& det = open("DET");
+  for (det.go_top(); !det.eof(); det.skip()) {
+    int n = int(det.get("NUMERO").number());
+    if (!lines[n].insert(int(det.get("LINEA").number())).second) why += "line twice in " + std::to_string(n) + "\n";
+  }
+  for (int n : numbers)
+    if (lines[n] != std::set<int>{1, 2, 3}) why += "posting " + std::to_string(n) + " without all its lines\n";
+  for (const auto& [n, l] : lines)
+    if (!headers.count(n)) why += "lines of posting " + std::to_string(n) + " without its header\n";
+  dbf::Table& series = open("SERIES");
+  series.go_to(1);
+  int next = int(series.get("NEXT").number());
+  int last = numbers.empty() ? 4 : *std::max_element(numbers.begin(), numbers.end());
+  if (next <= last) why += "series at " + std::to_string(next) + " after number " + std::to_string(last) + "\n";
+  dbf::Table& cuentas = open("CUENTAS");
+  const double moved = 75.0 * double(numbers.size());
+  auto balance = [&](std::uint32_t recno, double expected) {
+    cuentas.go_to(recno);
+    double saldo = cuentas.get("SALDO").number();
+    if (std::abs(saldo - expected) > 0.001)
+      why += "balance " + std::to_string(recno) + " is " + std::to_string(saldo) + ", not " + std::to_string(expected) + "\n";
+  };
+  balance(1, 1000.0 - moved);
+  balance(3, moved);
+  ws.close_all();
+  xb::settings().deleted = saved;
+  std::sort(numbers.begin(), numbers.end());
+  return why;
 }
 
 }  // namespace postingfix

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <fstream>
+#include <memory>
+#include <random>
 #include <set>
 
 #include "platform/dbf/journal.h"
@@ -34,6 +39,18 @@ class TransactionCrashTest : public ::testing::Test {
     fs::create_directory(folder);
     for (const auto& entry : fs::directory_iterator(template_)) fs::copy_file(entry.path(), folder / entry.path().filename());
     return folder.string();
+  }
+
+  // Waits until the file exists or the worker has ended (bounded).
+  static void wait_for(const std::string& file, Worker& worker) {
+    for (int i = 0; i < 60000 && !fs::exists(file) && !worker.finished(); ++i) dbf::os::sleep_ms(1);
+  }
+
+  static std::vector<int> numbers_in(const std::string& file) {
+    std::vector<int> out;
+    std::ifstream in(file);
+    for (int n; in >> n;) out.push_back(n);
+    return out;
   }
 
   static bool journal_left(const std::string& folder) {
@@ -67,6 +84,167 @@ TEST_F(TransactionCrashTest, APostingKilledAfterAnyWriteIsUndoneByTheNextProgram
   // The number series moved on: the next posting takes the next number.
   ASSERT_EQ(Worker({"post", folder, "0"}).wait(), 0);
   EXPECT_NE(postingfix::snapshot(folder).find("asiento 6: pago"), std::string::npos);
+}
+
+// The same kills while another workstation keeps the tables open and waits for the series lock:
+// it gets the lock the moment the commit dies and must not post over the half-written commit.
+TEST_F(TransactionCrashTest, AWorkstationWaitingOnTheLockPostsOnlyAfterTheKilledCommitIsUndone) {
+  for (int k = 1; k <= writes_; ++k) {
+    SCOPED_TRACE("killed after write " + std::to_string(k) + " of " + std::to_string(writes_));
+    std::string folder = fresh("w" + std::to_string(k));
+    std::string ready = folder + "/ready", go = folder + "/go", locked = folder + "/locked", ack = folder + "/ack";
+    Worker live({"livepost", folder, ready, go, ack});
+    wait_for(ready, live);
+    ASSERT_TRUE(fs::exists(ready));
+    Worker dying({"post", folder, std::to_string(k), locked});
+    wait_for(locked, dying);
+    std::ofstream(go).put('\n');
+    ASSERT_EQ(dying.wait(), 9);
+    ASSERT_EQ(live.wait(), 0);
+    std::vector<int> numbers;
+    EXPECT_EQ(postingfix::check_postings(folder, numbers), "");
+    std::vector<int> acked = numbers_in(ack);
+    ASSERT_EQ(acked.size(), 1u);
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), acked[0]), 1);
+    EXPECT_EQ(numbers.size(), k < writes_ ? 1u : 2u);
+    EXPECT_FALSE(journal_left(folder));
+  }
+}
+
+// The lock whose grant finds a dead commit's journal rolls it back and stays held: the
+// rollback's own locks on the same record do not take it away.
+TEST_F(TransactionCrashTest, TheLockThatRollsADeadCommitBackStaysHeld) {
+  struct Case {
+    const char* name;
+    const char* table;
+    std::function<bool(dbf::Table&)> lock;
+    std::vector<std::string> probe;  // a worker's try on the table that must be refused
+  } cases[] = {
+      {"record lock", "SERIES", [](dbf::Table& t) { return t.rlock(1); }, {"trylock", "1"}},
+      {"file lock", "ENC", [](dbf::Table& t) { return t.flock(); }, {"trylock", "1"}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string folder = fresh(std::string("sostiene-") + c.table);
+    std::string path = folder + "/" + c.table + ".DBF";
+    dbf::Workspace ws;
+    ws.use(path, dbftest::opening(true, false));  // open before the commit dies
+    ASSERT_EQ(Worker({"post", folder, std::to_string(writes_ - 1)}).wait(), 9);
+    ASSERT_TRUE(journal_left(folder));
+    ASSERT_TRUE(c.lock(ws.current()));
+    EXPECT_FALSE(journal_left(folder));
+    std::vector<std::string> probe = {c.probe[0], path};
+    probe.insert(probe.end(), c.probe.begin() + 1, c.probe.end());
+    EXPECT_EQ(Worker(probe).wait(), 0);
+  }
+}
+
+// A journal that names a record another program holds stays for a later try, whole: the tables
+// it does not name stay usable, and those it names are not half put back.
+TEST_F(TransactionCrashTest, AJournalNamingALockedRecordLeavesTheOtherTablesUsable) {
+  std::string folder = fresh("bloqueo");
+  std::string other = folder + "/OTRA.DBF";
+  {
+    dbf::Workspace ws;
+    dbf::Workspace::create(other, {{"CODIGO", 'C', 6, 0}});
+    ws.use(other, dbftest::opening(false, false));
+    ws.current().create_tag("CODIGO", "CODIGO");
+  }
+  ASSERT_EQ(Worker({"post", folder, std::to_string(writes_ - 1)}).wait(), 9);
+  ASSERT_TRUE(journal_left(folder));
+  std::string held = folder + "/held";
+  auto holder = std::make_unique<Worker>(std::vector<std::string>{"holdlock", folder + "/CUENTAS.DBF", "1", held});
+  wait_for(held, *holder);
+  ASSERT_TRUE(fs::exists(held));
+  {
+    dbf::Workspace ws;
+    ws.use(other, dbftest::opening(true, false));
+    dbf::Table& t = ws.current();
+    ASSERT_TRUE(t.append_blank());
+    t.put("CODIGO", xb::Value("A1"));
+    t.unlock_all();
+    ASSERT_TRUE(t.rlock(1));
+    t.unlock_all();
+    // A table the journal names opens, but its locks wait for the rollback.
+    ws.use(folder + "/SERIES.DBF", dbftest::opening(true, false));
+    dbf::Table& series = ws.current();
+    series.go_to(1);
+    EXPECT_DOUBLE_EQ(series.get("NEXT").number(), 6);  // the dead commit's, not put back alone
+    EXPECT_FALSE(series.rlock(1));
+  }
+  EXPECT_TRUE(journal_left(folder));
+  holder.reset();  // the other program ends
+  dbf::recover_journals(folder);
+  EXPECT_FALSE(journal_left(folder));
+  EXPECT_EQ(postingfix::snapshot(folder), before_);
+}
+
+// Workstations posting into one table set while one after another is killed and started again:
+// every posting whose commit returned is there, whole, once; the numbers run without a gap; the
+// balances and tags hold. BANCOS_DBF_LOAD_SECONDS sets how long (10 s by default).
+TEST_F(TransactionCrashTest, WorkstationsKilledAtRandomWhilePostingLeaveSoundTables) {
+  const char* env = std::getenv("BANCOS_DBF_LOAD_SECONDS");
+  const int seconds = env ? std::atoi(env) : 10;
+  const int workers = 5;
+  std::string folder = fresh("carga");
+  auto ack = [&](int i) { return folder + "/ack" + std::to_string(i); };
+  std::vector<std::unique_ptr<Worker>> running;
+  for (int i = 0; i < workers; ++i)
+    running.push_back(std::make_unique<Worker>(std::vector<std::string>{"load", folder, ack(i)}));
+  std::mt19937 random(12345);
+  int kills = 0;
+  for (std::uint64_t start = dbf::os::tick_ms(); dbf::os::tick_ms() - start < std::uint64_t(seconds) * 1000;) {
+    dbf::os::sleep_ms(1000 + int(random() % 2000));
+    int victim = int(random() % workers);
+    ASSERT_FALSE(running[std::size_t(victim)]->finished()) << running[std::size_t(victim)]->output();
+    running[std::size_t(victim)] = std::make_unique<Worker>(std::vector<std::string>{"load", folder, ack(victim)});
+    ++kills;
+  }
+  for (auto& w : running) {
+    ASSERT_FALSE(w->finished()) << w->output();
+    w.reset();
+    ++kills;
+  }
+  dbf::recover_journals(folder);
+  std::vector<int> present;
+  EXPECT_EQ(postingfix::check_postings(folder, present), "");
+  std::set<int> acked;
+  for (int i = 0; i < workers; ++i)
+    for (int n : numbers_in(ack(i))) EXPECT_TRUE(acked.insert(n).second) << "acknowledged twice: " << n;
+  std::set<int> there(present.begin(), present.end());
+  for (int n : acked) EXPECT_TRUE(there.count(n)) << "acknowledged posting " << n << " is gone";
+  // A kill between a commit and its acknowledgement leaves a posting nobody was told of.
+  EXPECT_LE(there.size() - acked.size(), std::size_t(kills));
+  ASSERT_FALSE(present.empty());
+  EXPECT_EQ(present.front(), 5);
+  EXPECT_EQ(present.back(), 4 + int(present.size())) << "a gap in the numbers";
+  EXPECT_FALSE(journal_left(folder));
+  std::printf("%d postings, %zu acknowledged, %d kills in %d s\n", int(present.size()), acked.size(), kills, seconds);
+}
+
+// A commit over tables of two folders keeps its journal in the first and a mark in the second:
+// a program that opens only the second folder's table rolls the whole commit back.
+TEST_F(TransactionCrashTest, ACommitOverTwoFoldersIsFoundFromEither) {
+  auto balance = [](const std::string& folder) {
+    dbf::Workspace ws;
+    ws.use(folder + "/CUENTAS.DBF", dbftest::opening(true, true));
+    ws.current().go_to(1);
+    return ws.current().get("SALDO").number();
+  };
+  const int writes = Worker({"post2", fresh("x1"), fresh("x2"), "0"}).wait();
+  ASSERT_GT(writes, 4);
+  for (int k = 1; k <= writes; ++k) {
+    SCOPED_TRACE("killed after write " + std::to_string(k) + " of " + std::to_string(writes));
+    std::string first = fresh("a" + std::to_string(k)), second = fresh("b" + std::to_string(k));
+    ASSERT_EQ(Worker({"post2", first, second, std::to_string(k)}).wait(), 9);
+    // The last two writes empty the journal, then its mark: from the first of them the commit
+    // stands.
+    const double expected = k >= writes - 1 ? 1001 : 1000;
+    EXPECT_DOUBLE_EQ(balance(second), expected);
+    EXPECT_DOUBLE_EQ(balance(first), expected);
+    EXPECT_FALSE(journal_left(first));
+    EXPECT_FALSE(journal_left(second));
+  }
 }
 
 TEST_F(TransactionCrashTest, ARecoveryKilledOnTheWayRunsAgain) {
@@ -160,6 +338,7 @@ TEST_F(TransactionCrashTest, TheProgramThatRecoversReportsIt) {
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_TRUE(reports[0].complete);
   EXPECT_EQ(reports[0].tables.size(), 4u);
+  EXPECT_EQ(reports[0].refused, "");
   EXPECT_EQ(postingfix::snapshot(folder), before_);
 }
 

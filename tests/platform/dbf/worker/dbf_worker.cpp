@@ -13,15 +13,56 @@
 //   dbf_worker count <folder>                        runs the posting; exit code: its writes
 //   dbf_worker recover <folder> <k>                  recovers the folder's journals, dying
 //                                                    after the k-th write
+//   dbf_worker post2 <folder> <other> <k>            adds 1 to the first balance of folder's and
+//                                                    other's CUENTAS in one transaction, dying
+//                                                    after the k-th write; k 0: exit code its
+//                                                    writes
+//   (post takes a fifth argument: a file it makes once it holds the series lock)
+//   dbf_worker livepost <folder> <ready> <go> <ack>  opens the tables, makes <ready>, waits for
+//                                                    <go>, then posts once, retrying a refused
+//                                                    lock every 100 ms, and writes its number
+//                                                    to <ack>
+//   dbf_worker load <folder> <ack>                   posts until killed, each refused try rolled
+//                                                    back and tried again; appends the number
+//                                                    of every posting whose commit returned to
+//                                                    <ack>
+//   dbf_worker holdlock <table> <recno> <held>       holds the record's lock bytes as another
+//                                                    engine would, makes <held>, and waits to
+//                                                    be killed
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "platform/dbf/dbf_file.h"
 #include "platform/dbf/os.h"
 #include "platform/dbf/workarea.h"
 #include "tests/platform/dbf/posting_fixture.h"
 
 namespace {
+
+void make_file(const std::string& path, const std::string& text = "") {
+  if (std::FILE* f = std::fopen(path.c_str(), "ab")) {
+    std::fputs(text.c_str(), f);
+    std::fflush(f);
+    std::fclose(f);
+  }
+}
+
+// Posts once, as the data library does: a refused lock rolls the try back and tries again after
+// a pause; the number.
+int post_retrying(dbf::Workspace& ws, const std::string& folder, int pause_ms) {
+  for (int tries = 0;; ++tries) {
+    try {
+      return postingfix::post(ws, folder);
+    } catch (const std::exception&) {
+      if (tries > 20000) throw;
+      ws.rollback_transaction();
+      for (int area = 1; area <= 4; ++area)
+        if (dbf::Table* t = ws.table(area)) t->unlock_all();
+      dbf::os::sleep_ms(pause_ms);
+    }
+  }
+}
 
 long g_writes = 0;
 long g_die_after = 0;
@@ -44,7 +85,10 @@ int main(int argc, char** argv) {
         return 0;
       }
       dbf::Workspace ws;
-      postingfix::post(ws, argv[2]);
+      std::string locked = argc > 4 ? argv[4] : "";
+      postingfix::post(ws, argv[2], [&] {
+        if (!locked.empty()) make_file(locked);
+      });
       if (g_die_after < 0) dbf::os::terminate_now(9);
       return mode == "count" ? int(g_writes) : 0;
     }
@@ -64,6 +108,49 @@ int main(int argc, char** argv) {
         }
       }
       return 0;
+    }
+    if (mode == "post2" && argc > 4) {
+      g_die_after = std::atol(argv[4]);
+      dbf::os::WriteObserverScope counting(count_write);
+      dbf::Workspace ws;
+      ws.use(postingfix::at(argv[2], "CUENTAS.DBF"), {true, false, "UNA", 0});
+      ws.use(postingfix::at(argv[3], "CUENTAS.DBF"), {true, false, "OTRA", 0});
+      ws.begin_transaction();
+      for (const char* alias : {"UNA", "OTRA"}) {
+        dbf::Table& t = *ws.table(alias);
+        t.go_to(1);
+        if (!t.rlock()) return 4;
+        t.put("SALDO", xb::Value(t.get("SALDO").number() + 1));
+      }
+      ws.commit_transaction();
+      return int(g_writes);
+    }
+    if (mode == "livepost" && argc > 5) {
+      dbf::Workspace ws;
+      for (const char* name : {"SERIES", "ENC", "DET", "CUENTAS"})
+        ws.use(postingfix::at(argv[2], name) + ".DBF", {true, false, "", 0});
+      make_file(argv[3]);
+      for (int waited = 0; !dbf::os::exists(argv[4]); ++waited) {
+        if (waited > 60000) return 5;
+        dbf::os::sleep_ms(1);
+      }
+      int number = post_retrying(ws, argv[2], 100);
+      make_file(argv[5], std::to_string(number) + "\n");
+      return 0;
+    }
+    if (mode == "load" && argc > 3) {
+      dbf::Workspace ws;
+      for (;;) {
+        int number = post_retrying(ws, argv[2], 1);
+        make_file(argv[3], std::to_string(number) + "\n");
+      }
+    }
+    if (mode == "holdlock" && argc > 4) {
+      dbf::os::File file;
+      if (file.open(argv[2], true, false) != 0) return 6;
+      if (!file.lock(dbf::record_lock_offset(std::uint32_t(std::atoi(argv[3]))), 1)) return 7;
+      make_file(argv[4]);
+      for (;;) dbf::os::sleep_ms(1000);
     }
     if (mode == "tryopen") {
       dbf::Workspace ws;
