@@ -230,7 +230,11 @@ JournalFile::JournalFile(const std::string& folder, const Journal& j,
     mark.owner = j.owner;
     mark.link = path();
     for (const TableEntry& t : j.tables)
-      if (os::identity(folder_of(t.dbf_path)) == os::identity(other)) mark.tables.push_back({t.dbf_path});
+      if (os::identity(folder_of(t.dbf_path)) == os::identity(other)) {
+        TableEntry named;
+        named.dbf_path = t.dbf_path;
+        mark.tables.push_back(std::move(named));
+      }
     write_part(other, name, mark);
   }
 }

@@ -17,7 +17,9 @@ TEST(PasswordsTest, ScrambleIsItsOwnInverseOverTheTrimmedText) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ENCRYPT_STRING(c.text), c.scrambled);
-    if (!c.text.empty() && c.text.front() != ' ') EXPECT_EQ(DECRYPT_STRING(c.scrambled), c.text);
+    if (!c.text.empty() && c.text.front() != ' ') {
+      EXPECT_EQ(DECRYPT_STRING(c.scrambled), c.text);
+    }
   }
   EXPECT_EQ(ENCRYPT_STRING("ABC", 0), "ABC");
 }

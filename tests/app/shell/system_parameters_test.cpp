@@ -51,7 +51,9 @@ TEST_F(SystemParametersTest, ProbeTriesOnlyDrivesThatExistAndCreatesOnlyOnItsOwn
     std::string on_c = c.path;
     on_c[0] = 'C';
     EXPECT_EQ(fs::exists(on_c), c.made);
-    if (!c.found.empty()) EXPECT_TRUE(fs::exists(c.found + "TEMP"));
+    if (!c.found.empty()) {
+      EXPECT_TRUE(fs::exists(c.found + "TEMP"));
+    }
   }
 }
 

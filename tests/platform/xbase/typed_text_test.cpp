@@ -57,7 +57,9 @@ TEST_F(TypedTextTest, Numbers) {
     SCOPED_TRACE(c.name);
     const std::optional<double> n = number_from_text(c.text, c.picture);
     ASSERT_EQ(n.has_value(), c.number.has_value());
-    if (n) EXPECT_DOUBLE_EQ(*n, *c.number);
+    if (n) {
+      EXPECT_DOUBLE_EQ(*n, *c.number);
+    }
   }
 }
 
