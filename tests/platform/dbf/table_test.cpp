@@ -609,8 +609,10 @@ TEST_F(TableTest, AChangeWaitsForTheIndexLockAndLocksGoEvenWhenItFails) {
   ASSERT_TRUE(t.rlock(1));
   t.go_to(1);
   t.put("CUENTA", xb::Value("Q"));
+  const std::string cdx = t.path().substr(0, t.path().size() - 3) + "CDX";
+  const std::string table_before = dbftest::read_all(t.path()), index_before = dbftest::read_all(cdx);
   dbf::os::File other;
-  ASSERT_EQ(other.open(t.path().substr(0, t.path().size() - 3) + "CDX", true, false), 0);
+  ASSERT_EQ(other.open(cdx, true, false), 0);
   ASSERT_TRUE(other.lock(dbf::kLockBase, 1, true));
   try {
     t.unlock_all();
@@ -620,6 +622,9 @@ TEST_F(TableTest, AChangeWaitsForTheIndexLockAndLocksGoEvenWhenItFails) {
     EXPECT_NE(e.description.find("not written"), std::string::npos) << e.description;
   }
   EXPECT_FALSE(t.is_locked(1));  // released although the write failed
+  // Read while the other program still holds the index: neither file has the change.
+  EXPECT_EQ(dbftest::read_all(t.path()), table_before);
+  EXPECT_EQ(dbftest::read_all(cdx), index_before);
   other.unlock(dbf::kLockBase, 1);
   ASSERT_TRUE(t.rlock(1));
   t.unlock_all();  // now it goes
