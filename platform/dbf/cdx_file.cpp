@@ -619,22 +619,22 @@ void CdxFile::note_leaf(const TagInfo& tag, std::shared_ptr<const Node> leaf) {
   recent_tag_ = tag.header;
 }
 
-bool CdxFile::lower_bound(const TagInfo& tag, const KeyEntry& target, bool strict, KeyEntry& out) {
-  auto less = [](const KeyEntry& a, const KeyEntry& b) { return compare(a, b) < 0; };
-  // Every key of the leaves before a leaf is below its first key: an answer inside the leaf
-  // for a target from its first key on is the answer of the whole tag.
-  if (const Node* recent = recent_leaf(tag);
-      recent && !recent->entries.empty() && compare(recent->entries.front(), target) <= 0) {
-    const auto& entries = recent->entries;
-    auto it = strict ? std::upper_bound(entries.begin(), entries.end(), target, less)
-                     : std::lower_bound(entries.begin(), entries.end(), target, less);
-    if (it != entries.end()) {
-      out = *it;
-      return true;
-    }
-  }
+std::shared_ptr<const CdxFile::Node> CdxFile::start_leaf(const TagInfo& tag, const KeyEntry& target) {
+  // The keys of the leaves before a leaf are below its first key, those after it above its
+  // last: a target from the first key of the leaf the last search ended in to its last is
+  // answered there or, a step from one of its ends, in the leaf beside it.
+  if (const Node* recent = recent_leaf(tag); recent && !recent->entries.empty() &&
+                                             compare(recent->entries.front(), target) <= 0 &&
+                                             compare(target, recent->entries.back()) <= 0)
+    return recent_;
   std::shared_ptr<const Node> leaf;
   descend(tag, target, leaf);
+  return leaf;
+}
+
+bool CdxFile::lower_bound(const TagInfo& tag, const KeyEntry& target, bool strict, KeyEntry& out) {
+  auto less = [](const KeyEntry& a, const KeyEntry& b) { return compare(a, b) < 0; };
+  std::shared_ptr<const Node> leaf = start_leaf(tag, target);
   for (std::uint32_t hops = 0;; ++hops) {
     const auto& entries = leaf->entries;
     auto it = strict ? std::upper_bound(entries.begin(), entries.end(), target, less)
@@ -646,26 +646,13 @@ bool CdxFile::lower_bound(const TagInfo& tag, const KeyEntry& target, bool stric
     }
     if (leaf->right == kNone || leaf->right == 0) return false;
     if (hops > max_pages()) corrupt(path_, "index sibling chain loops");
-    leaf = read_node(leaf->right, tag);
-    if (!leaf->leaf) corrupt(path_, "index sibling is not a leaf");
+    leaf = next_leaf(tag, *leaf, true);
   }
 }
 
 bool CdxFile::floor(const TagInfo& tag, const KeyEntry& target, bool strict, KeyEntry& out) {
   auto less = [](const KeyEntry& a, const KeyEntry& b) { return compare(a, b) < 0; };
-  // As in lower_bound, mirrored: the leaves after a leaf hold keys above its last one.
-  if (const Node* recent = recent_leaf(tag);
-      recent && !recent->entries.empty() && compare(target, recent->entries.back()) <= 0) {
-    const auto& entries = recent->entries;
-    auto it = strict ? std::lower_bound(entries.begin(), entries.end(), target, less)
-                     : std::upper_bound(entries.begin(), entries.end(), target, less);
-    if (it != entries.begin()) {
-      out = *(it - 1);
-      return true;
-    }
-  }
-  std::shared_ptr<const Node> leaf;
-  descend(tag, target, leaf);
+  std::shared_ptr<const Node> leaf = start_leaf(tag, target);
   for (std::uint32_t hops = 0;; ++hops) {
     // Entries before the target (strict) or not after it.
     const auto& entries = leaf->entries;
@@ -678,9 +665,25 @@ bool CdxFile::floor(const TagInfo& tag, const KeyEntry& target, bool strict, Key
     }
     if (leaf->left == kNone || leaf->left == 0) return false;
     if (hops > max_pages()) corrupt(path_, "index sibling chain loops");
-    leaf = read_node(leaf->left, tag);
-    if (!leaf->leaf) corrupt(path_, "index sibling is not a leaf");
+    leaf = next_leaf(tag, *leaf, false);
   }
+}
+
+std::shared_ptr<const CdxFile::Node> CdxFile::next_leaf(const TagInfo& tag, const Node& from,
+                                                        bool right) {
+  std::shared_ptr<const Node> next = read_node(right ? from.right : from.left, tag);
+  if (!next->leaf) corrupt(path_, "index sibling is not a leaf");
+  // Each leaf is checked in itself when read; here its keys are checked against the keys of
+  // the leaf beside it. A leaf of keys in order but above all that follow (all 0xFF, say)
+  // would otherwise end every walk in it, and a walk back from there would start again at the
+  // tag's last key.
+  if (!from.entries.empty() && !next->entries.empty() &&
+      (right ? compare(next->entries.front(), from.entries.back()) <= 0
+             : compare(next->entries.back(), from.entries.front()) >= 0))
+    corrupt(path_, "index pages " + std::to_string(from.offset) + " and " +
+                       std::to_string(next->offset) + " of tag " + tag.name +
+                       " hold keys out of order");
+  return next;
 }
 
 bool CdxFile::step_unlocked(const TagInfo& tag, const KeyEntry& from, bool ascending, KeyEntry& out) {

@@ -121,6 +121,12 @@ class CdxFile {
   // the answer: a skip's next step is found there without a descent from the root.
   const Node* recent_leaf(const TagInfo& tag);
   void note_leaf(const TagInfo& tag, std::shared_ptr<const Node> leaf);
+  // The leaf a search for target starts in: the recent leaf when target lies within its keys,
+  // else the one a descent from the root finds.
+  std::shared_ptr<const Node> start_leaf(const TagInfo& tag, const KeyEntry& target);
+  // The leaf to the right (or left) of from; throws EG_CORRUPTION when their keys are not in
+  // order across the two.
+  std::shared_ptr<const Node> next_leaf(const TagInfo& tag, const Node& from, bool right);
   // Keeps a decoded page, within the cache's bound.
   void keep_node(std::shared_ptr<const Node> node);
   // Keeps the decoded form of a page just written.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/dbf/coding.h"
 #include "platform/dbf/failure.h"
@@ -25,6 +26,8 @@ void stamp_update_date(std::uint8_t* yymmdd) {
   yymmdd[1] = std::uint8_t(xb::month(now));
   yymmdd[2] = std::uint8_t(xb::day(now));
 }
+
+os::WriteObserver g_open_observer = nullptr;
 
 constexpr int kDescriptorSize = 32;
 constexpr std::uint8_t kLanguage1252 = 0x03;
@@ -77,6 +80,10 @@ Structure normalized_structure(const Structure& input, const std::string& file) 
   return out;
 }
 
+os::WriteObserver set_open_observer(os::WriteObserver observer) {
+  return std::exchange(g_open_observer, observer);
+}
+
 std::uint64_t file_lock_start(int header_size, int record_size) {
   std::uint64_t max_records = (0x80000000ULL - std::uint64_t(header_size) - 2) /
                               (std::uint64_t(record_size) + 1);
@@ -96,6 +103,7 @@ void DbfFile::open(const std::string& path, bool writable, bool exclusive) {
     file_.close();
     corrupt(path, "header too short");
   }
+  if (g_open_observer) g_open_observer();
   std::uint64_t size = file_.size();
   version_ = head[0];
   header_size_ = get_le16(head + 8);

@@ -34,6 +34,12 @@ inline std::uint64_t plain_record_lock_offset(int header_size, int record_size,
   return kPlainLockBase + std::uint64_t(header_size) + std::uint64_t(recno - 1) * std::uint64_t(record_size);
 }
 
+// Called by every open of a table between its read of the header and its look at the file's
+// size, where another program's append may come between the two; the tests let one come
+// there. Nothing else sets it. Returns the observer it replaced.
+os::WriteObserver set_open_observer(os::WriteObserver observer);
+using OpenObserverScope = os::ObserverScope<set_open_observer>;
+
 class DbfFile {
  public:
   // Opens and checks the header; throws EG_OPEN (with the system's code) or EG_CORRUPTION.

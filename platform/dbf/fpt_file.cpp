@@ -13,6 +13,14 @@ using namespace coding;
 namespace {
 
 constexpr std::uint32_t kHeaderSize = 512;
+// The kinds of block that hold a memo (the first four bytes of its header): a picture, a text.
+constexpr std::uint32_t kPictureBlock = 0;
+constexpr std::uint32_t kTextBlock = 1;
+
+bool holds_memo(const std::uint8_t* block_header) {
+  const std::uint32_t kind = get_be32(block_header);
+  return kind == kPictureBlock || kind == kTextBlock;
+}
 
 // Serialises allocations between processes: the first byte of the file, one byte, as the other
 // FoxPro-family engines lock it. Windows locks forbid other handles to read what they cover, so
@@ -74,6 +82,9 @@ std::string FptFile::read(std::uint32_t block) const {
   std::uint8_t head[8];
   if (at < kHeaderSize || at + 8 > size || file_.read_at(at, head, 8) != 8)
     corrupt(path_, "memo block " + std::to_string(block) + " out of range");
+  // A block of another kind is no memo: another engine freed it (and may hand it out again),
+  // and reads it as an empty memo, as it is read here.
+  if (!holds_memo(head)) return {};
   std::uint32_t length = get_be32(head + 4);
   if (length > size - at - 8) corrupt(path_, "memo block " + std::to_string(block) + " too long");
   std::string text(length, '\0');
@@ -85,13 +96,14 @@ std::string FptFile::read(std::uint32_t block) const {
 std::uint32_t FptFile::write(std::uint32_t old_block, const std::string& text) {
   if (text.empty()) return 0;
   std::vector<std::uint8_t> data(8 + text.size());
-  put_be32(data.data(), 1);  // text memo
+  put_be32(data.data(), kTextBlock);
   put_be32(data.data() + 4, std::uint32_t(text.size()));
   std::copy(text.begin(), text.end(), data.begin() + 8);
   if (old_block) {
     std::uint64_t at = std::uint64_t(old_block) * block_size_;
     std::uint8_t head[8];
-    if (at >= kHeaderSize && file_.read_at(at, head, 8) == 8) {
+    // In place only over a memo: a freed block belongs to the engine that freed it.
+    if (at >= kHeaderSize && file_.read_at(at, head, 8) == 8 && holds_memo(head)) {
       std::uint32_t old_length = get_be32(head + 4);
       if (at + 8 + std::uint64_t(old_length) <= file_.size() &&
           blocks_for(text.size()) <= blocks_for(old_length)) {

@@ -21,7 +21,8 @@ class FptFile {
   const std::string& path() const { return path_; }
   std::uint32_t block_size() const { return block_size_; }
 
-  // The text of the memo in block (0: empty); throws EG_CORRUPTION for a block out of range.
+  // The text of the memo in block (0: empty); a block that holds no memo (one another engine
+  // freed) reads empty; throws EG_CORRUPTION for a block out of range.
   std::string read(std::uint32_t block) const;
   // Stores text, in place when it fits the old memo's blocks, else at the end; the block to
   // keep in the record (0 for an empty text).

@@ -13,18 +13,44 @@
 
 namespace dbf {
 
+namespace {
+
+// The runtime's error says what failed in a key; this adds where: the tag and its index, the
+// table, and the record (or "a blank record") the key was evaluated for.
+void locate_key_failure(xb::Error& e, const TableFiles& files, const TagInfo& tag,
+                        const std::string& record) {
+  const std::string& index = files.cdx.is_open() ? files.cdx.path() : files.dbf.path();
+  if (e.filename.empty()) e.filename = index;
+  e.description += " (tag " + tag.name + " of " + index + ", table " + files.dbf.path() + ", " +
+                   record + ")";
+}
+
+// Evaluates a tag's key (through evaluate) on a blank record of the table, which tells its kind
+// and length before any record has one.
+template <class Evaluate>
+void on_blank_record(Table& t, const TableFiles& files, const TagInfo& tag, std::uint32_t recno,
+                     Evaluate evaluate) {
+  std::vector<std::uint8_t> blank(std::size_t(files.dbf.record_size()), ' ');
+  for (const FieldDef& f : files.dbf.fields()) blank_field(f, blank.data());
+  Evaluation on_blank(t, blank.data(), recno);
+  try {
+    evaluate();
+  } catch (xb::Error& e) {
+    locate_key_failure(e, files, tag, "a blank record");
+    throw;
+  }
+}
+
+}  // namespace
+
 Order Table::make_order(const TagInfo& tag) {
   Order o;
   o.tag = tag;
   o.key = compile(tag.key_expr, "ORDLISTADD");
   if (!tag.for_expr.empty()) o.condition = compile(tag.for_expr, "ORDLISTADD");
   xb::Type type = o.key.result_type();
-  if (type == xb::Type::Nil) {
-    std::vector<std::uint8_t> blank(record_.size(), ' ');
-    for (const FieldDef& f : files_->dbf.fields()) blank_field(f, blank.data());
-    Evaluation on_blank(*this, blank.data(), eval_recno_);
-    type = o.key.evaluate().type();
-  }
+  if (type == xb::Type::Nil)
+    on_blank_record(*this, *files_, tag, eval_recno_, [&] { type = o.key.evaluate().type(); });
   switch (type) {
     case xb::Type::Text: o.key_type = 'C'; break;
     case xb::Type::Number: o.key_type = 'N'; break;
@@ -76,9 +102,7 @@ bool Table::key_of(const Order& o, const std::uint8_t* record, std::uint32_t rec
       key = key_bytes(o, o.key.evaluate(), false);
     }
   } catch (xb::Error& e) {
-    // The runtime's error says what failed; the index and record say where.
-    if (e.filename.empty()) e.filename = files_->cdx.is_open() ? files_->cdx.path() : files_->dbf.path();
-    e.description += " (tag " + o.tag.name + " of " + e.filename + ", record " + std::to_string(recno) + ")";
+    locate_key_failure(e, *files_, o.tag, "record " + std::to_string(recno));
     throw;
   }
   return true;
@@ -175,14 +199,8 @@ void Table::create_tag(const std::string& name0, const std::string& key, const s
   tag.key_len = 1;
   Order o = make_order(tag);  // compiles first: a bad expression changes nothing
   if (o.key_type == 'C') {
-    std::vector<std::uint8_t> blank(record_.size());
-    blank[0] = ' ';
-    for (const FieldDef& f : files_->dbf.fields()) blank_field(f, blank.data());
     std::string sample;
-    {
-      Evaluation on_blank(*this, blank.data(), eval_recno_);
-      o.key.evaluate_text(sample);
-    }
+    on_blank_record(*this, *files_, o.tag, eval_recno_, [&] { o.key.evaluate_text(sample); });
     o.tag.key_len = int(sample.size());
   } else {
     o.tag.key_len = o.key_type == 'L' ? 1 : 8;

@@ -103,6 +103,74 @@ TEST(DamagedFiles, IndexPagesThatDecodeToNonsenseAreReported) {
   }
 }
 
+// Rewrites the keys of a leaf as all 0xFF, its record numbers kept: in order inside the leaf,
+// above every key of the leaves after it.
+void raise_leaf_keys(std::string& cdx, std::size_t at, int key_len) {
+  auto* p = reinterpret_cast<std::uint8_t*>(cdx.data() + at);
+  const int count = p[2] | p[3] << 8;
+  const int record_bits = p[20], bytes = p[23];
+  for (int i = 0; i < count; ++i) {
+    std::uint8_t* info = p + 24 + i * bytes;
+    std::uint64_t packed = 0;
+    for (int b = 0; b < bytes; ++b) packed |= std::uint64_t(info[b]) << (8 * b);
+    packed &= (std::uint64_t(1) << record_bits) - 1;  // the record number; no trailing blanks
+    if (i) packed |= std::uint64_t(key_len) << record_bits;  // the whole key of the one before
+    for (int b = 0; b < bytes; ++b) info[b] = std::uint8_t(packed >> (8 * b));
+  }
+  std::memset(p + kPage - std::size_t(key_len), 0xFF, std::size_t(key_len));
+}
+
+// The leaf n steps right of the tag's first leaf.
+std::size_t leaf_after(const std::string& cdx, int n) {
+  std::size_t at = find_page(cdx, first_leaf);
+  for (int i = 0; i < n; ++i) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(cdx.data() + at);
+    at = std::size_t(p[8] | p[9] << 8 | p[10] << 16 | std::uint32_t(p[11]) << 24);
+  }
+  return at;
+}
+
+TEST(DamagedFiles, LeavesOutOfOrderWithEachOtherAreReportedByEveryWalk) {
+  testsupport::TempDir dir;
+  const int records = 3000;
+  std::string path = make_keyed(dir, records);
+  std::string cdx = read_all(dir / "LLAVES.CDX");
+  int leaves = 1;
+  while (leaf_after(cdx, leaves) != 0xFFFFFFFF) ++leaves;
+  ASSERT_GT(leaves, 4);
+  // Two thirds along: a thousand records and more in the leaves after it.
+  raise_leaf_keys(cdx, leaf_after(cdx, leaves * 2 / 3), 8);
+  write_all(dir / "LLAVES.CDX", cdx);
+  struct Case {
+    const char* what;
+    bool forward;
+  } cases[] = {
+      {"from the top", true},
+      {"from the bottom", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dbf::Workspace ws;
+    ws.use(path, dbftest::opening(true, true));
+    dbf::Table& t = ws.current();
+    ASSERT_TRUE(t.set_order("CLAVE"));
+    int walked = 0;
+    try {
+      // Bounded: a walk back through the damage used to start again at the last key.
+      if (c.forward) {
+        for (t.go_top(); !t.eof() && walked <= records; t.skip()) ++walked;
+      } else {
+        for (t.go_bottom(); !t.bof() && walked <= records; t.skip(-1)) ++walked;
+      }
+      ADD_FAILURE() << "walked " << walked << " of " << records << " records without an error";
+    } catch (const xb::Error& e) {
+      EXPECT_EQ(e.gen_code, xb::EG_CORRUPTION) << e.what();
+      EXPECT_NE(e.filename.find("LLAVES.CDX"), std::string::npos) << e.what();
+      EXPECT_NE(e.description.find("tag CLAVE"), std::string::npos) << e.description;
+    }
+  }
+}
+
 TEST(DamagedFiles, MemoPointerBeyondThirtyTwoBitsIsReported) {
   struct Case {
     const char* digits;

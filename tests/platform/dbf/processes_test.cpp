@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "platform/dbf/dbf_file.h"
+#include "platform/dbf/os.h"
 #include "tests/platform/dbf/dbf_test_util.h"
 #include "tests/platform/dbf/worker_process.h"
 
@@ -54,6 +56,35 @@ TEST(Processes, TwoAppendersLoseNothingAndDuplicateNothing) {
   EXPECT_TRUE(t.seek(xb::Value(" 2   300")));
 }
 
+// The appender of the test below and what the open's observer saw of it.
+struct Appending {
+  std::string table;
+  Worker* appender = nullptr;
+  int straddled = 0;  // opens with an append between their reads of the header and the size
+};
+Appending* g_appending = nullptr;
+
+std::uint32_t header_count(const dbf::os::File& f) {
+  std::uint8_t b[4] = {};
+  f.read_at(4, b, 4);
+  return std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
+         std::uint32_t(b[3]) << 24;
+}
+
+// Between the open's read of the header and of the size: waits for the appender's next record
+// (while it runs, within a bound), so that every open meets an append there.
+void wait_for_an_append() {
+  dbf::os::File f;
+  if (f.open(g_appending->table, false, false)) return;
+  const std::uint32_t before = header_count(f);
+  const std::uint64_t until = dbf::os::tick_ms() + 10000;
+  while (header_count(f) == before) {
+    if (g_appending->appender->finished() || dbf::os::tick_ms() > until) return;
+    dbf::os::sleep_ms(0);
+  }
+  ++g_appending->straddled;
+}
+
 TEST(Processes, OpenersNeverSeeCorruptionWhileAnotherProcessAppends) {
   testsupport::TempDir dir;
   std::string path = (dir / "CRECE.DBF").string();
@@ -61,19 +92,26 @@ TEST(Processes, OpenersNeverSeeCorruptionWhileAnotherProcessAppends) {
   // No index: the appends come as fast as they can, so the file grows under every open.
   const int appends = 20000;
   Worker appender({"append", path, "1", std::to_string(appends)});
+  Appending appending{path, &appender};
+  g_appending = &appending;
   std::uint32_t seen = 0;
-  while (!appender.finished()) {
-    dbf::Workspace ws;
-    try {
-      ws.use(path, dbftest::opening(true, true));
-      std::uint32_t count = ws.current().record_count();
-      EXPECT_GE(count, seen);
-      seen = count;
-    } catch (const xb::Error& e) {
-      ADD_FAILURE() << "open during an append: " << e.what();
-      break;
+  {
+    dbf::OpenObserverScope between_the_reads(wait_for_an_append);
+    while (!appender.finished()) {
+      dbf::Workspace ws;
+      try {
+        ws.use(path, dbftest::opening(true, true));
+        std::uint32_t count = ws.current().record_count();
+        EXPECT_GE(count, seen);
+        seen = count;
+      } catch (const xb::Error& e) {
+        ADD_FAILURE() << "open during an append: " << e.what();
+        break;
+      }
     }
   }
+  g_appending = nullptr;
+  EXPECT_GT(appending.straddled, 0);
   EXPECT_EQ(appender.wait(), 0);
   dbf::Workspace ws;
   ws.use(path, dbftest::opening(true, true));

@@ -609,8 +609,10 @@ TEST_F(TableTest, AChangeWaitsForTheIndexLockAndLocksGoEvenWhenItFails) {
   ASSERT_TRUE(t.rlock(1));
   t.go_to(1);
   t.put("CUENTA", xb::Value("Q"));
+  const std::string cdx = t.path().substr(0, t.path().size() - 3) + "CDX";
+  const std::string table_before = dbftest::read_all(t.path()), index_before = dbftest::read_all(cdx);
   dbf::os::File other;
-  ASSERT_EQ(other.open(t.path().substr(0, t.path().size() - 3) + "CDX", true, false), 0);
+  ASSERT_EQ(other.open(cdx, true, false), 0);
   ASSERT_TRUE(other.lock(dbf::kLockBase, 1, true));
   try {
     t.unlock_all();
@@ -620,6 +622,9 @@ TEST_F(TableTest, AChangeWaitsForTheIndexLockAndLocksGoEvenWhenItFails) {
     EXPECT_NE(e.description.find("not written"), std::string::npos) << e.description;
   }
   EXPECT_FALSE(t.is_locked(1));  // released although the write failed
+  // Read while the other program still holds the index: neither file has the change.
+  EXPECT_EQ(dbftest::read_all(t.path()), table_before);
+  EXPECT_EQ(dbftest::read_all(cdx), index_before);
   other.unlock(dbf::kLockBase, 1);
   ASSERT_TRUE(t.rlock(1));
   t.unlock_all();  // now it goes
@@ -789,6 +794,69 @@ TEST_F(TableTest, AFailedRebuildLeavesTheOldIndex) {
     reopened.set_order("CTA");
     EXPECT_TRUE(reopened.seek(xb::Value("B")));
     EXPECT_EQ(reopened.recno(), 2u);
+    ws_.close_all();
+  }
+}
+
+// A key that fails when it is evaluated (a zero divisor) is reported with the table, the tag
+// and the record it failed on, wherever it is evaluated.
+TEST_F(TableTest, AKeyThatCannotBeEvaluatedNamesTheTableTagAndRecord) {
+  enum class When { Made, Changed, Opened };
+  struct Case {
+    const char* what;
+    const char* key;
+    When when;
+    const char* record;  // as the error names it
+  } cases[] = {
+      {"a constant key made over the records", "1/0", When::Made, "record 1"},
+      {"a key whose kind needs a record", "STR(1/0)", When::Made, "a blank record"},
+      {"a record changed", "STR(100 / (MONTO - 5), 12, 2)", When::Changed, "record 2"},
+      // A key of no fixed kind is evaluated on a blank record when the table opens.
+      {"a table opened", "IIF(.T., STR(100 / (MONTO + 1), 12, 2), 0)", When::Opened,
+       "a blank record"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDir dir;
+    const std::string path = (dir / "LIBRO.DBF").string();
+    dbf::Workspace::create(path, dbftest::book_structure());
+    ws_.use(path, opening(false));
+    dbf::Table& t = ws_.current();
+    add(t, "A", 2024, 1, 1, 10, 1);
+    add(t, "B", 2024, 1, 2, 20, 1);
+    t.unlock_all();
+    When reached = When::Made;
+    try {
+      t.create_tag("CERO", c.key);
+      if (c.when == When::Changed) {
+        reached = When::Changed;
+        t.go_to(2);
+        t.put("MONTO", xb::Value(5));
+        t.unlock_all();
+      }
+      if (c.when == When::Opened) {
+        // Another program's key, written into the tag's header: a zero divisor on every record.
+        ws_.close_all();
+        const std::string cdx = (dir / "LIBRO.CDX").string();
+        std::string bytes = dbftest::read_all(cdx);
+        const std::size_t at = bytes.find("MONTO + 1");
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + 8] = '0';
+        dbftest::write_all(cdx, bytes);
+        reached = When::Opened;
+        ws_.use(path, opening(false));
+      }
+      ADD_FAILURE() << "no error";
+    } catch (const xb::Error& e) {
+      EXPECT_TRUE(reached == c.when) << e.what();
+      EXPECT_EQ(e.gen_code, xb::EG_ZERODIV) << e.what();
+      EXPECT_NE(e.filename.find("LIBRO."), std::string::npos) << e.filename;  // the index, or
+      // the table before it has one
+      EXPECT_NE(e.description.find("tag CERO"), std::string::npos) << e.description;
+      EXPECT_NE(e.description.find("table " + path), std::string::npos) << e.description;
+      EXPECT_NE(e.description.find(c.record), std::string::npos) << e.description;
+    }
+    if (c.when == When::Changed) t.put("MONTO", xb::Value(20));  // the change stays pending
     ws_.close_all();
   }
 }
