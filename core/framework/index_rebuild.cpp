@@ -15,6 +15,7 @@
 #include "core/framework/pump.h"
 #include "core/framework/resources.h"
 #include "core/winbridge/placement.h"
+#include "core/winbridge/system.h"
 #include "core/data/messages.h"
 #include "platform/dbf/dbf_file.h"
 #include "platform/dbf/os.h"
@@ -384,11 +385,10 @@ void QZ_INDEX::GetWnd(HWND hDlg) {
   if (ini.empty() || IsIconic(hDlg)) return;
   RECT r{};
   GetWindowRect(hDlg, &r);
-  WritePrivateProfileStringA(kPlacementSection, cIniEntry.c_str(),
-                             std::to_string(MAKELPARAM(r.left, r.top)).c_str(), ini.c_str());
+  wb::WRITEPVPROFSTRING(kPlacementSection, cIniEntry, std::to_string(MAKELPARAM(r.left, r.top)), ini);
   if (GetWindowLongA(hDlg, GWL_STYLE) & WS_THICKFRAME)
-    WritePrivateProfileStringA(kPlacementSection, (cIniEntry + "_SIZE").c_str(),
-                               std::to_string(MAKELPARAM(r.right - r.left, r.bottom - r.top)).c_str(), ini.c_str());
+    wb::WRITEPVPROFSTRING(kPlacementSection, cIniEntry + "_SIZE",
+                          std::to_string(MAKELPARAM(r.right - r.left, r.bottom - r.top)), ini);
 }
 
 bool QZ_INDEX::NtxFortschritt(long n) {
@@ -461,7 +461,7 @@ void QZ_INDEX::run(std::string control, const IndexRunOptions& options, RunLefto
     }
     // The stamp is taken once the order is written: building it touches the table's header.
     if (stamped && !central.empty())
-      WritePrivateProfileStringA(kIniSection, control.c_str(), file_stamp(control_file).c_str(), central.c_str());
+      wb::WRITEPVPROFSTRING(kIniSection, control, file_stamp(control_file), central);
   } else if (!control_table.open(control_file, kDriverCdx, true)) {
     open_failed = true;
     failed_tables = control_file;

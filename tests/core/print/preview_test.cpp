@@ -72,7 +72,20 @@ class PreviewTest : public printtest::FrameTest {
   static void pointer_to(HWND h) {
     RECT r{};
     GetWindowRect(h, &r);
-    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    SetCursorPos(at.x, at.y);
+    // The moves the pointer brings, sent as the flat buttons' own tests send them: the move of
+    // Wine's warp may come late or not at all. A window holding the capture sees it first (a
+    // button learns so that the pointer left), then the window under the pointer.
+    const auto move_to = [&](HWND target) {
+      POINT c = at;
+      ScreenToClient(target, &c);
+      SendMessageA(target, WM_MOUSEMOVE, 0, MAKELPARAM(c.x, c.y));
+    };
+    const HWND captured = GetCapture();
+    if (captured) move_to(captured);
+    const HWND under = WindowFromPoint(at);
+    if (under && under != captured) move_to(under);
   }
   // A press and release of the left button on h.
   static void click(HWND h) {
