@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/temp_dir.h"
 #include "tests/support/win_test.h"
 
 namespace testsupport {
@@ -12,13 +13,6 @@ namespace testsupport {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string file_text(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string quote(const std::string& text) { return "'" + text + "'"; }
 
@@ -43,15 +37,15 @@ LoopbackPop3Server::LoopbackPop3Server(const std::string& user, const std::strin
   if (run_host_program(command) != 0) throw std::runtime_error("the POP3 server could not be started");
   const auto port_file = dir_ / "out" / "ports.txt";
   const bool listening = pump_until([&] { return fs::exists(port_file); }, std::chrono::seconds(20));
-  pid_ = file_text(dir_ / "pid");
+  pid_ = read_all(dir_ / "pid");
   while (!pid_.empty() && !std::isdigit((unsigned char)pid_.back())) pid_.pop_back();
-  if (!listening) throw std::runtime_error("the POP3 server did not listen: " + file_text(dir_ / "server.log"));
-  std::istringstream ports(file_text(port_file));
+  if (!listening) throw std::runtime_error("the POP3 server did not listen: " + read_all(dir_ / "server.log"));
+  std::istringstream ports(read_all(port_file));
   for (std::string kind; ports >> kind;) ports >> (kind == "tls" ? tls_port_ : port_);
 }
 
 std::string LoopbackPop3Server::received(bool tls) const {
-  return file_text(dir_ / "out" / (tls ? "received-tls.txt" : "received-plain.txt"));
+  return read_all(dir_ / "out" / (tls ? "received-tls.txt" : "received-plain.txt"));
 }
 
 LoopbackPop3Server::~LoopbackPop3Server() {

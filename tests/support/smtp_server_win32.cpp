@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/temp_dir.h"
 #include "tests/support/win_test.h"
 
 namespace testsupport {
@@ -16,13 +17,6 @@ namespace testsupport {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_all(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<std::string> lines_of(const fs::path& file) {
   std::vector<std::string> lines;

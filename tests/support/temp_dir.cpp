@@ -1,6 +1,8 @@
 #include "tests/support/temp_dir.h"
 
 #include <atomic>
+#include <fstream>
+#include <sstream>
 #include <chrono>
 #include <random>
 #include <stdexcept>
@@ -46,5 +48,12 @@ std::string TempDir::str() const {
 }
 
 fs::path fixtures_dir() { return fs::path(BANCOS_SOURCE_DIR) / "tests" / "fixtures"; }
+
+std::string read_all(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 }  // namespace testsupport

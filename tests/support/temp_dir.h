@@ -29,4 +29,7 @@ class TempDir {
 // The folder of the test's fixtures, tests/fixtures/ in the source tree.
 std::filesystem::path fixtures_dir();
 
+// The whole of a file's bytes; "" when it cannot be read.
+std::string read_all(const std::filesystem::path& file);
+
 }  // namespace testsupport
