@@ -26,17 +26,14 @@ inline LPCSTR resource_name(const xb::Value& name) {
   return nullptr;
 }
 
-// Element i (1-based) of an array as a 32-bit number; 0 when missing.
-inline std::int32_t element(const xb::Value& a, std::size_t i) {
-  if (!a.is_array() || a.array()->size() < i) return 0;
-  return to_int32((*a.array())[i - 1]);
-}
-
 // Element i (1-based) of an array as it is; NIL when missing.
 inline xb::Value value_element(const xb::Value& a, std::size_t i) {
   if (!a.is_array() || a.array()->size() < i) return xb::Value();
   return (*a.array())[i - 1];
 }
+
+// Element i (1-based) of an array as a 32-bit number; 0 when missing.
+inline std::int32_t element(const xb::Value& a, std::size_t i) { return to_int32(value_element(a, i)); }
 template <class Field>
   requires std::is_enum_v<Field>
 xb::Value value_element(const xb::Value& a, Field f) {
@@ -46,7 +43,7 @@ xb::Value value_element(const xb::Value& a, Field f) {
 template <class Field>
   requires std::is_enum_v<Field>
 Handle handle_element(const xb::Value& a, Field f) {
-  return to_handle(value_element(a, std::size_t(f)));
+  return to_handle(value_element(a, f));
 }
 
 // Writes a number into element i of an array, growing it when it is shorter.
