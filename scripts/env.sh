@@ -105,6 +105,18 @@ run_job() {
   wait $pid
 }
 
+# The failed checks and cases of a build's last CTest run (GoogleTest's own lines), at most 40.
+failed_checks() {  # failed_checks build-dir kind
+  local last=$1/Testing/Temporary/LastTest.log
+  [ -f "$last" ] || return 0
+  local lines
+  lines=$(grep -a -E '^\[  FAILED  \] [^ ]+\.[^ ]+|: Failure$|^(Expected|Value of|  Actual|Which is):? ' "$last" |
+          grep -v ' tests, listed below' | awk '!seen[$0]++' | head -40)
+  [ -n "$lines" ] || return 0
+  log "failed checks of the $2 build:"
+  printf '%s\n' "$lines" >&2
+}
+
 configure_and_build() {  # configure_and_build host|x86|x64 [targets...]
   local kind=$1; shift
   local dir=$build/host
@@ -164,19 +176,22 @@ ensure_prefix() {
   fi
 }
 
-# Starts an Xvfb on the first free display number and waits for it; the number goes to
-# xvfb_display.
+# Starts an Xvfb on a free display number and waits for it; the number goes to xvfb_display.
+# Xvfb picks the number itself (-displayfd) and takes its lock file at once, so that runs started
+# side by side never end up on one display.
 start_xvfb() {  # start_xvfb LOG
-  local n=90
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$1" 2>&1 &
+  local number_file=$1.display
+  rm -f "$number_file"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >"$1" 2>&1 &
   remember_pid $!
-  local i
-  for i in $(seq 100); do
-    DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break
+  local i n=
+  for i in $(seq 200); do
+    n=$(head -n1 "$number_file" 2>/dev/null)
+    [ -n "$n" ] && DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break
+    n=
     sleep 0.1
   done
-  DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 || { log "Xvfb did not start"; return 1; }
+  [ -n "$n" ] || { log "Xvfb did not start"; return 1; }
   xvfb_display=":$n"
 }
 
@@ -287,9 +302,31 @@ ensure_no_printer_prefix() {
   fi
 }
 
-# A persistent wineserver for the current build's prefix, so that each test program starts fast.
+# A persistent wineserver for the current build's prefix, so that each test program starts fast,
+# and the prefix's services and desktop, started here with their output going nowhere: started by
+# a test program, they would hold its output pipe open and CTest would wait on it until they end.
 start_wineserver() {
   wineserver -p -f >/dev/null 2>&1 &
   remember_pid $!
-  "$wine_loader" cmd /c exit >/dev/null 2>&1 || true   # wakes the prefix once
+  # Each prefix is woken on its own display: the desktop belongs to the display it was made on.
+  DISPLAY=$(cat "$display_file") "$wine_loader" cmd /c exit >/dev/null 2>&1 || true
+  keep_desktop "$WINEPREFIX" "$display_file" || return 1
+  DISPLAY=$(cat "$no_printer_display_file") WINEPREFIX=$no_printer_prefix CUPS_SERVER=$no_printer_cups/cups.sock \
+    "$wine_loader" cmd /c exit >/dev/null 2>&1 || true
+  CUPS_SERVER=$no_printer_cups/cups.sock keep_desktop "$no_printer_prefix" "$no_printer_display_file"
+}
+
+keep_desktop() {  # keep_desktop PREFIX DISPLAY-FILE
+  local ready=$build/desktop-ready-$arch-$$-$RANDOM
+  rm -f "$ready"
+  WINEPREFIX=$1 DISPLAY=$(cat "$2") \
+    "$wine_loader" "$win_dir/bin/desktop_keeper.exe" "Z:${ready//\//\\}" </dev/null >/dev/null 2>&1 &
+  remember_pid $!
+  local i
+  for i in $(seq 300); do
+    [ -f "$ready" ] && { rm -f "$ready"; return 0; }
+    sleep 0.1
+  done
+  log "the desktop of $1 did not start"
+  return 1
 }

@@ -87,6 +87,16 @@ class PreviewTest : public printtest::FrameTest {
     const HWND under = WindowFromPoint(at);
     if (under && under != captured) move_to(under);
   }
+  // Keeps the pointer on window h until `done` holds. A move that Wine's warp brings late
+  // carries an earlier place of the pointer and tells a button that it left, which a user's
+  // pointer never does; the pointer is then brought back, as a resting pointer's next move would.
+  static bool rest_on(HWND h, const std::function<bool()>& still_there, const std::function<bool()>& done) {
+    pointer_to(h);
+    return testsupport::pump_until([&] {
+      if (!still_there()) pointer_to(h);
+      return done();
+    });
+  }
   // A press and release of the left button on h.
   static void click(HWND h) {
     SendMessageA(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
@@ -424,12 +434,11 @@ TEST_F(PreviewTest, RestingOnAToolButtonShowsItsTip) {
   for (int id : {203, 208, 201}) {
     SCOPED_TRACE(id);
     ui::FLATBTN* b = p->button(id);
-    pointer_to(b->hWnd);
-    ASSERT_TRUE(testsupport::pump_until([&] { return b->tip_shown(); }));
+    ASSERT_TRUE(rest_on(b->hWnd, [&] { return b->onButton; }, [&] { return b->tip_shown(); }));
     EXPECT_TRUE(IsWindowVisible(b->tip_window()));
     // Leaving the button takes the tip away.
-    pointer_to(p->drawing_area());
-    EXPECT_TRUE(testsupport::pump_until([&] { return !b->tip_shown() && !b->onButton; }));
+    EXPECT_TRUE(rest_on(p->drawing_area(), [&] { return !b->onButton; },
+                        [&] { return !b->tip_shown() && !b->onButton; }));
   }
 }
 
