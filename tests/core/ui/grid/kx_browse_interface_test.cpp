@@ -57,7 +57,7 @@ TEST_F(KX_BROWSEInterfaceTest, ReadersTellTheGridsState) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.got, c.want);
   }
-  EXPECT_EQ(grid_.Get_ColTitle(2), "Monto");
+  EXPECT_EQ(grid_.Get_ColTitle(2), " Monto");  // titles get a leading blank at set-up
   EXPECT_EQ(grid_.Get_hWnd(), grid_.hWnd());
   EXPECT_TRUE(grid_.Get_cnFirstKey().is_nil());
   // listrecno with select makes the row current.
