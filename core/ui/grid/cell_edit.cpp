@@ -113,6 +113,12 @@ void align_text_line(HWND edit, int width, int row_height) {
   SetWindowPos(edit, nullptr, kEditInset, y, width, row_height + kBoxAbove - y, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The box's template and its edit control.
+constexpr char kEditBoxTemplate[] = "EDICION";
+constexpr int kEditBoxEdit = 500;
+
+INT_PTR CALLBACK box_proc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG ? FALSE : 0; }
+
 bool starts_edit(WPARAM key) { return key == 32 || key == 13 || key == 1 || (key >= 48 && key <= 111); }
 
 // The scan code in a key message's lParam.
@@ -139,7 +145,7 @@ unsigned char starting_char(WPARAM key, LPARAM l) {
 
 }  // namespace
 
-bool Editcell::Editar(dbf::Table& table, KX_BROWSE& grid, UINT nMsg, WPARAM nKey, LPARAM lParam) {
+bool Editcell::Editar(dbf::Table& table, KX_BROWSE& grid, UINT nMsg, WPARAM nKey, LPARAM lParam, bool clear) {
   if (nMsg != WM_KEYDOWN || !starts_edit(nKey)) return false;
   const int col = grid.Col_Pos;
   if (col < 1 || col >= int(grid.columns().size())) return false;
@@ -150,7 +156,9 @@ bool Editcell::Editar(dbf::Table& table, KX_BROWSE& grid, UINT nMsg, WPARAM nKey
   RECT cell = grid.cell_rect();
   if (cell.right <= cell.left) return false;
   table.go_to(recno);
-  const xb::Value value = table.get(c.field);
+  xb::Value value = table.get(c.field);
+  // "clear": a text starts as blanks of its length.
+  if (clear && value.is_text()) value = xb::Value(std::string(value.text().size(), ' '));
   const std::string picture = grid::cell_edit_picture(c.picture);
   const std::string start = value.is_text() ? value.text() : xb::transform(value, picture);
 
@@ -159,14 +167,23 @@ bool Editcell::Editar(dbf::Table& table, KX_BROWSE& grid, UINT nMsg, WPARAM nKey
   auto box = std::make_shared<EditBox>();
   auto alive = std::make_shared<EditBox*>(box.get());
   const HINSTANCE inst = GetModuleHandleA(nullptr);
-  box->popup = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP | WS_VISIBLE, cell.left, cell.top - kBoxAbove,
-                               cell.right - cell.left, cell.bottom - cell.top + kBoxAbove, grid.dialog(), nullptr, inst,
-                               nullptr);
+  box->popup = CreateDialogParamA(inst, kEditBoxTemplate, grid.dialog(), box_proc, 0);
   if (!box->popup) return false;
-  box->edit = CreateWindowExA(0, "EDIT", start.c_str(), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL |
-                                  (grid::is_right_aligned(c.type) ? ES_RIGHT : ES_LEFT),
-                              kEditInset, 0, cell.right - cell.left - kEditNarrower, cell.bottom - cell.top + kBoxAbove,
-                              box->popup, nullptr, inst, nullptr);
+  SetWindowPos(box->popup, HWND_TOP, cell.left, cell.top - kBoxAbove, cell.right - cell.left,
+               cell.bottom - cell.top + kBoxAbove, SWP_NOACTIVATE);
+  box->edit = GetDlgItem(box->popup, kEditBoxEdit);
+  // An amount stands right in the box as in its cell; the template's edit is left-aligned.
+  if (box->edit && grid::is_right_aligned(c.type)) {
+    DestroyWindow(box->edit);
+    box->edit = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | ES_RIGHT, 0, 0, 1, 1, box->popup,
+                                reinterpret_cast<HMENU>(INT_PTR(kEditBoxEdit)), inst, nullptr);
+  }
+  if (!box->edit) {
+    DestroyWindow(box->popup);
+    return false;
+  }
+  SetWindowTextA(box->edit, start.c_str());
+  ShowWindow(box->popup, SW_SHOWNA);
   if (grid.font()) SendMessageA(box->edit, WM_SETFONT, WPARAM(grid.font()), FALSE);
   align_text_line(box->edit, cell.right - cell.left - kEditNarrower, cell.bottom - cell.top);
   // The masked edit takes no "@K" (it would only log that); the selection below does its part.

@@ -39,9 +39,10 @@ std::string cell_edit_picture(const std::string& picture);
 class Editcell {
  public:
   virtual ~Editcell() = default;
-  // Edits the grid's current cell when `key` starts an edit (Space, Enter, 1, 48 to 111); true
-  // when a value was written.
-  bool Editar(dbf::Table& table, KX_BROWSE& grid, UINT nMsg, WPARAM nKey, LPARAM lParam);
+  // Edits the grid's current cell when `key` starts an edit (Space, Enter, 1, 48 to 111) in the
+  // box of template "EDICION"; with `clear` a text starts as blanks of its length. True when a
+  // value was written.
+  bool Editar(dbf::Table& table, KX_BROWSE& grid, UINT nMsg, WPARAM nKey, LPARAM lParam, bool clear = false);
   // The edit control of the open box (none while closed).
   HWND edit_window() const { return edit_; }
   // Called once the box is open, before it takes messages (tests type into it from here).

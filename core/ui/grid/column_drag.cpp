@@ -29,9 +29,6 @@ HotSpot hot_spot(const std::vector<int>& starts, int x, const HotSpotArgs& args)
   return {};
 }
 
-namespace {
-
-// SetTabArray, with the filler column taking what the others leave of the list.
 void recompute(ColumnSetup& setup, int client_width) {
   auto& cols = setup.columns;
   int sum = 0;
@@ -40,8 +37,6 @@ void recompute(ColumnSetup& setup, int client_width) {
   setup.starts.assign(1, 0);
   for (const auto& c : cols) setup.starts.push_back(setup.starts.back() + c.width);
 }
-
-}  // namespace
 
 void resize_border(ColumnSetup& setup, int column, int distance, int client_width) {
   const int before = column - 2;

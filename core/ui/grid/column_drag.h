@@ -37,6 +37,9 @@ struct HotSpotArgs {
 // the column starts (the filler column last).
 HotSpot hot_spot(const std::vector<int>& starts, int x, const HotSpotArgs& args);
 
+// SetTabArray: the filler column takes what the other columns leave of the list's client width,
+// and the column starts follow the widths.
+void recompute(ColumnSetup& setup, int client_width);
 // Moves the border left of column `column` (from 2) by `distance`, keeping the column before it
 // at least kMinDragWidth wide; later borders follow, the filler takes what is left of
 // `client_width`.

@@ -2,18 +2,23 @@
 
 #include <algorithm>
 
+#include "core/data/session.h"
+#include "core/framework/resources.h"
 #include "core/ui/grid/cell_edit_mode.h"
+#include "core/ui/msgbox.h"
+#include "core/ui/grid/refresh_picture.h"
 #include "core/ui/grid/row_text.h"
 #include "core/ui/room_tip.h"
 #include "core/ui/subclass.h"
 #include "core/framework/app.h"
 #include "platform/dbf/workarea.h"
+#include "platform/resmodule/module.h"
+#include "platform/xbase/error.h"
 
 namespace ui {
 
 namespace {
 
-constexpr int kTitleInset = 3;      // the title boxes start this far below the header's top
 constexpr int kCellInset = 3;       // text starts this far right of the column start
 constexpr int kCutSlack = 2;        // a text this much wider than its cell still counts as fitting
 constexpr int kNubBitmapInset = 2;
@@ -136,6 +141,7 @@ class KX_BROWSE::ListRows : public grid::RowList {
 };
 
 grid::RowList& KX_BROWSE::row_list() { return *rows_; }
+int KX_BROWSE::item_count() const { return rows_ ? rows_->count() : 0; }
 
 KX_BROWSE::KX_BROWSE() : alive_(std::make_shared<KX_BROWSE*>(this)) {}
 
@@ -201,7 +207,7 @@ bool KX_BROWSE::Init(fw::QZ_WDIALOG& owner, int nId, dbf::Table* table, std::vec
   ui::subclass(list_, alive_,
                {WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_MOUSEMOVE,
                 WM_KILLFOCUS, fw::kMsgPaintNotice, kMsgGridRefreshAll, kMsgGridRefreshKeepRow, kMsgGridNubClick,
-                kMsgGridAfterClick, WM_LBUTTONUP, WM_TIMER, int(grid::kMsgAutoScroll), int(fw::kMsgColumnsReset),
+                kMsgGridAfterClick, WM_LBUTTONUP, WM_TIMER, WM_WINDOWPOSCHANGED, WM_DESTROY, int(grid::kMsgAutoScroll), int(fw::kMsgColumnsReset),
                 fw::kMsgColumnChooser},
                &KX_BROWSE::LB_Proc);
   subclass_refresh_messages();
@@ -209,11 +215,29 @@ bool KX_BROWSE::Init(fw::QZ_WDIALOG& owner, int nId, dbf::Table* table, std::vec
 
   rows_ = std::make_unique<ListRows>(*this);
   nav_ = std::make_unique<grid::Navigator>(table_, *rows_, visible_rows, [this] { return Element(); });
+  nav_->name = cBrowserName;
+  warn_unsupported_key();
   if (array_mode()) nav_->set_source(grid::RowSource(array_));
   if (table_ || array_mode()) nav_->refresh_all(0, -1);
+  refreshed_ = true;
   after_move();
+  hBitRefresh.reset(grid::load_refresh_picture(data::program_folder()));
   ready_ = true;
   return true;
+}
+
+// The scope tests compare texts, numbers and dates; an order on a key of another kind gets the
+// framework's warning.
+void KX_BROWSE::warn_unsupported_key() {
+  if (!table_ || table_->order_number() == 0 || table_->eof()) return;
+  xb::Value key;
+  try {
+    key = table_->key_value();
+  } catch (const xb::Error&) {
+    return;  // the scope tests log it
+  }
+  if (key.is_text() || key.is_number() || key.is_date()) return;
+  XMESSAGE_BOX(dialog_, fw::_T2(resmodule::kNoticeTitle), fw::_T2(resmodule::kFileErrorTitle), MB_ICONEXCLAMATION);
 }
 
 std::string KX_BROWSE::Element() {
@@ -269,9 +293,13 @@ void KX_BROWSE::after_move() {
   SendMessageA(list_, LB_SETTOPINDEX, 0, 0);
   update_scroll_bar();
   invalidate_nub();
+  const int area = table_ ? table_->area() : 0;
   if (row >= 0) {
     const std::uint32_t rec = nav_->goto_current();
     if (ready_ && Sel_Block) Sel_Block(rec);
+    if (ready_ && bSELCHANGE) bSELCHANGE(row, rec, area, mouse_selection_);
+  } else if (ready_ && bSELCHANGE) {
+    bSELCHANGE(-1, 0, area, mouse_selection_);
   }
   if (ready_) SendMessageA(dialog_, WM_COMMAND, MAKEWPARAM(id_, LBN_SELCHANGE), LPARAM(list_));
   if (edit_mode_) edit_mode_->follow();
@@ -364,10 +392,25 @@ void KX_BROWSE::fit_rows() {
   nav_->set_current_row(row);
   nav_->set_visible_rows(n);
   cache_.resize(std::size_t(n));
-  SetWindowPos(scroll_, nullptr, 0, 0, GetSystemMetrics(SM_CXVSCROLL), n * row_height_ - 1, SWP_NOMOVE | SWP_NOZORDER);
+  place_scroll_bar();
   nav_->refresh_keeping_row();
   after_move();
   InvalidateRect(dialog_, nullptr, FALSE);
+}
+
+// The scroll bar stands 2 pixels right of the list, as tall as its rows, wherever a window's
+// resize puts the list; the dialog paints the header and the nub at the list's new place.
+void KX_BROWSE::place_scroll_bar() {
+  if (!scroll_ || !nav_) return;
+  const RECT l = list_rect();
+  const int height = nav_->visible_rows() * row_height_ - 1;
+  RECT was{};
+  GetWindowRect(scroll_, &was);
+  MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&was), 2);
+  if (was.left == l.right + 2 && was.top == l.top && was.bottom - was.top == height) return;
+  SetWindowPos(scroll_, nullptr, l.right + 2, l.top, GetSystemMetrics(SM_CXVSCROLL), height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(dialog_, nullptr, TRUE);
 }
 
 int KX_BROWSE::scrolled() const { return list_ ? GetScrollPos(list_, SB_HORZ) : 0; }
@@ -447,7 +490,14 @@ void KX_BROWSE::render_row(int row) {
 
 void KX_BROWSE::draw_row(HDC dc, int row, bool selected, const std::string& text) {
   const grid::RowText parsed = grid::parse_row_text(text);
-  const COLORREF window = GetSysColor(COLOR_WINDOW);
+  // A selected row's background: the manual colour when set, else the window's in cell-cursor
+  // mode (the current cell alone is highlighted) and the highlight otherwise.
+  COLORREF window = GetSysColor(COLOR_WINDOW);
+  if (selected && nManualColor) {
+    window = *nManualColor;
+  } else if (selected && !Show_Cursor) {
+    window = GetSysColor(COLOR_HIGHLIGHT);
+  }
   const COLORREF grey = GetSysColor(COLOR_GRAYTEXT);
   const int width = setup_.starts.back();
   fill(dc, RECT{0, 0, width, row_height_}, window);
@@ -460,7 +510,9 @@ void KX_BROWSE::draw_row(HDC dc, int row, bool selected, const std::string& text
   }
   Selected font(dc, font_);
   SetBkMode(dc, TRANSPARENT);
-  const COLORREF row_colour = parsed.row_colour ? COLORREF(*parsed.row_colour) : GetSysColor(COLOR_WINDOWTEXT);
+  const COLORREF row_colour = parsed.row_colour       ? COLORREF(*parsed.row_colour)
+                              : selected && !Show_Cursor ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                                                         : GetSysColor(COLOR_WINDOWTEXT);
   RowBitmaps& e = cache_[std::size_t(row)];
   for (std::size_t i = 0; i < setup_.columns.size() && i < parsed.cells.size(); ++i) {
     const auto& col = setup_.columns[i];
@@ -471,7 +523,16 @@ void KX_BROWSE::draw_row(HDC dc, int row, bool selected, const std::string& text
     if (Show_Cursor && selected && position == Col_Pos) {
       bg = GetSysColor(COLOR_HIGHLIGHT);
       fg = GetSysColor(COLOR_HIGHLIGHTTEXT);
-      fill(dc, RECT{setup_.starts[i] + 1, 0, setup_.starts[i + 1], row_height_ - 1}, bg);
+      const RECT current{setup_.starts[i] + 1, 0, setup_.starts[i + 1], row_height_ - 1};
+      if (cell_highlight_ && highlight_brush_.get()) {
+        // The cell highlight's brush in place of the system's highlight.
+        LOGBRUSH lb{};
+        GetObjectA(highlight_brush_.get(), sizeof lb, &lb);
+        bg = lb.lbColor;
+        FillRect(dc, &current, highlight_brush_.get());
+      } else {
+        fill(dc, current, bg);
+      }
     } else if (position == OrderColNum) {
       bg = OrderColBackground;
       if (col.background && col.text_colour && i < parsed.colours.size()) fg = parsed.colours[i].text;
@@ -529,7 +590,7 @@ void KX_BROWSE::paint_title(HDC dc, int col, int left, int right, int top, int b
   std::string t = grid::title_text(c.title);
   UINT flags = DT_CENTER | DT_NOPREFIX;
   if (setup_.title_lines == 1) flags |= DT_SINGLELINE | DT_VCENTER;
-  RECT tr{start, top, end, bottom};
+  RECT tr{start, top + kTitleBand, end, bottom - kTitleFoot};
   const int saved = SaveDC(dc);
   IntersectClipRect(dc, left, top, right, bottom);
   DrawTextA(dc, t.c_str(), int(t.size()), &tr, flags);
@@ -594,6 +655,14 @@ void KX_BROWSE::OnPaint(HDC dc) {
   }
   line(dc, nub_left, top, nub_left, l.bottom, GetSysColor(COLOR_3DSHADOW));
   line(dc, nub_left, l.top, l.left, l.top, GetSysColor(COLOR_3DSHADOW));
+  // The refresh picture in the corner above the nub, which a click refreshes the grid from.
+  if (nub_width_ >= grid::kRefreshNarrowestNub && hBitRefresh.get()) {
+    BITMAP info{};
+    GetObjectA(hBitRefresh.get(), sizeof info, &info);
+    const int w = std::min<int>(info.bmWidth, nub_width_), h = std::min<int>(info.bmHeight, header_height_);
+    MemoryDC src(dc, hBitRefresh.get());
+    GdiTransparentBlt(dc, nub_left, l.top - header_height_, w, h, src.get(), 0, 0, w, h, grid::kRefreshTransparent);
+  }
   in_paint_ = false;
 }
 
@@ -616,20 +685,60 @@ void KX_BROWSE::move_cell_cursor(int position) {
   InvalidateRect(list_, nullptr, FALSE);
 }
 
+void KX_BROWSE::CELLSCROLL() {
+  const std::size_t col = std::size_t(Col_Pos - 1);
+  if (!list_ || col + 1 >= setup_.starts.size()) return;
+  RECT client{};
+  GetClientRect(list_, &client);
+  const int start = setup_.starts[col], end = setup_.starts[col + 1], view = scrolled();
+  int to = view;
+  if (start < view) {
+    to = start;
+  } else if (end > view + client.right) {
+    to = std::min(start, end - int(client.right));
+  }
+  if (to != view) SendMessageA(list_, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, std::max(0, to)), 0);
+}
+
+void KX_BROWSE::set_cell_column(int position) {
+  if (!nav_) return;
+  move_cell_cursor(position);
+  CELLSCROLL();
+  redraw_all();
+  after_move();
+}
+
+void KX_BROWSE::VLShow(int command) {
+  if (!list_) return;
+  const bool show = command != SW_HIDE;
+  const RECT l = list_rect();
+  if (!show) {
+    ShowWindow(list_, SW_HIDE);
+    RECT area{l.left - nub_width_ - 1, l.top - header_height_, l.right + 2 * nub_width_ + GetSystemMetrics(SM_CXVSCROLL), l.bottom};
+    InvalidateRect(dialog_, &area, TRUE);
+  } else {
+    ShowWindow(list_, SW_SHOW);
+    invalidate_header();
+  }
+  ShowWindow(scroll_, show ? SW_SHOW : SW_HIDE);
+  EnableWindow(scroll_, show);
+}
+
 bool KX_BROWSE::OnKeyDown(WPARAM key, LPARAM l) {
   hide_tip();
+  mouse_selection_ = false;
   if (key_Block && key_Block(WM_KEYDOWN, key, l)) return true;
   const bool ctrl = GetKeyState(VK_CONTROL) < 0;
   const bool shift = GetKeyState(VK_SHIFT) < 0;
   const int last = int(setup_.columns.size()) - 1;
   switch (key) {
-    case VK_RIGHT: if (!ctrl) move_cell_cursor(Col_Pos + 1), after_move(); return true;
-    case VK_LEFT: if (!ctrl) move_cell_cursor(Col_Pos - 1), after_move(); return true;
+    case VK_RIGHT: if (!ctrl) set_cell_column(Col_Pos + 1); return true;
+    case VK_LEFT: if (!ctrl) set_cell_column(Col_Pos - 1); return true;
     case VK_END:
-      if (ctrl) scroll(grid::ScrollMode::Absolute, grid::kBottomPosition); else move_cell_cursor(last), after_move();
+      if (ctrl) scroll(grid::ScrollMode::Absolute, grid::kBottomPosition); else set_cell_column(last);
       return true;
     case VK_HOME:
-      if (ctrl) scroll(grid::ScrollMode::Absolute, 1); else move_cell_cursor(1), after_move();
+      if (ctrl) scroll(grid::ScrollMode::Absolute, 1); else set_cell_column(1);
       return true;
     case VK_DOWN: scroll(grid::ScrollMode::LineDown); return true;
     case VK_UP: scroll(grid::ScrollMode::LineUp); return true;
@@ -646,6 +755,7 @@ bool KX_BROWSE::OnKeyDown(WPARAM key, LPARAM l) {
 
 bool KX_BROWSE::OnListButtonDown(int x, int y) {
   SetFocus(list_);
+  mouse_selection_ = true;
   hide_tip();
   if (edit_mode_ && !edit_mode_->BrowsUpdate()) return false;  // the cell keeps its typed text
   const int row = y / row_height_;
@@ -706,6 +816,10 @@ void KX_BROWSE::OnListMouseMove(int x, int y, WPARAM keys) {
 }
 
 LRESULT KX_BROWSE::LB_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l) {
+  // Also while the dialog goes, after its own destroy message made the grid inert.
+  if (msg == WM_DESTROY && h == list_ && lNotifyDestroy) {
+    SendMessageA(dialog_, WM_COMMAND, MAKEWPARAM(kCmdListDestroyed, 0), LPARAM(h));
+  }
   if (!ready_) return pass_on(nIndex, h, msg, w, l);
   const int x = short(LOWORD(l)), y = short(HIWORD(l));
   switch (msg) {
@@ -768,6 +882,9 @@ LRESULT KX_BROWSE::LB_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPAR
     case WM_KILLFOCUS:
       hide_tip();
       break;
+    case WM_WINDOWPOSCHANGED:
+      place_scroll_bar();
+      break;
     case kMsgGridRefreshAll:
       nav_->refresh_all(int(w), long(l));
       after_move();
@@ -821,7 +938,7 @@ void KX_BROWSE::LBUTTONDOWN(WPARAM w, LPARAM l) {
   const RECT lr = list_rect();
   const int header_top = lr.top - header_height_ + kTitleInset;
   const int border = GetSystemMetrics(SM_CYBORDER);
-  if (x >= lr.left - nub_width_ && x < lr.left && y >= header_top && y < lr.top) {
+  if (x >= lr.left - nub_width_ && x < lr.left && y >= lr.top - header_height_ && y < lr.top) {
     PostMessageA(list_, kMsgGridRefreshKeepRow, 0, 0);
     return;
   }
@@ -851,6 +968,7 @@ void KX_BROWSE::LBUTTONDOWN(WPARAM w, LPARAM l) {
 void KX_BROWSE::ONDESTROY(WPARAM, LPARAM) {
   ready_ = false;
   hide_tip();
+  highlight_brush_.reset();
 }
 
 }  // namespace ui

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,11 +49,23 @@ enum GridMessage : UINT {
   kMsgGridAfterClick = 2023,
 };
 
+// The command (its id) the dialog receives when the grid's list is destroyed.
+inline constexpr WORD kCmdListDestroyed = 4091;
+// The cell edit control's id is this plus the list's id.
+inline constexpr int kEditControlIdBase = 1606;
+
 // Colours the grid paints with beside the system ones.
 inline constexpr COLORREF kSortTitleColour = RGB(250, 100, 100);
 inline constexpr COLORREF kSortColumnColour = RGB(194, 207, 209);
 inline constexpr COLORREF kTitleFrameColour = RGB(157, 177, 186);
 inline constexpr COLORREF kHeadBlockMarkColour = RGB(255, 0, 0);
+
+// The title boxes above the rows: they start kTitleInset below the header's top; inside a box
+// the coloured band takes its top kTitleBand rows and the raised edge with the frame line its
+// bottom kTitleFoot rows, so the title's text lines get the rows between, whatever the font.
+inline constexpr int kTitleInset = 3;
+inline constexpr int kTitleBand = 3;
+inline constexpr int kTitleFoot = 3;
 
 class KX_BROWSE : public fw::DialogPart {
  public:
@@ -67,6 +80,8 @@ class KX_BROWSE : public fw::DialogPart {
     bool title_decorations = true;  // the band, frame and head-block mark on the titles
     bool own_font = true;  // one-line rows in the grid's own font rather than the dialog's
   };
+  // The selection-change callback: (row, record, work area, selected by mouse).
+  using SelChangeBlock = std::function<void(int, std::uint32_t, int, bool)>;
   KX_BROWSE();
   ~KX_BROWSE() override;
   KX_BROWSE(const KX_BROWSE&) = delete;
@@ -94,6 +109,14 @@ class KX_BROWSE : public fw::DialogPart {
   void show_current_first();
   // Selects the current row, moves the table there and tells the callbacks and the dialog.
   void select_current_row() { after_move(); }
+  // The cell cursor's column scrolled into view: to the list's left edge when it starts left of
+  // the view, to its right edge when it ends right of it.
+  void CELLSCROLL();
+  // The cell cursor on column `position` (from 1; not the filler column), scrolled into view,
+  // the page drawn again; the row is selected and the dialog told.
+  void set_cell_column(int position);
+  // Shows (1, 5) or hides (0) the grid: the list, its scroll bar, the header and the nub.
+  void VLShow(int command);
   // The sort column (a position from 1, 0 none) tinted in its cells.
   void xSETRGBCOL(int position);
   // The callback a click on the title of column `position` (from 1) runs.
@@ -179,6 +202,10 @@ class KX_BROWSE : public fw::DialogPart {
   std::function<xb::Value(std::uint32_t)> Nub_Block;       // text or system bitmap for a row
   std::function<void(std::uint32_t)> Nub_Click_Block;
   std::vector<int> xThickLine;
+  SelChangeBlock bSELCHANGE;
+  fw::GdiObject<HBITMAP> hBitRefresh;  // the refresh picture above the nub
+  std::optional<COLORREF> nManualColor;
+  bool lManualColorChanged = false;
 
   // --- column resize and move by mouse (outside cell-cursor mode)
   grid::ColumnDrag col_drag;
@@ -220,6 +247,82 @@ class KX_BROWSE : public fw::DialogPart {
   void _Set_DropServer(bool on);
   HCURSOR Get_HDROP() const { return drag_drop.drop; }
   HCURSOR Get_hNoDrop() const { return drag_drop.no_drop; }
+
+  // --- the engine's setters (kx_browse_interface.cpp); columns are named by their initial
+  // number (their position as first given, from 1)
+  // Leading columns that keep their places; the columns are set up again.
+  void _Set_nFixSpalten(int n);
+  // MAKELPARAM(initial number, width): that column's new width; an open cell edit is saved first.
+  void _Set_ColWidth(LPARAM l);
+  // A new row height (pixels); the rows and the list follow it.
+  void _Set_nHoeheSchrift(int height);
+  // MAKELPARAM(8 on or 0 off, keep): multiple selection; the selection starts empty and the
+  // page is built again unless the high word is 1.
+  void _Set_nMultipleSel(LPARAM l);
+  // The grid browses the table of another work area, in that table's order, from its top.
+  void _Set_SelBereich(int area);
+  // MAKELPARAM(order, 1 = no repositioning): the table's order (0 natural order); unless told
+  // not to, the current record keeps its row. A sort column of that order becomes the tinted
+  // sort column, the dialog told (kMsgSortColumnMoved) when it changed.
+  void _Set_nIndOrder(LPARAM l);
+  // The filter: records it refuses are not shown where the grid positions itself.
+  void _Set_bFilter(std::function<bool(std::uint32_t)> filter);
+  // The selection-change callback: (row, record, work area, selected by mouse) when a row
+  // becomes current; (-1, 0, work area, mouse) for an empty grid.
+  void _Set_bSELCHANGE(SelChangeBlock block) { bSELCHANGE = std::move(block); }
+  void Set_NewColTitle(int initial, const std::string& title, bool redraw = true);
+  void Set_NewColAttrib(int initial, char type);
+  void Set_NewColMode(int initial, int mode);
+  void Set_ColMode(int initial, int mode);
+  // New pictures (bitmaps; brushes for A and E) of a column, each tested to be one.
+  void Set_NewBmpArray(int initial, std::vector<HGDIOBJ> pictures);
+  // New choices of a drop-down column; an open drop-down editor of it is refilled.
+  void Set_NewCBArray(int initial, std::vector<std::string> choices);
+  // The selected row's background instead of the system's (none: the system's again).
+  void _Set_nManualColor(std::optional<COLORREF> colour);
+  // Cells too wide end in "..." and show their text in a tooltip.
+  void _Set_CutTextMode(bool on);
+  void set_cut_text_mode(bool on) override { _Set_CutTextMode(on); }
+  // Cell-cursor mode: one cell of the current row highlighted; off, the whole row.
+  void _SHOWCURSOR(bool on);
+  // Cell highlight: the cell under the cell cursor framed in the brush's colour on every row.
+  void _Set_CellHighLight(bool on, COLORREF colour = RGB(255, 0, 0));
+  bool lNotifyDestroy = true;  // the dialog is told (kCmdListDestroyed) when the list goes
+
+  // --- the engine's readers
+  std::vector<grid::ColumnDesc> Get_aDBFelder() const { return setup_.columns; }
+  std::vector<std::uint32_t> Get_aSelRecords() const { return aSelRecords; }
+  xb::Value Get_cnFirstKey() const;
+  xb::Value Get_cnLastKey() const;
+  int Get_ColWidth(int position) const;        // 0 outside the columns
+  std::string Get_ColTitle(int initial) const;  // "" for none
+  int Get_EDITCONTROL_ID() const { return kEditControlIdBase + id_; }
+  int Get_L_ID() const { return id_; }
+  HCURSOR Get_HCURHAND() const;
+  int Get_LBCURSEL() const;  // -1 for an empty list
+  int Get_LBLines() const { return rows(); }
+  int Get_nGesamt() const { return rows(); }
+  std::uint32_t Get_zSatz() const;  // the logical record count
+  // The current row's record, or the first selected one when single selection has one.
+  std::uint32_t Get_nRecNo() const;
+  int Get_Order() const;
+  int Get_ScrollID() const;
+  int Get_SelBereich() const;
+  HWND Get_hWnd() const { return list_; }
+  const SelChangeBlock& Get_bSELCHANGE() const { return bSELCHANGE; }
+  int GetCellPos() const;  // the cell cursor's column, 1 when it stands on none
+  // In cell-edit mode the records of every list row; otherwise none.
+  std::vector<std::uint32_t> GetListRecords() const;
+  std::uint32_t Get_nCurRecord(int y) const;  // the record of the row at list client y (0 none)
+  std::uint32_t GET_PHYSICAL_REC() const;     // the table's current record
+  // The record of list row `row` (from 0); with select, that row becomes the current row.
+  std::uint32_t listrecno(int row, bool select = false);
+  int GetInitColumn(int initial) const;  // its position, 1 when absent
+  int leftVisible() const;   // initial numbers of the first and last column in view
+  int rightVisible() const;
+  std::string GetIniFileName() const;
+  std::string GetNtxFileName() const;
+  void CommitLine();
 
   // --- DialogPart
   HWND list_window() const override { return list_; }
@@ -271,6 +374,17 @@ class KX_BROWSE : public fw::DialogPart {
   void invalidate_nub();
   int column_at(int x) const;  // a position from 1 for a list client x, 0 outside
   int scrolled() const;        // the list's horizontal scroll position in pixels
+  void place_scroll_bar();     // beside the list, as tall as its rows
+  void warn_unsupported_key();
+  int item_count() const;  // the rows the list holds
+  // The column of that initial number in the columns as given and as shown (null when none).
+  grid::ColumnDesc* declared_column(int initial);
+  grid::ColumnDesc* shown_column(int initial);
+  void release_row_bitmaps();  // every row drawn anew
+  bool cell_highlight_ = false;
+  fw::GdiObject<HBRUSH> highlight_brush_;
+  bool refreshed_ = false;  // the first full refresh has happened
+  bool mouse_selection_ = false;  // the last row made current came from the mouse
   void invalidate_header();
   void move_cell_cursor(int position);
   void hide_tip();

@@ -9,7 +9,6 @@ namespace ui {
 namespace {
 
 constexpr int kMinRowHeight = 16;
-constexpr int kTitleInset = 3;
 
 }  // namespace
 
@@ -60,7 +59,7 @@ void KX_BROWSE::reconfigure() {
   hide_tip();
   measure_rows();
   const ListGeometry geometry = list_geometry();
-  const int scroll_width = geometry.scroll_width, hscroll = geometry.hscroll, border = geometry.border;
+  const int hscroll = geometry.hscroll, border = geometry.border;
   const int width = geometry.width, visible_rows = geometry.visible_rows;
   set_up_columns(width - border);
   Col_Pos = std::clamp(Col_Pos, 1, std::max(1, int(setup_.columns.size()) - 1));
@@ -71,9 +70,9 @@ void KX_BROWSE::reconfigure() {
   SendMessageA(list_, WM_SETFONT, WPARAM(font_), FALSE);
   SendMessageA(list_, LB_SETITEMHEIGHT, 0, row_height_);
   SetWindowPos(list_, nullptr, 0, 0, width, visible_rows * row_height_ + hscroll + border, SWP_NOMOVE | SWP_NOZORDER);
-  SetWindowPos(scroll_, nullptr, 0, 0, scroll_width, visible_rows * row_height_ - 1, SWP_NOMOVE | SWP_NOZORDER);
   SendMessageA(list_, LB_SETHORIZONTALEXTENT, WPARAM(setup_.starts.back()), 0);
   nav_->set_visible_rows(visible_rows);
+  place_scroll_bar();
   if (table_ || nav_->source().is_array()) {
     if (nav_->current_row() < visible_rows) {
       nav_->refresh_keeping_row();
@@ -89,7 +88,7 @@ void KX_BROWSE::set_up_columns(int client_width) {
   setup_ = grid::setup_columns(initial_, {options_.name, options_.frozen, client_width}, grid::framework_ini());
   pictures_ = grid::test_pictures(setup_.columns, cBrowserName);
   pictures_shown_ = grid::shows_pictures(setup_.columns);
-  header_height_ = text_height_ * setup_.title_lines + kTitleInset;
+  header_height_ = kTitleInset + kTitleBand + text_height_ * setup_.title_lines + kTitleFoot;
 }
 
 void KX_BROWSE::_THICKLINES(std::vector<int> positions) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/framework/errlog.h"
 #include "core/ui/grid/row_text.h"
 #include "platform/dbf/workarea.h"
 #include "platform/xbase/error.h"
@@ -53,7 +54,8 @@ bool Navigator::before_first() const {
       return key.text().compare(0, first_.text().size(), first_.text()) < 0;
     if (first_.is_number() && key.is_number()) return key.number() < first_.number();
     if (first_.is_date() && key.is_date()) return key.date() < first_.date();
-  } catch (const xb::Error&) {
+  } catch (const xb::Error& e) {
+    log_key_error("CB_bBof()", "BOF() nicht feststellbar!", e);
     return true;  // an unreadable key counts as the boundary
   }
   return false;
@@ -68,10 +70,18 @@ bool Navigator::after_last() const {
       return key.text().compare(0, last_.text().size(), last_.text()) > 0;
     if (last_.is_number() && key.is_number()) return key.number() > last_.number();
     if (last_.is_date() && key.is_date()) return key.date() > last_.date();
-  } catch (const xb::Error&) {
+  } catch (const xb::Error& e) {
+    log_key_error("CB_bEof()", "EOF() nicht feststellbar!", e);
     return true;
   }
   return false;
+}
+
+void Navigator::log_key_error(const std::string& method, const std::string& what, const xb::Error& e) const {
+  fw::QZ_ERRLOG("Fehler in der Method " + method + " in QZ_BROWSE:(" + name + ")",
+                xb::Value::new_array({xb::Value(std::string(e.what())), xb::Value(what),
+                                      xb::Value("Order: " + std::to_string(table_->order_number())),
+                                      xb::Value("Key: " + (table_.table() ? table_.table()->order_key() : std::string()))}));
 }
 
 bool Navigator::filtered_out() const { return filter_ && !table_->eof() && !filter_(table_->recno()); }

@@ -16,6 +16,9 @@
 namespace dbf {
 class Table;
 }
+namespace xb {
+class Error;
+}
 
 namespace ui::grid {
 
@@ -99,9 +102,12 @@ class Navigator {
   std::uint32_t row_recno(int row) const;
   // Called after every move that changed the current row.
   std::function<void()> on_row_changed;
+  // The grid's name, for the error log's entries of keys that cannot be read.
+  std::string name;
 
  private:
   bool filtered_out() const;
+  void log_key_error(const std::string& method, const std::string& what, const xb::Error& e) const;
   void skip_filter_forward();
   // Last record of the scope, 0 when there is none; the table stays where it was.
   std::uint32_t last_record();

@@ -1,5 +1,7 @@
 #include "core/ui/grid/wblistbox.h"
 
+#include <cstdlib>
+
 #include "core/data/tables.h"
 #include "core/ui/wdialog.h"
 #include "platform/dbf/workarea.h"
@@ -9,6 +11,7 @@ namespace ui {
 namespace {
 
 constexpr int kDefaultFieldChars = 10;
+constexpr int kNarrowestNub = 5;
 
 }  // namespace
 
@@ -39,6 +42,60 @@ bool WBLISTBOX::CONFIGURE() {
   WWindowBase::hWnd = KX_BROWSE::hWnd();
   return true;
 }
+
+void WBLISTBOX::GOTOP() {
+  scroll(grid::ScrollMode::Absolute, 1);
+  HOME();
+}
+
+void WBLISTBOX::GOBOTTOM() { scroll(grid::ScrollMode::Absolute, grid::kBottomPosition); }
+
+void WBLISTBOX::SKIP(int n) {
+  for (int i = 0; i < std::abs(n); ++i) scroll(n > 0 ? grid::ScrollMode::LineDown : grid::ScrollMode::LineUp);
+}
+
+void WBLISTBOX::LEFT() {
+  set_cell_column(Col_Pos - 1);
+  REFRESHALL();
+}
+
+void WBLISTBOX::RIGHT() {
+  set_cell_column(Col_Pos + 1);
+  REFRESHALL();
+}
+
+void WBLISTBOX::CHECK_NUBWIDTH(int n) { set_nub_width(std::max(kNarrowestNub, n)); }
+
+WBLISTBOX::CellData WBLISTBOX::getCellData() const {
+  if (Col_Pos < 1 || Col_Pos >= int(columns().size())) return {};
+  const int initial = columns()[std::size_t(Col_Pos - 1)].initial;
+  if (initial < 1 || initial > COLCOUNT()) return {};
+  const WBCOLUMN& col = wbCols[std::size_t(initial - 1)];
+  dbf::Table* table = wbArea != 0 ? data::workspace().table(wbArea) : nullptr;
+  return {col.wbBlock ? col.wbBlock(table) : xb::Value(), col.wbPicture.value_or("")};
+}
+
+std::string WBLISTBOX::GETCOLCARGO(int n) const {
+  return n >= 1 && n <= COLCOUNT() ? wbCols[std::size_t(n - 1)].wbCargo : "";
+}
+
+void WBLISTBOX::SETCOLCARGO(int n, const std::string& value) {
+  if (n >= 1 && n <= COLCOUNT()) wbCols[std::size_t(n - 1)].wbCargo = value;
+}
+
+void WBLISTBOX::setHeadBlock(int n, std::function<void()> block) {
+  if (n < 1 || n > COLCOUNT()) return;
+  wbCols[std::size_t(n - 1)].wbHeadBlock = block;
+  if (oKX_Browse) set_head_block(GetInitColumn(n), std::move(block));
+}
+
+int WBLISTBOX::rowPos() const {
+  const int row = Get_LBCURSEL();
+  return row < 0 ? 0 : row + 1;
+}
+
+bool WBLISTBOX::hitTop() { return oKX_Browse ? navigator().before_first() : true; }
+bool WBLISTBOX::hitBottom() { return oKX_Browse ? navigator().after_last() : true; }
 
 std::string WBLISTBOX::ALIAS() const { return data_text(ListBoxData::Alias); }
 std::string WBLISTBOX::dialog_name() const { return data_text(ListBoxData::DialogName); }

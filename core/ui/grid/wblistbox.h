@@ -5,7 +5,9 @@
 // the engine in the template list box's place.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "core/ui/controls.h"
@@ -38,6 +40,62 @@ class WBLISTBOX : public KX_BROWSE, public WBROWSE, public WControlWindow {
 
   std::string ALIAS() const;
   std::string dialog_name() const;
+
+  // --- WBROWSE's operations: after each the current row is selected and the dialog receives
+  // the list's selection change.
+  void GOTOP();  // the first record, the cell cursor on the first column
+  void TOP() { GOTOP(); }
+  void GOBOTTOM();
+  void BOTTOM() { GOBOTTOM(); }
+  void UP() { scroll(grid::ScrollMode::LineUp); }
+  void DOWN() { scroll(grid::ScrollMode::LineDown); }
+  void PAGEUP() { scroll(grid::ScrollMode::PageUp); }
+  void PAGEDOWN() { scroll(grid::ScrollMode::PageDown); }
+  void SKIP(int n);  // n lines down, up when negative
+  // The cell cursor on the first or last column, scrolled into view.
+  void HOME() { set_cell_column(1); }
+  void PANHOME() { HOME(); }
+  void END() { set_cell_column(std::max(1, int(columns().size()) - 1)); }
+  void PANEND() { END(); }
+  // The cell cursor one column left or right, then a full refresh.
+  void LEFT();
+  void PANLEFT() { LEFT(); }
+  void RIGHT();
+  void PANRIGHT() { RIGHT(); }
+  void REFRESHCOL() { REFRESHALL(); }
+  void SHOWDATA() { REFRESHALL(); }
+  void REFRESHCURRENT() { REFRESHALL(); }
+  void SHOW(int n) { VLShow(n); }  // 1 or 5 shows, 0 hides
+  // The nub's width, at least 5 pixels.
+  void CHECK_NUBWIDTH(int n);
+  // {value of the current column's block, its picture}.
+  struct CellData {
+    xb::Value value;
+    std::string picture;
+  };
+  CellData getCellData() const;
+  RECT getCellRect() const { return cell_rect(); }
+  // Column n's (from 1, as added) cargo: its field name for columns made from a field.
+  std::string GETCOLCARGO(int n) const;
+  void SETCOLCARGO(int n, const std::string& value);
+  // Column n's head block, on the column and, once configured, on the grid.
+  void setHeadBlock(int n, std::function<void()> block);
+
+  // --- WBROWSE's properties
+  xb::Value CARGO;  // the caller's state
+  int COLPOS() const { return Col_Pos; }
+  int rowPos() const;  // the current list row plus one, 0 without one
+  std::uint32_t nCrecNo() const { return current_record(); }
+  std::uint32_t nCurRec() const { return Get_nRecNo(); }
+  int nMaxLines() const { return rows(); }
+  int rowCount() const { return rows(); }
+  std::uint32_t nMaxRec() const { return Get_zSatz(); }
+  int nubWidth() const { return nub_width(); }
+  int lineHeight() const { return row_height(); }
+  HFONT colFont() const { return font(); }
+  bool hitTop();     // the first-key test on the table's current record
+  bool hitBottom();  // the last-key test
+  std::function<void()> scanBlock;  // kept, never called
 
   // The list, as the engine knows it (the control's handle follows it after CONFIGURE).
   using KX_BROWSE::hWnd;

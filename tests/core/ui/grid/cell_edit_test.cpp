@@ -325,3 +325,44 @@ TEST(EditcellTest, AmountPicturesGetTheReplacingFunction) {
 }
 
 }  // namespace
+
+namespace {
+
+// The box is the dialog of template "EDICION" with its edit 500; "clear" starts a text as blanks
+// of its length, and Escape leaves the field as it was.
+TEST_F(EditcellWindowTest, TheBoxOfTemplateEDICIONAndItsClearArgument) {
+  // The box's text without trailing blanks: a cleared text shows none of its value.
+  auto trimmed = [](std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  };
+  struct Case {
+    const char* name;
+    bool clear;
+    std::string shown;
+  } cases[] = {{"the value", false, "C00001"}, {"cleared", true, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    grid_.Col_Pos = 1;
+    ui::Editcell e;
+    std::string shown, box_class;
+    int id = 0;
+    e.on_open = [&](HWND box) {
+      testsupport::pump_until([&] { return trimmed(text_of(box)) == c.shown; }, std::chrono::seconds(2));
+      shown = trimmed(text_of(box));
+      char name[32] = {};
+      GetClassNameA(GetParent(box), name, sizeof name);
+      box_class = name;
+      id = GetDlgCtrlID(box);
+      PostMessageA(box, WM_KEYDOWN, VK_ESCAPE, 0);
+    };
+    EXPECT_FALSE(e.Editar(table_.table(), grid_, WM_KEYDOWN, VK_RETURN, 0, c.clear));
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(box_class, "#32770");
+    EXPECT_EQ(id, 500);
+    table_.table().go_to(1);
+    EXPECT_EQ(table_.table().get("CODE").text(), "C00001");
+  }
+}
+
+}  // namespace

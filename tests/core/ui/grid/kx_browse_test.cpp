@@ -7,6 +7,8 @@
 
 #include "core/ui/grid/cursor_helpers.h"
 
+#include "core/ui/grid/refresh_picture.h"
+#include "tests/core/ui/grid/dialog_recorder.h"
 #include "tests/core/ui/grid/grid_window.h"
 
 namespace {
@@ -170,6 +172,86 @@ TEST_F(KX_BROWSETest, TooltipsShowCutCells) {
     }
   }
   ReleaseCapture();
+}
+
+// The dialog hears when the grid's list goes, unless the grid was told not to tell it.
+TEST_F(KX_BROWSETest, TheDialogHearsTheListGo) {
+  struct Case {
+    const char* name;
+    bool notify;
+    int commands;
+  } cases[] = {{"notify switch on", true, 1}, {"notify switch off", false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::KX_BROWSE other;
+    const HWND templ = CreateWindowExA(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE, 40, 300, 200, 60, dlg_.hwnd,
+                                       reinterpret_cast<HMENU>(INT_PTR(kListId + 50)), GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(templ, nullptr);
+    ASSERT_TRUE(other.Init(dlg_, kListId + 50, &table_.table(), {gridtest::field_column("CODE", 'C', 70, "Código")}, {}));
+    other.lNotifyDestroy = c.notify;
+    gridtest::MessageRecorder seen(dlg_.hwnd, {WM_COMMAND});
+    const HWND list = other.hWnd();
+    DestroyWindow(list);
+    int commands = 0;
+    for (const auto& m : seen.seen) {
+      if (LOWORD(m.w) == ui::kCmdListDestroyed && HWND(m.l) == list) ++commands;
+    }
+    EXPECT_EQ(commands, c.commands);
+    DestroyWindow(other.scroll_bar());
+  }
+}
+
+// The refresh picture stands in the corner above a nub of at least 14 pixels; a click there
+// refreshes the grid.
+TEST_F(KX_BROWSETest, TheRefreshPictureAboveTheNub) {
+  struct Case {
+    const char* name;
+    int nub;
+    bool shown;
+  } cases[] = {{"nub of 15", 15, true}, {"nub of 14", 14, true}, {"nub of 13", 13, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    grid_.set_nub_width(c.nub);
+    RedrawWindow(dlg_.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    pump_paint();
+    const RECT l = grid_.list_rect();
+    const RECT corner{l.left - c.nub, l.top - grid_.header_height(), l.left, l.top};
+    EXPECT_EQ(has_colour(dlg_.hwnd, corner, ui::grid::kRefreshArrow), c.shown);
+  }
+  // A click on the picture: the full refresh keeps the current record.
+  grid_.scroll(ui::grid::ScrollMode::LineDown);
+  const RECT l = grid_.list_rect();
+  table_.table().go_to(30);
+  gridtest::MessageRecorder seen(grid_.hWnd(), {ui::kMsgGridRefreshKeepRow});
+  SendMessageA(dlg_.hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(l.left - 6, l.top - grid_.header_height() + 2));
+  ASSERT_TRUE(testsupport::pump_until([&] { return seen.count(ui::kMsgGridRefreshKeepRow) == 1; }));
+  EXPECT_EQ(grid_.current_record(), 2u);
+}
+
+// A window's resize anchor moves and sizes the list: the scroll bar stays 2 pixels right of it,
+// at its top, as tall as its rows.
+TEST_F(KX_BROWSETest, TheScrollBarFollowsTheList) {
+  struct Case {
+    const char* name;
+    int x, y, width, height;
+  } cases[] = {
+      {"narrower", 40, 40, 150, 230},
+      {"wider", 40, 40, 420, 230},
+      {"moved right and down, narrower", 60, 70, 200, 230},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetWindowPos(grid_.hWnd(), nullptr, c.x, c.y, c.width, c.height, SWP_NOZORDER);
+    const RECT l = grid_.list_rect();
+    ASSERT_EQ(l.right, c.x + c.width);
+    RECT bar{};
+    GetWindowRect(grid_.scroll_bar(), &bar);
+    MapWindowPoints(nullptr, dlg_.hwnd, reinterpret_cast<POINT*>(&bar), 2);
+    EXPECT_EQ(bar.left, l.right + 2);
+    EXPECT_EQ(bar.top, l.top);
+    EXPECT_EQ(bar.bottom - bar.top, grid_.rows() * grid_.row_height() - 1);
+    EXPECT_TRUE(IsWindowVisible(grid_.scroll_bar()));
+  }
 }
 
 // The list narrowed so that it scrolls sideways; every title has a head block that notes its

@@ -26,7 +26,7 @@ class OwnGridTest : public GridWindowTest {
     fwtest::drop_pending_quit();
     ASSERT_TRUE(dlg_.Init(nullptr, "GRIDPRUEBA"));
     SetWindowPos(dlg_.hwnd, HWND_TOP, 20, 20, 520, 380, SWP_SHOWWINDOW);
-    SetWindowPos(GetDlgItem(dlg_.hwnd, kListId), nullptr, 40, 40, 380, 230, SWP_NOZORDER);
+    SetWindowPos(GetDlgItem(dlg_.hwnd, kListId), nullptr, 40, list_top_, 380, 230, SWP_NOZORDER);
     ASSERT_TRUE(grid_.Init(dlg_, kListId, &table_.table(), std::move(cols), options));
     pump_paint();
   }
@@ -39,6 +39,8 @@ class OwnGridTest : public GridWindowTest {
     c.value = [text](dbf::Table*) { return xb::Value(text); };
     return c;
   }
+  // Where open() puts the template list; the header stands above it.
+  int list_top_ = 40;
   // Whether any pixel of the list's rectangle has the colour.
   bool list_has(const RECT& r, COLORREF colour) { return has_colour(grid_.hWnd(), r, colour); }
 };

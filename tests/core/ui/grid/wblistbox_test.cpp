@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 
 #include "core/data/tables.h"
 #include "tests/core/ui/frame_fixture.h"
@@ -59,6 +60,17 @@ class WBLISTBOXTest : public uitest::FrameTest {
     if (dlg_.hwnd) DestroyWindow(dlg_.hwnd);
     uitest::FrameTest::TearDown();
   }
+  // The grid bound to the dialog like a control, with the two columns; its selection changes
+  // counted.
+  bool configure(ui::WBLISTBOX& grid, int& selections) {
+    grid.INIT(dlg_, kListId, creation_array(kAlias, "GRIDPRUEBA"));
+    dlg_.Add(&grid, [&selections](ui::WDIALOG&, ui::WControlWindow&, int code) {
+      if (code == LBN_SELCHANGE) ++selections;
+      return 0;
+    });
+    add_columns(grid);
+    return grid.CONFIGURE();
+  }
   void add_columns(ui::WBLISTBOX& grid) {
     ui::AGREGARCOL(grid, table_.table(), "Código", "CODE", "XXXXXX");
     ui::AGREGARCOL(grid, table_.table(), "Número", "NUM", "999999", {}, ui::kAlignRight);
@@ -108,14 +120,8 @@ TEST_F(WBLISTBOXTest, ConfigureCreatesTheEngineOverTheTemplateList) {
   MapWindowPoints(nullptr, dlg_.hwnd, reinterpret_cast<POINT*>(&place), 2);
 
   ui::WBLISTBOX grid;
-  grid.INIT(dlg_, kListId, creation_array(kAlias, "GRIDPRUEBA"));
   int selections = 0;
-  dlg_.Add(&grid, [&selections](ui::WDIALOG&, ui::WControlWindow&, int code) {
-    if (code == LBN_SELCHANGE) ++selections;
-    return 0;
-  });
-  add_columns(grid);
-  ASSERT_TRUE(grid.CONFIGURE());
+  ASSERT_TRUE(configure(grid, selections));
   EXPECT_EQ(grid.oKX_Browse, &grid);
 
   const HWND list = grid.hWnd();
@@ -197,6 +203,77 @@ TEST_F(WBLISTBOXTest, TemplateVisibilityCarriesOver) {
     EXPECT_EQ((GetWindowLongA(grid.hWnd(), GWL_STYLE) & WS_VISIBLE) != 0, c.visible);
     EXPECT_EQ((GetWindowLongA(grid.scroll_bar(), GWL_STYLE) & WS_VISIBLE) != 0, c.visible);
     DestroyWindow(dlg.hwnd);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The operations the windows call by name move the table, the row and the cell cursor; each
+// selects the current row and tells the dialog.
+TEST_F(WBLISTBOXTest, NamedOperationsMoveRowAndCell) {
+  ASSERT_TRUE(dlg_.open("GRIDPRUEBA"));
+  ui::WBLISTBOX grid;
+  int selections = 0;
+  ASSERT_TRUE(configure(grid, selections));
+  struct Case {
+    const char* name;
+    std::function<void()> op;
+    std::uint32_t record;
+    int col;
+  } cases[] = {
+      {"DOWN", [&] { grid.DOWN(); }, 2, 1},
+      {"SKIP 3", [&] { grid.SKIP(3); }, 5, 1},
+      {"SKIP -2", [&] { grid.SKIP(-2); }, 3, 1},
+      {"RIGHT", [&] { grid.RIGHT(); }, 3, 2},
+      {"RIGHT on the last column", [&] { grid.PANRIGHT(); }, 3, 2},
+      {"LEFT", [&] { grid.LEFT(); }, 3, 1},
+      {"END", [&] { grid.END(); }, 3, 2},
+      {"HOME", [&] { grid.PANHOME(); }, 3, 1},
+      {"GOBOTTOM", [&] { grid.GOBOTTOM(); }, 30, 1},
+      {"UP", [&] { grid.UP(); }, 29, 1},
+      {"GOTOP after PANEND", [&] { grid.PANEND(); grid.GOTOP(); }, 1, 1},
+      {"PAGEDOWN keeps the row index", [&] { grid.PAGEDOWN(); }, std::uint32_t(grid.rows() + 1), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = selections;
+    c.op();
+    EXPECT_EQ(grid.nCrecNo(), c.record);
+    EXPECT_EQ(table_.table().recno(), c.record);
+    EXPECT_EQ(grid.COLPOS(), c.col);
+    EXPECT_GT(selections, before);
+    EXPECT_EQ(grid.rowPos(), grid.navigator().current_row() + 1);
+  }
+  // The current cell's value and picture.
+  grid.GOTOP();
+  grid.RIGHT();
+  const auto data = grid.getCellData();
+  EXPECT_EQ(data.picture, "999999");
+  EXPECT_EQ(data.value.text_or(""), "     1");
+  // Cargo and nub.
+  EXPECT_EQ(grid.GETCOLCARGO(1), "CODE");
+  grid.SETCOLCARGO(1, "OTRO");
+  EXPECT_EQ(grid.GETCOLCARGO(1), "OTRO");
+  struct Nub {
+    int asked, width;
+  } nubs[] = {{2, 5}, {5, 5}, {12, 12}};
+  for (const auto& n : nubs) {
+    SCOPED_TRACE(n.asked);
+    grid.CHECK_NUBWIDTH(n.asked);
+    EXPECT_EQ(grid.nubWidth(), n.width);
+  }
+  // SHOW hides and shows the list and its scroll bar together.
+  struct Show {
+    int n;
+    bool visible;
+  } shows[] = {{0, false}, {5, true}, {0, false}, {1, true}};
+  for (const auto& s : shows) {
+    SCOPED_TRACE(s.n);
+    grid.SHOW(s.n);
+    EXPECT_EQ(IsWindowVisible(grid.hWnd()) != 0, s.visible);
+    EXPECT_EQ(IsWindowVisible(grid.scroll_bar()) != 0, s.visible);
   }
 }
 
