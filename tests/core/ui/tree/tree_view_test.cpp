@@ -120,6 +120,7 @@ class TreeViewTest : public uitest::FrameTest {
 };
 
 TEST_F(TreeViewTest, PaintsTheOpenedBranches) {
+  EXPECT_TRUE(uitest::caption_in_sight(dlg_->hwnd));  // the tree's window shows its title
   struct Case {
     const char* name;
     std::function<void(TreeViewTest&)> change;
