@@ -535,7 +535,14 @@ int QZ_StatusBar::ShowKeyState(int nKey, std::optional<int> nCell, std::optional
 
 void QZ_StatusBar::set_key_cell(const KeyCell& k) {
   const bool on = (GetKeyState(k.vkey) & 1) != 0;
-  SetText(k.cell, on ? k.on : k.off, k.width, on ? k.on_flags : k.off_flags);
+  const CellContent& content = on ? k.on : k.off;
+  int width = k.width;
+  // A key cell as wide as its text has a blank on each side of it inside its frame, so that
+  // the short key names do not touch their frames.
+  if (const auto* text = std::get_if<std::string>(&content); text && width == -1 && !text->empty()) {
+    width = GetTextEx(" " + *text + " ");
+  }
+  SetText(k.cell, content, width, on ? k.on_flags : k.off_flags);
 }
 
 int QZ_StatusBar::SetKeyState(std::optional<int> nKey) {

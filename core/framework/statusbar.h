@@ -3,8 +3,9 @@
 // shared by every bar of the thread tells the bars when a key goes down, so the key cells
 // follow the keyboard whichever window of the program has the focus.
 //
-// Cell width: pixels; -1 the width of the text; -3 a square cell, -4 twice that; -2 a cell the
-// layout skips when it looks for the cell after another; below 1 not drawn.
+// Cell width: pixels; -1 the width of the text (a key cell's with a blank on each side); -3 a
+// square cell, -4 twice that; -2 a cell the layout skips when it looks for the cell after
+// another; below 1 not drawn.
 // Flags: 1 centred, 2 right-aligned, 4 no sunken frame, 8 this cell and those after it sit at
 // the right edge, 16 grey text, 32 (SetText only) no immediate repaint.
 #pragma once

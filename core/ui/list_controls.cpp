@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "core/data/tables.h"
+#include "core/ui/subclass.h"
+#include "platform/xbase/numbers.h"
 #include "platform/xbase/text.h"
 
 namespace ui {
@@ -150,6 +153,12 @@ std::vector<xb::Value> CListBox::GetCargos() {
   return cSel;
 }
 
+BIG_ARRAY CListBox::GetBCargos() {
+  BIG_ARRAY selected;
+  for (const xb::Value& cargo : GetCargos()) selected.BAADD(cargo);
+  return selected;
+}
+
 bool CListBox::ISSELECTED(const xb::Value& x) const {
   for (int i : LBGETSELITEMS(hWnd)) {
     if (std::size_t(i) >= cargos_.BLEN()) continue;
@@ -176,6 +185,11 @@ void CListBox::CLEAR_LISTBOX() {
   nCur = 0;
 }
 
+std::int32_t CListBox::WndListBox(std::int32_t nIndex, HWND hwnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+  if (nMsg == WM_DESTROY || nMsg == WM_MOVE) return 0;
+  return std::int32_t(pass_on(nIndex, hwnd, nMsg, wParam, lParam));
+}
+
 std::vector<int> LBGETSELITEMS(HWND hList) {
   const int count = int(SendMessageA(hList, LB_GETSELCOUNT, 0, 0));
   if (count <= 0) return {};
@@ -192,6 +206,25 @@ std::optional<std::string> CBGETLBTEXT(HWND hDlg, int nId, int nIndex) {
   SendDlgItemMessageA(hDlg, nId, CB_GETLBTEXT, WPARAM(nIndex), reinterpret_cast<LPARAM>(s.data()));
   s.resize(std::size_t(n));
   return s;
+}
+
+std::vector<xb::Value> GET_CODS(CListBox& oList, const std::vector<xb::Value>& aCodes) {
+  std::vector<xb::Value> codes;
+  for (int i : LBGETSELITEMS(oList.hWnd)) {
+    if (std::size_t(i) < aCodes.size()) codes.push_back(aCodes[std::size_t(i)]);
+  }
+  return codes;
+}
+
+std::vector<xb::Value> LOAD_LIST(CListBox& oList, WDBTable& oTable, const std::string& cTextField,
+                                 const std::string& cCodeField) {
+  oList.CLEAR_LISTBOX();
+  for (oTable.GoTop(); !oTable.Eof(); oTable.Skip()) {
+    const xb::Value text = oTable.FieldGet(cTextField);
+    oList.Add(text.is_text() ? xb::rtrim(text.text()) : xb::alltrim(xb::str(text)), std::nullopt,
+              oTable.FieldGet(cCodeField));
+  }
+  return oList.GET_CARGOS();
 }
 
 bool SEL_ALL(CListBox& oList) {

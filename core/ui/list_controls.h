@@ -9,6 +9,8 @@
 #include "core/ui/big_array.h"
 #include "core/ui/controls.h"
 
+class WDBTable;
+
 namespace ui {
 
 // What combo and list boxes share: the item texts and cargos in item order.
@@ -86,6 +88,8 @@ class CListBox : public ItemListControl {
   void DeleteLB(int n) { Delete(n); }
   // Multiple selection.
   std::vector<xb::Value> GetCargos();
+  // The same cargos in a paged store.
+  BIG_ARRAY GetBCargos();
   std::vector<xb::Value> GetInfoCargo() const { return GET_CARGOS(); }
   bool ISSELECTED(const xb::Value& x) const;
   // n 0-based; -1 all.
@@ -93,6 +97,9 @@ class CListBox : public ItemListControl {
   void SELECTCARGO(const xb::Value& x, bool lOn = true);
   void SET_TEXT(const xb::Value& xCargo, const std::string& cText);
   void CLEAR_LISTBOX();
+  // A handler for a window's chain (ui::subclass) that keeps WM_DESTROY and WM_MOVE from the
+  // handlers below it, answering 0; every other message goes on. The list does not install it.
+  std::int32_t WndListBox(std::int32_t nIndex, HWND hwnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
 
   std::vector<xb::Value> cSel;
   std::vector<int> iSel;
@@ -110,6 +117,14 @@ class CListBox : public ItemListControl {
 std::vector<int> LBGETSELITEMS(HWND hList);
 // Text of item nIndex (0-based) of combo box nId; none for an invalid index.
 std::optional<std::string> CBGETLBTEXT(HWND hDlg, int nId, int nIndex);
+// The entries of aCodes (parallel to the list's items) at the selected items; a selected item
+// without an entry gives none.
+std::vector<xb::Value> GET_CODS(CListBox& oList, const std::vector<xb::Value>& aCodes);
+// Empties the list and adds the text field of every record of the table, from its top to its
+// end (trailing blanks cut). The code field's values in the list's item order, which is the
+// records' order unless the list sorts.
+std::vector<xb::Value> LOAD_LIST(CListBox& oList, WDBTable& oTable, const std::string& cTextField,
+                                 const std::string& cCodeField);
 bool SEL_ALL(CListBox& oList);
 bool CLEAR_ALL(CListBox& oList);
 

@@ -90,27 +90,40 @@ void WDIALOG::GetWnd() {
   if (!from_template_) QZ_WDIALOG::GetWnd();
 }
 
-void WDIALOG::prepare_template(DlgTemplate& t, DialogPosition nPos) const {
+void WDIALOG::prepare_template(DlgTemplate& t) const {
   DlgHeader& h = t.header;
   h.style = kTemplateStyle;
   if (!h.font) h.font = DlgFont{};
   if (XGLOBAL_FONT_NAME) h.font->face = *XGLOBAL_FONT_NAME;
+  // A template's point is where the client area goes; place() moves the whole window.
+  h.x = h.y = 0;
+}
+
+// The point is that of the window's outer rectangle, frame and caption included, in its
+// parent's client coordinates: a window whose client area went to the corner would have its
+// caption above the parent's edge, out of sight and out of the pointer's reach.
+void WDIALOG::place(DialogPosition nPos, const DlgHeader& h) {
+  RECT outer{};
+  GetWindowRect(hwnd, &outer);
+  POINT at{0, 0};
   switch (nPos) {
     case DialogPosition::TopLeft:
-      h.x = h.y = 0;
       break;
     case DialogPosition::TopRight: {
       RECT desk{};
       GetClientRect(GetDesktopWindow(), &desk);
-      h.x = desk.right - h.cx;
-      h.y = 0;
+      at.x = desk.right - (outer.right - outer.left);
       break;
     }
-    case DialogPosition::Centre:
-      h.x = 400 - h.cx / 2;
-      h.y = 200 - h.cy / 2;
+    case DialogPosition::Centre: {
+      // In dialog units, as the template's own size.
+      RECT units{400 - h.cx / 2, 200 - h.cy / 2, 0, 0};
+      MapDialogRect(hwnd, &units);
+      at = POINT{units.left, units.top};
       break;
+    }
   }
+  SetWindowPos(hwnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool WDIALOG::Init(const std::string& name, const InitOptions& o) {
@@ -150,7 +163,7 @@ bool WDIALOG::Init(const std::string& name, const InitOptions& o) {
   std::string memory_template;
   if (o.aTemplate) {
     DlgTemplate t = *o.aTemplate;
-    prepare_template(t, o.nPos);
+    prepare_template(t);
     // Push buttons become owner-drawn tab stops.
     for (DlgItem& item : t.items) {
       const unsigned type = item.style % 16;
@@ -174,6 +187,7 @@ bool WDIALOG::Init(const std::string& name, const InitOptions& o) {
   }
   if (o.aTemplate) {
     hWnd_Public = hwnd;
+    place(o.nPos, o.aTemplate->header);
     if (!o.lVisible) ShowWindow(hwnd, SW_HIDE);
     SendMessageA(hwnd, WM_CHILDACTIVATE, 0, 0);
     if (f) f->ACTIVE_CHILD = hwnd;

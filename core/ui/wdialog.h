@@ -34,7 +34,9 @@ enum DialogMessage : UINT {
 // A control's callback: (dialog, control, notification code) → its result.
 using ControlBlock = std::function<std::int32_t(WDIALOG&, WControlWindow&, int)>;
 
-// Where Init places a window built from a template.
+// Where Init places a window built from a template, by its outer rectangle in the MDI client:
+// at the corner; against the desktop's width (pixels), at the top; with its corner at
+// (400 - width / 2, 200 - height / 2) dialog units of the template.
 enum class DialogPosition { TopLeft = 0, TopRight = 1, Centre = 2 };
 
 // The look of the owner-drawn push buttons by id and enabled state.
@@ -131,7 +133,8 @@ class WDIALOG : public fw::QZ_WDIALOG {
   void GetWnd() override;
 
  private:
-  void prepare_template(DlgTemplate& t, DialogPosition nPos) const;
+  void prepare_template(DlgTemplate& t) const;
+  void place(DialogPosition nPos, const DlgHeader& h);
   void free_button_pictures();
   void draw_faded(SpecialButton& b, HDC dc, ButtonFade fade);
   void subclass_button(SpecialButton& b);

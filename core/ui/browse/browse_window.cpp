@@ -21,6 +21,7 @@
 #include "platform/xbase/error.h"
 #include "platform/xbase/numbers.h"
 #include "platform/xbase/text.h"
+#include "platform/xbase/transform.h"
 #include "platform/xbase/typed_text.h"
 
 namespace ui {
@@ -147,6 +148,15 @@ bool QZ_BROWSE::init(fw::QZ_WDIALOG& owner, int nId, std::vector<grid::ColumnDes
     c.background = nullptr;
     c.text_colour = nullptr;
     if (std::string_view("BRPE").find(c.type) != std::string_view::npos && c.picture.empty()) c.picture = "@X";
+    // A number from a text callback shows as its picture lays it out, without the blanks that
+    // STR puts in front to make room for its widest number: in a cell a few characters wide
+    // those blanks would push the digits past the cell's end.
+    if ((c.type == 'B' || c.type == 'R') && c.value) {
+      c.value = [value = c.value, picture = c.picture](dbf::Table* table) {
+        const xb::Value v = value(table);
+        return v.is_number() ? xb::Value(xb::alltrim(xb::transform(v, picture))) : v;
+      };
+    }
   }
   // The sortable titles carry their mark; a click on one sorts by it.
   data_.aTitles.clear();

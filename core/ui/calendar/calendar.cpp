@@ -228,13 +228,20 @@ void SHOW_CAL::BindControls() {
   const std::pair<int, const char*> arrows[] = {{1001, "PREVY_S"}, {1004, "NEXTY_S"}, {1002, "PREVM_S"}, {1003, "NEXTM_S"}};
   const std::function<void()> moves[] = {[this] { PREV_YEAR(); }, [this] { NEXT_YEAR(); }, [this] { PREV_MONTH(); },
                                          [this] { NEXT_MONTH(); }};
+  // A flat button without its picture shows its template text instead, so that every button
+  // can be seen and read before the pointer finds it.
+  const auto bind_flat = [&](int id, FlatSpec spec, std::function<void()> action) {
+    auto button = std::make_unique<FLATBTN>(this, id, std::move(spec));
+    if (!button->has_picture(1)) button->CHANGE_ROTULO(window_text(button->hWnd));
+    bind(std::move(button), std::move(action));
+  };
   for (std::size_t i = 0; i < 4; ++i)
-    if (has(arrows[i].first)) bind(std::make_unique<FLATBTN>(this, arrows[i].first, flat(arrows[i].second)), moves[i]);
+    if (has(arrows[i].first)) bind_flat(arrows[i].first, flat(arrows[i].second), moves[i]);
   // Beside each month name: its first day, then its end.
   for (int n = 1; n <= 12; ++n) {
     const int start = 203 + 2 * (n - 1);
-    if (has(start)) bind(std::make_unique<FLATBTN>(this, start, FlatSpec{}), [this, n] { INICIO_M(n); });
-    if (has(start + 1)) bind(std::make_unique<FLATBTN>(this, start + 1, FlatSpec{}), [this, n] { FIN_M(n); });
+    if (has(start)) bind_flat(start, FlatSpec{}, [this, n] { INICIO_M(n); });
+    if (has(start + 1)) bind_flat(start + 1, FlatSpec{}, [this, n] { FIN_M(n); });
   }
 }
 

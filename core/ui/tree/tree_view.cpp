@@ -40,6 +40,20 @@ void draw_centred(HDC dc, HBITMAP bmp, int cx, int cy) {
   DeleteDC(mem);
 }
 
+int picture_width(HBITMAP bmp) {
+  BITMAP info{};
+  return bmp && GetObjectA(bmp, sizeof info, &info) ? int(info.bmWidth) : 0;
+}
+
+// Room between the expand box and the picture beside it.
+constexpr int kBoxGap = 2;
+
+// The centre of a row's picture: at its offset from the line, but never over the expand box
+// that sits on the line, so that a wider picture starts beside the box, not under it.
+int picture_centre(int x, HBITMAP bmp) {
+  return std::max(x + int(kBitmapOffset), x + kBox + kBoxGap + picture_width(bmp) / 2);
+}
+
 // Every other pixel, as the lines between the rows are drawn.
 void dotted(HDC dc, int x1, int y1, int x2, int y2, COLORREF c) {
   if (x1 == x2) {
@@ -233,13 +247,15 @@ void TREEVIEW::paint_row(HDC dc, const TREELINK& node, int level, int x, int y) 
       const int lx = x - (level - l) * int(kIndent);
       dotted(dc, lx, y, lx, y + kRowHeight, grey);
     }
+  HBITMAP picture = bitmap_for(node);
+  const int centre = picture_centre(x, picture);
   dotted(dc, x, y, x, mid, grey);
-  dotted(dc, x, mid, x + int(kBitmapOffset) - 8, mid, grey);
-  draw_centred(dc, bitmap_for(node), x + int(kBitmapOffset), mid);
+  dotted(dc, x, mid, centre - picture_width(picture) / 2 - 1, mid, grey);
+  draw_centred(dc, picture, centre, mid);
   if (node.TreeItem().FOUND()) {
     std::size_t set = std::size_t(std::max(1, node.TreeItem().BitMap()) - 1);
     if (set >= bitmaps_.size()) set = 0;
-    draw_centred(dc, bitmaps_[set].found.get(), x + int(kBitmapOffset) + 16, mid);
+    draw_centred(dc, bitmaps_[set].found.get(), centre + 16, mid);
   }
   draw_text(dc, node, x, y, true);
   if (node.IsParent()) {

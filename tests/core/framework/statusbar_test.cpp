@@ -75,7 +75,7 @@ TEST_F(StatusBarTest, DefaultCellsStretchReadyAndKeepTheKeysRight) {
     int cell;
     int left;  // the text's x
   };
-  const int caps_width = bar_.GetTextEx("MAYÚS"), num_width = bar_.GetTextEx("NUM");
+  const int caps_width = bar_.GetTextEx(" MAYÚS "), num_width = bar_.GetTextEx(" NUM ");
   const int right = client().right;
   // Right group: INS (30), NUM, CAPS; the last reaches the right edge.
   const int ins_left = right + step - (step + 30) - (step + num_width) - (step + caps_width) + step;
@@ -89,6 +89,42 @@ TEST_F(StatusBarTest, DefaultCellsStretchReadyAndKeepTheKeysRight) {
     SCOPED_TRACE(c.cell);
     EXPECT_EQ(bar_.aText[c.cell - 1].left, c.left);
   }
+}
+
+// A key cell sized by its text keeps a blank's width between its frame and its text, on
+// both sides (the last cell reaches the bar's right edge, so only its left side counts).
+TEST_F(StatusBarTest, KeyCellsKeepTheirTextOffTheirFrames) {
+  UpdateWindow(bar_.hWnd);
+  const int blank = (bar_.GetTextEx(" x ") - bar_.GetTextEx("x")) / 2;
+  ASSERT_GT(blank, 0);
+  struct Case {
+    const char* name;
+    int cell;
+    bool last;
+  };
+  const Case cases[] = {{"NUM", 3, false}, {"MAYÚS", 4, true}};
+  HDC dc = GetDC(bar_.hWnd);
+  const int y = bar_.GetHeight() / 2;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto& cell = bar_.aText[std::size_t(c.cell - 1)];
+    const int frame_left = cell.left - bar_.nBorder;
+    const int frame_right = c.last ? int(client().right) : cell.left + cell.width - bar_.nBorder;
+    int first = -1, last = -1;
+    for (int x = frame_left + 1; x < frame_right; ++x) {
+      const COLORREF p = GetPixel(dc, x, y);
+      if (p == bar_.MENUTEXT || p == bar_.GRAYTEXT) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    }
+    ASSERT_GE(first, 0) << "no text in the cell";
+    EXPECT_GE(first - frame_left - 1, blank);
+    if (!c.last) {
+      EXPECT_GE(frame_right - last - 1, blank);
+    }
+  }
+  ReleaseDC(bar_.hWnd, dc);
 }
 
 TEST_F(StatusBarTest, SetTextChangesOnlyWhatItIsGiven) {

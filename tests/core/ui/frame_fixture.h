@@ -36,6 +36,27 @@ class TemplateDialog : public ui::WDIALOG {
   }
 };
 
+// Whether the window's caption takes the pointer at a point inside the client area of the
+// window that holds it (the MDI client, or the owner of a top-level window): there a drag
+// starts. A window placed by its client area has its caption above that area, out of sight.
+inline ::testing::AssertionResult caption_in_sight(HWND window) {
+  RECT outer{};
+  GetWindowRect(window, &outer);
+  const POINT grab{outer.left + 30, outer.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2};
+  const LRESULT hit = SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(grab.x, grab.y));
+  if (hit != HTCAPTION) return ::testing::AssertionFailure() << "the caption's point hits " << hit;
+  HWND holder = GetParent(window);
+  RECT shown{};
+  GetClientRect(holder, &shown);
+  MapWindowPoints(holder, nullptr, reinterpret_cast<POINT*>(&shown), 2);
+  if (!PtInRect(&shown, grab)) {
+    return ::testing::AssertionFailure() << "the caption at " << grab.x << "," << grab.y << " lies outside "
+                                         << shown.left << "," << shown.top << "-" << shown.right << ","
+                                         << shown.bottom;
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // The frame, noting the messages that reach its procedure.
 class RecordingFrame : public ui::MDIFrame {
  public:

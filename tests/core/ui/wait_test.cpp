@@ -30,6 +30,7 @@ TEST_F(WaitTest, ShowsTheElapsedTime) {
   ASSERT_TRUE(wait.NEW());
   EXPECT_EQ(line(wait.hwnd, 301), "Preparando ambiente...");
   EXPECT_EQ(wait.Text(), "Preparando información...");
+  EXPECT_TRUE(uitest::caption_in_sight(wait.hwnd));  // the title shows
   struct Case {
     double seconds;
     const char* shown;

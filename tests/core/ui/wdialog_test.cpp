@@ -110,16 +110,50 @@ TEST_F(WDialogTest, ActivationMovesBetweenChildDialogs) {
   EXPECT_EQ(a.ncactivate, std::vector<int>{1});
 }
 
-TEST_F(WDialogTest, CentredPlacement) {
-  TracedDialog dlg;
-  ASSERT_TRUE(dlg.open("BOTONES", ui::DialogPosition::Centre));  // 200 x 80 units
-  RECT expected{300, 160, 0, 0};
-  MapDialogRect(dlg.hwnd, &expected);
-  // The template places the client area.
-  POINT corner{0, 0};
-  MapWindowPoints(dlg.hwnd, frame_.hMDIClient, &corner, 1);
-  EXPECT_EQ(corner.x, expected.left);
-  EXPECT_EQ(corner.y, expected.top);
+// Each kind of window goes where it is asked by its outer rectangle, so that its caption lies
+// inside the area that holds it and takes the pointer (a drag starts there).
+TEST_F(WDialogTest, WindowsArePlacedByTheirOuterRectangle) {
+  RECT desk{};
+  GetClientRect(GetDesktopWindow(), &desk);
+  struct Case {
+    const char* name;
+    bool from_template;
+    ui::DialogPosition pos;
+  };
+  const Case cases[] = {
+      {"corner of the MDI client", true, ui::DialogPosition::TopLeft},
+      {"centred", true, ui::DialogPosition::Centre},
+      {"against the desktop's right edge", true, ui::DialogPosition::TopRight},
+      {"from the resource, at the frame's client corner", false, ui::DialogPosition::TopLeft},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TracedDialog dlg;
+    if (c.from_template) {
+      ASSERT_TRUE(dlg.open("BOTONES", c.pos));  // 200 x 80 units
+    } else {
+      ASSERT_TRUE(dlg.Init("BOTONES", {}));
+    }
+    HWND area = c.from_template ? frame_.hMDIClient : frame_.hwnd;
+    RECT outer{};
+    GetWindowRect(dlg.hwnd, &outer);
+    POINT corner{outer.left, outer.top};
+    ScreenToClient(area, &corner);
+    POINT expected{0, 0};
+    if (c.pos == ui::DialogPosition::Centre) {
+      RECT units{300, 160, 0, 0};
+      MapDialogRect(dlg.hwnd, &units);
+      expected = {units.left, units.top};
+    } else if (c.pos == ui::DialogPosition::TopRight) {
+      expected.x = desk.right - (outer.right - outer.left);
+    }
+    EXPECT_EQ(corner.x, expected.x);
+    EXPECT_EQ(corner.y, expected.y);
+    // Beyond the frame's right edge only when the desktop is wider than the frame.
+    if (c.pos != ui::DialogPosition::TopRight) {
+      EXPECT_TRUE(uitest::caption_in_sight(dlg.hwnd));
+    }
+  }
 }
 
 TEST_F(WDialogTest, CommandsRunTheBoundCallbackOnce) {

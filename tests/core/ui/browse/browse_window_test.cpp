@@ -117,6 +117,51 @@ TEST_F(BrowseWindowTest, RowTextsCarryNoCellColoursAndGreyDeletedRecords) {
                          GetSysColor(COLOR_GRAYTEXT)));
 }
 
+// A number from a callback column shows its digits as the picture lays them out, within the
+// column, not the blanks STR pads it with.
+TEST_F(BrowseWindowTest, CallbackNumbersShowTheirFormattedDigits) {
+  struct Case {
+    const char* name;
+    char type;
+    xb::Value value;
+    std::string picture;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"positive, default picture", 'B', xb::Value(5.0), "", "5.00 "},
+      {"negative, default picture", 'B', xb::Value(-5.0), "", "5.00 DB "},
+      {"with its own picture", 'B', xb::Value(1234.5), "@E 9,999.99", "1.234,50 "},
+      {"right-aligned", 'R', xb::Value(-12.0), "", "12.00 DB "},
+      {"a text stays as given", 'B', xb::Value("  abc"), "", "  abc "},
+  };
+  auto cols = table_columns();
+  for (const auto& c : cases) {
+    ui::grid::ColumnDesc callback;
+    callback.type = c.type;
+    callback.width = 60;
+    callback.title = "Saldo";
+    callback.picture = c.picture;
+    callback.value = [v = c.value](dbf::Table*) { return v; };
+    cols.push_back(callback);
+  }
+  open_table(cols);
+  const auto row = ui::grid::parse_row_text(row_text(0));
+  HDC dc = GetDC(browse_.hWnd());
+  HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageA(browse_.hWnd(), WM_GETFONT, 0, 0)));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(row.cells.size(), 3 + i);
+    const std::string& text = row.cells[3 + i].text;
+    EXPECT_EQ(text, c.shown);
+    SIZE sz{};
+    GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &sz);
+    EXPECT_LT(sz.cx, 60) << text;
+  }
+  SelectObject(dc, old);
+  ReleaseDC(browse_.hWnd(), dc);
+}
+
 TEST_F(BrowseWindowTest, TitlesAreRaisedBoxesWithTheSortColumnTinted) {
   ui::QZ_BROWSE::Options o;
   o.col_sort = {{1, {1}}, {2, {2}}};

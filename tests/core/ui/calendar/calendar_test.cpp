@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/ui/handles.h"
 #include "platform/xbase/dates.h"
@@ -242,6 +244,78 @@ TEST_F(CalendarTest, MonthButtonsHandBackTheMonthStartOrEnd) {
   press(202);
   EXPECT_EQ(XSEL_DATE[4].number(), 1);
   EXPECT_EQ(show(XSEL_DATE[1].date()), "20150901");
+}
+
+// Pixels of the control's client area, as the screen shows it, that differ from the button
+// face (where nothing is drawn).
+int drawn_pixels(HWND control) {
+  RECT r{};
+  GetClientRect(control, &r);
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  HDC dc = GetDC(control);
+  int n = 0;
+  for (int y = 1; y < r.bottom - 1; ++y)
+    for (int x = 1; x < r.right - 1; ++x) n += GetPixel(dc, x, y) != face;
+  ReleaseDC(control, dc);
+  return n;
+}
+
+// The picker's layout: its title in sight, every control where nothing else lies, every
+// button readable from the start, without the pointer over it.
+TEST_F(CalendarTest, PickerShowsEveryControlApart) {
+  open(make_date(2015, 10, 20));
+  UpdateWindow(picker_->hwnd);
+  drain();
+  EXPECT_TRUE(uitest::caption_in_sight(picker_->hwnd));
+  RECT client{};
+  GetClientRect(picker_->hwnd, &client);
+  std::vector<std::pair<int, RECT>> controls;
+  for (HWND c = GetWindow(picker_->hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(c)) continue;
+    RECT r{};
+    GetWindowRect(c, &r);
+    MapWindowPoints(nullptr, picker_->hwnd, reinterpret_cast<POINT*>(&r), 2);
+    controls.push_back({GetDlgCtrlID(c), r});
+  }
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    SCOPED_TRACE(controls[i].first);
+    RECT inside{};
+    EXPECT_TRUE(IntersectRect(&inside, &controls[i].second, &client) && EqualRect(&inside, &controls[i].second));
+    for (std::size_t j = i + 1; j < controls.size(); ++j) {
+      RECT both{};
+      EXPECT_FALSE(IntersectRect(&both, &controls[i].second, &controls[j].second)) << "over " << controls[j].first;
+    }
+  }
+  std::vector<int> months;
+  for (int id = 203; id <= 226; ++id) months.push_back(id);
+  struct Case {
+    const char* name;
+    std::vector<int> ids;
+  };
+  const Case cases[] = {{"Ok, Inicio Mes, Fin Mes", {1, 201, 202}},
+                        {"year and month arrows", {1001, 1002, 1003, 1004}},
+                        {"the months' first-day and end buttons", months}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int id : c.ids) {
+      SCOPED_TRACE(id);
+      HWND b = GetDlgItem(picker_->hwnd, id);
+      ASSERT_NE(b, nullptr);
+      EXPECT_TRUE(IsWindowVisible(b));
+      EXPECT_GT(drawn_pixels(b), 0);
+      // The whole text fits beside the push button's shadow.
+      RECT r{};
+      GetClientRect(b, &r);
+      HDC dc = GetDC(b);
+      HGDIOBJ old = SelectObject(dc, HGDIOBJ(SendMessageA(b, WM_GETFONT, 0, 0)));
+      const std::string t = ui::window_text(b);
+      SIZE sz{};
+      GetTextExtentPoint32A(dc, t.c_str(), int(t.size()), &sz);
+      SelectObject(dc, old);
+      ReleaseDC(b, dc);
+      EXPECT_LE(sz.cx, r.right - 5) << t;
+    }
+  }
 }
 
 }  // namespace

@@ -103,6 +103,23 @@ class TreeViewTest : public uitest::FrameTest {
     for (auto& r : rows) out.push_back(r.second);
     return out;
   }
+  // The tree painted whole into a bitmap of its client area's size, handed to `read`: pixels
+  // to read back that no other window on the screen can cover.
+  void read_painted(const std::function<void(HDC)>& read) {
+    RECT rc{};
+    GetClientRect(tree_->hWnd, &rc);
+    HDC screen = GetDC(tree_->hWnd);
+    HDC mem = CreateCompatibleDC(screen);
+    HBITMAP canvas = CreateCompatibleBitmap(screen, rc.right, rc.bottom);
+    HGDIOBJ old = SelectObject(mem, canvas);
+    FillRect(mem, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    tree_->PAINT_TREE(mem, 0, rc.bottom);
+    read(mem);
+    SelectObject(mem, old);
+    DeleteObject(canvas);
+    DeleteDC(mem);
+    ReleaseDC(tree_->hWnd, screen);
+  }
   void click(const TREEVIEW::Target& t) {
     SendMessageA(tree_->hWnd, WM_LBUTTONDOWN, MK_LBUTTON, centre(t));
     SendMessageA(tree_->hWnd, WM_LBUTTONUP, 0, centre(t));
@@ -120,6 +137,7 @@ class TreeViewTest : public uitest::FrameTest {
 };
 
 TEST_F(TreeViewTest, PaintsTheOpenedBranches) {
+  EXPECT_TRUE(uitest::caption_in_sight(dlg_->hwnd));  // the tree's window shows its title
   struct Case {
     const char* name;
     std::function<void(TreeViewTest&)> change;
@@ -191,26 +209,51 @@ TEST_F(TreeViewTest, EachItemPaintsThePictureOfItsSet) {
   tree_->OPEN_ITEM(activo_);
   for (const auto& c : cases) c.node(*this)->TreeItem()._BitMap(c.set);
   repaint();
-  RECT rc{};
-  GetClientRect(tree_->hWnd, &rc);
-  HDC screen = GetDC(tree_->hWnd);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP canvas = CreateCompatibleBitmap(screen, rc.right, rc.bottom);
-  HGDIOBJ old = SelectObject(mem, canvas);
-  FillRect(mem, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  tree_->PAINT_TREE(mem, 0, rc.bottom);
+  read_painted([&](HDC mem) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      const auto* t = target(c.node(*this));
+      ASSERT_NE(t, nullptr);
+      // The picture sits on the row's line, left of the text.
+      const int x = t->r.left - 44 + 12, y = (t->r.top + t->r.bottom) / 2;
+      EXPECT_EQ(GetPixel(mem, x, y), c.colour);
+    }
+  });
+}
+
+// The expand box sits on the row's line and the picture beside it: however wide the picture,
+// none of it lies under the box, and a narrow one keeps its place.
+TEST_F(TreeViewTest, ExpandBoxesSitBesideThePictures) {
+  const COLORREF kPicture = RGB(0, 0, 200);
+  struct Case {
+    const char* name;
+    int width;
+    int left_of_line;  // where the picture starts, from the line
+  };
+  const Case cases[] = {{"narrow, centred at its offset", 6, 9}, {"16 pixels", 16, 7}, {"24 pixels", 24, 7}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto* t = target(c.node(*this));
-    ASSERT_NE(t, nullptr);
-    // The picture sits on the row's line, left of the text.
-    const int x = t->r.left - 44 + 12, y = (t->r.top + t->r.bottom) / 2;
-    EXPECT_EQ(GetPixel(mem, x, y), c.colour);
+    uitest::PlantedPictures planted;
+    for (const char* f : {"FOLDER.BMP", "FOLDOPEN.BMP", "LEAF.BMP"}) planted.plant(f, c.width, 16, kPicture);
+    build();
+    tree_->OPEN_ITEM(activo_);
+    repaint();
+    read_painted([&](HDC mem) {
+      for (const TreeNode& parent : {activo_, pasivo_}) {
+        SCOPED_TRACE(parent->TreeItem().GetText());
+        const auto* box = target(parent, parent->IsOpened() ? Kind::OpenBox : Kind::ClosedBox);
+        ASSERT_NE(box, nullptr);
+        const int line = (box->r.left + box->r.right) / 2, mid = (box->r.top + box->r.bottom) / 2;
+        int first = -1;
+        for (int x = box->r.left; x < line + 60 && first < 0; ++x)
+          if (GetPixel(mem, x, mid) == kPicture) first = x;
+        EXPECT_GT(first, box->r.right) << "the picture starts at " << first;
+        EXPECT_EQ(first - line, c.left_of_line);
+        // The box is whole: its frame and minus are drawn over no picture.
+        for (int x = box->r.left; x < box->r.right; ++x) EXPECT_NE(GetPixel(mem, x, mid), kPicture) << x;
+      }
+    });
   }
-  SelectObject(mem, old);
-  DeleteObject(canvas);
-  DeleteDC(mem);
-  ReleaseDC(tree_->hWnd, screen);
 }
 
 TEST_F(TreeViewTest, MarkedItemsPaintInTheMarkedColours) {
