@@ -75,6 +75,8 @@ TEST_F(TransactionCrashTest, APostingKilledAfterAnyWriteIsUndoneByTheNextProgram
     std::string folder = fresh("k" + std::to_string(k));
     ASSERT_EQ(Worker({"post", folder, std::to_string(k)}).wait(), 9);
     EXPECT_EQ(postingfix::snapshot(folder), k < writes_ ? before_ : after_);
+    std::vector<int> numbers;
+    EXPECT_EQ(postingfix::check_postings(folder, numbers), "");
     EXPECT_FALSE(journal_left(folder));
   }
   SCOPED_TRACE("killed right after the commit");
@@ -337,7 +339,7 @@ TEST_F(TransactionCrashTest, TheProgramThatRecoversReportsIt) {
   std::vector<dbf::RecoveryReport> reports = dbf::take_recovery_reports();
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_TRUE(reports[0].complete);
-  EXPECT_EQ(reports[0].tables.size(), 4u);
+  EXPECT_EQ(reports[0].tables.size(), postingfix::tables().size());
   EXPECT_EQ(reports[0].refused, "");
   EXPECT_EQ(postingfix::snapshot(folder), before_);
 }
