@@ -486,4 +486,29 @@ TEST_F(TransactionCrashTest, ARecoveryThatCannotTellALaterChangeRefusesAndKeepsT
   }
 }
 
+long g_flushes = 0;
+void count_flush() { ++g_flushes; }
+
+// A commit pushes to the disk its journal and the files it changed, each once: not the index of
+// a table whose keys stayed, nor a memo file no text went to.
+TEST_F(TransactionCrashTest, ACommitFlushesTheJournalAndTheFilesItChangedOnce) {
+  std::string folder = fresh("flushes");
+  const std::map<std::string, std::string> before = folder_bytes(folder);
+  dbf::Workspace ws;
+  g_flushes = 0;
+  {
+    dbf::os::FlushObserverScope counting(count_flush);
+    postingfix::post(ws, folder);
+  }
+  std::vector<std::string> changed;
+  for (const auto& [name, bytes] : folder_bytes(folder))
+    if (before.at(name) != bytes) changed.push_back(name);
+  // Every table's records; the indexes whose keys moved; the memo files that took a text. Not
+  // SERIES.CDX: the series' key stays.
+  EXPECT_EQ(changed, (std::vector<std::string>{"CUENTAS.CDX", "CUENTAS.DBF", "CUENTAS.FPT", "DET.CDX", "DET.DBF",
+                                               "ENC.CDX", "ENC.DBF", "ENC.FPT", "LIBRO.CDX", "LIBRO.DBF",
+                                               "SERIES.DBF"}));
+  EXPECT_EQ(g_flushes, long(1 + changed.size()));
+}
+
 }  // namespace
