@@ -184,7 +184,8 @@ TEST_F(TransactionCrashTest, AJournalNamingALockedRecordLeavesTheOtherTablesUsab
 
 // Workstations posting into one table set while one after another is killed and started again:
 // every posting whose commit returned is there, whole, once; the numbers run without a gap; the
-// balances and tags hold. BANCOS_DBF_LOAD_SECONDS sets how long (10 s by default).
+// balances, the bank book's running balances and the tags hold. BANCOS_DBF_LOAD_SECONDS sets
+// how long (10 s by default).
 TEST_F(TransactionCrashTest, WorkstationsKilledAtRandomWhilePostingLeaveSoundTables) {
   const char* env = std::getenv("BANCOS_DBF_LOAD_SECONDS");
   const int seconds = env ? std::atoi(env) : 10;
