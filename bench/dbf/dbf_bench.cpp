@@ -50,8 +50,9 @@ std::string account(int i) {
   return buf;
 }
 
-long g_flushes = 0;
+long g_flushes = 0, g_folder_syncs = 0;
 void count_flush() { ++g_flushes; }
+void count_folder_sync() { ++g_folder_syncs; }
 
 // Postings as the bank module makes them: a transaction of 20 writes over four tables (a
 // number taken from a series, a header, 17 lines, an account balance), committed.
@@ -88,8 +89,9 @@ void bench_postings(const std::string& folder, const std::string& sep, int posti
   cuenta.unlock_all();
   series.set_order("SERIE");
   cuenta.set_order("CUENTA");
-  g_flushes = 0;
+  g_flushes = g_folder_syncs = 0;
   dbf::os::FlushObserverScope counting(count_flush);
+  dbf::os::FolderSyncObserverScope counting_folders(count_folder_sync);
   auto start = std::chrono::steady_clock::now();
   for (int p = 0; p < postings; ++p) {
     ws.begin_transaction();
@@ -115,7 +117,10 @@ void bench_postings(const std::string& folder, const std::string& sep, int posti
   }
   double seconds = seconds_since(start);
   report("postings (20 writes each)", postings, seconds);
-  std::printf("  disk flushes per posting: %.1f\n", double(g_flushes) / postings);
+  // The journal and the files the posting changes: the four tables, the header's memo and the
+  // indexes whose keys it adds (BENC, BDET).
+  std::printf("  file flushes per posting: %.1f (the journal and 7 files changed: 8)\n", double(g_flushes) / postings);
+  std::printf("  folder syncs per posting: %.1f\n", double(g_folder_syncs) / postings);
   ws.close_all();
 }
 

@@ -88,6 +88,9 @@ using WriteObserver = void (*)();
 WriteObserver set_write_observer(WriteObserver observer);
 // Called after every push of a file to the disk (the benchmark counts them).
 WriteObserver set_flush_observer(WriteObserver observer);
+// Called after every push of a folder's entries to the disk (POSIX; the tests of the journal's
+// naming watch them, the benchmark counts them).
+WriteObserver set_folder_sync_observer(WriteObserver observer);
 
 // An observer that is set while the scope lives; the one before comes back after.
 template <WriteObserver (*Set)(WriteObserver)>
@@ -103,6 +106,7 @@ class ObserverScope {
 };
 using WriteObserverScope = ObserverScope<set_write_observer>;
 using FlushObserverScope = ObserverScope<set_flush_observer>;
+using FolderSyncObserverScope = ObserverScope<set_folder_sync_observer>;
 // Ends the process at once, as a crash would: no destructor, no flush of the program's buffers.
 [[noreturn]] void terminate_now(int code);
 

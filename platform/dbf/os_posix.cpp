@@ -24,6 +24,7 @@ constexpr off_t kOpenByte = 0x7FFFFFFF;
 
 WriteObserver g_write_observer = nullptr;
 WriteObserver g_flush_observer = nullptr;
+WriteObserver g_folder_sync_observer = nullptr;
 
 void wrote() {
   if (g_write_observer) g_write_observer();
@@ -210,9 +211,9 @@ bool rename_file(const std::string& source, const std::string& target) {
 bool sync_folder(const std::string& folder) {
   int fd = ::open(resolve(folder.empty() ? "." : folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
-  if (g_flush_observer) g_flush_observer();
   bool ok = fsync(fd) == 0;
   ::close(fd);
+  if (g_folder_sync_observer) g_folder_sync_observer();
   return ok;
 }
 
@@ -264,6 +265,9 @@ WriteObserver set_write_observer(WriteObserver observer) {
 }
 WriteObserver set_flush_observer(WriteObserver observer) {
   return std::exchange(g_flush_observer, observer);
+}
+WriteObserver set_folder_sync_observer(WriteObserver observer) {
+  return std::exchange(g_folder_sync_observer, observer);
 }
 
 void terminate_now(int code) { _exit(code); }

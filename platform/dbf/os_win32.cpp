@@ -10,6 +10,8 @@ namespace {
 
 WriteObserver g_write_observer = nullptr;
 WriteObserver g_flush_observer = nullptr;
+// Nothing calls it: sync_folder has nothing to push on Windows.
+WriteObserver g_folder_sync_observer = nullptr;
 
 void wrote() {
   if (g_write_observer) g_write_observer();
@@ -195,6 +197,9 @@ WriteObserver set_write_observer(WriteObserver observer) {
 }
 WriteObserver set_flush_observer(WriteObserver observer) {
   return std::exchange(g_flush_observer, observer);
+}
+WriteObserver set_folder_sync_observer(WriteObserver observer) {
+  return std::exchange(g_folder_sync_observer, observer);
 }
 
 void terminate_now(int code) {

@@ -220,6 +220,7 @@ void Table::flush() {
     std::uint32_t old_block = files_->transaction ? 0 : memo_block(f, original_.data());
     std::uint32_t block = files_->fpt.write(old_block, text);
     set_memo_block(f, record_.data(), block);
+    if (files_->transaction) files_->memos_written = true;
   }
   pending_memos_.clear();
   files_->write(recno_, record_.data());

@@ -231,6 +231,7 @@ void TableFiles::unlock_header() {
 void TableFiles::end_transaction() {
   transaction = nullptr;
   pending.clear();
+  memos_written = false;
   appended = 0;
   base_count = 0;
   unlock_header();

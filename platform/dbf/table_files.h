@@ -88,6 +88,7 @@ class TableFiles {
   std::uint32_t base_count = 0;   // the header's count when the transaction first appended
   std::uint32_t appended = 0;     // records the transaction appended after base_count
   std::map<std::uint32_t, std::vector<std::uint8_t>> pending;  // records not yet written
+  bool memos_written = false;     // the transaction stored texts in the memo file
   // Ends the transaction's hold: drops what was kept back and releases the deferred locks.
   void end_transaction();
 

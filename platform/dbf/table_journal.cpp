@@ -265,6 +265,14 @@ void Workspace::commit_transaction() {
     end_transaction(true);  // nothing was written: as a rollback
     throw;
   }
+  // The files the commit changes, each pushed to the disk once: a table's records, its index
+  // when keys moved, its memo file when texts went there.
+  struct Changed {
+    bool records, index, memos;
+  };
+  std::vector<Changed> changed;
+  for (const std::shared_ptr<TableFiles>& f : enlisted_)
+    changed.push_back({!f->pending.empty(), f->cdx.has_held_pages(), f->memos_written});
   try {
     for (const std::shared_ptr<TableFiles>& f : enlisted_) {
       for (const auto& [recno, after] : f->pending)
@@ -279,11 +287,12 @@ void Workspace::commit_transaction() {
       }
       f->cdx.write_held();
     }
-    for (const std::shared_ptr<TableFiles>& f : enlisted_) {
-      bool ok = f->dbf.flush();
-      if (f->cdx.is_open()) ok = f->cdx.raw().flush() && ok;
-      if (f->fpt.is_open()) ok = f->fpt.flush() && ok;
-      if (!ok) fail(xb::EG_WRITE, "COMMIT", f->dbf.path(), "The disk did not take the changes");
+    for (std::size_t i = 0; i < enlisted_.size(); ++i) {
+      TableFiles& f = *enlisted_[i];
+      bool ok = !changed[i].records || f.dbf.flush();
+      if (changed[i].index) ok = f.cdx.raw().flush() && ok;
+      if (changed[i].memos) ok = f.fpt.flush() && ok;
+      if (!ok) fail(xb::EG_WRITE, "COMMIT", f.dbf.path(), "The disk did not take the changes");
     }
   } catch (...) {
     // Put back what reached the tables, under the locks the transaction still holds, then end

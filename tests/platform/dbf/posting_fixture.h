@@ -1,7 +1,8 @@
 #pragma once
-// A posting in miniature over four tables, for the crash tests of the transaction journal: a
-// number series, a journal header with a memo, its lines, and the account balances. Shared by
-// the test program and the worker that runs (and dies in) the posting.
+// A posting in miniature over five tables, for the crash tests of the transaction journal: a
+// number series, a journal header with a memo, its lines, a bank book whose rows carry the
+// account's running balance, and the account balances. Shared by the test program and the
+// worker that runs (and dies in) the posting.
 
 #include <algorithm>
 #include <cmath>
@@ -58,11 +59,37 @@ inline std::vector<TableSpec> tables() {
            return std::string(b);
          }},
         {"CUENTA", "CUENTA", text("CUENTA")}}},
+      {"LIBRO",
+       {{"CUENTA", 'C', 6, 0}, {"NUMERO", 'N', 8, 0}, {"MONTO", 'N', 12, 2}, {"SALDO", 'N', 14, 2}},
+       {{"CTANUM", "CUENTA+STR(NUMERO,8)",
+         [](dbf::Table& t) {
+           char b[16];
+           std::snprintf(b, sizeof b, "%8d", int(t.get("NUMERO").number()));
+           return t.get("CUENTA").text() + b;
+         }}}},
       {"CUENTAS",
        {{"CUENTA", 'C', 6, 0}, {"SALDO", 'N', 14, 2}, {"NOTA", 'M', 10, 0}},
        {{"CUENTA", "CUENTA", text("CUENTA")}, {"SALDO", "SALDO", number("SALDO")}}},
   };
 }
+
+// The tables a posting uses, in the order it opens them.
+inline std::vector<const char*> table_names() {
+  std::vector<const char*> names;
+  for (const TableSpec& spec : tables()) names.push_back(spec.name);
+  return names;
+}
+
+// Ends a posting's try that failed: its transaction rolled back, its locks given back.
+inline void give_up(dbf::Workspace& ws) {
+  ws.rollback_transaction();
+  for (const char* name : table_names())
+    if (dbf::Table* t = ws.table(name)) t->unlock_all();
+}
+
+// The bank-book account of posting number and the amount it moves there.
+inline const char* book_account(int number) { return number % 2 ? "BANCO1" : "BANCO2"; }
+inline double book_amount(int number) { return (number % 3 == 0 ? 1 : -1) * (10.25 + number % 7); }
 
 // The tables before any posting.
 inline void build(const std::string& dir) {
@@ -90,18 +117,26 @@ inline void build(const std::string& dir) {
   for (int line = 1; line <= 4; ++line)
     add("DET", {{"NUMERO", xb::Value(line <= 2 ? 3 : 4)}, {"LINEA", xb::Value(line)},
                 {"CUENTA", xb::Value(line % 2 ? "110100" : "210300")}, {"MONTO", xb::Value(line * 10.5)}});
+  // Each bank account's rows, its running balance from zero.
+  add("LIBRO", {{"CUENTA", xb::Value("BANCO1")}, {"NUMERO", xb::Value(3)}, {"MONTO", xb::Value(500.0)},
+                {"SALDO", xb::Value(500.0)}});
+  add("LIBRO", {{"CUENTA", xb::Value("BANCO2")}, {"NUMERO", xb::Value(4)}, {"MONTO", xb::Value(80.0)},
+                {"SALDO", xb::Value(80.0)}});
+  add("LIBRO", {{"CUENTA", xb::Value("BANCO1")}, {"NUMERO", xb::Value(4)}, {"MONTO", xb::Value(-120.5)},
+                {"SALDO", xb::Value(379.5)}});
   add("CUENTAS", {{"CUENTA", xb::Value("110100")}, {"SALDO", xb::Value(1000.0)}, {"NOTA", xb::Value("caja")}});
   add("CUENTAS", {{"CUENTA", xb::Value("210300")}, {"SALDO", xb::Value(-250.25)}});
   add("CUENTAS", {{"CUENTA", xb::Value("510200")}, {"SALDO", xb::Value(0.0)}});
 }
 
 // One posting inside a transaction: takes a number, writes its header and lines, moves an old
-// line to another account, and changes two balances; its number. `locked` runs once the
-// series is locked.
+// line to another account, adds a bank-book row with the account's running balance (the
+// previous row's plus its amount), and changes two balances; its number. `locked` runs once
+// the series is locked.
 inline int post(dbf::Workspace& ws, const std::string& dir, const std::function<void()>& locked = {}) {
   // The tables stay open from one posting to the next, as a workstation keeps them.
   dbf::OpenOptions shared{true, false, "", 0};
-  for (const char* name : {"SERIES", "ENC", "DET", "CUENTAS"})
+  for (const char* name : table_names())
     if (!ws.table(name)) ws.use(at(dir, name) + ".DBF", shared);
   ws.begin_transaction();
   dbf::Table& series = *ws.table("SERIES");
@@ -127,6 +162,16 @@ inline int post(dbf::Workspace& ws, const std::string& dir, const std::function<
   det.go_to(2);
   if (!det.rlock()) throw std::runtime_error("det line");
   det.put("CUENTA", xb::Value("510200"));  // a key change
+  dbf::Table& libro = *ws.table("LIBRO");
+  libro.set_order("CTANUM");
+  const char* bank = book_account(number);
+  // The account's last row, under the series lock that every posting holds.
+  double previous = libro.seek(xb::Value(bank), false, true) ? libro.get("SALDO").number() : 0.0;
+  if (!libro.append_blank()) throw std::runtime_error("libro");
+  libro.put("CUENTA", xb::Value(bank));
+  libro.put("NUMERO", xb::Value(number));
+  libro.put("MONTO", xb::Value(book_amount(number)));
+  libro.put("SALDO", xb::Value(previous + book_amount(number)));
   dbf::Table& cuentas = *ws.table("CUENTAS");
   cuentas.set_order("CUENTA");
   for (auto [account, amount] : {std::pair{"510200", 75.0}, std::pair{"110100", -75.0}}) {
@@ -135,7 +180,7 @@ inline int post(dbf::Workspace& ws, const std::string& dir, const std::function<
   }
   cuentas.put("NOTA", xb::Value("caja tras el asiento " + std::to_string(number)));
   ws.commit_transaction();
-  for (const char* name : {"SERIES", "ENC", "DET", "CUENTAS"}) ws.table(name)->unlock_all();
+  for (const char* name : table_names()) ws.table(name)->unlock_all();
   return number;
 }
 
@@ -157,7 +202,7 @@ inline std::string snapshot(const std::string& dir) {
     ws.use(at(dir, spec.name) + ".DBF", {true, true, "", 0});
     dbf::Table& t = ws.current();
     out += std::string(spec.name) + " " + std::to_string(t.record_count()) + "\n";
-    std::vector<std::pair<std::string, std::uint32_t>> keys[4];
+    std::vector<std::vector<std::pair<std::string, std::uint32_t>>> keys(spec.tags.size());
     for (t.go_top(); !t.eof(); t.skip()) {
       out += std::to_string(t.recno()) + (t.deleted() ? "*" : " ");
       for (int i = 1; i <= t.field_count(); ++i) out += "|" + as_text(t.get(i));
@@ -185,8 +230,9 @@ inline std::string snapshot(const std::string& dir) {
 namespace postingfix {
 
 // Whether the tables hold whole postings only, each number once, the series past the last one,
-// the balances equal to the openings plus the postings' movements, and every tag in the order of
-// its keys. Empty when they do, else what is wrong; `numbers` gets the postings' numbers.
+// the balances equal to the openings plus the postings' movements, every bank-book row's running
+// balance equal to the previous row's of its account plus its amount, and every tag in the order
+// of its keys. Empty when they do, else what is wrong; `numbers` gets the postings' numbers.
 inline std::string check_postings(const std::string& dir, std::vector<int>& numbers) {
   std::string state = snapshot(dir);
   if (state.find("OUT OF ORDER") != std::string::npos) return "a tag out of order:\n" + state;
@@ -217,6 +263,27 @@ inline std::string check_postings(const std::string& dir, std::vector<int>& numb
     if (lines[n] != std::set<int>{1, 2, 3}) why += "posting " + std::to_string(n) + " without all its lines\n";
   for (const auto& [n, l] : lines)
     if (!headers.count(n)) why += "lines of posting " + std::to_string(n) + " without its header\n";
+  std::map<int, int> book_rows;
+  dbf::Table& libro = open("LIBRO");
+  libro.set_order("CTANUM");
+  std::string account;
+  double running = 0;
+  for (libro.go_top(); !libro.eof(); libro.skip()) {
+    int n = int(libro.get("NUMERO").number());
+    ++book_rows[n];
+    if (libro.get("CUENTA").text() != account) running = 0;
+    account = libro.get("CUENTA").text();
+    running += libro.get("MONTO").number();
+    double saldo = libro.get("SALDO").number();
+    if (std::abs(saldo - running) > 0.001)
+      why += "book row of " + account + " posting " + std::to_string(n) + ": balance " + std::to_string(saldo) +
+             ", not " + std::to_string(running) + "\n";
+    running = saldo;  // one wrong row is reported once
+  }
+  for (int n : numbers)
+    if (book_rows[n] != 1) why += "posting " + std::to_string(n) + " with " + std::to_string(book_rows[n]) + " book rows\n";
+  for (const auto& [n, rows] : book_rows)
+    if (!headers.count(n)) why += "book row of posting " + std::to_string(n) + " without its header\n";
   dbf::Table& series = open("SERIES");
   series.go_to(1);
   int next = int(series.get("NEXT").number());

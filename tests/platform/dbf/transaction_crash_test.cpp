@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -75,6 +76,8 @@ TEST_F(TransactionCrashTest, APostingKilledAfterAnyWriteIsUndoneByTheNextProgram
     std::string folder = fresh("k" + std::to_string(k));
     ASSERT_EQ(Worker({"post", folder, std::to_string(k)}).wait(), 9);
     EXPECT_EQ(postingfix::snapshot(folder), k < writes_ ? before_ : after_);
+    std::vector<int> numbers;
+    EXPECT_EQ(postingfix::check_postings(folder, numbers), "");
     EXPECT_FALSE(journal_left(folder));
   }
   SCOPED_TRACE("killed right after the commit");
@@ -181,7 +184,8 @@ TEST_F(TransactionCrashTest, AJournalNamingALockedRecordLeavesTheOtherTablesUsab
 
 // Workstations posting into one table set while one after another is killed and started again:
 // every posting whose commit returned is there, whole, once; the numbers run without a gap; the
-// balances and tags hold. BANCOS_DBF_LOAD_SECONDS sets how long (10 s by default).
+// balances, the bank book's running balances and the tags hold. BANCOS_DBF_LOAD_SECONDS sets
+// how long (10 s by default).
 TEST_F(TransactionCrashTest, WorkstationsKilledAtRandomWhilePostingLeaveSoundTables) {
   const char* env = std::getenv("BANCOS_DBF_LOAD_SECONDS");
   const int seconds = env ? std::atoi(env) : 10;
@@ -337,9 +341,175 @@ TEST_F(TransactionCrashTest, TheProgramThatRecoversReportsIt) {
   std::vector<dbf::RecoveryReport> reports = dbf::take_recovery_reports();
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_TRUE(reports[0].complete);
-  EXPECT_EQ(reports[0].tables.size(), 4u);
+  EXPECT_EQ(reports[0].tables.size(), postingfix::tables().size());
   EXPECT_EQ(reports[0].refused, "");
   EXPECT_EQ(postingfix::snapshot(folder), before_);
+}
+
+// The bytes of every file of the folder.
+std::map<std::string, std::string> folder_bytes(const std::string& folder) {
+  std::map<std::string, std::string> out;
+  for (const auto& entry : fs::directory_iterator(folder))
+    out[entry.path().filename().string()] = dbftest::read_all(entry.path());
+  return out;
+}
+
+// The one journal of a folder, read back.
+dbf::journal::Journal journal_in(const std::string& folder) {
+  dbf::journal::Journal j;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() == ".JNL") {
+      EXPECT_TRUE(dbf::journal::decode(dbftest::read_all(entry.path()), j));
+    }
+  }
+  return j;
+}
+
+const dbf::journal::TableEntry& entry_of(const dbf::journal::Journal& j, const std::string& table) {
+  for (const dbf::journal::TableEntry& t : j.tables)
+    if (fs::path(t.dbf_path).stem() == table) return t;
+  throw std::runtime_error("no journal entry for " + table);
+}
+
+// Changes the byte at offset in file to one that differs from both images' byte there: what a
+// program that does not look at journals wrote after the crash.
+void overwrite_byte(const fs::path& file, std::size_t offset, std::uint8_t before, std::uint8_t after) {
+  std::string bytes = dbftest::read_all(file);
+  std::uint8_t other = 'A';
+  while (other == before || other == after) ++other;
+  bytes.at(offset) = char(other);
+  dbftest::write_all(file, bytes);
+}
+
+// A byte where a record's or page's images agree (so that a change there matches neither).
+std::size_t unchanged_byte(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  for (std::size_t i = 1; i < a.size() && i < b.size(); ++i)
+    if (a[i] == b[i]) return i;
+  throw std::runtime_error("the images differ everywhere");
+}
+
+// A two-byte number of a DBF header.
+std::size_t header_word(const std::string& bytes, std::size_t at) {
+  return std::uint8_t(bytes.at(at)) | std::size_t(std::uint8_t(bytes.at(at + 1))) << 8;
+}
+
+// A change of one record the commit wrote, as another program writes it.
+void change_record(const std::string& folder, const dbf::journal::TableEntry& e, bool appended) {
+  auto image = std::find_if(e.records.begin(), e.records.end(),
+                            [&](const dbf::journal::RecordImage& r) { return r.appended == appended; });
+  ASSERT_NE(image, e.records.end());
+  const fs::path file = fs::path(folder) / fs::path(e.dbf_path).filename();
+  const std::size_t header = header_word(dbftest::read_all(file), 8);
+  const std::size_t offset = header + std::size_t(image->recno - 1) * image->after.size();
+  const std::vector<std::uint8_t>& before = appended ? image->after : image->before;
+  const std::size_t at = unchanged_byte(before, image->after);
+  overwrite_byte(file, offset + at, before[at], image->after[at]);
+}
+
+// A record appended behind the commit's own, as another program appends it.
+void append_record(const std::string& folder, const dbf::journal::TableEntry& e) {
+  const fs::path file = fs::path(folder) / fs::path(e.dbf_path).filename();
+  std::string bytes = dbftest::read_all(file);
+  const std::uint32_t count = e.base_count + e.appended;
+  const std::size_t header = header_word(bytes, 8), size = header_word(bytes, 10);
+  const std::size_t end = header + count * size;
+  bytes.insert(end, bytes.substr(end - size, size));
+  for (int i = 0; i < 4; ++i) bytes[std::size_t(4 + i)] = char(std::uint8_t((count + 1) >> (8 * i)));
+  dbftest::write_all(file, bytes);
+}
+
+// A change of an index page the commit wrote inside the index as it was.
+void change_index_page(const std::string& folder, const dbf::journal::TableEntry& e) {
+  for (const dbf::CdxFile::PageImage& after : e.index_after) {
+    if (after.offset == 0 || after.offset + after.bytes.size() > e.index.size) continue;
+    for (const dbf::CdxFile::PageImage& before : e.index.pages) {
+      if (before.offset != after.offset) continue;
+      const fs::path file = fs::path(folder) / (fs::path(e.dbf_path).stem().string() + ".CDX");
+      const std::size_t at = unchanged_byte(before.bytes, after.bytes);
+      overwrite_byte(file, after.offset + at, before.bytes[at], after.bytes[at]);
+      return;
+    }
+  }
+  FAIL() << "no index page of the old index in the journal";
+}
+
+// A rollback finds a record, the record count or an index page changed after the crash in a way
+// it cannot tell from the commit's own: it writes nothing, keeps the journal, says why once, and
+// the tables the journal names stay refused to writers.
+TEST_F(TransactionCrashTest, ARecoveryThatCannotTellALaterChangeRefusesAndKeepsTheJournal) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&, const dbf::journal::Journal&)> change;
+    std::string why;  // what the report names
+  } cases[] = {
+      {"a record the commit changed",
+       [](const std::string& f, const dbf::journal::Journal& j) { change_record(f, entry_of(j, "CUENTAS"), false); },
+       "CUENTAS.DBF, record 1 changed after the interrupted commit"},
+      {"a record the commit appended",
+       [](const std::string& f, const dbf::journal::Journal& j) { change_record(f, entry_of(j, "LIBRO"), true); },
+       "LIBRO.DBF, record 4 changed after the interrupted commit"},
+      {"a record appended after the commit's",
+       [](const std::string& f, const dbf::journal::Journal& j) { append_record(f, entry_of(j, "ENC")); },
+       "ENC.DBF: the record count changed after the interrupted commit"},
+      {"an index page the commit changed",
+       [](const std::string& f, const dbf::journal::Journal& j) { change_index_page(f, entry_of(j, "CUENTAS")); },
+       "CUENTAS.CDX, page "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string folder = fresh(std::string("rehusa-") + std::to_string(&c - cases));
+    // Killed after its last table write: the journal is whole and every table holds the commit.
+    ASSERT_EQ(Worker({"post", folder, std::to_string(writes_ - 1)}).wait(), 9);
+    ASSERT_TRUE(journal_left(folder));
+    const dbf::journal::Journal j = journal_in(folder);
+    c.change(folder, j);
+    if (HasFatalFailure()) return;
+    const std::map<std::string, std::string> changed = folder_bytes(folder);
+    dbf::take_recovery_reports();
+    dbf::recover_journals(folder);
+    EXPECT_EQ(folder_bytes(folder), changed) << "a file was written back";
+    std::vector<dbf::RecoveryReport> reports = dbf::take_recovery_reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].refused.find(c.why), std::string::npos) << reports[0].refused;
+    EXPECT_NE(reports[0].refused.find("changed after the interrupted commit"), std::string::npos);
+    EXPECT_TRUE(reports[0].complete);
+    EXPECT_EQ(reports[0].tables.size(), j.tables.size());
+    // Still there and refused on the next try, without a second report.
+    {
+      dbf::Workspace ws;
+      ws.use(folder + "/SERIES.DBF", dbftest::opening(true, false));
+      EXPECT_FALSE(ws.current().rlock(1));
+    }
+    dbf::recover_journals(folder);
+    EXPECT_TRUE(dbf::take_recovery_reports().empty());
+    EXPECT_TRUE(journal_left(folder));
+    EXPECT_EQ(folder_bytes(folder), changed);
+  }
+}
+
+long g_flushes = 0;
+void count_flush() { ++g_flushes; }
+
+// A commit pushes to the disk its journal and the files it changed, each once: not the index of
+// a table whose keys stayed, nor a memo file no text went to.
+TEST_F(TransactionCrashTest, ACommitFlushesTheJournalAndTheFilesItChangedOnce) {
+  std::string folder = fresh("flushes");
+  const std::map<std::string, std::string> before = folder_bytes(folder);
+  dbf::Workspace ws;
+  g_flushes = 0;
+  {
+    dbf::os::FlushObserverScope counting(count_flush);
+    postingfix::post(ws, folder);
+  }
+  std::vector<std::string> changed;
+  for (const auto& [name, bytes] : folder_bytes(folder))
+    if (before.at(name) != bytes) changed.push_back(name);
+  // Every table's records; the indexes whose keys moved; the memo files that took a text. Not
+  // SERIES.CDX: the series' key stays.
+  EXPECT_EQ(changed, (std::vector<std::string>{"CUENTAS.CDX", "CUENTAS.DBF", "CUENTAS.FPT", "DET.CDX", "DET.DBF",
+                                               "ENC.CDX", "ENC.DBF", "ENC.FPT", "LIBRO.CDX", "LIBRO.DBF",
+                                               "SERIES.DBF"}));
+  EXPECT_EQ(g_flushes, long(1 + changed.size()));
 }
 
 }  // namespace

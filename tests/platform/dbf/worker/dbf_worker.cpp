@@ -56,9 +56,7 @@ int post_retrying(dbf::Workspace& ws, const std::string& folder, int pause_ms) {
       return postingfix::post(ws, folder);
     } catch (const std::exception&) {
       if (tries > 20000) throw;
-      ws.rollback_transaction();
-      for (int area = 1; area <= 4; ++area)
-        if (dbf::Table* t = ws.table(area)) t->unlock_all();
+      postingfix::give_up(ws);
       dbf::os::sleep_ms(pause_ms);
     }
   }
@@ -101,9 +99,7 @@ int main(int argc, char** argv) {
           postingfix::post(ws, argv[2]);
           ++done;
         } catch (const std::exception&) {
-          ws.rollback_transaction();
-          for (int area = 1; area <= 4; ++area)
-            if (dbf::Table* t = ws.table(area)) t->unlock_all();
+          postingfix::give_up(ws);
           dbf::os::sleep_ms(1);
         }
       }
@@ -127,7 +123,7 @@ int main(int argc, char** argv) {
     }
     if (mode == "livepost" && argc > 5) {
       dbf::Workspace ws;
-      for (const char* name : {"SERIES", "ENC", "DET", "CUENTAS"})
+      for (const char* name : postingfix::table_names())
         ws.use(postingfix::at(argv[2], name) + ".DBF", {true, false, "", 0});
       make_file(argv[3]);
       for (int waited = 0; !dbf::os::exists(argv[4]); ++waited) {
