@@ -291,5 +291,7 @@ ensure_no_printer_prefix() {
 start_wineserver() {
   wineserver -p -f >/dev/null 2>&1 &
   remember_pid $!
-  "$wine_loader" cmd /c exit >/dev/null 2>&1 || true   # wakes the prefix once
+  # Wakes the prefix once, on the build's display: the desktop it starts serves every window of
+  # the session, and one started without a display lets no program make a window.
+  DISPLAY=$(cat "$display_file") "$wine_loader" cmd /c exit >/dev/null 2>&1 || true
 }
