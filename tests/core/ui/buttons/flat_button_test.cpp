@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/framework/gdi.h"
 #include "tests/core/ui/buttons/test_pictures.h"
 #include "tests/core/ui/frame_fixture.h"
 
@@ -461,6 +462,35 @@ TEST_F(FlatButtonTest, ToolbarButtonsShowTheProgramsPictures) {
     EXPECT_GE(ink, 32 * 32 / 5);
     EXPECT_EQ(coloured, c.coloured);
   }
+}
+
+// When the system colours change the frame has the toolbar's buttons painted again, so the
+// face around their pictures is the new button colour; the strip's own repaint does not reach
+// them (it clips its children). The colours themselves belong to the whole display: the button
+// is painted over instead, as if in the old ones, and the paint it would be owed is taken
+// away; only the frame's answer to the change can restore it.
+TEST_F(FlatButtonTest, ToolbarButtonsAreRepaintedWhenTheSystemColoursChange) {
+  ToolbarStrip strip(frame_);
+  ASSERT_TRUE(strip.ok);
+  FLATBTN& b = strip.add(201, "C_CLOSE1", "C_CLOSE2", "C_CLOSE3");
+  drain();
+  UpdateWindow(strip.bar.hwnd);
+  UpdateWindow(b.hWnd);
+  const COLORREF kOld = RGB(255, 0, 255);
+  const int kClear = 2;  // (2, 2) is a clear part of the picture: the face shows there
+  RECT r{};
+  GetClientRect(b.hWnd, &r);
+  HDC dc = GetDC(b.hWnd);
+  fw::GdiObject<HBRUSH> old_face(CreateSolidBrush(kOld));
+  FillRect(dc, &r, old_face.get());
+  ReleaseDC(b.hWnd, dc);
+  ValidateRect(b.hWnd, nullptr);
+  drain();
+  ASSERT_EQ(pixel(b.hWnd, kClear, kClear), kOld);
+  SendMessageA(frame_.hwnd, WM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_TRUE(pump_until([&] { return pixel(b.hWnd, kClear, kClear) == GetSysColor(COLOR_BTNFACE); }));
+  EXPECT_EQ(ink(b.hWnd, kOld), 0);
+  EXPECT_GE(picture_ink(b.hWnd).first, 32 * 32 / 5);
 }
 
 }  // namespace
