@@ -6,6 +6,7 @@
 #include "core/data/messages.h"
 #include "core/data/session.h"
 #include "core/data/tables.h"
+#include "core/framework/dialog.h"
 #include "core/framework/dllcall.h"
 #include "core/framework/errlog.h"
 #include "core/framework/inifiles.h"
@@ -654,9 +655,12 @@ void QZ_APP::OnSysColorChange(bool lRecreate) {
   aVars.light_grey_brush.reset(CreateSolidBrush(GetSysColor(COLOR_BTNFACE)));
   aVars.shadow_pen.reset(CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW)));
   aVars.light_pen.reset(CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT)));
-  if (lRecreate) {
-    for (const auto& e : aDlgWnd) SendMessageA(e.hwnd, WM_SYSCOLORCHANGE, 0, 0);
-  }
+  // The toolbar's buttons paint their faces, and the clear parts of their pictures, in the
+  // button colour of the moment: painted again, they show the new one.
+  if (oToolBar && oToolBar->hwnd)
+    RedrawWindow(oToolBar->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  for (const auto& e : aDlgWnd) SendMessageA(e.hwnd, WM_SYSCOLORCHANGE, 0, 0);
+  if (aEVars.ctl3d) _CTL3DCOLORCHANGE();
 }
 
 void QZ_APP::OnTimeChange() {

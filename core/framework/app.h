@@ -23,6 +23,7 @@ class Connection;
 namespace fw {
 
 class QZ_StatusBar;
+class QZ_WDIALOG;
 
 // Messages of the framework between its windows.
 enum FrameworkMessage : UINT {
@@ -96,6 +97,7 @@ class QZ_APP {
   bool lErrorLock = true;  // QZ_ERRLOG writes its file
   std::string cBLINTEP;
   QZ_StatusBar* oStatusBar = nullptr;
+  QZ_WDIALOG* oToolBar = nullptr;  // the frame's toolbar strip, when a subclass makes one
   bool lShowBubbles = true;
   HWND hActive = nullptr;
   HMODULE hLanguage = nullptr;
@@ -216,6 +218,9 @@ class QZ_APP {
   virtual void OnDestroy();
   void OnMouseMove();
   void OnCreate();
+  // The system colours changed (lRecreate; at Init the pens and brushes are made first): new
+  // pens and brushes, the toolbar's buttons drawn again, every listed dialog told, the 3-D
+  // styling library told.
   void OnSysColorChange(bool lRecreate);
   void OnTimeChange();
   void Show(int nShow);

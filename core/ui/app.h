@@ -76,7 +76,7 @@ class MDIFrame : public WAPP {
   bool LISMDI = false;
   HWND ACTIVE_CHILD = nullptr;  // the active dialog of the MDI client
   HWND NEXT_ACTIVE = nullptr;   // activated when the active one is destroyed
-  fw::QZ_WDIALOG* TOOLBAR = nullptr;  // the toolbar strip, when the frame has one
+  fw::QZ_WDIALOG*& TOOLBAR = oToolBar;  // the library's name for the frame's toolbar strip
   fw::QZ_StatusBar* STATUSBAR = nullptr;
 };
 

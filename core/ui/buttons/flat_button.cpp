@@ -4,6 +4,7 @@
 
 #include "core/data/session.h"
 #include "core/ui/handles.h"
+#include "core/ui/pictures.h"
 #include "core/ui/subclass.h"
 #include "core/ui/wdialog.h"
 #include "core/winbridge/drawing.h"
@@ -18,15 +19,11 @@ constexpr COLORREF kShadow = RGB(127, 127, 127);
 constexpr COLORREF kGreyText = RGB(180, 180, 180);
 
 // A picture name as a file: from "BMP\" beside the program unless it holds a path.
-std::string picture_file(const std::string& name) {
-  const std::string n = xb::alltrim(name);
-  if (n.find('\\') != std::string::npos) return n + ".BMP";
-  return data::program_folder() + "BMP\\" + n + ".BMP";
-}
-
 HBITMAP load_picture(const std::string& name) {
-  if (xb::alltrim(name).empty()) return nullptr;
-  return static_cast<HBITMAP>(LoadImageA(nullptr, picture_file(name).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+  const std::string n = xb::alltrim(name);
+  if (n.empty()) return nullptr;
+  if (n.find('\\') != std::string::npos) return load_picture_file(n + ".BMP");
+  return load_program_picture(n + ".BMP");
 }
 
 bool same_name(const std::string& a, const std::string& b) {
@@ -98,8 +95,7 @@ void FLATBTN::SET_BIGPICTURE(const std::string& cFile) {
   xBig_Size = SIZE{};
   xBig_BMP.reset();
   if (xb::alltrim(cFile).empty()) return;
-  const std::string file = data::program_folder() + "BMP\\" + xb::alltrim(cFile);
-  xBig_BMP.reset(static_cast<HBITMAP>(LoadImageA(nullptr, file.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)));
+  xBig_BMP.reset(load_program_picture(xb::alltrim(cFile)));
   if (!xBig_BMP.get()) return;
   BITMAP info{};
   GetObjectA(xBig_BMP.get(), sizeof info, &info);

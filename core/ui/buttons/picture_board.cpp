@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "core/data/session.h"
 #include "core/ui/handles.h"
+#include "core/ui/pictures.h"
 #include "core/ui/subclass.h"
 #include "core/winbridge/drawing.h"
 #include "platform/xbase/text.h"
@@ -36,8 +36,7 @@ int IMAGE::picture(const std::string& name) {
     if (v_Bmp[i].name == n) return int(i);
   Picture p;
   p.name = n;
-  const std::string file = data::program_folder() + "BMP\\" + n + ".BMP";
-  p.bmp.reset(static_cast<HBITMAP>(LoadImageA(nullptr, file.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE)));
+  p.bmp.reset(load_program_picture(n + ".BMP"));
   if (p.bmp.get()) {
     BITMAP info{};
     GetObjectA(p.bmp.get(), sizeof info, &info);

@@ -240,8 +240,8 @@ void SHOW_CAL::BindControls() {
   // Beside each month name: its first day, then its end.
   for (int n = 1; n <= 12; ++n) {
     const int start = 203 + 2 * (n - 1);
-    if (has(start)) bind_flat(start, FlatSpec{}, [this, n] { INICIO_M(n); });
-    if (has(start + 1)) bind_flat(start + 1, FlatSpec{}, [this, n] { FIN_M(n); });
+    if (has(start)) bind_flat(start, flat("INIMES_S"), [this, n] { INICIO_M(n); });
+    if (has(start + 1)) bind_flat(start + 1, flat("FINMES_S"), [this, n] { FIN_M(n); });
   }
 }
 

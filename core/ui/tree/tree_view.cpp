@@ -6,6 +6,7 @@
 
 #include "core/data/session.h"
 #include "core/ui/handles.h"
+#include "core/ui/pictures.h"
 #include "core/ui/subclass.h"
 #include "core/ui/wdialog.h"
 #include "platform/xbase/text.h"
@@ -22,11 +23,6 @@ constexpr double kReferenceWidth = 1024;  // the screen the cargo margin was lai
 
 const std::array<std::string, 7> kSet1 = {"FOLDER.BMP", "FOLDOPEN.BMP", "TVHEAD1.BMP", "NEWOPEN.BMP",
                                           "NEWCLOSE.BMP", "LEAF.BMP", "FOUND1.BMP"};
-
-HBITMAP load_picture(const std::string& name) {
-  const std::string path = data::program_folder() + "BMP\\" + name;
-  return static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-}
 
 // Draws the bitmap centred on (cx, cy); nothing without one.
 void draw_centred(HDC dc, HBITMAP bmp, int cx, int cy) {
@@ -125,7 +121,7 @@ void TREEVIEW::ADD_BMPSET(const std::array<std::string, 7>& names) {
   Bitmaps b;
   fw::GdiObject<HBITMAP>* slots[] = {&b.closed, &b.opened, &b.head, &b.new_opened, &b.new_closed, &b.leaf, &b.found};
   for (std::size_t i = 0; i < names.size(); ++i)
-    slots[i]->reset(load_picture(xb::alltrim(names[i]).empty() ? set1_names_[i] : names[i]));
+    slots[i]->reset(load_program_picture(xb::alltrim(names[i]).empty() ? set1_names_[i] : names[i]));
   bitmaps_.push_back(std::move(b));
 }
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/framework/gdi.h"
 #include "tests/core/ui/buttons/test_pictures.h"
 #include "tests/core/ui/frame_fixture.h"
 
@@ -383,6 +386,111 @@ TEST_F(FlatButtonTest, Captions) {
     ReleaseDC(b.hWnd, dc);
     EXPECT_EQ(ink > 0, c.drawn) << ink;
   }
+}
+
+
+// The frame's toolbar strip with flat buttons of the program's own pictures (those the build
+// puts beside it), as the shell makes it; the frame knows it while it lives.
+class ToolbarStrip {
+ public:
+  explicit ToolbarStrip(ui::MDIFrame& frame) : frame_(frame) {
+    ui::WDIALOG::InitOptions o;
+    o.hParent = frame.hwnd;
+    ok = bar.Init("BARRA_BOTONES", o);
+    frame_.TOOLBAR = &bar;
+  }
+  ~ToolbarStrip() {
+    buttons.clear();
+    frame_.TOOLBAR = nullptr;
+  }
+  FLATBTN& add(int id, const char* normal, const char* selected, const char* disabled) {
+    FlatSpec s;
+    s.cNormal = normal;
+    s.cSelected = selected;
+    s.cDisabled = disabled;
+    buttons.push_back(std::make_unique<FLATBTN>(&bar, id, s));
+    return *buttons.back();
+  }
+  ui::WToolbarDialog bar;
+  bool ok = false;
+  std::vector<std::unique_ptr<FLATBTN>> buttons;
+
+ private:
+  ui::MDIFrame& frame_;
+};
+
+// Pixels of the 32 x 32 picture place of a button that are not its face, and whether any of
+// them has a colour (a greyed picture has none).
+std::pair<int, bool> picture_ink(HWND h) {
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  HDC dc = GetDC(h);
+  int ink = 0;
+  bool coloured = false;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const COLORREF c = GetPixel(dc, x, y);
+      if (c == face) continue;
+      ++ink;
+      coloured |= GetRValue(c) != GetGValue(c) || GetGValue(c) != GetBValue(c);
+    }
+  ReleaseDC(h, dc);
+  return {ink, coloured};
+}
+
+TEST_F(FlatButtonTest, ToolbarButtonsShowTheProgramsPictures) {
+  ToolbarStrip strip(frame_);
+  ASSERT_TRUE(strip.ok);
+  struct Case {
+    const char* name;
+    int id;
+    const char *normal, *selected, *disabled;
+    bool enabled;
+    bool coloured;  // the normal look; the greyed one has no colour
+  };
+  const Case cases[] = {
+      {"the closed cash box", 201, "C_CLOSE1", "C_CLOSE2", "C_CLOSE3", true, true},
+      {"the open cash box, greyed", 202, "C_OPEN1", "C_OPEN2", "C_OPEN3", false, false},
+      {"a module's button", 203, "CHECKIN1", "CHECKIN1", "CHECKIN3", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FLATBTN& b = strip.add(c.id, c.normal, c.selected, c.disabled);
+    EXPECT_TRUE(b.has_picture(1));
+    EnableWindow(b.hWnd, c.enabled);
+    b.PAINT();
+    const auto [ink, coloured] = picture_ink(b.hWnd);
+    EXPECT_GE(ink, 32 * 32 / 5);
+    EXPECT_EQ(coloured, c.coloured);
+  }
+}
+
+// When the system colours change the frame has the toolbar's buttons painted again, so the
+// face around their pictures is the new button colour; the strip's own repaint does not reach
+// them (it clips its children). The colours themselves belong to the whole display: the button
+// is painted over instead, as if in the old ones, and the paint it would be owed is taken
+// away; only the frame's answer to the change can restore it.
+TEST_F(FlatButtonTest, ToolbarButtonsAreRepaintedWhenTheSystemColoursChange) {
+  ToolbarStrip strip(frame_);
+  ASSERT_TRUE(strip.ok);
+  FLATBTN& b = strip.add(201, "C_CLOSE1", "C_CLOSE2", "C_CLOSE3");
+  drain();
+  UpdateWindow(strip.bar.hwnd);
+  UpdateWindow(b.hWnd);
+  const COLORREF kOld = RGB(255, 0, 255);
+  const int kClear = 2;  // (2, 2) is a clear part of the picture: the face shows there
+  RECT r{};
+  GetClientRect(b.hWnd, &r);
+  HDC dc = GetDC(b.hWnd);
+  fw::GdiObject<HBRUSH> old_face(CreateSolidBrush(kOld));
+  FillRect(dc, &r, old_face.get());
+  ReleaseDC(b.hWnd, dc);
+  ValidateRect(b.hWnd, nullptr);
+  drain();
+  ASSERT_EQ(pixel(b.hWnd, kClear, kClear), kOld);
+  SendMessageA(frame_.hwnd, WM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_TRUE(pump_until([&] { return pixel(b.hWnd, kClear, kClear) == GetSysColor(COLOR_BTNFACE); }));
+  EXPECT_EQ(ink(b.hWnd, kOld), 0);
+  EXPECT_GE(picture_ink(b.hWnd).first, 32 * 32 / 5);
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ inline void write_bmp(const std::filesystem::path& file, int w, int h, COLORREF 
 }
 
 
-// Pictures planted in the program's "BMP\" folder for one test, removed after it.
+// Pictures planted in the program's "BMP\" folder for one test; after it the folder holds
+// again what it held before (the build's own pictures live there too).
 class PlantedPictures {
  public:
   PlantedPictures() : dir_(std::filesystem::path(data::program_folder()) / "BMP") {
@@ -50,20 +51,38 @@ class PlantedPictures {
   }
   ~PlantedPictures() {
     std::error_code ec;
-    for (const auto& f : files_) std::filesystem::remove(f, ec);
+    for (auto f = files_.rbegin(); f != files_.rend(); ++f) {
+      if (f->kept.empty()) std::filesystem::remove(f->file, ec);
+      else std::filesystem::rename(f->kept, f->file, ec);
+    }
     if (made_dir_) std::filesystem::remove(dir_, ec);
   }
   PlantedPictures(const PlantedPictures&) = delete;
   PlantedPictures& operator=(const PlantedPictures&) = delete;
   void plant(const std::string& file, int w, int h, COLORREF c) {
-    files_.push_back(dir_ / file);
-    write_bmp(files_.back(), w, h, c);
+    put_aside(file);
+    write_bmp(files_.back().file, w, h, c);
   }
 
  private:
+  struct Planted {
+    std::filesystem::path file;
+    std::filesystem::path kept;  // where the file that was there waits; empty: none was
+  };
+  void put_aside(const std::string& file) {
+    Planted p{dir_ / file, {}};
+    std::error_code ec;
+    if (std::filesystem::exists(p.file)) {
+      p.kept = dir_ / (file + ".kept" + std::to_string(files_.size()));
+      std::filesystem::rename(p.file, p.kept, ec);
+      if (ec) p.kept.clear();
+    }
+    files_.push_back(p);
+  }
+
   std::filesystem::path dir_;
   bool made_dir_ = false;
-  std::vector<std::filesystem::path> files_;
+  std::vector<Planted> files_;
 };
 
 }  // namespace uitest

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -190,6 +191,43 @@ TEST_F(CalendarTest, ArrowsMoveByMonthAndYear) {
     EXPECT_EQ(text(10000 + g.cell_of_day(g.days)), std::to_string(g.days));
     EXPECT_FALSE(shown(10000 + g.cell_of_day(g.days) + 1));
     press(1);
+  }
+}
+
+// The arrows and the buttons beside the month names show the program's pictures (those the
+// build puts beside it): a drawing on each face, and another one for the other way.
+TEST_F(CalendarTest, ArrowAndMonthButtonsShowTheirPictures) {
+  open(make_date(2016, 3, 15));
+  // The face's pixels, each true where the picture is drawn.
+  auto drawn = [&](int id) {
+    HWND b = GetDlgItem(picker_->hwnd, id);
+    RedrawWindow(b, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    RECT r{};
+    GetClientRect(b, &r);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    HDC dc = GetDC(b);
+    std::vector<bool> px;
+    for (int y = 0; y < r.bottom; ++y)
+      for (int x = 0; x < r.right; ++x) px.push_back(GetPixel(dc, x, y) != face);
+    ReleaseDC(b, dc);
+    return px;
+  };
+  struct Case {
+    const char* name;
+    int id, other;  // the button, and the one that moves the other way
+  };
+  std::vector<Case> cases = {{"previous year", 1001, 1004}, {"previous month", 1002, 1003},
+                             {"next month", 1003, 1002},    {"next year", 1004, 1001},
+                             {"month or year", 1001, 1002}};
+  for (int n = 1; n <= 12; ++n) {
+    cases.push_back({"the month's first day", 203 + 2 * (n - 1), 204 + 2 * (n - 1)});
+    cases.push_back({"the month's end", 204 + 2 * (n - 1), 203 + 2 * (n - 1)});
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ", button " + std::to_string(c.id));
+    const auto px = drawn(c.id);
+    EXPECT_GE(std::count(px.begin(), px.end(), true), 20);
+    EXPECT_NE(px, drawn(c.other));
   }
 }
 

@@ -47,6 +47,36 @@ class TestTree : public TREEVIEW {
   }
 };
 
+// What the tree paints, in a bitmap of its own over white (the screen may be covered meanwhile).
+class PaintedTree {
+ public:
+  explicit PaintedTree(TREEVIEW& tree) : window_(tree.hWnd) {
+    RECT rc{};
+    GetClientRect(window_, &rc);
+    screen_ = GetDC(window_);
+    mem_ = CreateCompatibleDC(screen_);
+    canvas_ = CreateCompatibleBitmap(screen_, rc.right, rc.bottom);
+    old_ = SelectObject(mem_, canvas_);
+    FillRect(mem_, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    tree.PAINT_TREE(mem_, 0, rc.bottom);
+  }
+  ~PaintedTree() {
+    SelectObject(mem_, old_);
+    DeleteObject(canvas_);
+    DeleteDC(mem_);
+    ReleaseDC(window_, screen_);
+  }
+  PaintedTree(const PaintedTree&) = delete;
+  PaintedTree& operator=(const PaintedTree&) = delete;
+  COLORREF at(int x, int y) const { return GetPixel(mem_, x, y); }
+
+ private:
+  HWND window_;
+  HDC screen_, mem_;
+  HBITMAP canvas_;
+  HGDIOBJ old_;
+};
+
 class TreeViewTest : public uitest::FrameTest {
  public:  // the case tables reach into the fixture
   void SetUp() override {
@@ -180,6 +210,63 @@ TEST_F(TreeViewTest, PaintsTheOpenedBranches) {
   repaint();
   EXPECT_EQ(tree_->COUNTALL(), (std::pair{0, 0}));
   EXPECT_EQ(painted(), std::vector<std::string>{"<Vacío>"});
+}
+
+// The program's own pictures (those the build puts beside it) show on every row: each kind of
+// node has a picture of its own where the row's picture goes, none of them blank.
+TEST_F(TreeViewTest, EveryKindOfNodeShowsTheProgramsPicture) {
+  tree_->SMALL_ITEM = false;  // full items: they keep the new-data flag
+  auto fresh = [](const char* text) {
+    NewItem n = item(text, "");
+    n.lNewData = true;
+    return n;
+  };
+  const TreeNode closed_new = pasivo_->AddLastChild(fresh("Nueva"));
+  closed_new->AddLastChild(item("Hija", ""));
+  const TreeNode open_new = pasivo_->AddLastChild(fresh("Abierta"));
+  open_new->AddLastChild(item("Hija", ""));
+  const TreeNode closed = pasivo_->GetFirstChild();  // Proveedores, given a child
+  closed->AddLastChild(item("Hija", ""));
+  tree_->OPEN_ITEM(activo_);
+  tree_->OPEN_ITEM(pasivo_);
+  tree_->OPEN_ITEM(open_new);
+  caja_->TreeItem()._FOUND(true);
+  repaint();
+  const PaintedTree canvas(*tree_);
+  // The 16 x 16 square centred on (cx, cy): its pixels, and how many are not white.
+  auto square = [&](int cx, int cy) {
+    std::vector<COLORREF> px;
+    for (int y = cy - 8; y < cy + 8; ++y)
+      for (int x = cx - 8; x < cx + 8; ++x) px.push_back(canvas.at(x, y));
+    return px;
+  };
+  auto ink = [](const std::vector<COLORREF>& px) {
+    return std::count_if(px.begin(), px.end(), [](COLORREF c) { return c != RGB(255, 255, 255); });
+  };
+  struct Case {
+    const char* name;
+    TreeNode node;
+    int dx;  // from the text's start to the picture's centre
+  };
+  const Case cases[] = {
+      {"the root", tree_->GetRoot(), -12},
+      {"an open folder", activo_, -32},
+      {"a closed folder", closed, -32},
+      {"an open folder, new", open_new, -32},
+      {"a closed folder, new", closed_new, -32},
+      {"a leaf", bancos_, -32},
+      {"a search hit's mark", caja_, -16},
+  };
+  std::vector<std::vector<COLORREF>> seen;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto* t = target(c.node);
+    ASSERT_NE(t, nullptr);
+    const auto px = square(t->r.left + c.dx, (t->r.top + t->r.bottom) / 2);
+    EXPECT_GE(ink(px), 40);
+    for (const auto& other : seen) EXPECT_NE(px, other) << "the same picture as another kind";
+    seen.push_back(px);
+  }
 }
 
 TEST_F(TreeViewTest, EachItemPaintsThePictureOfItsSet) {
