@@ -204,6 +204,17 @@ TEST_F(NetTableTest, UnsupportedDriverIsRefused) {
   EXPECT_TRUE(open(path, cdx)->lOK);
 }
 
+// With an application object a table without memo or index files beside opens with the
+// application's default driver, the runtime's.
+TEST_F(NetTableTest, BareTableOpensWithTheApplicationsDriver) {
+  const std::string path = make_table("SININDEX.DBF", 1, false);
+  fwtest::TestFrame frame("QZNETTABLEFRAME", "Tablas");
+  ASSERT_TRUE(frame.ok);
+  auto t = open(path);
+  EXPECT_TRUE(t->lOK) << t->cError;
+  EXPECT_EQ(t->RDD, "DBFCDX");
+}
+
 TEST_F(NetTableTest, ExclusiveOpenOfASharedTable) {
   const std::string path = make_table("COMPARTE.DBF", 1);
   auto shared = open(path);
