@@ -47,8 +47,8 @@ struct LastCentral {
 };
 
 // Mode 1 asks channels 1 and 2, mode 2 channels 3 and 4: the channel whose first sent row in
-// order C_MSGS3 is the later (date, then time; the first of the pair when both are equal).
-// Nothing for another mode.
+// order C_MSGS3 (a channel's newest first) is the later (date, then time; the first of the pair
+// when both are equal). Nothing for another mode.
 std::optional<LastCentral> LAST_CENTRAL(xb::ObjectRef owner, int mode);
 
 }  // namespace shell

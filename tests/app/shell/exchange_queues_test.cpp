@@ -112,6 +112,8 @@ TEST_F(ExchangeQueuesTest, LastCentralAnswersTheLaterChannelOfThePair) {
   const std::string blank(10, ' ');
   const Case cases[] = {
       {"none sent", 1, {{1, 0, 4, "10:00:00"}}, -1, 0, blank},
+      {"the newest of a channel", 1, {{1, 1, 5, "10:00:00"}, {1, 1, 7, "09:00:00"}, {1, 1, 4, "11:00:00"}}, 1, 7,
+       "09:00:00"},
       {"only the second", 1, {{2, 1, 4, "10:00:00"}, {3, 1, 9, "10:00:00"}}, 2, 4, "10:00:00"},
       {"the later date", 1, {{1, 1, 6, "08:00:00"}, {2, 1, 5, "23:00:00"}}, 1, 6, "08:00:00"},
       {"same date, the later time", 1, {{1, 1, 5, "08:00:00"}, {2, 1, 5, "09:00:00"}}, 2, 5, "09:00:00"},
