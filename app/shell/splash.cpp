@@ -4,12 +4,32 @@
 #include <string>
 
 #include "core/data/session.h"
+#include "core/winbridge/callbacks.h"
+#include "core/ui/handles.h"
 
 namespace shell {
 
 namespace {
+
 constexpr char kClass[] = "KORVANEL_NEWLOGO";
+
+SIZE picture_size(HBITMAP picture) {
+  BITMAP bm{};
+  GetObjectA(picture, sizeof bm, &bm);
+  return SIZE{bm.bmWidth, bm.bmHeight};
 }
+
+// Paints the window: the picture of that size stretched over its whole client area, halftone.
+void paint_stretched(HWND h, HBITMAP picture, SIZE size) {
+  fw::PaintScope paint(h);
+  RECT r{};
+  GetClientRect(h, &r);
+  fw::MemoryDC source(paint.dc(), picture);
+  SetStretchBltMode(paint.dc(), HALFTONE);
+  StretchBlt(paint.dc(), 0, 0, r.right, r.bottom, source.get(), 0, 0, size.cx, size.cy, SRCCOPY);
+}
+
+}  // namespace
 
 HBITMAP load_program_picture(const std::string& file) {
   const std::string path = PATH + "BMP\\" + file;
@@ -20,9 +40,7 @@ HBITMAP load_program_picture(const std::string& file) {
 NEW_LOGO::NEW_LOGO(HWND frame) {
   acDIB.reset(load_program_picture("LOGO32.BMP"));
   if (!acDIB.get()) return;
-  BITMAP bm{};
-  GetObjectA(acDIB.get(), sizeof bm, &bm);
-  size_ = SIZE{bm.bmWidth, bm.bmHeight};
+  size_ = picture_size(acDIB.get());
 
   WNDCLASSA wc{};
   wc.lpfnWndProc = &WndProcNewLogo;
@@ -57,19 +75,7 @@ void NEW_LOGO::TERMINAR() {
   hWnd = nullptr;
 }
 
-void NEW_LOGO::OnPaint() {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hWnd, &ps);
-  RECT r{};
-  GetClientRect(hWnd, &r);
-  HDC mem = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(mem, acDIB.get());
-  SetStretchBltMode(dc, HALFTONE);
-  StretchBlt(dc, 0, 0, r.right, r.bottom, mem, 0, 0, size_.cx, size_.cy, SRCCOPY);
-  SelectObject(mem, old);
-  DeleteDC(mem);
-  EndPaint(hWnd, &ps);
-}
+void NEW_LOGO::OnPaint() { paint_stretched(hWnd, acDIB.get(), size_); }
 
 LRESULT CALLBACK NEW_LOGO::WndProcNewLogo(HWND h, UINT msg, WPARAM w, LPARAM l) {
   if (msg == WM_NCCREATE) {
@@ -89,6 +95,53 @@ LRESULT CALLBACK NEW_LOGO::WndProcNewLogo(HWND h, UINT msg, WPARAM w, LPARAM l) 
     }
   }
   return DefWindowProcA(h, msg, w, l);
+}
+
+SHOWFOTO::SHOWFOTO(const std::string& file, HWND dialog, int control_id) {
+  if (file.empty()) return;
+  control_ = GetDlgItem(dialog, control_id);
+  if (!control_) return;
+  DO_FOTO(file);
+  SUBCL_FOTO();
+  InvalidateRect(control_, nullptr, TRUE);
+}
+
+SHOWFOTO::~SHOWFOTO() {
+  if (alive_) *alive_ = nullptr;
+  AXIT();
+}
+
+void SHOWFOTO::AXIT() {
+  if (!acDIB.get()) return;
+  acDIB.reset();
+  if (IsWindow(control_)) InvalidateRect(control_, nullptr, TRUE);
+}
+
+void SHOWFOTO::DO_FOTO(const std::string& file) {
+  acDIB.reset(load_program_picture(file));
+  if (acDIB.get()) size_ = picture_size(acDIB.get());
+}
+
+void SHOWFOTO::SUBCL_FOTO() {
+  alive_ = std::make_shared<SHOWFOTO*>(this);
+  const auto alive = alive_;
+  auto index = std::make_shared<std::int32_t>(0);
+  *index = wb::SUBCLASSWINDOW(ui::num(control_), xb::Value(xb::Block([alive, index](const xb::Args& a) -> xb::Value {
+                                const UINT msg = wb::to_uint32(a[1]);
+                                const WPARAM w = wb::to_wparam(a[2]);
+                                const LPARAM l = wb::to_lparam(a[3]);
+                                if (SHOWFOTO* self = *alive) return self->WndProcFoto(*index, msg, w, l);
+                                return wb::CALLWINDOWPROC(*index, wb::to_handle(a[0]), msg, w, l);
+                              })),
+                              xb::Value::new_array({int(WM_PAINT)}));
+}
+
+LRESULT SHOWFOTO::WndProcFoto(std::int32_t index, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_PAINT && acDIB.get()) {
+    paint_stretched(control_, acDIB.get(), size_);
+    return 0;
+  }
+  return wb::CALLWINDOWPROC(index, ui::num(control_), msg, w, l);
 }
 
 }  // namespace shell

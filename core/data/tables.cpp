@@ -33,6 +33,8 @@ namespace data {
 
 dbf::Workspace& workspace() { return dbf::Workspace::session(); }
 
+std::string default_driver() { return DEF_RDD.empty() ? std::string(dbf::kDriverName) : DEF_RDD; }
+
 namespace {
 
 std::function<double()>& temporary_clock() {
@@ -186,8 +188,6 @@ void copy_structure_insisting(int area, const std::string& path) {
       0);
 }
 
-std::string session_driver() { return DEF_RDD.empty() ? std::string("DBFCDX") : DEF_RDD; }
-
 TableRef new_table_object(xb::ObjectRef owner, int area, const std::string& name, const std::string& rdd) {
   auto t = std::make_shared<WDBTable>();
   t->Init(std::move(owner), area, name, rdd);
@@ -208,7 +208,7 @@ TableRef take_from_bag(xb::ObjectRef owner, const std::string& name) {
     if (!engine) return nullptr;
     workspace().select(area);
     engine->clear_relations();
-    TableRef t = new_table_object(std::move(owner), area, name, session_driver());
+    TableRef t = new_table_object(std::move(owner), area, name, default_driver());
     engine->clear_scope();
     engine->go_top();
     t->Cargo = xb::Value();
@@ -238,7 +238,7 @@ TableRef open_shared(xb::ObjectRef owner, const OpenRequest& request) {
     const std::string sub = sub_base_folder();
     if (!sub.empty() && file_exists(where + sub + "\\" + name + ".DBF")) where += sub + "\\";
   }
-  if (driver.empty()) driver = session_driver();
+  if (driver.empty()) driver = default_driver();
   if (file_bag_on() && in_transaction()) {
     if (TableRef t = take_from_bag(owner, name)) return t;
   }
@@ -295,7 +295,7 @@ TableRef open_temporary_copy(xb::ObjectRef owner, std::string_view file, bool re
   const std::string profile = base + "PROFILE\\";
   const std::string template_path = profile + template_name;
   const bool local_temp = XTEMPPATH.local == 1;
-  const std::string driver = local_temp ? std::string("DBFCDX") : session_driver();
+  const std::string driver = local_temp ? std::string("DBFCDX") : default_driver();
   const std::string temp_root = local_temp ? with_backslash(XTEMPPATH.path) : base;
   const std::string temp_folder = temp_root + "TEMP\\";
 

@@ -26,6 +26,10 @@ namespace data {
 // The session's work areas (both drivers share them).
 dbf::Workspace& workspace();
 
+// The runtime's default table driver: the one the start-up made the default (DEF_RDD), the
+// engine's own driver while it has made none.
+std::string default_driver();
+
 }  // namespace data
 
 // An open table bound to one work area.

@@ -1,6 +1,7 @@
 #include "core/data/transactions.h"
 
 #include <optional>
+#include <source_location>
 #include <string>
 #include <utility>
 
@@ -165,7 +166,9 @@ bool START_TRANSACTION(int type, std::optional<int> id) {
                         data::MessageIcon::Stop});
     return false;
   }
-  data::posting_step().emplace("Transacción ", id ? std::to_string(*id) : std::string("sin id"));
+  // The step names the line here, not the library's that constructs it.
+  data::posting_step().emplace("Transacción ", id ? std::to_string(*id) : std::string("sin id"),
+                               std::source_location::current());
   return true;
 }
 

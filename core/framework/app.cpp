@@ -142,7 +142,8 @@ bool QZ_APP::Init(const AppOptions& options) {
   s.epoch = 1920;
 
   cBLINTEP = options.resource_module.empty() ? resmodule::kFileName : options.resource_module;
-  cDBFNTX = "DBFNTX";
+  // The runtime always names a default driver: none needs choosing here and making the default.
+  cDBFNTX = data::default_driver();
   lDBFNTXAX = cDBFNTX == "ADS";
   lCutTextMode = false;
   Remove_Files();

@@ -101,7 +101,7 @@ class QZ_APP {
   bool lShowBubbles = true;
   HWND hActive = nullptr;
   HMODULE hLanguage = nullptr;
-  std::string cDBFNTX;
+  std::string cDBFNTX;  // the runtime's default table driver at Init
   bool lDBFNTXAX = false;
   std::vector<DlgEntry> aDlgWnd;
   HWND hglobal = nullptr, hglobalLast = nullptr;

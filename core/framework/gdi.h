@@ -1,4 +1,5 @@
-// A GDI object (pen, brush, font, bitmap) owned by the object that holds it.
+// A GDI object (pen, brush, font, bitmap) owned by the object that holds it, and the scopes of
+// a painting and of a memory device context.
 #pragma once
 
 #include <string>
@@ -32,6 +33,38 @@ class GdiObject {
 
  private:
   H h_ = nullptr;
+};
+
+// A window's painting, from BeginPaint to EndPaint.
+class PaintScope {
+ public:
+  explicit PaintScope(HWND h) : h_(h), dc_(BeginPaint(h, &ps_)) {}
+  ~PaintScope() { EndPaint(h_, &ps_); }
+  PaintScope(const PaintScope&) = delete;
+  PaintScope& operator=(const PaintScope&) = delete;
+  HDC dc() const { return dc_; }
+
+ private:
+  HWND h_;
+  PAINTSTRUCT ps_{};
+  HDC dc_;
+};
+
+// A memory device context compatible with another, holding one bitmap while it lives.
+class MemoryDC {
+ public:
+  MemoryDC(HDC like, HBITMAP bitmap) : dc_(CreateCompatibleDC(like)), old_(SelectObject(dc_, bitmap)) {}
+  ~MemoryDC() {
+    SelectObject(dc_, old_);
+    DeleteDC(dc_);
+  }
+  MemoryDC(const MemoryDC&) = delete;
+  MemoryDC& operator=(const MemoryDC&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;
 };
 
 // The size of a text in a font, measured on a window's device context.

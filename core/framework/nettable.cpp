@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <string_view>
 
 #include "core/data/messages.h"
 #include "core/data/tables.h"
@@ -143,6 +144,16 @@ void open_with(const std::string& driver, const std::string& file, const dbf::Op
   }
 }
 
+// The routine of a source location as a call level names it: "bool fw::QZ_NETTABLE::Init2(const
+// std::string&, bool)" is fw::QZ_NETTABLE::Init2, the name before the parameters after the
+// return type's last blank.
+std::string routine_name(const std::source_location& where) {
+  std::string_view name = where.function_name();
+  name = name.substr(0, name.find('('));
+  if (const std::size_t blank = name.rfind(' '); blank != std::string_view::npos) name.remove_prefix(blank + 1);
+  return std::string(name);
+}
+
 // A file that another program holds: the runtime's network error.
 bool network_error(const xb::Error& e) {
   return e.gen_code == xb::EG_OPEN &&
@@ -155,10 +166,9 @@ QZ_NETTABLE::QZ_NETTABLE() = default;
 QZ_NETTABLE::~QZ_NETTABLE() = default;
 
 std::string QZ_NETTABLE::Aufrufende(std::source_location where) {
-  std::string chain = "\r\n   Aufgerufen von: \r\n" + std::string(where.function_name()) + "(" +
-                      std::to_string(where.line()) + ")";
-  // The levels further out are the steps of the context trace.
-  for (const std::string& step : xb::error_trace()) chain += "\r\n" + step;
+  std::string chain = "\r\n   Aufgerufen von: \r\n" + routine_name(where) + "(" + std::to_string(where.line()) + ")";
+  // The levels further out are the steps open around the caller.
+  for (const std::string& level : xb::call_levels()) chain += "\r\n" + level;
   return chain;
 }
 

@@ -63,8 +63,9 @@ class QZ_NETTABLE : public std::enable_shared_from_this<QZ_NETTABLE> {
   bool TestIndex(const std::string& cIndexFile);
   // The key expression of an NTX header; nothing for an unusable file (reported).
   std::optional<std::string> ReadIndex(const std::string& cIndexFile);
-  // The call chain text for the log: "Aufgerufen von:", then the caller (routine and line) and
-  // every step of the context trace, from the caller outward.
+  // The call chain text for the log: "Aufgerufen von:", then one line per call level from the
+  // caller outward, each as routine + "(" + line + ")": the caller, then the steps of the context
+  // trace open around it (a step an earlier error left is none).
   static std::string Aufrufende(std::source_location where = std::source_location::current());
 
   // --- members, as the framework reads them

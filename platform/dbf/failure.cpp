@@ -1,10 +1,12 @@
 #include "platform/dbf/failure.h"
 
+#include "platform/dbf/workarea.h"
+
 namespace dbf {
 
 void fail(int gen_code, std::string operation, std::string file, std::string description,
           int os_code) {
-  xb::Error e(gen_code, "DBFCDX", 1000 + gen_code, std::move(operation),
+  xb::Error e(gen_code, kDriverName, 1000 + gen_code, std::move(operation),
               std::move(description));
   e.filename = std::move(file);
   e.os_code = os_code;

@@ -21,6 +21,10 @@
 
 namespace dbf {
 
+// The engine's driver (DBF tables, FPT memos, CDX compound indexes) as the runtime names it, in
+// its errors too.
+inline constexpr char kDriverName[] = "DBFCDX";
+
 class Workspace;
 class TableFiles;
 

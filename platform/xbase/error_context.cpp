@@ -11,6 +11,7 @@ struct Step {
   std::uint64_t id;  // steps are numbered as they begin: a later one lies inside an earlier one
   const char* kind;
   std::string name;
+  std::uint_least32_t line;
 };
 
 // The open steps, in the order they began, and the steps the error in flight has left.
@@ -29,10 +30,10 @@ std::uint64_t& last_id() {
 
 }  // namespace
 
-ErrorContext::ErrorContext(const char* kind, std::string name)
+ErrorContext::ErrorContext(const char* kind, std::string name, std::source_location where)
     : id_(++last_id()), uncaught_(std::uncaught_exceptions()) {
   if (uncaught_ == 0) unwound_steps().clear();
-  open_steps().push_back({id_, kind, std::move(name)});
+  open_steps().push_back({id_, kind, std::move(name), where.line()});
 }
 
 ErrorContext::~ErrorContext() {
@@ -53,6 +54,16 @@ std::vector<std::string> error_trace() {
   trace.reserve(steps.size());
   for (const Step* s : steps) trace.push_back(s->kind + s->name);
   return trace;
+}
+
+std::vector<std::string> call_levels() {
+  const auto& open = open_steps();
+  std::vector<std::string> levels;
+  levels.reserve(open.size());
+  // The open steps are kept in the order they began; one begun later lies inside.
+  for (auto s = open.rbegin(); s != open.rend(); ++s)
+    levels.push_back(s->kind + s->name + "(" + std::to_string(s->line) + ")");
+  return levels;
 }
 
 }  // namespace xb

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <source_location>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,9 +16,11 @@ namespace xb {
 class ErrorContext {
  public:
   // The step's text is kind + name ("Tabla " + alias); the two are joined only when a trace is
-  // read, so that naming a step costs little where steps are many.
-  explicit ErrorContext(std::string what) : ErrorContext("", std::move(what)) {}
-  ErrorContext(const char* kind, std::string name);
+  // read, so that naming a step costs little where steps are many. `where`: the line the step
+  // begins at, which a call level names.
+  explicit ErrorContext(std::string what, std::source_location where = std::source_location::current())
+      : ErrorContext("", std::move(what), where) {}
+  ErrorContext(const char* kind, std::string name, std::source_location where = std::source_location::current());
   ~ErrorContext();
   ErrorContext(const ErrorContext&) = delete;
   ErrorContext& operator=(const ErrorContext&) = delete;
@@ -31,5 +34,9 @@ class ErrorContext {
 // open. A step entered after an error was handled starts a new trace. Steps need not end in the
 // order they began (a posting's step lasts from its start to its end call): each ends its own.
 std::vector<std::string> error_trace();
+
+// The call levels around the code that asks: the steps open now, innermost first, each as its
+// text + "(" + the line it began at + ")". The steps an earlier error left are none of them.
+std::vector<std::string> call_levels();
 
 }  // namespace xb

@@ -42,4 +42,64 @@ TEST(SplashTest, ShowsThePictureAndClosesAfterItsTime) {
   PATH.clear();
 }
 
+// A dialog-like window with one static control, on screen, for the picture.
+class ControlHost {
+ public:
+  static constexpr int kControl = 100, kSide = 40;
+  ControlHost()
+      : dialog_(CreateWindowExA(WS_EX_TOPMOST, "STATIC", "", WS_POPUP | WS_VISIBLE, 20, 20, 120, 120,
+                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr)),
+        control_(CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_WHITERECT, 10, 10, kSide, kSide,
+                                 dialog_, HMENU(kControl), GetModuleHandleA(nullptr), nullptr)) {}
+  ~ControlHost() { DestroyWindow(dialog_); }
+  ControlHost(const ControlHost&) = delete;
+  ControlHost& operator=(const ControlHost&) = delete;
+  HWND dialog() const { return dialog_; }
+  // The colour the control shows in its middle, painted afresh.
+  COLORREF middle() const {
+    RedrawWindow(control_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    HDC dc = GetDC(control_);
+    const COLORREF c = GetPixel(dc, kSide / 2, kSide / 2);
+    ReleaseDC(control_, dc);
+    return c;
+  }
+
+ private:
+  HWND dialog_;
+  HWND control_;
+};
+
+TEST(SplashTest, PictureIsPaintedIntoTheControl) {
+  constexpr COLORREF kRed = RGB(200, 0, 0), kWhite = RGB(255, 255, 255);
+  struct Case {
+    const char* name;
+    std::string file;
+    COLORREF shown;
+  };
+  const Case cases[] = {
+      {"the picture, stretched", "FOTO.BMP", kRed},
+      {"no file name", "", kWhite},
+      {"a missing picture", "NOHAY.BMP", kWhite},
+  };
+  testsupport::TempDir folder;
+  std::filesystem::create_directories(folder.path() / "BMP");
+  shelltest::write_picture(folder.path() / "BMP" / "FOTO.BMP", 4, 4, [&](int, int) { return kRed; });
+  PATH = folder.str();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ControlHost host;
+    ASSERT_EQ(host.middle(), kWhite) << "the control's own painting";
+    {
+      shell::SHOWFOTO foto(c.file, host.dialog(), ControlHost::kControl);
+      EXPECT_EQ(foto.has_picture(), c.shown == kRed);
+      EXPECT_EQ(host.middle(), c.shown);
+    }
+    EXPECT_EQ(host.middle(), kWhite) << "the object gone";
+    shell::SHOWFOTO foto(c.file, host.dialog(), ControlHost::kControl);
+    foto.AXIT();
+    EXPECT_EQ(host.middle(), kWhite) << "the picture dropped";
+  }
+  PATH.clear();
+}
+
 }  // namespace

@@ -63,6 +63,30 @@ TEST_F(AppTest, FrameCreatedWithItsClassAndStyle) {
   EXPECT_TRUE(boxes_.messages().empty());
 }
 
+// The default driver is the runtime's: the one the start-up made the default, the engine's own
+// before it has made one.
+TEST_F(AppTest, DefaultDriverIsTheRuntimes) {
+  struct Case {
+    const char* name;
+    std::string session_driver;  // DEF_RDD as the start-up left it
+    std::string driver;
+  };
+  const Case cases[] = {
+      {"before the start-up named one", "", "DBFCDX"},
+      {"local tables", "DBFCDX", "DBFCDX"},
+      {"the table server", "ADSCDX", "ADSCDX"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DEF_RDD = c.session_driver;
+    fwtest::TestFrame frame("QZTESTDRIVERS", "Controladores");
+    ASSERT_TRUE(frame.ok);
+    EXPECT_EQ(frame.app.cDBFNTX, c.driver);
+    EXPECT_FALSE(frame.app.lDBFNTXAX);
+  }
+  DEF_RDD.clear();
+}
+
 TEST_F(AppTest, CommandIdsBelowOneHundredEchoToTheChild) {
   std::vector<int> echoed;
   HWND child = CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 10, 10, app_.hwnd, HMENU(7), nullptr, nullptr);

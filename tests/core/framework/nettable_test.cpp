@@ -6,6 +6,8 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <source_location>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -200,6 +202,17 @@ TEST_F(NetTableTest, UnsupportedDriverIsRefused) {
   fw::NetTableOptions cdx;
   cdx.driver = "DBFCDX";
   EXPECT_TRUE(open(path, cdx)->lOK);
+}
+
+// With an application object a table without memo or index files beside opens with the
+// application's default driver, the runtime's.
+TEST_F(NetTableTest, BareTableOpensWithTheApplicationsDriver) {
+  const std::string path = make_table("SININDEX.DBF", 1, false);
+  fwtest::TestFrame frame("QZNETTABLEFRAME", "Tablas");
+  ASSERT_TRUE(frame.ok);
+  auto t = open(path);
+  EXPECT_TRUE(t->lOK) << t->cError;
+  EXPECT_EQ(t->RDD, "DBFCDX");
 }
 
 TEST_F(NetTableTest, ExclusiveOpenOfASharedTable) {
@@ -443,19 +456,41 @@ TEST_F(NetTableTest, IsRddCdx) {
   EXPECT_EQ(fw::TIMETOMIN("02:30"), 150);
 }
 
-// The call chain of a failed open names its caller and then every step of the context trace,
-// from the caller outward.
-TEST_F(NetTableTest, CallChainListsTheContextTrace) {
+// The call chain of a failed open: one line per call level from the caller outward, each as
+// routine + "(" + line + ")": the routine that failed, then the steps open around it. The steps
+// an error handled earlier passed are no call levels.
+TEST_F(NetTableTest, CallChainListsTheCallLevels) {
   const std::string path = make_table("SININDEX.DBF", 1, false);
-  xb::ErrorContext window("Ventana CHEQUES1");
-  xb::ErrorContext posting("Transacción 4");
-  fw::NetTableOptions o;
-  o.driver = "DBFNTX";
-  auto t = open(path, o);
-  ASSERT_FALSE(t->lOK);
-  const std::size_t chain = t->cError.find("\r\n   Aufgerufen von: \r\n");
-  ASSERT_NE(chain, std::string::npos) << t->cError;
-  EXPECT_NE(t->cError.find(")\r\nTransacción 4\r\nVentana CHEQUES1", chain), std::string::npos) << t->cError;
+  struct Case {
+    const char* name;
+    bool earlier_error;  // an error passed a step of its own and was handled before the open
+  };
+  const Case cases[] = {{"the open steps", false}, {"after an error handled", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::source_location window_at = std::source_location::current();
+    xb::ErrorContext window("Ventana ", "CHEQUES1", window_at);
+    const std::source_location posting_at = std::source_location::current();
+    xb::ErrorContext posting("Transacción ", "4", posting_at);
+    if (c.earlier_error) {
+      try {
+        xb::ErrorContext table("Tabla ", "CUEN_LIB");
+        throw std::runtime_error("fails");
+      } catch (const std::runtime_error&) {
+      }
+    }
+    fw::NetTableOptions o;
+    o.driver = "DBFNTX";
+    auto t = open(path, o);
+    ASSERT_FALSE(t->lOK);
+    const std::string head = "\r\n   Aufgerufen von: \r\nfw::QZ_NETTABLE::Init2(";
+    const std::size_t at = t->cError.find(head);
+    ASSERT_NE(at, std::string::npos) << t->cError;
+    const std::string levels = t->cError.substr(at + head.size());
+    EXPECT_EQ(levels.substr(levels.find(')') + 1),
+              "\r\nTransacción 4(" + std::to_string(posting_at.line()) + ")\r\nVentana CHEQUES1(" +
+                  std::to_string(window_at.line()) + ")");
+  }
 }
 
 }  // namespace
