@@ -16,6 +16,9 @@
 #include "tests/platform/dbf/dbf_test_util.h"
 #include "tests/platform/dbf/posting_fixture.h"
 #include "tests/platform/dbf/worker_process.h"
+#ifdef _WIN32
+#include "tests/support/win_test.h"
+#endif
 
 namespace {
 
@@ -195,18 +198,33 @@ TEST_F(TransactionCrashTest, WorkstationsKilledAtRandomWhilePostingLeaveSoundTab
   std::vector<std::unique_ptr<Worker>> running;
   for (int i = 0; i < workers; ++i)
     running.push_back(std::make_unique<Worker>(std::vector<std::string>{"load", folder, ack(i)}));
+  // A worker ends as a workstation that crashes. Under Wine, TerminateProcess lets the wineserver
+  // free the program's locks while a write it has under way still lands (a real workstation's
+  // writes end with it), so the worker's Unix process is killed from the host, all of it at once:
+  // the one whose command line is this worker's (Wine keeps the Windows arguments there).
+  auto crash = [&](int i) {
+#ifdef _WIN32
+    testsupport::run_host_program(
+        "for f in $(grep -a -l -F dbf_worker /proc/[0-9]*/cmdline 2>/dev/null); do "
+        "[ \"$(tr '\\0' '\\n' 2>/dev/null < $f | sed -n 2p)\" = load ] && "
+        "[ \"$(tr '\\0' '\\n' 2>/dev/null < $f | sed -n 4p)\" = '" + ack(i) + "' ] && "
+        "{ p=${f#/proc/}; kill -9 ${p%/cmdline}; }; done; true");
+#endif
+    running[std::size_t(i)].reset();
+  };
   std::mt19937 random(12345);
   int kills = 0;
   for (std::uint64_t start = dbf::os::tick_ms(); dbf::os::tick_ms() - start < std::uint64_t(seconds) * 1000;) {
     dbf::os::sleep_ms(1000 + int(random() % 2000));
     int victim = int(random() % workers);
     ASSERT_FALSE(running[std::size_t(victim)]->finished()) << running[std::size_t(victim)]->output();
+    crash(victim);
     running[std::size_t(victim)] = std::make_unique<Worker>(std::vector<std::string>{"load", folder, ack(victim)});
     ++kills;
   }
-  for (auto& w : running) {
-    ASSERT_FALSE(w->finished()) << w->output();
-    w.reset();
+  for (int i = 0; i < workers; ++i) {
+    ASSERT_FALSE(running[std::size_t(i)]->finished()) << running[std::size_t(i)]->output();
+    crash(i);
     ++kills;
   }
   dbf::recover_journals(folder);
