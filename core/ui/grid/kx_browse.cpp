@@ -11,6 +11,7 @@
 #include "core/ui/room_tip.h"
 #include "core/ui/subclass.h"
 #include "core/framework/app.h"
+#include "core/framework/gdi.h"
 #include "platform/dbf/workarea.h"
 #include "platform/resmodule/module.h"
 #include "platform/xbase/error.h"
@@ -37,22 +38,7 @@ std::string list_text(HWND list, int row) {
   return s;
 }
 
-// A memory device context drawing into one bitmap, released with the scope.
-class MemoryDC {
- public:
-  MemoryDC(HDC like, HBITMAP bitmap) : dc_(CreateCompatibleDC(like)), old_(SelectObject(dc_, bitmap)) {}
-  ~MemoryDC() {
-    SelectObject(dc_, old_);
-    DeleteDC(dc_);
-  }
-  MemoryDC(const MemoryDC&) = delete;
-  MemoryDC& operator=(const MemoryDC&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HDC dc_;
-  HGDIOBJ old_;
-};
+using fw::MemoryDC;
 
 // An object selected into a device context for the scope.
 class Selected {
