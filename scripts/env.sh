@@ -8,7 +8,8 @@
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build
 mkdir -p "$build"
-jobs=$(nproc 2>/dev/null || echo 4)
+# BANCOS_JOBS caps the build and test jobs where several work trees share one machine.
+jobs=${BANCOS_JOBS:-$(nproc 2>/dev/null || echo 4)}
 source "$root/scripts/arch.sh"
 
 export WINEDEBUG=-all
