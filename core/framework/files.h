@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/dbf/dbf_file.h"
+#include "platform/dbf/structure.h"
 
 namespace fw {
 

@@ -17,7 +17,6 @@
 #include "core/winbridge/placement.h"
 #include "core/winbridge/system.h"
 #include "core/data/messages.h"
-#include "platform/dbf/dbf_file.h"
 #include "platform/dbf/os.h"
 #include "platform/tableserver/client.h"
 #include "platform/xbase/dates.h"
@@ -62,16 +61,8 @@ std::string ini_read(const std::string& section, const std::string& key, const s
 
 // A compound index goes with the mark in its table's header, so that the table still opens.
 void drop_compound_index(const std::string& index_file, const std::string& table_file) {
-  dbf::os::remove_file(index_file);
-  if (!EXISTFILE(table_file)) return;
   try {
-    dbf::DbfFile table;
-    table.open(table_file, true, true);
-    if (table.structural_cdx()) {
-      table.set_structural_cdx(false);
-      table.flush();
-    }
-    table.close();
+    dbf::Workspace::drop_structural_index(table_file, index_file);
   } catch (const xb::Error& e) {
     QZ_ERRLOG("Fehler in QZ_INDEX: " + table_file, e.description);
   }

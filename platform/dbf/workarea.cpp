@@ -225,6 +225,18 @@ void Workspace::create(const std::string& path, const Structure& fields) {
   if (memo) FptFile::create(companion_path(path, "fpt"));
 }
 
+void Workspace::drop_structural_index(const std::string& table_path, const std::string& index_path) {
+  os::remove_file(index_path);
+  if (!os::exists(table_path)) return;
+  DbfFile table;
+  table.open(table_path, true, true);
+  if (table.structural_cdx()) {
+    table.set_structural_cdx(false);
+    table.flush();
+  }
+  table.close();
+}
+
 void Workspace::copy_structure(int area, const std::string& path) {
   Table* t = table(area);
   if (!t) fail(xb::EG_NOTABLE, "COPY STRUCTURE", path, "Work area not in use");

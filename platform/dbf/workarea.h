@@ -294,6 +294,10 @@ class Workspace {
   static void create(const std::string& path, const Structure& fields);
   // Creates an empty table with the structure of an open one.
   void copy_structure(int area, const std::string& path);
+  // Deletes a table's compound index and clears the mark in its header that asks for it, so
+  // that the table still opens; the table must not be open. Throws EG_OPEN when the table is
+  // there but cannot be opened exclusively; a missing table only loses its index file.
+  static void drop_structural_index(const std::string& table_path, const std::string& index_path);
 
   // Transactions over every area: from begin, changes are kept back in the program (every area
   // reads them) until commit writes them all, behind a journal that lets any program undo a

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 
 #include "platform/dbf/dbf_file.h"
@@ -794,6 +795,37 @@ TEST_F(TableTest, AFailedRebuildLeavesTheOldIndex) {
     reopened.set_order("CTA");
     EXPECT_TRUE(reopened.seek(xb::Value("B")));
     EXPECT_EQ(reopened.recno(), 2u);
+    ws_.close_all();
+  }
+}
+
+// Dropping a structural index takes the file and the header's mark, so that the table opens
+// without it; a table without the mark, or no table at all, only loses the index file.
+TEST_F(TableTest, DroppingTheStructuralIndexLeavesATableThatOpens) {
+  const std::string cdx = path_.substr(0, path_.size() - 3) + "CDX";
+  struct Case {
+    const char* name;
+    bool tagged;  // a tag made, so the header asks for the index
+    bool table;   // the table file is there
+  };
+  const Case cases[] = {{"tagged table", true, true}, {"index file beside a table without the mark", false, true},
+                        {"index file without its table", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dbf::Workspace::create(path_, dbftest::book_structure());
+    ws_.use(path_, opening(false));
+    if (c.tagged) accounts_with_tag(ws_.current(), {"A", "B"});
+    ws_.close_all();
+    if (!c.tagged) dbftest::write_all(cdx, std::string(1024, '\0'));
+    if (!c.table) std::filesystem::remove(path_);
+
+    dbf::Workspace::drop_structural_index(path_, cdx);
+
+    EXPECT_FALSE(std::filesystem::exists(cdx));
+    if (!c.table) continue;
+    ws_.use(path_, opening(true));
+    EXPECT_EQ(ws_.current().order_count(), 0);
+    EXPECT_EQ(ws_.current().record_count(), c.tagged ? 2u : 0u);
     ws_.close_all();
   }
 }
