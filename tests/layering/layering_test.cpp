@@ -148,6 +148,44 @@ std::vector<std::string> gateway_faults(const std::vector<Source>& sources) {
   return faults;
 }
 
+// A header whose opening comment says it is private to the engine is the engine's own: only
+// files of its folder, and their tests, include it.
+constexpr std::string_view kPrivateMark = "Private to the engine";
+
+bool marked_private(const std::string& text) {
+  // The opening comment: the first lines that are blank, a pragma or a line comment.
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line.compare(i, 7, "#pragma") == 0) continue;
+    if (line.compare(i, 2, "//") != 0) break;
+    if (line.find(kPrivateMark) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// One line a file outside a private header's folder that includes it.
+std::vector<std::string> private_header_faults(const std::vector<Source>& sources) {
+  std::map<std::string, std::string> private_headers;  // header -> its folder
+  for (const auto& source : sources) {
+    if (source.path.ends_with(".h") && marked_private(source.text)) {
+      private_headers[source.path] = source.path.substr(0, source.path.rfind('/'));
+    }
+  }
+  std::vector<std::string> faults;
+  for (const auto& source : sources) {
+    std::string_view path = source.path;
+    if (path.starts_with("tests/")) path.remove_prefix(6);
+    for (const auto& header : project_includes(source.text)) {
+      const auto it = private_headers.find(header);
+      if (it == private_headers.end()) continue;
+      if (path.size() > it->second.size() && path.starts_with(it->second) && path[it->second.size()] == '/') continue;
+      faults.push_back(source.path + ": #include \"" + header + "\" is private to " + it->second);
+    }
+  }
+  return faults;
+}
+
 // The sources and headers below the given folders of the tree, with their paths from the root.
 std::vector<Source> read_tree(const std::vector<std::string>& folders) {
   static const std::set<std::string> kinds{".c", ".cpp", ".h", ".rc"};
@@ -270,6 +308,38 @@ TEST(LayeringTest, OnlyTheGatewayIncludesWindowsH) {
     const auto faults = gateway_faults({c.source});
     EXPECT_EQ(!faults.empty(), c.fault) << lines(faults);
   }
+}
+
+TEST(LayeringTest, PrivateHeadersAreIncludedOnlyInTheirFolder) {
+  const std::string engine_private =
+      "#pragma once\n// The table file.\n// Private to the engine: the rest uses workarea.h.\n";
+  struct Case {
+    const char* name;
+    Source source;
+    bool fault;
+  };
+  const Case cases[] = {
+      {"from its folder", {"platform/dbf/workarea.cpp", "#include \"platform/dbf/dbf_file.h\"\n"}, false},
+      {"from its folder's tests", {"tests/platform/dbf/a_test.cpp", "#include \"platform/dbf/dbf_file.h\"\n"}, false},
+      {"from above", {"core/framework/files.h", "#include \"platform/dbf/dbf_file.h\"\n"}, true},
+      {"from a test of a layer above", {"tests/core/data/a_test.cpp", "#include \"platform/dbf/dbf_file.h\"\n"}, true},
+      {"a public header of the folder", {"core/data/tables.h", "#include \"platform/dbf/workarea.h\"\n"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Source> sources{{"platform/dbf/dbf_file.h", engine_private},
+                                      {"platform/dbf/workarea.h", "#pragma once\n// Work areas.\nint x; // Private to the engine\n"},
+                                      c.source};
+    const auto faults = private_header_faults(sources);
+    EXPECT_EQ(!faults.empty(), c.fault) << lines(faults);
+  }
+}
+
+TEST(LayeringTest, TreeIncludesPrivateHeadersOnlyInTheirFolder) {
+  const auto sources = read_tree({"app", "core", "platform", "tests", "tools", "bench"});
+  ASSERT_FALSE(sources.empty()) << "no sources below " << BANCOS_SOURCE_DIR;
+  const auto faults = private_header_faults(sources);
+  EXPECT_TRUE(faults.empty()) << lines(faults);
 }
 
 TEST(LayeringTest, TreeIncludesOnlyDeclaredModules) {
