@@ -49,7 +49,7 @@ unsigned long id_written_to(const std::filesystem::path& file) {
 }
 
 // Each argument arrives as one, as given; the exit code and both output streams come back.
-TEST(ChildProcess, ArgumentsArriveAsGivenAndExitCodeAndOutputComeBack) {
+TEST(ChildProcessTest, ArgumentsArriveAsGivenAndExitCodeAndOutputComeBack) {
   struct Case {
     const char* name;
     std::vector<std::string> texts;
@@ -80,7 +80,7 @@ TEST(ChildProcess, ArgumentsArriveAsGivenAndExitCodeAndOutputComeBack) {
 }
 
 // A wait gives up at its bound with the child still running; the destructor ends that child.
-TEST(ChildProcess, WaitIsBoundedAndDestructionEndsARunningChild) {
+TEST(ChildProcessTest, WaitIsBoundedAndDestructionEndsARunningChild) {
   testsupport::TempDir dir;
   const auto id_file = dir / "id.txt";
   unsigned long id = 0;
@@ -96,7 +96,7 @@ TEST(ChildProcess, WaitIsBoundedAndDestructionEndsARunningChild) {
   EXPECT_FALSE(running(id));
 }
 
-TEST(ChildProcess, MissingProgramDoesNotStart) {
+TEST(ChildProcessTest, MissingProgramDoesNotStart) {
   testsupport::TempDir dir;
   ChildProcess p(dir / "no-such-program", {"exit", "0"});
   EXPECT_FALSE(p.started());

@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(Harness, UndefinedBehaviourEndsTheProgram) {
+TEST(SanitizerHarnessTest, UndefinedBehaviourEndsTheProgram) {
   struct Case {
     const char* name;
     void (*run)();

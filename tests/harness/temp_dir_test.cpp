@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(Harness, TempDirIsRemovedWithItsFiles) {
+TEST(TempDirHarnessTest, TempDirIsRemovedWithItsFiles) {
   std::filesystem::path kept;
   {
     testsupport::TempDir dir;
@@ -20,7 +20,7 @@ TEST(Harness, TempDirIsRemovedWithItsFiles) {
 }
 
 // Where no folder can be made, TempDir stops after its tries with an error naming the place.
-TEST(Harness, TempDirGivesUpWhereNoFolderCanBeMade) {
+TEST(TempDirHarnessTest, TempDirGivesUpWhereNoFolderCanBeMade) {
   testsupport::TempDir dir;
   std::ofstream(dir / "a-file") << "x";
   struct Case {

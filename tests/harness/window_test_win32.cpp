@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(Harness, WindowShowsItsText) {
+TEST(WindowHarnessTest, WindowShowsItsText) {
   HWND edit = CreateWindowExA(0, "EDIT", "Creación de Cheques", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                               10, 10, 300, 100, nullptr, nullptr, GetModuleHandleA(nullptr),
                               nullptr);
@@ -24,7 +24,7 @@ TEST(Harness, WindowShowsItsText) {
   DestroyWindow(edit);
 }
 
-TEST(Harness, PageReachesThePdfPrinter) {
+TEST(WindowHarnessTest, PageReachesThePdfPrinter) {
   ASSERT_FALSE(testsupport::printed_dir().empty()) << "BANCOS_PRINTED_DIR is not set";
   char name[256] = {};
   DWORD size = sizeof name;

@@ -2,6 +2,8 @@
 // module's sources and of its tests names a header of the module itself or of one it declares
 // after DEPS in CMakeLists.txt, directly or down the chain. The declarations are read from the
 // file the configure step writes from those same lines, so the two cannot drift apart.
+// Beside it: only the gateway includes <windows.h>, a header private to the engine stays in its
+// folder, and test suites are named after their files.
 
 #include <gtest/gtest.h>
 
@@ -186,6 +188,64 @@ std::vector<std::string> private_header_faults(const std::vector<Source>& source
   return faults;
 }
 
+// A test file's suites are named after it: the file's name without "_test" (and without a
+// "_win32"/"_posix" side), underscores and case aside, then an aspect if the file holds more
+// than one suite, then "Test": serials_test.cpp holds SerialsTest, kx_browse_test.cpp
+// KX_BROWSETest and KX_BROWSEScrolledTest. --gtest_filter=<Name>Test.* then finds a file's tests.
+std::string suite_key(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c != '_') out += char(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+
+std::string file_stem(std::string_view path) {
+  std::string stem(path.substr(path.rfind('/') + 1));
+  stem = stem.substr(0, stem.rfind('.'));
+  for (std::string_view side : {"_win32", "_posix"}) {
+    if (stem.ends_with(side)) stem.resize(stem.size() - side.size());
+  }
+  if (stem.ends_with("_test")) stem.resize(stem.size() - 5);
+  return stem;
+}
+
+// The suite names of a test source's TEST, TEST_F and TEST_P lines.
+std::vector<std::string> suites_of(const std::string& text) {
+  std::vector<std::string> found;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos) continue;
+    std::size_t open = std::string::npos;
+    for (std::string_view macro : {"TEST(", "TEST_F(", "TEST_P("}) {
+      if (line.compare(i, macro.size(), macro) == 0) open = i + macro.size();
+    }
+    if (open == std::string::npos) continue;
+    const std::size_t comma = line.find(',', open);
+    if (comma == std::string::npos) continue;
+    std::string name = line.substr(open, comma - open);
+    name.erase(std::remove_if(name.begin(), name.end(), [](unsigned char c) { return std::isspace(c); }), name.end());
+    found.push_back(name);
+  }
+  return found;
+}
+
+// One line a suite not named after its file.
+std::vector<std::string> suite_name_faults(const std::vector<Source>& sources) {
+  std::vector<std::string> faults;
+  for (const auto& source : sources) {
+    if (!source.path.starts_with("tests/") || !source.path.ends_with(".cpp")) continue;
+    const std::string stem = suite_key(file_stem(source.path));
+    for (const auto& suite : suites_of(source.text)) {
+      if (!suite_key(suite).starts_with(stem) || !suite.ends_with("Test")) {
+        faults.push_back(source.path + ": suite " + suite + " is not named after the file");
+      }
+    }
+  }
+  return faults;
+}
+
 // The sources and headers below the given folders of the tree, with their paths from the root.
 std::vector<Source> read_tree(const std::vector<std::string>& folders) {
   static const std::set<std::string> kinds{".c", ".cpp", ".h", ".rc"};
@@ -339,6 +399,35 @@ TEST(LayeringTest, TreeIncludesPrivateHeadersOnlyInTheirFolder) {
   const auto sources = read_tree({"app", "core", "platform", "tests", "tools", "bench"});
   ASSERT_FALSE(sources.empty()) << "no sources below " << BANCOS_SOURCE_DIR;
   const auto faults = private_header_faults(sources);
+  EXPECT_TRUE(faults.empty()) << lines(faults);
+}
+
+TEST(LayeringTest, SuitesAreNamedAfterTheirFile) {
+  struct Case {
+    const char* name;
+    Source source;
+    bool fault;
+  };
+  const Case cases[] = {
+      {"the file's name", {"tests/core/data/serials_test.cpp", "TEST(SerialsTest, A) {}\n"}, false},
+      {"with an aspect", {"tests/core/data/serials_test.cpp", "TEST_F(SerialsFormatTest, A) {}\n"}, false},
+      {"a fixed name in capitals", {"tests/core/ui/grid/kx_browse_test.cpp", "  TEST_F(KX_BROWSEScrolledTest, A) {}\n"}, false},
+      {"a platform side", {"tests/platform/dbf/damaged_files_posix.cpp", "TEST(DamagedFilesTest, A) {}\n"}, false},
+      {"another file's name", {"tests/core/data/serials_test.cpp", "TEST(PeriodsTest, A) {}\n"}, true},
+      {"without Test", {"tests/core/data/serials_test.cpp", "TEST(Serials, A) {}\n"}, true},
+      {"not a test line", {"tests/core/data/serials_test.cpp", "// TEST(Other, A)\nCONTEST(Other, A)\n"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto faults = suite_name_faults({c.source});
+    EXPECT_EQ(!faults.empty(), c.fault) << lines(faults);
+  }
+}
+
+TEST(LayeringTest, TreeSuitesAreNamedAfterTheirFile) {
+  const auto sources = read_tree({"tests"});
+  ASSERT_FALSE(sources.empty()) << "no sources below " << BANCOS_SOURCE_DIR;
+  const auto faults = suite_name_faults(sources);
   EXPECT_TRUE(faults.empty()) << lines(faults);
 }
 

@@ -18,13 +18,13 @@ std::string ads_text(std::initializer_list<std::pair<int, std::string>> lines, i
   return s;
 }
 
-class AdsDef : public ::testing::Test {
+class AdsDefTest : public ::testing::Test {
  protected:
   void SetUp() override { data::reset_session_globals(); }
   void TearDown() override { data::reset_session_globals(); }
 };
 
-TEST_F(AdsDef, SplitAtCrWithLineFeedsDropped) {
+TEST_F(AdsDefTest, SplitAtCrWithLineFeedsDropped) {
   struct Case {
     std::string text;
     std::vector<std::string> lines;
@@ -38,7 +38,7 @@ TEST_F(AdsDef, SplitAtCrWithLineFeedsDropped) {
   for (const auto& c : cases) EXPECT_EQ(data::ads_def_lines(c.text), c.lines) << c.text;
 }
 
-TEST_F(AdsDef, OnlyLineOneGivesNoSwitches) {
+TEST_F(AdsDefTest, OnlyLineOneGivesNoSwitches) {
   const auto def = data::parse_ads_def("\\\\SERVIDOR\\KORVANEL\\");
   EXPECT_EQ(def.data_path, "\\\\SERVIDOR\\KORVANEL\\");
   EXPECT_EQ(def.lines[0], "\\\\SERVIDOR\\KORVANEL\\");
@@ -56,7 +56,7 @@ TEST_F(AdsDef, OnlyLineOneGivesNoSwitches) {
   }
 }
 
-TEST_F(AdsDef, SwitchLinesTwoThreeFour) {
+TEST_F(AdsDefTest, SwitchLinesTwoThreeFour) {
   struct Case {
     int line;
     std::string text;
@@ -74,7 +74,7 @@ TEST_F(AdsDef, SwitchLinesTwoThreeFour) {
   }
 }
 
-TEST_F(AdsDef, RightsCheckingStaysOnUnlessLine21SaysFalse) {
+TEST_F(AdsDefTest, RightsCheckingStaysOnUnlessLine21SaysFalse) {
   struct Case {
     std::string text;
     bool on;
@@ -85,7 +85,7 @@ TEST_F(AdsDef, RightsCheckingStaysOnUnlessLine21SaysFalse) {
   }
 }
 
-TEST_F(AdsDef, RecordCacheAndLockingMode) {
+TEST_F(AdsDefTest, RecordCacheAndLockingMode) {
   auto def = data::parse_ads_def(ads_text({{22, "50"}, {23, ".F."}}));
   EXPECT_EQ(def.record_cache, 50);
   EXPECT_EQ(def.locking_mode, 0);
@@ -101,13 +101,13 @@ TEST_F(AdsDef, RecordCacheAndLockingMode) {
   EXPECT_EQ(def.locking_mode, 0);
 }
 
-TEST_F(AdsDef, LinesPastTwentySixAreNotKept) {
+TEST_F(AdsDefTest, LinesPastTwentySixAreNotKept) {
   const auto def = data::parse_ads_def(ads_text({{26, "1"}, {27, "IGNORADA"}}, 27));
   EXPECT_EQ(def.lines[25], "1");
   EXPECT_EQ(def.transaction_ids, "1");
 }
 
-TEST_F(AdsDef, IdSwitchesOfLine26) {
+TEST_F(AdsDefTest, IdSwitchesOfLine26) {
   const std::string sixteen = std::string(15, '0') + "1";
   const std::string fifteen = std::string(14, '0') + "1";
   struct Case {
@@ -133,7 +133,7 @@ TEST_F(AdsDef, IdSwitchesOfLine26) {
   }
 }
 
-TEST_F(AdsDef, ApplyStoresLinesAndLeavesBlankSettings) {
+TEST_F(AdsDefTest, ApplyStoresLinesAndLeavesBlankSettings) {
   XADSCACHERECORDS = 7;
   data::apply_ads_def(data::parse_ads_def(ads_text({{1, "D:\\ADS\\"}, {2, "1"}})));
   EXPECT_EQ(XADSPARAMS[0], "D:\\ADS\\");
@@ -146,7 +146,7 @@ TEST_F(AdsDef, ApplyStoresLinesAndLeavesBlankSettings) {
   EXPECT_EQ(XADS_TS, "0001");
 }
 
-TEST_F(AdsDef, SessionRulesFollowTheDriver) {
+TEST_F(AdsDefTest, SessionRulesFollowTheDriver) {
   data::apply_ads_def(
       data::parse_ads_def(ads_text({{3, "1"}, {4, "1"}, {26, std::string(15, '0') + "1"}})));
   DEF_RDD = "DBFCDX";
@@ -167,7 +167,7 @@ TEST_F(AdsDef, SessionRulesFollowTheDriver) {
   EXPECT_FALSE(data::file_bag_on());
 }
 
-TEST_F(AdsDef, LoadFromFolder) {
+TEST_F(AdsDefTest, LoadFromFolder) {
   testsupport::TempDir dir;
   EXPECT_FALSE(data::load_ads_def(dir.str()));
   {

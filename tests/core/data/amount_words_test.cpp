@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(AmountWords, CaseTable) {
+TEST(AmountWordsTest, CaseTable) {
   struct Case {
     double amount;
     const char* words;
@@ -44,12 +44,12 @@ TEST(AmountWords, CaseTable) {
   for (const auto& c : cases) EXPECT_EQ(MONEX(c.amount, 300), c.words) << c.amount;
 }
 
-TEST(AmountWords, CentsRoundHalfAwayFromZero) {
+TEST(AmountWordsTest, CentsRoundHalfAwayFromZero) {
   EXPECT_EQ(MONEX(10.005, 300), "DIEZ CON 01/100");
   EXPECT_EQ(MONEX(0.994, 300), "CON 99/100");
 }
 
-TEST(AmountWords, OutOfRangeIsRefusedNotGarbled) {
+TEST(AmountWordsTest, OutOfRangeIsRefusedNotGarbled) {
   for (double amount : {1e12, 999999999999.995, 5e15, -0.01, -1234.5, double(NAN)}) {
     EXPECT_FALSE(data::amount_in_words_range(amount)) << amount;
     EXPECT_EQ(MONEX(amount, 300), "") << amount;
@@ -57,7 +57,7 @@ TEST(AmountWords, OutOfRangeIsRefusedNotGarbled) {
   EXPECT_TRUE(data::amount_in_words_range(999999999999.99));
 }
 
-TEST(AmountWords, NarrowLineBreaksAtSyllablesAndFillsWithSlashes) {
+TEST(AmountWordsTest, NarrowLineBreaksAtSyllablesAndFillsWithSlashes) {
   // "UN MIL DOS-CIEN-TOS ...": 15 characters hold "UN MIL DOSCIEN" and need the hyphen.
   EXPECT_EQ(MONEX(1234.50, 16), "UN MIL DOSCIEN-/");
   // A break at a blank gets no hyphen.

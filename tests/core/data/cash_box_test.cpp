@@ -8,9 +8,9 @@
 
 namespace {
 
-using CashBox = data_test::DataSetTest;
+using CashBoxTest = data_test::DataSetTest;
 
-TEST_F(CashBox, ClosedElsewhereClearsTheOpenBox) {
+TEST_F(CashBoxTest, ClosedElsewhereClearsTheOpenBox) {
   XH_CAJAS.open = 1;
   XH_CAJAS.box_code = "01";
   XH_CAJAS.kind = 1;

@@ -9,9 +9,9 @@
 
 namespace {
 
-using Company = data_test::DataSetTest;
+using CompanyTest = data_test::DataSetTest;
 
-TEST_F(Company, RecordOfTheDemoCompany) {
+TEST_F(CompanyTest, RecordOfTheDemoCompany) {
   const auto demo = data::read_company("DEMO");
   ASSERT_TRUE(demo);
   EXPECT_EQ(xb::alltrim(demo->moneda_con), "01");

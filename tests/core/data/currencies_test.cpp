@@ -9,9 +9,9 @@
 
 namespace {
 
-using Currencies = data_test::DataSetTest;
+using CurrenciesTest = data_test::DataSetTest;
 
-TEST_F(Currencies, SymbolOfACurrency) {
+TEST_F(CurrenciesTest, SymbolOfACurrency) {
   TableRef currencies = USE(nullptr, "MONEDAS", "MONEDAS");
   EXPECT_EQ(xb::alltrim(SIMBOLO(currencies, "01", "DEMO")), "¢");
   EXPECT_EQ(SIMBOLO(currencies, "99", "DEMO"), "");
@@ -19,7 +19,7 @@ TEST_F(Currencies, SymbolOfACurrency) {
   EXPECT_TRUE(messages_->messages().empty());
 }
 
-TEST_F(Currencies, NamesOfTheInventorySettings) {
+TEST_F(CurrenciesTest, NamesOfTheInventorySettings) {
   XU_COMP = "DEMO";
   static bool added = false;
   if (!added) {

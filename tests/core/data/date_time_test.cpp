@@ -13,7 +13,7 @@ struct FakeConnection : xb::Object {
   std::string class_name() const override { return "CONNECTION"; }
 };
 
-class DateTime : public ::testing::Test {
+class DateTimeTest : public ::testing::Test {
  protected:
   void SetUp() override { data::reset_session_globals(); }
   void TearDown() override {
@@ -30,7 +30,7 @@ class DateTime : public ::testing::Test {
   std::optional<data::ScopedServerClock> clock_;
 };
 
-TEST_F(DateTime, TrueSecondsAcrossMonthAndYearEnds) {
+TEST_F(DateTimeTest, TrueSecondsAcrossMonthAndYearEnds) {
   struct Case {
     xb::Date date1;
     const char* time1;
@@ -51,25 +51,25 @@ TEST_F(DateTime, TrueSecondsAcrossMonthAndYearEnds) {
   }
 }
 
-TEST_F(DateTime, StoredCountKeepsItsFormula) {
+TEST_F(DateTimeTest, StoredCountKeepsItsFormula) {
   EXPECT_EQ(N_DATETIME(d(2026, 3, 15), "10:20:30"),
             (2026.0 * 365 + 3 * 31 + 15) * 86400 + 37230);
 }
 
-TEST_F(DateTime, SecondsOfATime) {
+TEST_F(DateTimeTest, SecondsOfATime) {
   EXPECT_EQ(TIME_TO_S("10:20:30"), 37230);
   EXPECT_EQ(TIME_TO_S("10:20"), 37200);  // 5 characters: no seconds
   EXPECT_EQ(TIME_TO_S("00:00:00"), 0);
 }
 
-TEST_F(DateTime, AlterTimeCarriesIntoHoursWithoutWrapping) {
+TEST_F(DateTimeTest, AlterTimeCarriesIntoHoursWithoutWrapping) {
   EXPECT_EQ(ALTER_TIME("08:45", 90), "10:15");
   EXPECT_EQ(ALTER_TIME("10:05", -10), "09:55");
   EXPECT_EQ(ALTER_TIME("23:50", 20), "24:10");
   EXPECT_EQ(ALTER_TIME("12:00", 0), "12:00");
 }
 
-TEST_F(DateTime, InvertedTimes) {
+TEST_F(DateTimeTest, InvertedTimes) {
   EXPECT_EQ(GET_I_TIME("08:15:30"), "16:45:30");
   EXPECT_EQ(GET_I_TIME("00:00:00"), H_LIMITE);
   EXPECT_EQ(NUM_INVERSO(d(2090, 1, 1), "08:15:30"),
@@ -78,13 +78,13 @@ TEST_F(DateTime, InvertedTimes) {
             "         1         1         1         1");
 }
 
-TEST_F(DateTime, ServerMillisecondsAsTime) {
+TEST_F(DateTimeTest, ServerMillisecondsAsTime) {
   EXPECT_EQ(data::time_from_milliseconds(0), "00:00:00");
   EXPECT_EQ(data::time_from_milliseconds(37230999), "10:20:30");
   EXPECT_EQ(data::time_from_milliseconds(86399000), "23:59:59");
 }
 
-TEST_F(DateTime, DayMonthYear) {
+TEST_F(DateTimeTest, DayMonthYear) {
   EXPECT_EQ(DTOC2(d(2026, 9, 5), 1), "05/SET/2026");
   EXPECT_EQ(DTOC2(d(2026, 9, 5), 2), "05/SEP/2026");
   EXPECT_EQ(DTOC2(d(2026, 9, 5)), "05/SEP/2026");
@@ -92,7 +92,7 @@ TEST_F(DateTime, DayMonthYear) {
   EXPECT_EQ(DTOC2(d(2026, 12, 1), 3), "01/12/2026");
 }
 
-TEST_F(DateTime, DayAndMonthNames) {
+TEST_F(DateTimeTest, DayAndMonthNames) {
   EXPECT_EQ(DIAS_EN_LETRAS(1), "DOMINGO");
   EXPECT_EQ(DIAS_EN_LETRAS(4), "MIERCOLES");
   EXPECT_EQ(DIAS_EN_LETRAS(7), "SABADO");
@@ -106,14 +106,14 @@ TEST_F(DateTime, DayAndMonthNames) {
 }
 
 
-TEST_F(DateTime, ServerDateAndTimeWhenTheSessionUsesTheServer) {
+TEST_F(DateTimeTest, ServerDateAndTimeWhenTheSessionUsesTheServer) {
   serve_clock();
   EXPECT_EQ(XDATE(), d(2031, 7, 4));
   EXPECT_EQ(XTIME(), "01:02:03");
   EXPECT_EQ(GET_SERVERDATE(), d(2031, 7, 4));
 }
 
-TEST_F(DateTime, WorkstationClockOtherwise) {
+TEST_F(DateTimeTest, WorkstationClockOtherwise) {
   serve_clock();
   EXPECT_EQ(XDATE(true), xb::today());  // asked for the local clock
   XFEC_HORA_LOCAL = 1;

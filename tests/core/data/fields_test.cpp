@@ -10,9 +10,9 @@
 
 namespace {
 
-using Fields = data_test::DataSetTest;
+using FieldsTest = data_test::DataSetTest;
 
-TEST_F(Fields, TextsAndNumbersWithTheirFallbacks) {
+TEST_F(FieldsTest, TextsAndNumbersWithTheirFallbacks) {
   TableRef t = USE(nullptr, "TMP_AS1.DBF");
   ADD_NEW_REC(t);
   t->FieldPut("CUENTA_CON", xb::Value("10102"));

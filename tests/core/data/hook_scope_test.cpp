@@ -23,7 +23,7 @@
 
 namespace {
 
-using HookScope = data_test::DataSetTest;
+using HookScopeTest = data_test::DataSetTest;
 
 struct Toolbar : xb::Object {
   std::string class_name() const override { return "TOOLBAR"; }
@@ -49,7 +49,7 @@ void open_box_closed_elsewhere() {
   XH_CAJAS.kind = 1;
 }
 
-TEST_F(HookScope, ThePreviousHookComesBackHoweverTheScopeEnds) {
+TEST_F(HookScopeTest, ThePreviousHookComesBackHoweverTheScopeEnds) {
   using Scope = std::shared_ptr<void>;
   struct Case {
     const char* name;

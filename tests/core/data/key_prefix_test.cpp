@@ -12,7 +12,7 @@
 
 namespace {
 
-using KeyPrefix = data_test::DataSetTest;
+using KeyPrefixTest = data_test::DataSetTest;
 
 // The records of the active order whose key starts with the prefix, by a scan from the top.
 std::vector<std::uint32_t> scanned(dbf::Table& t, const std::string& prefix) {
@@ -23,7 +23,7 @@ std::vector<std::uint32_t> scanned(dbf::Table& t, const std::string& prefix) {
   return records;
 }
 
-TEST_F(KeyPrefix, WalkVisitsTheRecordsOfThePrefixInKeyOrder) {
+TEST_F(KeyPrefixTest, WalkVisitsTheRecordsOfThePrefixInKeyOrder) {
   const std::string demo = "DEMO" + std::string(11, ' ');
   struct Case {
     const char* name;

@@ -15,7 +15,7 @@ namespace {
 
 using data_test::DataSetTest;
 
-class Locks : public DataSetTest {
+class LocksTest : public DataSetTest {
  protected:
   // The helper locks a record of CUEN_LIB (0: the whole file) for the milliseconds; answers once
   // it holds it.
@@ -34,7 +34,7 @@ class Locks : public DataSetTest {
 // The append and lock that repeat without a word wait out a hold well beyond the 5 s after
 // which the other forms speak; the append form of the library without log speaks like
 // ADD_NEW_REC.
-TEST_F(Locks, AppendAndLockVariantsWaitOutALongHold) {
+TEST_F(LocksTest, AppendAndLockVariantsWaitOutALongHold) {
   struct Case {
     const char* name;
     void (*operation)(const TableRef&);
@@ -73,7 +73,7 @@ TEST_F(Locks, AppendAndLockVariantsWaitOutALongHold) {
 
 // The unlock without log releases at once, inside a transaction too, and leaves nothing for the
 // end of the transaction.
-TEST_F(Locks, UnlockWithoutLogReleasesInsideATransaction) {
+TEST_F(LocksTest, UnlockWithoutLogReleasesInsideATransaction) {
   for (const bool in_transaction : {false, true}) {
     SCOPED_TRACE(in_transaction ? "inside a transaction" : "outside");
     TableRef t = USE(nullptr, "CUEN_LIB");
@@ -93,7 +93,7 @@ TEST_F(Locks, UnlockWithoutLogReleasesInsideATransaction) {
 
 // Each helper works on the table it is given, with another table's area current, and leaves
 // that area current.
-TEST_F(Locks, HelpersActOnTheGivenTableWhateverAreaIsCurrent) {
+TEST_F(LocksTest, HelpersActOnTheGivenTableWhateverAreaIsCurrent) {
   struct Case {
     const char* name;
     void (*operation)(const TableRef&);
@@ -138,7 +138,7 @@ TEST_F(Locks, HelpersActOnTheGivenTableWhateverAreaIsCurrent) {
   }
 }
 
-TEST_F(Locks, ShortHoldIsWaitedOutSilently) {
+TEST_F(LocksTest, ShortHoldIsWaitedOutSilently) {
   TableRef t = USE(nullptr, "CUEN_LIB");
   t->GoTo(1);
   hold_first_account(3000);
@@ -150,7 +150,7 @@ TEST_F(Locks, ShortHoldIsWaitedOutSilently) {
   EXPECT_EQ(data_test::wait_helper(), 0);
 }
 
-TEST_F(Locks, LongHoldRepeatsTheBusyMessageWithTheAlias) {
+TEST_F(LocksTest, LongHoldRepeatsTheBusyMessageWithTheAlias) {
   TableRef t = USE(nullptr, "CUEN_LIB");
   t->GoTo(1);
   hold_first_account(8000);
@@ -166,7 +166,7 @@ TEST_F(Locks, LongHoldRepeatsTheBusyMessageWithTheAlias) {
   EXPECT_EQ(data_test::wait_helper(), 0);
 }
 
-TEST_F(Locks, InsideATransactionTheSequenceEndsAndIsRolledBack) {
+TEST_F(LocksTest, InsideATransactionTheSequenceEndsAndIsRolledBack) {
   const unsigned rolls = data_test::rows_of("LOG_ROLL");
   TableRef t = USE(nullptr, "CUEN_LIB");
   t->GoTo(1);
@@ -185,7 +185,7 @@ TEST_F(Locks, InsideATransactionTheSequenceEndsAndIsRolledBack) {
   EXPECT_EQ(data_test::wait_helper(), 0);
 }
 
-TEST_F(Locks, SkipChangesNothingAndTypeTwoListsAnAreaOnce) {
+TEST_F(LocksTest, SkipChangesNothingAndTypeTwoListsAnAreaOnce) {
   TableRef t = USE(nullptr, "CUEN_LIB");
   t->GoTo(1);
   LOCK_FOR_MODIFY(t, true);
@@ -209,7 +209,7 @@ TEST_F(Locks, SkipChangesNothingAndTypeTwoListsAnAreaOnce) {
   EXPECT_TRUE(t->table().locked_records().empty());
 }
 
-TEST_F(Locks, TestTransSaysTheTableIsLocked) {
+TEST_F(LocksTest, TestTransSaysTheTableIsLocked) {
   TEST_TRANS(nullptr);
   ASSERT_EQ(messages_->messages().size(), 1u);
   EXPECT_EQ(messages_->messages()[0].text, "Archivo TEST Bloqueado!");

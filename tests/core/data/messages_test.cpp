@@ -4,7 +4,7 @@
 
 namespace {
 
-TEST(Messages, RecorderCatchesBoxesAndRestoresTheSink) {
+TEST(MessagesTest, RecorderCatchesBoxesAndRestoresTheSink) {
   std::vector<data::Message> outer;
   data::ScopedMessageSink outer_sink([&](const data::Message& m) { outer.push_back(m); });
   {

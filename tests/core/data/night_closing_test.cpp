@@ -6,9 +6,9 @@
 
 namespace {
 
-using NightClosing = data_test::DataSetTest;
+using NightClosingTest = data_test::DataSetTest;
 
-TEST_F(NightClosing, NotRunningForTheDemoCompany) {
+TEST_F(NightClosingTest, NotRunningForTheDemoCompany) {
   EXPECT_FALSE(CHECK_IN_CIERRE(nullptr, "DEMO"));
   EXPECT_TRUE(messages_->messages().empty());
 }

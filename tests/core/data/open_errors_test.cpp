@@ -14,7 +14,7 @@ xb::Error error_with(int gen, int os = 0) {
   return e;
 }
 
-TEST(OpenErrors, OutcomeTable) {
+TEST(OpenErrorsTest, OutcomeTable) {
   using data::OpenErrorAction;
   struct Case {
     int gen, os;
@@ -39,7 +39,7 @@ TEST(OpenErrors, OutcomeTable) {
   }
 }
 
-TEST(OpenErrors, SilencedByTheSessionSwitch) {
+TEST(OpenErrorsTest, SilencedByTheSessionSwitch) {
   data::reset_session_globals();
   data::MessageRecorder recorder;
   EXPECT_EQ(data::handle_open_error(error_with(xb::EG_OPEN)), data::OpenErrorAction::EndStep);

@@ -13,11 +13,11 @@
 
 namespace {
 
-using Periods = data_test::DataSetTest;
+using PeriodsTest = data_test::DataSetTest;
 
 xb::Date d(int y, int m, int day) { return xb::make_date(y, m, day); }
 
-TEST_F(Periods, PostingDateCheck) {
+TEST_F(PeriodsTest, PostingDateCheck) {
   using data::PostingDateCheck;
   const data::AccountingPeriod march{2026, 3};
   struct Case {
@@ -43,7 +43,7 @@ TEST_F(Periods, PostingDateCheck) {
   EXPECT_FALSE(data::date_in_open_period(xb::make_date(2026, 2, 1), march));
 }
 
-TEST_F(Periods, Messages) {
+TEST_F(PeriodsTest, Messages) {
   const auto closed = data::posting_date_message(data::PostingDateCheck::Closed,
                                                  xb::make_date(2026, 2, 10), {2026, 3});
   ASSERT_TRUE(closed);
@@ -60,7 +60,7 @@ TEST_F(Periods, Messages) {
   EXPECT_FALSE(data::posting_date_message(data::PostingDateCheck::Ok, xb::Date(), {}));
 }
 
-TEST_F(Periods, PostingDateAgainstTheCompanysPeriod) {
+TEST_F(PeriodsTest, PostingDateAgainstTheCompanysPeriod) {
   static bool added = false;
   if (!added) {
     data_test::add_row("SALDOS", {{"NEGOCIO", xb::Value("PRUEBA")}, {"ANO", xb::Value(2026)},

@@ -14,11 +14,11 @@
 
 namespace {
 
-using Rates = data_test::DataSetTest;
+using RatesTest = data_test::DataSetTest;
 
 xb::Date d(int y, int m, int day) { return xb::make_date(y, m, day); }
 
-TEST_F(Rates, SignedRateRule) {
+TEST_F(RatesTest, SignedRateRule) {
   struct Case {
     double signed_rate;
     double factor;
@@ -26,7 +26,7 @@ TEST_F(Rates, SignedRateRule) {
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(data::effective_rate(c.signed_rate), c.factor);
 }
 
-TEST_F(Rates, ReversedPairIsTheNegatedSignedRate) {
+TEST_F(RatesTest, ReversedPairIsTheNegatedSignedRate) {
   EXPECT_DOUBLE_EQ(data::effective_rate(-8), 0.125);  // stored 8 under the reversed pair
   EXPECT_DOUBLE_EQ(data::effective_rate(-(-8.0)), 8);  // a signed reciprocal reversed again
   // A reversed rate stored as 0 is a missing rate, not an infinite one.
@@ -35,7 +35,7 @@ TEST_F(Rates, ReversedPairIsTheNegatedSignedRate) {
   EXPECT_TRUE(std::isfinite(reversed_zero));
 }
 
-TEST_F(Rates, ColumnChoice) {
+TEST_F(RatesTest, ColumnChoice) {
   EXPECT_EQ(data::rate_column(0), 1);
   EXPECT_EQ(data::rate_column(1), 1);
   EXPECT_EQ(data::rate_column(5), 5);
@@ -43,7 +43,7 @@ TEST_F(Rates, ColumnChoice) {
   EXPECT_FALSE(data::rate_column(-1));
 }
 
-TEST_F(Rates, SeekKeyOrdersNewestFirst) {
+TEST_F(RatesTest, SeekKeyOrdersNewestFirst) {
   const std::string key = data::rate_seek_key("HOTEL", "US", "CR", xb::make_date(2089, 12, 31));
   EXPECT_EQ(key, "HOTEL          USCR" + std::string(13, ' ') + "1");
   // A later date gives a smaller key, so the soft seek finds the newest row not after it.
@@ -52,7 +52,7 @@ TEST_F(Rates, SeekKeyOrdersNewestFirst) {
 }
 
 // The demo company holds 02->01 from 02/01/2026 (505) and from 01/12/2026 (510).
-TEST_F(Rates, LookupsOfTheRateInForce) {
+TEST_F(RatesTest, LookupsOfTheRateInForce) {
   static bool added = false;
   if (!added) {
     data_test::add_row("T_CAMBIO", {{"NEGOCIO", xb::Value("DEMO")}, {"MONEDA1", xb::Value("03")},
@@ -88,7 +88,7 @@ TEST_F(Rates, LookupsOfTheRateInForce) {
   KILLTABLA(rates);
 }
 
-TEST_F(Rates, DateOfTheRateInForceToday) {
+TEST_F(RatesTest, DateOfTheRateInForceToday) {
   TableRef rates = USE(nullptr, "T_CAMBIO");
   EXPECT_EQ(CFECHA_ACT("DEMO", rates, "01", "01"), XDATE());
   const xb::Date in_force = CFECHA_ACT("DEMO", rates, "01", "02");

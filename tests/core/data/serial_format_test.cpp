@@ -4,7 +4,7 @@
 
 namespace {
 
-TEST(SerialFormat, CaseTable) {
+TEST(SerialFormatTest, CaseTable) {
   struct Case {
     double number;
     data::SerialLayout layout;
@@ -28,7 +28,7 @@ TEST(SerialFormat, CaseTable) {
   }
 }
 
-TEST(SerialFormat, NumbersThatACutWouldMakeEqualAreRefused) {
+TEST(SerialFormatTest, NumbersThatACutWouldMakeEqualAreRefused) {
   // Cut to 15 characters, 100 and 101 would both read as the number 10.
   const data::SerialLayout layout{0, 0, "BANCO-NACION-", ""};
   EXPECT_EQ(data::format_serial(10, layout), "BANCO-NACION-10");
@@ -36,16 +36,16 @@ TEST(SerialFormat, NumbersThatACutWouldMakeEqualAreRefused) {
   EXPECT_FALSE(data::format_serial(101, layout));
 }
 
-TEST(SerialFormat, MissingSeriesText) { EXPECT_EQ(data::no_serial, "NO_SERIAL!     "); }
+TEST(SerialFormatTest, MissingSeriesText) { EXPECT_EQ(data::no_serial, "NO_SERIAL!     "); }
 
-TEST(SerialFormat, RefusalMessageNamesSeriesAndNumber) {
+TEST(SerialFormatTest, RefusalMessageNamesSeriesAndNumber) {
   const std::string text =
       data::serial_too_long_message("CHEQUES   ", 1000, {0, 0, "PREFIJO-", "-SUFI"});
   EXPECT_NE(text.find("PREFIJO-1000-SUFI"), std::string::npos);
   EXPECT_NE(text.find("CHEQUES "), std::string::npos);
 }
 
-TEST(SerialFormat, FileExtensions) {
+TEST(SerialFormatTest, FileExtensions) {
   EXPECT_EQ(GET_ID("B", 5), ".B05");
   EXPECT_EQ(GET_ID("B", 12), ".B12");
   EXPECT_EQ(GET_ID("I", 3), ".I03");

@@ -15,7 +15,7 @@
 
 namespace {
 
-using Serials = data_test::DataSetTest;
+using SerialsTest = data_test::DataSetTest;
 
 std::string series_field(const char* code, const char* field) {
   TableRef s = USE(nullptr, "SERIALES", "SERIALES");
@@ -25,7 +25,7 @@ std::string series_field(const char* code, const char* field) {
   return v.is_number() ? std::to_string(long(v.number())) : v.text();
 }
 
-TEST_F(Serials, TakeThenCancelGivesTheNumberBack) {
+TEST_F(SerialsTest, TakeThenCancelGivesTheNumberBack) {
   XU_COMP = "DEMO";
   GET_NXSERIAL(nullptr, "DEMO", "AS01");  // CURRENT_N then holds the last number taken
   const std::string numero = series_field("AS01", "NUMERO");
@@ -40,7 +40,7 @@ TEST_F(Serials, TakeThenCancelGivesTheNumberBack) {
   EXPECT_EQ(GET_NXSERIAL(nullptr, "DEMO", "AS01"), taken);
 }
 
-TEST_F(Serials, TakeTwoCancelTheFirstRecordsTheLoss) {
+TEST_F(SerialsTest, TakeTwoCancelTheFirstRecordsTheLoss) {
   XU_COMP = "DEMO";
   const unsigned lost = data_test::rows_of("BAD_SRLS");
   const std::string first = GET_NXSERIAL(nullptr, "DEMO", "AS02");
@@ -61,7 +61,7 @@ TEST_F(Serials, TakeTwoCancelTheFirstRecordsTheLoss) {
   EXPECT_EQ(GET_NXSERIAL(nullptr, "DEMO", "NO_EXISTE"), "NO_SERIAL!     ");
 }
 
-TEST_F(Serials, NumberGivenBackByARollBackIsNotGivenBackTwice) {
+TEST_F(SerialsTest, NumberGivenBackByARollBackIsNotGivenBackTwice) {
   XU_COMP = "DEMO";
   const unsigned lost = data_test::rows_of("BAD_SRLS");
   const std::string numero = series_field("AS01", "NUMERO");
@@ -91,7 +91,7 @@ std::vector<std::string> numbers_taken_elsewhere(const char* series, int count) 
 
 // A takes a number and rolls back, B takes the same number, A's recovery cancels it: B keeps it
 // and nobody gets it a second time.
-TEST_F(Serials, NumberOfARolledBackTransactionIsNeverGivenBack) {
+TEST_F(SerialsTest, NumberOfARolledBackTransactionIsNeverGivenBack) {
   struct Case {
     const char* name;
     bool commit_first;  // an earlier posting of the session committed its number
@@ -119,7 +119,7 @@ TEST_F(Serials, NumberOfARolledBackTransactionIsNeverGivenBack) {
   }
 }
 
-TEST_F(Serials, TwoProcessesTakeNumbersWithoutDuplicateOrGap) {
+TEST_F(SerialsTest, TwoProcessesTakeNumbersWithoutDuplicateOrGap) {
   const long before = std::stol(series_field("AS02", "NUMERO"));
   const std::string out = PATH + "TEMP\\serials.txt";
   std::remove(out.c_str());

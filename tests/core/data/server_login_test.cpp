@@ -16,14 +16,14 @@ std::string file_text(const std::filesystem::path& p) {
   return s.str();
 }
 
-TEST(ServerLogin, NothingBuiltInButTheDefaultUser) {
+TEST(ServerLoginTest, NothingBuiltInButTheDefaultUser) {
   testsupport::TempDir dir;
   const auto login = data::read_server_login((dir / "ADSLOGIN.INI").string());
   EXPECT_EQ(login.user, "ADSSYS");
   EXPECT_EQ(login.password, "");
 }
 
-TEST(ServerLogin, PasswordIsStoredProtectedAndReadBack) {
+TEST(ServerLoginTest, PasswordIsStoredProtectedAndReadBack) {
   testsupport::TempDir dir;
   const std::string ini = (dir / "ADSLOGIN.INI").string();
   ASSERT_TRUE(data::write_server_login(ini, {"ADMINBANCOS", "s3creto-Ñandú"}));
@@ -35,7 +35,7 @@ TEST(ServerLogin, PasswordIsStoredProtectedAndReadBack) {
 
 // A user name with a line break would write a section or key of its own: it is refused and
 // the stored login stays as it was.
-TEST(ServerLogin, LineBreakInTheNameIsRefused) {
+TEST(ServerLoginTest, LineBreakInTheNameIsRefused) {
   testsupport::TempDir dir;
   const std::string ini = (dir / "ADSLOGIN.INI").string();
   ASSERT_TRUE(data::write_server_login(ini, {"ADMINBANCOS", "clave"}));
@@ -48,7 +48,7 @@ TEST(ServerLogin, LineBreakInTheNameIsRefused) {
   }
 }
 
-TEST(ServerLogin, ForeignOrDamagedPasswordTextGivesNoPassword) {
+TEST(ServerLoginTest, ForeignOrDamagedPasswordTextGivesNoPassword) {
   testsupport::TempDir dir;
   const std::string ini = (dir / "ADSLOGIN.INI").string();
   {

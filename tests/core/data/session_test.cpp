@@ -15,7 +15,7 @@ constexpr bool header_brings_windows_h = false;
 
 namespace {
 
-class Session : public ::testing::Test {
+class SessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // Dirty a few globals first: the defaults must come back, not merely be left over.
@@ -28,7 +28,7 @@ class Session : public ::testing::Test {
   }
 };
 
-TEST_F(Session, Identity) {
+TEST_F(SessionTest, Identity) {
   EXPECT_EQ(XU_COMP, "");
   EXPECT_FALSE(XUSER_NUMBER.has_value());
   EXPECT_EQ(XUSER_ABREVIA, "");
@@ -48,7 +48,7 @@ TEST_F(Session, Identity) {
   EXPECT_EQ(USER_NAME, std::string(10, ' '));
 }
 
-TEST_F(Session, TablesAndServer) {
+TEST_F(SessionTest, TablesAndServer) {
   EXPECT_EQ(PATH, data::program_folder());
   EXPECT_EQ(PATH.back(), '\\');
   EXPECT_EQ(DEF_RDD, "");
@@ -74,7 +74,7 @@ TEST_F(Session, TablesAndServer) {
   EXPECT_FALSE(XPACKNOMESSAGE);
 }
 
-TEST_F(Session, PacingAndInterface) {
+TEST_F(SessionTest, PacingAndInterface) {
   EXPECT_EQ(XMULTITASK, (std::array<int, 2>{1, 3}));
   EXPECT_EQ(XINMULTITASK, 0);
   EXPECT_LE(GetTickCount() - XAPP_LAST_MESSAGETIME, 60000u);
@@ -104,7 +104,7 @@ TEST_F(Session, PacingAndInterface) {
   EXPECT_EQ(IN_CH_STRUC, 0);
 }
 
-TEST_F(Session, PrintingAndMail) {
+TEST_F(SessionTest, PrintingAndMail) {
   EXPECT_EQ(XPRINT_FONT, "Times New Roman");
   EXPECT_EQ(XLOGOFILE, "GRUMSIPE.BMP");
   EXPECT_EQ(XLOGO2, "");
@@ -126,12 +126,12 @@ TEST_F(Session, PrintingAndMail) {
   EXPECT_FALSE(XPOP3_AP.has_value());
 }
 
-TEST_F(Session, DescendingSortLimits) {
+TEST_F(SessionTest, DescendingSortLimits) {
   EXPECT_EQ(xb::dtos(F_LIMITE()), "20900101");
   EXPECT_STREQ(H_LIMITE, "24:60:60");
 }
 
 // Clients of the session globals do not get the Win32 declarations with them.
-TEST_F(Session, HeaderLeavesWindowsHToItsClients) { EXPECT_FALSE(header_brings_windows_h); }
+TEST_F(SessionTest, HeaderLeavesWindowsHToItsClients) { EXPECT_FALSE(header_brings_windows_h); }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 namespace {
 
-TEST(TableNames, AliasRule) {
+TEST(TableNamesTest, AliasRule) {
   struct Case {
     const char* file;
     int area;
@@ -21,7 +21,7 @@ TEST(TableNames, AliasRule) {
   for (const auto& c : cases) EXPECT_EQ(data::table_alias(c.file, c.area), c.alias) << c.file;
 }
 
-TEST(TableNames, SharedAndTemplateNamesAreCutToEight) {
+TEST(TableNamesTest, SharedAndTemplateNamesAreCutToEight) {
   EXPECT_FALSE(data::is_template_request("CUEN_LIB"));
   EXPECT_TRUE(data::is_template_request("TMP_AS1.DBF"));
   EXPECT_EQ(data::shared_table_name("  MOVIMIENTOS "), "MOVIMIEN");
@@ -32,7 +32,7 @@ TEST(TableNames, SharedAndTemplateNamesAreCutToEight) {
   EXPECT_EQ(data::table_object_name("cuen_lib"), "CUEN_LIB");
 }
 
-TEST(TableNames, TemporaryNamesFromHundredthsOfTheDay) {
+TEST(TableNamesTest, TemporaryNamesFromHundredthsOfTheDay) {
   EXPECT_EQ(data::temporary_base_name(3451.27), "T0345127");
   EXPECT_EQ(data::temporary_base_name(0.05), "T0000005");
   EXPECT_EQ(data::temporary_base_name(86399.99), "T8639999");
@@ -40,7 +40,7 @@ TEST(TableNames, TemporaryNamesFromHundredthsOfTheDay) {
   EXPECT_EQ(data::temporary_base_name(100.001), data::temporary_base_name(100.004));
 }
 
-TEST(TableNames, SubBaseFolderMustStayBelowTheSharedFolder) {
+TEST(TableNamesTest, SubBaseFolderMustStayBelowTheSharedFolder) {
   for (const char* name : {"SUC01", "HOTEL_2", "Sucursal Norte"}) {
     EXPECT_TRUE(data::plain_sub_base_folder(name)) << name;
   }

@@ -21,7 +21,7 @@ namespace {
 
 using data_test::DataSetTest;
 
-class TableSession : public DataSetTest {
+class TableSessionTest : public DataSetTest {
  protected:
   void write_ads_def(const std::string& text) { std::ofstream(PATH + "ADS.DEF", std::ios::binary) << text; }
   void TearDown() override {
@@ -31,14 +31,14 @@ class TableSession : public DataSetTest {
   const std::string ini_ = PATH + "TEMP\\servidor.ini";
 };
 
-TEST_F(TableSession, WithoutAdsDefTablesAreLocal) {
+TEST_F(TableSessionTest, WithoutAdsDefTablesAreLocal) {
   EXPECT_EQ(data::start_table_session(ini_), data::TableSessionStart::Local);
   EXPECT_EQ(DEF_RDD, "DBFCDX");
   EXPECT_FALSE(XADS_MYCONNECTION);
   EXPECT_TRUE(messages_->messages().empty());
 }
 
-TEST_F(TableSession, MissingDataPathIsAServerThatDoesNotAnswer) {
+TEST_F(TableSessionTest, MissingDataPathIsAServerThatDoesNotAnswer) {
   write_ads_def(PATH + "NO_EXISTE\r");
   EXPECT_EQ(data::start_table_session(ini_), data::TableSessionStart::ServerNotFound);
   ASSERT_EQ(messages_->messages().size(), 1u);
@@ -48,7 +48,7 @@ TEST_F(TableSession, MissingDataPathIsAServerThatDoesNotAnswer) {
   EXPECT_EQ(messages_->messages()[0].title, "");
 }
 
-TEST_F(TableSession, AnsweringServerBecomesTheDriverWithItsSettings) {
+TEST_F(TableSessionTest, AnsweringServerBecomesTheDriverWithItsSettings) {
   std::string text = PATH + "\r1\r\r\r";
   for (int line = 5; line <= 20; ++line) text += "\r";
   text += ".F.\r30\r.F.\r\r\r" + std::string(15, '0') + "1";  // lines 21 to 26

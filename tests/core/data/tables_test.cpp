@@ -29,11 +29,11 @@ namespace {
 
 using data_test::rows_of;
 
-using Tables = data_test::DataSetTest;
+using TablesTest = data_test::DataSetTest;
 
 std::string upper_path(std::string_view p) { return xb::upper(p); }
 
-TEST_F(Tables, SharedTableGetsTheAliasOfItsAreaAndIsListedWhileOpen) {
+TEST_F(TablesTest, SharedTableGetsTheAliasOfItsAreaAndIsListedWhileOpen) {
   TableRef t = USE(nullptr, "CUEN_LIBRO_LARGO", "CUEN_LIB");  // cut to CUEN_LIB
   EXPECT_EQ(t->Name, "CUEN_LIB");
   char digits[8];
@@ -51,7 +51,7 @@ TEST_F(Tables, SharedTableGetsTheAliasOfItsAreaAndIsListedWhileOpen) {
   KILLTABLA(t);  // null: nothing happens
 }
 
-TEST_F(Tables, SubBaseOverridesTableByTable) {
+TEST_F(TablesTest, SubBaseOverridesTableByTable) {
   const fs::path sub = fs::path(PATH) / "BASES" / "SUB1";
   fs::create_directories(sub);
   fs::copy_file(fs::path(PATH) / "BASES" / "TEST.DBF", sub / "TEST.DBF",
@@ -74,7 +74,7 @@ TEST_F(Tables, SubBaseOverridesTableByTable) {
   EXPECT_TRUE(messages_->messages().empty());
 }
 
-TEST_F(Tables, IgnoredSubBaseIsLogged) {
+TEST_F(TablesTest, IgnoredSubBaseIsLogged) {
   XDBACCESS[1] = xb::Value("..\\OTRA");
   TableRef t = USE(nullptr, "TEST");
   KILLTABLA(t);
@@ -95,7 +95,7 @@ class OneMessageOnly {
   }};
 };
 
-TEST_F(Tables, MissingTableIndexOrMemoIsReportedOnceAndEndsTheStep) {
+TEST_F(TablesTest, MissingTableIndexOrMemoIsReportedOnceAndEndsTheStep) {
   struct Case {
     const char* name;
     const char* removed;  // file of LOG_ROLL removed from the copy; null: no table at all
@@ -130,7 +130,7 @@ TEST_F(Tables, MissingTableIndexOrMemoIsReportedOnceAndEndsTheStep) {
 }
 
 // A table another program holds exclusively is waited for: after 5 s every attempt says so.
-TEST_F(Tables, TableHeldElsewhereIsRetriedUntilFree) {
+TEST_F(TablesTest, TableHeldElsewhereIsRetriedUntilFree) {
   // Another program holds the table exclusively.
   const std::string release = data_test::hold_table_elsewhere(PATH + "BASES\\TEST.DBF");
   ASSERT_FALSE(release.empty());
@@ -151,7 +151,7 @@ TEST_F(Tables, TableHeldElsewhereIsRetriedUntilFree) {
 }
 
 
-TEST_F(Tables, TemporaryCopiesInOneHundredthGetDifferentNamesAndLeaveNoFiles) {
+TEST_F(TablesTest, TemporaryCopiesInOneHundredthGetDifferentNamesAndLeaveNoFiles) {
   // The clock stands still for the first two readings.
   double ticks[] = {3451.27, 3451.27, 3451.27, 3451.28};
   int reading = 0;
@@ -185,7 +185,7 @@ TEST_F(Tables, TemporaryCopiesInOneHundredthGetDifferentNamesAndLeaveNoFiles) {
 // Another program's files under the name the clock gives (a table, an index or a memo file,
 // as another workstation sharing TEMP\ leaves them) are never emptied, overwritten or deleted:
 // the temporary copy takes the next name, and its own files go when it is closed.
-TEST_F(Tables, TemporaryCopyNeverTouchesFilesOfAnotherProgram) {
+TEST_F(TablesTest, TemporaryCopyNeverTouchesFilesOfAnotherProgram) {
   const fs::path profile = fs::path(PATH) / "PROFILE";
   for (const char* ext : {".DBF", ".FPT", ".CDX"}) {
     fs::copy_file(fs::path(PATH) / "BASES" / (std::string("LOG_ROLL") + ext),
@@ -219,7 +219,7 @@ TEST_F(Tables, TemporaryCopyNeverTouchesFilesOfAnotherProgram) {
 
 // A step that selects the table's area and sets an order gives both back, whether it ends
 // normally or by an exception.
-TEST_F(Tables, KeepAreaAndKeepOrderGiveBackWhatTheStepChanged) {
+TEST_F(TablesTest, KeepAreaAndKeepOrderGiveBackWhatTheStepChanged) {
   for (const bool throws : {false, true}) {
     SCOPED_TRACE(throws ? "ended by an exception" : "ended normally");
     TableRef accounts = USE(nullptr, "CUEN_LIB");
@@ -247,7 +247,7 @@ TEST_F(Tables, KeepAreaAndKeepOrderGiveBackWhatTheStepChanged) {
 
 // A table held for a step is closed however the step ends, unless it was handed over; inside a
 // transaction it waits for the transaction's end unless its close is forced.
-TEST_F(Tables, ScopedTableClosesOnEveryPathUnlessReleased) {
+TEST_F(TablesTest, ScopedTableClosesOnEveryPathUnlessReleased) {
   using Close = data::ScopedTable::Close;
   struct Case {
     const char* name;
@@ -285,7 +285,7 @@ TEST_F(Tables, ScopedTableClosesOnEveryPathUnlessReleased) {
   }
 }
 
-TEST_F(Tables, FileBagReturnsTheParkedAreaOnTheFirstRecordWithoutScope) {
+TEST_F(TablesTest, FileBagReturnsTheParkedAreaOnTheFirstRecordWithoutScope) {
   ASSERT_NO_FATAL_FAILURE(data_test::use_table_server());
   XADSPARAMS[1] = "1";  // every posting in a transaction
   XADSPARAMS[2] = "1";  // file bag
@@ -319,7 +319,7 @@ TEST_F(Tables, FileBagReturnsTheParkedAreaOnTheFirstRecordWithoutScope) {
 
 namespace {
 
-TEST_F(Tables, PackRemovesDeletedRowsAndFileHelpers) {
+TEST_F(TablesTest, PackRemovesDeletedRowsAndFileHelpers) {
   TableRef t = USE(nullptr, "TEST");
   ADD_NEW_REC(t);
   t->FieldPut("DUMMY", xb::Value("B"));
@@ -343,7 +343,7 @@ TEST_F(Tables, PackRemovesDeletedRowsAndFileHelpers) {
   fs::remove(copy);
 }
 
-TEST_F(Tables, RecordValuesCopiedOutAndBack) {
+TEST_F(TablesTest, RecordValuesCopiedOutAndBack) {
   TableRef t = USE(nullptr, "TMP_AS1.DBF");
   ADD_NEW_REC(t);
   t->FieldPut("CUENTA_CON", xb::Value("10102"));
@@ -381,7 +381,7 @@ TEST_F(Tables, RecordValuesCopiedOutAndBack) {
 }
 
 // A template with a memo field: LOG_ROLL's files copied into PROFILE\ as MEMOS.
-TEST_F(Tables, TemporaryCopyWithAMemoLeavesNoFiles) {
+TEST_F(TablesTest, TemporaryCopyWithAMemoLeavesNoFiles) {
   const fs::path profile = fs::path(PATH) / "PROFILE";
   for (const char* ext : {".DBF", ".FPT", ".CDX"}) {
     fs::copy_file(fs::path(PATH) / "BASES" / (std::string("LOG_ROLL") + ext),
@@ -408,7 +408,7 @@ TEST_F(Tables, TemporaryCopyWithAMemoLeavesNoFiles) {
 
 namespace {
 
-TEST_F(Tables, OpenRefusedInsideATransactionWarnsThenEndsTheSequence) {
+TEST_F(TablesTest, OpenRefusedInsideATransactionWarnsThenEndsTheSequence) {
   // Another program holds the table exclusively.
   const std::string release = data_test::hold_table_elsewhere(PATH + "BASES\\TEST.DBF");
   ASSERT_FALSE(release.empty());
@@ -429,7 +429,7 @@ TEST_F(Tables, OpenRefusedInsideATransactionWarnsThenEndsTheSequence) {
   EXPECT_TRUE(XFILES_AREA.empty());
 }
 
-TEST_F(Tables, TableOutsideTheServedPathIsAnErrorNotAnEndlessRetry) {
+TEST_F(TablesTest, TableOutsideTheServedPathIsAnErrorNotAnEndlessRetry) {
   testsupport::TempDir served;
   ASSERT_TRUE(tableserver::server_loaded(served.str()));
   DEF_RDD = "ADSCDX";

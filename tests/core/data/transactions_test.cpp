@@ -19,9 +19,9 @@ namespace {
 
 using data_test::rows_of;
 
-using Transactions = data_test::DataSetTest;
+using TransactionsTest = data_test::DataSetTest;
 
-TEST_F(Transactions, PostingInterruptedHalfWayOnLocalTablesLeavesNoRow) {
+TEST_F(TransactionsTest, PostingInterruptedHalfWayOnLocalTablesLeavesNoRow) {
   const unsigned tests = rows_of("TEST"), rolls = rows_of("LOG_ROLL");
   XU_COMP = "DEMO";
   XUSER_ABREVIA = "SUP";
@@ -55,7 +55,7 @@ TEST_F(Transactions, PostingInterruptedHalfWayOnLocalTablesLeavesNoRow) {
   KILLTABLA(log);
 }
 
-TEST_F(Transactions, NestedStartIsRefused) {
+TEST_F(TransactionsTest, NestedStartIsRefused) {
   ASSERT_TRUE(START_TRANSACTION());
   EXPECT_FALSE(START_TRANSACTION());
   ASSERT_EQ(messages_->messages().size(), 1u);
@@ -67,7 +67,7 @@ TEST_F(Transactions, NestedStartIsRefused) {
 
 // The engine fails to commit: the posting is rolled back, its deferred locks and parked tables
 // are let go, the roll-back is logged with the engine's text, and the caller hears false.
-TEST_F(Transactions, FailedCommitRollsTheWholePostingBack) {
+TEST_F(TransactionsTest, FailedCommitRollsTheWholePostingBack) {
   const unsigned tests = rows_of("TEST"), rolls = rows_of("LOG_ROLL");
   XU_COMP = "DEMO";
   XUSER_ABREVIA = "SUP";
@@ -112,7 +112,7 @@ TEST_F(Transactions, FailedCommitRollsTheWholePostingBack) {
   KILLTABLA(log);
 }
 
-TEST_F(Transactions, WithoutSwitchesNoTransactionStartsOnTheServer) {
+TEST_F(TransactionsTest, WithoutSwitchesNoTransactionStartsOnTheServer) {
   ASSERT_NO_FATAL_FAILURE(data_test::use_table_server());
   ASSERT_TRUE(START_TRANSACTION(2, 16));
   EXPECT_EQ(XADSTRANS, 0);
@@ -124,7 +124,7 @@ TEST_F(Transactions, WithoutSwitchesNoTransactionStartsOnTheServer) {
   EXPECT_EQ(XADSTRANS, 0);
 }
 
-TEST_F(Transactions, FailedBeginOnTheServerStopsThePostingWithAMessage) {
+TEST_F(TransactionsTest, FailedBeginOnTheServerStopsThePostingWithAMessage) {
   ASSERT_NO_FATAL_FAILURE(data_test::use_table_server());
   XADSPARAMS[1] = "1";
   {

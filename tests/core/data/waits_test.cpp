@@ -7,13 +7,13 @@
 
 namespace {
 
-class Waits : public ::testing::Test {
+class WaitsTest : public ::testing::Test {
  protected:
   void SetUp() override { data::reset_session_globals(); }
   void TearDown() override { data::reset_session_globals(); }
 };
 
-TEST_F(Waits, BusyWaitLastsAtLeastTheMilliseconds) {
+TEST_F(WaitsTest, BusyWaitLastsAtLeastTheMilliseconds) {
   const DWORD start = GetTickCount();
   XWAITMILLISEC(120);
   EXPECT_GE(GetTickCount() - start, 120u);
@@ -21,7 +21,7 @@ TEST_F(Waits, BusyWaitLastsAtLeastTheMilliseconds) {
   XWAITMILLISEC(-5);
 }
 
-TEST_F(Waits, WaitTimeRunsTheApplicationBetweenPolls) {
+TEST_F(WaitsTest, WaitTimeRunsTheApplicationBetweenPolls) {
   int polls = 0;
   data::ScopedLocalExec counting([&] { ++polls; });
   const DWORD start = GetTickCount();
@@ -44,20 +44,20 @@ bool pumps(int rounds = 1, bool force = false) {
   return !still_queued();
 }
 
-TEST_F(Waits, MultitaskDefaultDivisorPumpsOnEveryThirdCall) {
+TEST_F(WaitsTest, MultitaskDefaultDivisorPumpsOnEveryThirdCall) {
   std::string pattern;
   for (int i = 0; i < 9; ++i) pattern += pumps() ? 'P' : '.';
   EXPECT_EQ(pattern, "..P..P..P");
 }
 
-TEST_F(Waits, MultitaskForcedCallAndDivisorZeroAlwaysPump) {
+TEST_F(WaitsTest, MultitaskForcedCallAndDivisorZeroAlwaysPump) {
   EXPECT_TRUE(pumps(1, true));
   EXPECT_FALSE(pumps());
   XMULTITASK[1] = 0;
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(pumps()) << i;
 }
 
-TEST_F(Waits, MultitaskDoesNotNest) {
+TEST_F(WaitsTest, MultitaskDoesNotNest) {
   XINMULTITASK = 1;
   EXPECT_FALSE(pumps(1, true));
   EXPECT_EQ(XMULTITASK[0], 1);

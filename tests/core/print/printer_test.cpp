@@ -207,7 +207,7 @@ TEST_F(PrinterFunctionTest, SeparatorGivesWayToADigit) {
 // Widths of a fake face: every character 10 pixels at the run's font, `points` pixels else.
 int fake_measure(const std::string& t, int points) { return int(t.size()) * (points == 0 ? 10 : points); }
 
-TEST(FitNumberTest, AmountsNeverLoseDigits) {
+TEST(PrinterFitNumberTest, AmountsNeverLoseDigits) {
   struct Case {
     const char* name;
     std::string formatted;
@@ -451,7 +451,7 @@ struct Probe {
 
 }  // namespace
 
-class PageDrawingTest : public printtest::FrameTest {
+class PrinterPageDrawingTest : public printtest::FrameTest {
  protected:
   // Draws one page through `body` as a preview run and answers that page's metafile; `body`
   // adds the points to look at.
@@ -469,7 +469,7 @@ class PageDrawingTest : public printtest::FrameTest {
   }
 };
 
-TEST_F(PageDrawingTest, BoxesAndBandsLandWhereTold) {
+TEST_F(PrinterPageDrawingTest, BoxesAndBandsLandWhereTold) {
   struct Case {
     const char* name;
     int grayed;
@@ -558,7 +558,7 @@ TEST_F(PageDrawingTest, BoxesAndBandsLandWhereTold) {
   }
 }
 
-TEST_F(PageDrawingTest, StackedLinesAreCountedAndApart) {
+TEST_F(PrinterPageDrawingTest, StackedLinesAreCountedAndApart) {
   const int counts[] = {1, 3, 5};
   for (int count : counts) {
     SCOPED_TRACE(count);
@@ -609,7 +609,7 @@ void write_bitmap(const fs::path& file, COLORREF colour) {
 
 }  // namespace
 
-TEST_F(PageDrawingTest, HeadDrawsTheCompanyLogo) {
+TEST_F(PrinterPageDrawingTest, HeadDrawsTheCompanyLogo) {
   fs::create_directories(dir_.path() / "BMP");
   write_bitmap(dir_.path() / "BMP" / "COLOR.BMP", RGB(255, 0, 0));
   write_bitmap(dir_.path() / "BMP" / "POCOS.BMP", RGB(0, 0, 255));
@@ -751,7 +751,7 @@ TEST_F(PrinterFunctionTest, FontsByCodeAndOwnFonts) {
   p.RESETPRINT();
 }
 
-TEST(CutToWidthTest, LongestPartThatFits) {
+TEST(PrinterCutToWidthTest, LongestPartThatFits) {
   const auto measure = [](const std::string& t) { return int(t.size()) * 10; };
   struct Case {
     std::string text;
@@ -801,7 +801,7 @@ TEST_F(PrinterFunctionTest, TextSizeOnTheWindowsScreen) {
   EXPECT_EQ(prn::TEXTSIZE(frame_.hwnd, "", small.get()), 0);
 }
 
-TEST(FirstLineTest, UpToTheFirstBreak) {
+TEST(PrinterFirstLineTest, UpToTheFirstBreak) {
   const std::pair<std::string, std::string> cases[] = {
       {"Uno\r\nDos", "Uno"}, {"Uno\nDos", "Uno"}, {"Solo", "Solo"}, {"", ""}, {"\r\nDos", ""}};
   for (const auto& [memo, first] : cases) {

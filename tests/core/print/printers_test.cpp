@@ -131,18 +131,18 @@ TEST_F(PrintersTest, ContextOnlyForListedPrinters) {
 }
 
 // The no-printer paths, with the frame the program has.
-class PrintersWithNone : public printtest::FrameTest {
+class PrintersWithNoneTest : public printtest::FrameTest {
  protected:
   bool without_printers() const override { return true; }
 };
 
-TEST_F(PrintersWithNone, NoEntriesAndNoDefault) {
+TEST_F(PrintersWithNoneTest, NoEntriesAndNoDefault) {
   EXPECT_TRUE(prn::GETPTRLIST().empty());
   EXPECT_EQ(prn::GETDEFPRINTER(), prn::kNoDefaultPrinter);
   EXPECT_FALSE(prn::CHECKVALIDPRINTER(prn::GETDEFPRINTER()));
 }
 
-TEST_F(PrintersWithNone, RunCannotPrintAndOpensNoPreview) {
+TEST_F(PrintersWithNoneTest, RunCannotPrintAndOpensNoPreview) {
   for (const char* destination : {"PRINTER", "META"}) {
     SCOPED_TRACE(destination);
     boxes_.clear();

@@ -40,7 +40,7 @@ HWND window_with_original_proc() {
                          GetModuleHandleA(nullptr), nullptr);
 }
 
-class Chain : public ::testing::Test {
+class CallbacksChainTest : public ::testing::Test {
  protected:
   void SetUp() override {
     original_log = &log;
@@ -55,7 +55,7 @@ class Chain : public ::testing::Test {
   HWND hwnd = nullptr;
 };
 
-TEST_F(Chain, NewestFirstThenDownToTheSavedProcedure) {
+TEST_F(CallbacksChainTest, NewestFirstThenDownToTheSavedProcedure) {
   std::int32_t first_index = 0, second_index = 0;
   bool first_passes = true, second_passes = true;
   first_index = wb::SUBCLASSWINDOW(
@@ -87,7 +87,7 @@ TEST_F(Chain, NewestFirstThenDownToTheSavedProcedure) {
   EXPECT_EQ(log, (std::vector<std::string>{"second"}));
 }
 
-TEST_F(Chain, FilterListThatLacksTheMessageIsSkipped) {
+TEST_F(CallbacksChainTest, FilterListThatLacksTheMessageIsSkipped) {
   wb::SUBCLASSWINDOW(handle_of(hwnd), block([&](wb::Handle, std::uint32_t, std::uint32_t, std::int32_t) -> xb::Value {
                        log.push_back("keys only");
                        return 1;
@@ -103,7 +103,7 @@ TEST_F(Chain, FilterListThatLacksTheMessageIsSkipped) {
   EXPECT_EQ(log, (std::vector<std::string>{"original"}));
 }
 
-TEST_F(Chain, ResultsThatAreNotNumbersGiveZero) {
+TEST_F(CallbacksChainTest, ResultsThatAreNotNumbersGiveZero) {
   xb::Value answer;
   wb::SUBCLASSWINDOW(handle_of(hwnd),
                      block([&](wb::Handle, std::uint32_t, std::uint32_t, std::int32_t) { return answer; }),
@@ -119,7 +119,7 @@ TEST_F(Chain, ResultsThatAreNotNumbersGiveZero) {
   EXPECT_EQ(SendMessageA(hwnd, WM_KEYDOWN, 0, 0), -1);
 }
 
-TEST_F(Chain, IndexOutOfRangeCallsNothing) {
+TEST_F(CallbacksChainTest, IndexOutOfRangeCallsNothing) {
   const auto index = wb::SUBCLASSWINDOW(
       handle_of(hwnd), block([&](wb::Handle, std::uint32_t, std::uint32_t, std::int32_t) -> xb::Value {
         log.push_back("callback");
@@ -135,7 +135,7 @@ TEST_F(Chain, IndexOutOfRangeCallsNothing) {
   EXPECT_EQ(SendMessageA(hwnd, WM_KEYDOWN, 0, 0), 1);
 }
 
-TEST_F(Chain, LastParametersInsideACallback) {
+TEST_F(CallbacksChainTest, LastParametersInsideACallback) {
   std::uint32_t seen_w = 0, nested_w = 0;
   std::int32_t seen_l = 0;
   std::int32_t index = 0;
@@ -157,7 +157,7 @@ TEST_F(Chain, LastParametersInsideACallback) {
   EXPECT_EQ(nested_w, 99u);  // the nested message overwrote it
 }
 
-TEST_F(Chain, ReleasedOnceAtNcDestroy) {
+TEST_F(CallbacksChainTest, ReleasedOnceAtNcDestroy) {
   auto alive = std::make_shared<int>(0);
   std::weak_ptr<int> watch = alive;
   int destroy_seen = 0;
@@ -178,7 +178,7 @@ TEST_F(Chain, ReleasedOnceAtNcDestroy) {
 
 // The window's user-data slot is its maker's: whatever it holds, subclassing works and the
 // slot keeps its value.
-TEST_F(Chain, WindowsOwnUserDataIsLeftAlone) {
+TEST_F(CallbacksChainTest, WindowsOwnUserDataIsLeftAlone) {
   int someone_elses = 5;
   struct Case {
     const char* name;
@@ -209,7 +209,7 @@ TEST_F(Chain, WindowsOwnUserDataIsLeftAlone) {
   EXPECT_EQ(someone_elses, 5);
 }
 
-TEST_F(Chain, ErrorsInACallbackStopAtTheDispatchBoundary) {
+TEST_F(CallbacksChainTest, ErrorsInACallbackStopAtTheDispatchBoundary) {
   int reported = 0;
   wb::set_dispatch_error_handler([&](std::exception_ptr e) {
     try {
@@ -227,7 +227,7 @@ TEST_F(Chain, ErrorsInACallbackStopAtTheDispatchBoundary) {
   wb::set_dispatch_error_handler(nullptr);
 }
 
-TEST(Dialogs, ModelessSeesInitDialogOnceWithZeros) {
+TEST(CallbacksDialogsTest, ModelessSeesInitDialogOnceWithZeros) {
   struct Init { std::uint32_t w; std::int32_t l; bool window_exists; };
   std::vector<Init> inits;
   const auto dlg = wb::CREATEDIALOGEX(
@@ -244,13 +244,13 @@ TEST(Dialogs, ModelessSeesInitDialogOnceWithZeros) {
   DestroyWindow(hwnd_of(dlg));
 }
 
-TEST(Dialogs, MissingTemplateGivesZeroAndMinusOne) {
+TEST(CallbacksDialogsTest, MissingTemplateGivesZeroAndMinusOne) {
   const auto noop = block([](wb::Handle, std::uint32_t, std::uint32_t, std::int32_t) { return xb::Value(0); });
   EXPECT_EQ(wb::CREATEDIALOGEX(handle_of(GetModuleHandleA(nullptr)), xb::Value(999), 0, noop), 0u);
   EXPECT_EQ(wb::DIALOGBOX(xb::Value(), xb::Value("NOSUCHDIALOG"), 0, noop), -1);
 }
 
-TEST(Dialogs, ModalSeesTheSystemsInitDialog) {
+TEST(CallbacksDialogsTest, ModalSeesTheSystemsInitDialog) {
   int inits = 0;
   std::uint32_t init_w = 0;
   std::uint32_t focus_control = 0;
@@ -312,7 +312,7 @@ std::string template_in_memory() {
 
 // Dialogs from a template in memory show its caption and controls, and their callback gets
 // WM_INITDIALOG.
-TEST(Dialogs, InMemoryTemplatesShowTheirControls) {
+TEST(CallbacksDialogsTest, InMemoryTemplatesShowTheirControls) {
   const std::string templ = template_in_memory();
   struct Seen {
     int inits = 0;
@@ -361,7 +361,7 @@ TEST(Dialogs, InMemoryTemplatesShowTheirControls) {
   }
 }
 
-TEST(Dialogs, SubclassedDialogReleasedAfterItsProcedureSawNcDestroy) {
+TEST(CallbacksDialogsTest, SubclassedDialogReleasedAfterItsProcedureSawNcDestroy) {
   auto alive = std::make_shared<int>(0);
   std::weak_ptr<int> watch = alive;
   std::vector<std::string> order;
@@ -385,7 +385,7 @@ TEST(Dialogs, SubclassedDialogReleasedAfterItsProcedureSawNcDestroy) {
   EXPECT_TRUE(watch.expired());
 }
 
-TEST(Dialogs, RegisteredClassUsesTheDefaultProcedure) {
+TEST(CallbacksDialogsTest, RegisteredClassUsesTheDefaultProcedure) {
   ASSERT_TRUE(wb::REGISTERCLASS(CS_DBLCLKS, handle_of(GetModuleHandleA(nullptr)), 0, 0, xb::Value(6),
                                 "WbTestRegistered", xb::Value(), xb::Value(-1), xb::Value(2), 0, 0,
                                 xb::Value()));

@@ -11,7 +11,7 @@ namespace {
 
 using xb::Value;
 
-class CallDll : public ::testing::Test {
+class CallDllTest : public ::testing::Test {
  protected:
   void SetUp() override {
     module = wb::LOADLIBRARY(wbtest::program_dir() + "wbtestfns.dll");
@@ -24,7 +24,7 @@ class CallDll : public ::testing::Test {
   wb::Handle module = 0;
 };
 
-TEST_F(CallDll, BothConventionsReceiveArgumentsInOrder) {
+TEST_F(CallDllTest, BothConventionsReceiveArgumentsInOrder) {
   const Value std_call = describe("digits_std", true, 40, {40, 40});
   const Value c_call = describe("digits_c", false, 40, {Value::new_array({40, 40})});
   ASSERT_TRUE(std_call.is_text());
@@ -38,7 +38,7 @@ TEST_F(CallDll, BothConventionsReceiveArgumentsInOrder) {
   }
 }
 
-TEST_F(CallDll, LongByReferenceIsWrittenBack) {
+TEST_F(CallDllTest, LongByReferenceIsWrittenBack) {
   const Value d = describe("put_seven", true, 40, {45});
   Value n = 3;
   EXPECT_EQ(wb::CALLDLL(d, wb::ref(n)).number(), 3);
@@ -47,7 +47,7 @@ TEST_F(CallDll, LongByReferenceIsWrittenBack) {
 
 // Code 45 reads the 32 bits as signed, 46 and 47 as unsigned, both for the value a by-reference
 // long gets back and for the return value.
-TEST_F(CallDll, LongCodesReadSignedOrUnsigned) {
+TEST_F(CallDllTest, LongCodesReadSignedOrUnsigned) {
   struct Case {
     int code;
     double expected;
@@ -61,7 +61,7 @@ TEST_F(CallDll, LongCodesReadSignedOrUnsigned) {
   }
 }
 
-TEST_F(CallDll, DoublesTextsLogicalsAndWords) {
+TEST_F(CallDllTest, DoublesTextsLogicalsAndWords) {
   EXPECT_EQ(wb::CALLDLL(describe("scale_std", true, 80, {80, 40}), 2.25, 4).number(), 9.0);
   EXPECT_EQ(wb::CALLDLL(describe("half_c", false, 80, {40, 80}), 1, 5.0).number(), 3.5);
   EXPECT_EQ(wb::CALLDLL(describe("echo_c", false, 43, {43}), "Banco").text(), "<Banco>");
@@ -71,7 +71,7 @@ TEST_F(CallDll, DoublesTextsLogicalsAndWords) {
 
 // A function that returns a double, described with another return type, leaves its result on
 // the x87 stack; more such calls than the stack has registers would make every later sum NaN.
-TEST_F(CallDll, MisdescribedReturnLeavesTheFloatStackEmpty) {
+TEST_F(CallDllTest, MisdescribedReturnLeavesTheFloatStackEmpty) {
   struct Case {
     const char* name;
     int return_code;
@@ -90,7 +90,7 @@ TEST_F(CallDll, MisdescribedReturnLeavesTheFloatStackEmpty) {
 
 // Past the arguments that travel in registers (four on x64), integers and doubles mixed, and
 // doubles through a variable argument list.
-TEST_F(CallDll, ManyAndVariadicArgumentsArriveInOrder) {
+TEST_F(CallDllTest, ManyAndVariadicArgumentsArriveInOrder) {
   const Value mixed = describe("six_mixed", false, 80, {40, 80, 40, 80, 40, 80});
   EXPECT_EQ(wb::CALLDLL(mixed, 1, 2.0, 3, 4.0, 5, 6.0).number(), 654321.0);
   const Value variadic = describe("sum_doubles", false, 80, {40, 80, 80, 80, 80, 80});
@@ -99,7 +99,7 @@ TEST_F(CallDll, ManyAndVariadicArgumentsArriveInOrder) {
 
 // A handle (42) and a pointer (47) keep every bit of the target's width both ways (on i686 a
 // returned handle reads its 32 bits signed, as it always has, so the value stays below 2^31).
-TEST_F(CallDll, HandlesAndPointersKeepTheTargetsWidth) {
+TEST_F(CallDllTest, HandlesAndPointersKeepTheTargetsWidth) {
   const double wide = sizeof(void*) == 8 ? 0x123456789ABC : 0x789ABCDE;
   for (int code : {42, 47}) {
     SCOPED_TRACE(code);
@@ -111,7 +111,7 @@ TEST_F(CallDll, HandlesAndPointersKeepTheTargetsWidth) {
 // A call described with fewer arguments than the function takes (a callee that removes its
 // own arguments then takes more than were given): the stack comes back where it was, so the
 // caller's frame and later calls are intact.
-TEST_F(CallDll, CallWithTooFewArgumentsLeavesTheStackAsItWas) {
+TEST_F(CallDllTest, CallWithTooFewArgumentsLeavesTheStackAsItWas) {
   const Value short_of_four = describe("six_ints", true, 40, {40, 40});
   volatile int guard = 12345;
   for (int i = 0; i < 1000; ++i) wb::CALLDLL(short_of_four, 1, 2);
@@ -119,7 +119,7 @@ TEST_F(CallDll, CallWithTooFewArgumentsLeavesTheStackAsItWas) {
   EXPECT_EQ(wb::CALLDLL(describe("six_ints", true, 40, {40, 40, 40, 40, 40, 40}), 1, 2, 3, 4, 5, 6).number(), 21);
 }
 
-TEST_F(CallDll, MissingFunctionsAndAddressZeroAreNotCalled) {
+TEST_F(CallDllTest, MissingFunctionsAndAddressZeroAreNotCalled) {
   EXPECT_TRUE(describe("no_such_function", true, 40, {}).is_nil());
   const std::string zero_address = std::string(sizeof(void*), '\0') + "\x01\x28\x00" + std::string(2, '\0');
   EXPECT_TRUE(wb::CALLDLL(Value(zero_address)).is_nil());
@@ -131,7 +131,7 @@ void CALLBACK close_developers_info(HWND, UINT, UINT_PTR, DWORD) {
   if (HWND box = wbtest::own_window_titled("Developers info")) PostMessageA(box, WM_COMMAND, IDOK, 0);
 }
 
-TEST_F(CallDll, UnsupportedTypeIsReportedAndNotCalled) {
+TEST_F(CallDllTest, UnsupportedTypeIsReportedAndNotCalled) {
   const Value d = describe("put_seven", true, 40, {49});
   const UINT_PTR timer = SetTimer(nullptr, 0, 50, &close_developers_info);
   Value n = 3;
@@ -140,7 +140,7 @@ TEST_F(CallDll, UnsupportedTypeIsReportedAndNotCalled) {
   EXPECT_EQ(n.number(), 3);
 }
 
-TEST(LibraryLoading, BareNamesComeFromTheSystemFolderOnly) {
+TEST(CallDllLibraryLoadingTest, BareNamesComeFromTheSystemFolderOnly) {
   EXPECT_NE(wb::LOADLIBRARY("gdi32.dll"), 0u);
   // The test DLL lies beside the program (and the current folder may be there too): only
   // its full path loads it.
@@ -150,7 +150,7 @@ TEST(LibraryLoading, BareNamesComeFromTheSystemFolderOnly) {
 
 // A library loaded by its full path takes its own dependency only from its folder (or the
 // system folder): a copy planted in the current folder or on PATH is never loaded.
-TEST(LibraryLoading, DependenciesComeOnlyFromTheLibrarysFolder) {
+TEST(CallDllLibraryLoadingTest, DependenciesComeOnlyFromTheLibrarysFolder) {
   struct Case {
     const char* name;
     const char* dependency_in;  // sub-folder of the case's folder that holds wbdep.dll

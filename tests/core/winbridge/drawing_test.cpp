@@ -74,7 +74,7 @@ COLORREF pixel_of(HBITMAP bm, int x, int y) {
   return c;
 }
 
-TEST(Bitmaps, TransparentColourIsLeftOut) {
+TEST(DrawingBitmapsTest, TransparentColourIsLeftOut) {
   const COLORREF key = 65793, red = RGB(255, 0, 0), white = RGB(255, 255, 255);
   HBITMAP bm = colour_bitmap({{red, key, white}, {key, red, key}});
   Canvas canvas(8, 6, RGB(0, 0, 255));
@@ -89,7 +89,7 @@ TEST(Bitmaps, TransparentColourIsLeftOut) {
   DeleteObject(bm);
 }
 
-TEST(Bitmaps, ColourReplacedPixelExact) {
+TEST(DrawingBitmapsTest, ColourReplacedPixelExact) {
   const COLORREF red = RGB(255, 0, 0), green = RGB(0, 128, 0), near_red = RGB(254, 0, 0);
   HBITMAP bm = colour_bitmap({{red, green}, {near_red, red}});
   wb::CHBMPCOLOR(handle_of(bm), red, RGB(255, 255, 0));
@@ -107,7 +107,7 @@ TEST(Bitmaps, ColourReplacedPixelExact) {
   DeleteObject(mono);
 }
 
-TEST(Bitmaps, ObjectDescriptionHasTheRealLayout) {
+TEST(DrawingBitmapsTest, ObjectDescriptionHasTheRealLayout) {
   HBITMAP bm = CreateBitmap(7, 5, 1, 1, nullptr);
   const std::string bytes = wb::XGETOBJECT(handle_of(bm));
   ASSERT_GE(bytes.size(), 22u);
@@ -122,7 +122,7 @@ TEST(Bitmaps, ObjectDescriptionHasTheRealLayout) {
   EXPECT_EQ(wb::XGETOBJECT(handle_of(bm)), "");
 }
 
-TEST(Drawing, MetafileRecordedAndPlayed) {
+TEST(DrawingTest, MetafileRecordedAndPlayed) {
   testsupport::TempDir dir;
   const std::string file = (dir / "vista.wmf").string();
   const wb::Handle rec = wb::CREATEMETAFILE(file);
@@ -143,7 +143,7 @@ TEST(Drawing, MetafileRecordedAndPlayed) {
   wb::DELETEMETAFILE(played);
 }
 
-TEST(Drawing, TextMeasuresAndFonts) {
+TEST(DrawingTest, TextMeasuresAndFonts) {
   Canvas canvas(50, 50, RGB(255, 255, 255));
   const std::int32_t empty = wb::GETTEXTEXTENT(canvas.dc(), "");
   EXPECT_EQ(wb::GUX_LOWORD(empty), 0);
@@ -174,7 +174,7 @@ void CALLBACK cancel_font_dialog(HWND, UINT, UINT_PTR id, DWORD) {
   PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
 }
 
-TEST(Drawing, FontChoiceCancelledChangesNothing) {
+TEST(DrawingTest, FontChoiceCancelledChangesNothing) {
   const Value font = Value::new_array({-11, 0, 0, 0, 400, false, false, false, 0, 4, 2, 1, 34, "Tahoma"});
   Value size = 100, colour = Value(), style = Value(), type = Value(), lo = Value(), hi = Value();
   SetTimer(nullptr, 0, 50, &cancel_font_dialog);
@@ -267,7 +267,7 @@ struct Picture {
   }
 };
 
-class DibFiles : public ::testing::Test {
+class DrawingDibFilesTest : public ::testing::Test {
  protected:
   std::string write(const std::string& name, const std::string& bytes) {
     const std::string path = (dir / name).string();
@@ -296,7 +296,7 @@ class DibFiles : public ::testing::Test {
   testsupport::TempDir dir;
 };
 
-TEST_F(DibFiles, EveryDepthLoadsWithItsColours) {
+TEST_F(DrawingDibFilesTest, EveryDepthLoadsWithItsColours) {
   const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0), blue = RGB(0, 0, 255), black = 0;
   const std::vector<std::uint32_t> pal = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};  // 0x00RRGGBB quads
   struct Case {
@@ -336,7 +336,7 @@ TEST_F(DibFiles, EveryDepthLoadsWithItsColours) {
 
 // Bit-field masks, rows stored top first and run-length compressed rows: each file shows the
 // same picture, through a device bitmap and stretched onto a device.
-TEST_F(DibFiles, MasksTopDownRowsAndCompressedRowsShowTheirPixels) {
+TEST_F(DrawingDibFilesTest, MasksTopDownRowsAndCompressedRowsShowTheirPixels) {
   const std::vector<std::uint32_t> pal = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
   std::vector<std::uint32_t> pal16 = pal, pal256 = pal;
   pal16.resize(16);
@@ -377,7 +377,7 @@ TEST_F(DibFiles, MasksTopDownRowsAndCompressedRowsShowTheirPixels) {
   }
 }
 
-TEST_F(DibFiles, LargerHeaderAndIgnoredTableAbove8Bits) {
+TEST_F(DrawingDibFilesTest, LargerHeaderAndIgnoredTableAbove8Bits) {
   Bmp v4;
   v4.header_size = 108;
   v4.rows = {{0x0000FF, 0xFF0000}, {0x00FF00, 0}};
@@ -402,7 +402,7 @@ TEST_F(DibFiles, LargerHeaderAndIgnoredTableAbove8Bits) {
 // The logo a company record names may be any file: a run-length bitmap whose header claims a
 // width of two thousand million pixels behind a short stream, and thousands of mutations of
 // each kind of bitmap, are refused or drawn; none crashes the drawing.
-TEST_F(DibFiles, CraftedAndMutatedFilesNeverCrashTheDrawing) {
+TEST_F(DrawingDibFilesTest, CraftedAndMutatedFilesNeverCrashTheDrawing) {
   std::vector<std::uint32_t> pal16(16, 0x00FF00), pal256(256, 0x0000FF);
   Bmp crafted;
   crafted.bits = 8;
@@ -481,7 +481,7 @@ TEST_F(DibFiles, CraftedAndMutatedFilesNeverCrashTheDrawing) {
   }
 }
 
-TEST_F(DibFiles, DamagedFilesAreRefused) {
+TEST_F(DrawingDibFilesTest, DamagedFilesAreRefused) {
   Bmp good;
   good.rows = {{0, 0}, {0, 0}};
   const std::string ok = good.bytes();

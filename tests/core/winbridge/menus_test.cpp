@@ -9,7 +9,7 @@ namespace {
 using wbtest::handle_of;
 using xb::Value;
 
-TEST(Menus, BuiltAndReadBack) {
+TEST(MenusTest, BuiltAndReadBack) {
   const wb::Handle bar = wb::CREATE_MENUE();
   const wb::Handle popup = wb::CREATEPOPUPMENU();
   ASSERT_TRUE(wb::APPEND_MENU(popup, MF_STRING, 2001, "Crear Cheques"));
@@ -50,7 +50,7 @@ void CALLBACK escape_the_menu(HWND, UINT, UINT_PTR id, DWORD) {
   PostMessageA(menu_window, WM_KEYDOWN, VK_ESCAPE, 0);
 }
 
-TEST(Menus, TrackedPopupDismissedByEscapeGivesZero) {
+TEST(MenusTest, TrackedPopupDismissedByEscapeGivesZero) {
   HWND owner = wbtest::make_window(50, 50, 200, 200, WS_POPUP | WS_VISIBLE);
   SetForegroundWindow(owner);
   const wb::Handle popup = wb::CREATEPOPUPMENU();
@@ -62,7 +62,7 @@ TEST(Menus, TrackedPopupDismissedByEscapeGivesZero) {
   DestroyWindow(owner);
 }
 
-TEST(ParamStrings, FilledAndMissing) {
+TEST(MenusParamStringsTest, FilledAndMissing) {
   const wb::Handle self = handle_of(GetModuleHandleA(nullptr));
   EXPECT_EQ(wb::LOADPARAMSTRING(self, 301, "000123"), "Cheque número 000123");
   EXPECT_EQ(wb::LOADPARAMSTRING(self, 302, 45), "Total: 45");

@@ -18,7 +18,7 @@ std::string bytes(std::initializer_list<int> b) {
   return s;
 }
 
-TEST(Packing, PacksFieldsInLayoutOrder) {
+TEST(PackingTest, PacksFieldsInLayoutOrder) {
   EXPECT_EQ(wb::A2BIN(Value::new_array({1, 2}), "long,int"), bytes({1, 0, 0, 0, 2, 0, 0, 0}));
   // Missing elements pack as zero, unknown words take no bytes and skip their element. On
   // 64-bit Windows the short is aligned as in a structure.
@@ -37,7 +37,7 @@ struct UnpackCase {
   std::vector<Value> expected;
 };
 
-TEST(Packing, UnpacksByLayout) {
+TEST(PackingTest, UnpacksByLayout) {
   const std::vector<UnpackCase> cases = {
       {bytes({1, 0, 0, 0, 2, 0, 0, 0}), "short[4]", {1, 0, 2, 0}},
       {bytes({0xFF, 0xFF}), "short", {65535}},
@@ -60,7 +60,7 @@ TEST(Packing, UnpacksByLayout) {
   }
 }
 
-TEST(Packing, DoublesAndTextAddressesRoundTrip) {
+TEST(PackingTest, DoublesAndTextAddressesRoundTrip) {
   const std::string packed = wb::A2BIN(Value::new_array({2.5, 3}), "double,int");
   ASSERT_EQ(packed.size(), kWide ? 16u : 12u);  // padded to the double on 64-bit Windows
   const Value back = wb::BIN2A(packed, "real,int");
@@ -76,7 +76,7 @@ TEST(Packing, DoublesAndTextAddressesRoundTrip) {
 
 // A layout with handles describes the real structure of the target: FLASHWINFO is 20 bytes
 // on 32-bit Windows and 32 on 64-bit, its window handle at offset 4 or 8.
-TEST(Packing, HandleFieldsTakeTheTargetsLayout) {
+TEST(PackingTest, HandleFieldsTakeTheTargetsLayout) {
   FLASHWINFO real{};
   real.cbSize = sizeof real;
   real.hwnd = reinterpret_cast<HWND>(std::uintptr_t(0x7654321));
@@ -93,7 +93,7 @@ TEST(Packing, HandleFieldsTakeTheTargetsLayout) {
   EXPECT_EQ(back[5].number(), 250);
 }
 
-TEST(Packing, PeekPokeAndFloat) {
+TEST(PackingTest, PeekPokeAndFloat) {
   char buffer[8] = "abcdef";
   const auto at = reinterpret_cast<wb::Handle>(buffer);
   EXPECT_EQ(wb::GUX_PEEK(at), "abcdef");
@@ -109,7 +109,7 @@ TEST(Packing, PeekPokeAndFloat) {
   EXPECT_EQ(wb::GUX_BIN2F(four), 1.25);
 }
 
-TEST(Packing, BitAndWordHelpers) {
+TEST(PackingTest, BitAndWordHelpers) {
   EXPECT_EQ(wb::GUX_LOWORD(0xFFFF), -1);
   EXPECT_EQ(wb::GUX_HIWORD(0x7FFF0000), 32767);
   EXPECT_EQ(wb::GUX_HIWORD(std::int32_t(0x80000000u)), -32768);

@@ -31,7 +31,7 @@ HWND make_dialog() {
   return wbtest::hwnd_of(wb::CREATEDIALOGEX(handle_of(GetModuleHandleA(nullptr)), Value(101), 0, noop));
 }
 
-TEST(Placement, MonitorRuleKeepsWindowsInside) {
+TEST(PlacementTest, MonitorRuleKeepsWindowsInside) {
   const RECT area = work_area();
   HWND tip = wbtest::make_window(0, 0, 10, 10);
   HWND dlg = make_dialog();
@@ -68,7 +68,7 @@ TEST(Placement, MonitorRuleKeepsWindowsInside) {
   DestroyWindow(dlg);
 }
 
-TEST(Placement, CentringOnTheMonitorAndTheOwner) {
+TEST(PlacementTest, CentringOnTheMonitorAndTheOwner) {
   const RECT area = work_area();
   HWND w = wbtest::make_window(3, 4, 300, 100);
   wb::CLIPORCENTERWINDOWTOMONITOR(handle_of(w));
@@ -93,7 +93,7 @@ TEST(Placement, CentringOnTheMonitorAndTheOwner) {
   DestroyWindow(w);
 }
 
-TEST(Placement, PlacementListRoundTrips) {
+TEST(PlacementTest, PlacementListRoundTrips) {
   HWND w = wbtest::make_window(10, 20, 200, 100, WS_OVERLAPPEDWINDOW);
   Value placement = Value::new_array(11);
   ASSERT_TRUE(wb::GETWINDOWPLACEMENT(handle_of(w), placement));
@@ -110,7 +110,7 @@ TEST(Placement, PlacementListRoundTrips) {
 
 // A child window is placed in its parent's client coordinates: the rule's screen position is
 // converted before the move.
-TEST(Placement, ChildWindowsLandWhereTheRuleSaysOnTheScreen) {
+TEST(PlacementTest, ChildWindowsLandWhereTheRuleSaysOnTheScreen) {
   const RECT area = work_area();
   const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   HWND parent = wbtest::make_window(100, 80, 600, 400);

@@ -27,7 +27,7 @@ std::string spooler_default() {
   return GetDefaultPrinterA(name, &size) ? std::string(name) : std::string();
 }
 
-TEST(Printers, DefaultPrinterName) { EXPECT_EQ(wb::GDPNAME(), spooler_default()); }
+TEST(PrinterTest, DefaultPrinterName) { EXPECT_EQ(wb::GDPNAME(), spooler_default()); }
 
 // A printer combo box (control id 77) holding a line left over, on a window that records the
 // notification (35272) it gets.
@@ -57,7 +57,7 @@ class PrinterCombo {
   HWND combo_;
 };
 
-TEST(Printers, ComboBoxListsThePrintersAndNotifiesTheParent) {
+TEST(PrinterTest, ComboBoxListsThePrintersAndNotifiesTheParent) {
   PrinterCombo box;
   HWND combo = box.combo();
   ASSERT_NE(combo, nullptr);
@@ -84,7 +84,7 @@ TEST(Printers, ComboBoxListsThePrintersAndNotifiesTheParent) {
   }
 }
 
-TEST(Printers, ContextWithOrientationAndCopies) {
+TEST(PrinterTest, ContextWithOrientationAndCopies) {
   const std::string name = spooler_default();
   if (name.empty()) GTEST_SKIP() << "no default printer in the spooler";
   const wb::Handle portrait = wb::PSETPRINTER(0, "WINSPOOL", name, Value(), 1, 0, Value(), 1);
@@ -122,7 +122,7 @@ int copies_logged(const std::string& job) {
 }
 
 // The copies asked for reach the print job that CUPS runs.
-TEST(Printers, CopiesReachThePrintJob) {
+TEST(PrinterTest, CopiesReachThePrintJob) {
   ASSERT_NE(std::getenv("BANCOS_CUPS_PAGE_LOG"), nullptr) << "BANCOS_CUPS_PAGE_LOG is not set";
   for (const int copies : {1, 3}) {
     SCOPED_TRACE(copies);
@@ -158,7 +158,7 @@ void CALLBACK close_error_box(HWND, UINT, UINT_PTR, DWORD) {
   PostMessageA(box, WM_COMMAND, IDOK, 0);
 }
 
-TEST(Printers, UnknownPrinterShowsTheMessageOnceAndGivesZero) {
+TEST(PrinterTest, UnknownPrinterShowsTheMessageOnceAndGivesZero) {
   error_boxes = 0;
   const UINT_PTR timer = SetTimer(nullptr, 0, 30, &close_error_box);
   EXPECT_EQ(wb::PSETPRINTER(0, "NOEXISTE", "Impresora que no existe", Value(), 2, 0, Value(), 1), 0u);
@@ -175,7 +175,7 @@ void CALLBACK answer_print_dialog(HWND, UINT, UINT_PTR id, DWORD) {
   PostMessageA(dlg, WM_COMMAND, WPARAM(dialog_answer), 0);
 }
 
-TEST(Printers, PrintDialogCancelledAndConfirmed) {
+TEST(PrinterTest, PrintDialogCancelledAndConfirmed) {
   Value print_dlg = Value::new_array({0, 0, 0, 0, 0, int(PD_RETURNDC), 1, 1, 1, 9, 1, 0, 0});
   Value dev_mode = Value::new_array(18);
   Value dev_names = Value::new_array({"NODEVICENAME", "", ""});
@@ -220,7 +220,7 @@ LONG settings_size(const std::string& printer_name) {
 
 // The settings the list holds reach the dialog whatever sizes the list claims, and the sizes
 // that come back are the printer's own: the structure, then its driver's data.
-TEST(Printers, PrintDialogSettingsBlockSizes) {
+TEST(PrinterTest, PrintDialogSettingsBlockSizes) {
   ASSERT_EQ(spooler_default(), "PDF");
   const LONG whole = settings_size("PDF");
   ASSERT_GT(whole, LONG(sizeof(DEVMODEA)));
@@ -273,7 +273,7 @@ void CALLBACK read_printer_and_confirm(HWND, UINT, UINT_PTR id, DWORD) {
 
 // The dialog opens on the printer that the lists name (the one chosen before), not always on
 // the default. The test set-up offers a second printer, "Otra", beside the default "PDF".
-TEST(Printers, PrintDialogReopensOnThePrinterChosenBefore) {
+TEST(PrinterTest, PrintDialogReopensOnThePrinterChosenBefore) {
   ASSERT_EQ(spooler_default(), "PDF");
   struct Case {
     const char* name;
@@ -307,7 +307,7 @@ TEST(Printers, PrintDialogReopensOnThePrinterChosenBefore) {
 
 // The no-printer paths run in a prefix of their own whose CUPS has no queue (BANCOS_NO_PRINTER,
 // set by the "winbridge_no_printer" test entry); elsewhere they are skipped.
-class PrintersWithNone : public ::testing::Test {
+class PrinterWithNoneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("BANCOS_NO_PRINTER")) GTEST_SKIP() << "runs in the printer-less prefix";
@@ -318,7 +318,7 @@ class PrintersWithNone : public ::testing::Test {
   }
 };
 
-TEST_F(PrintersWithNone, ComboBoxStaysEmptyAndTheParentIsNotified) {
+TEST_F(PrinterWithNoneTest, ComboBoxStaysEmptyAndTheParentIsNotified) {
   PrinterCombo box;
   ASSERT_NE(box.combo(), nullptr);
   EXPECT_FALSE(wb::REFRESHPRINTERCOMBOBOX(handle_of(box.combo())));
@@ -341,7 +341,7 @@ void CALLBACK close_no_printer_box(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 // The dialog fails: 0 comes back and nError holds the dialog's extended error.
-TEST_F(PrintersWithNone, PrintDialogFailsWithTheDialogsError) {
+TEST_F(PrinterWithNoneTest, PrintDialogFailsWithTheDialogsError) {
   Value print_dlg = Value::new_array({0, 0, 0, 0, 0, int(PD_RETURNDC), 1, 1, 1, 9, 1, 0, 0});
   Value dev_mode = Value::new_array(18);
   Value dev_names = Value::new_array({"NODEVICENAME", "", ""});

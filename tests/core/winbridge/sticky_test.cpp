@@ -17,7 +17,7 @@ RECT window_rect(HWND w) {
 
 wb::Handle address_of(RECT& r) { return reinterpret_cast<wb::Handle>(&r); }
 
-class Sticky : public ::testing::Test {
+class StickyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     manager = wb::STICKY_INIT();
@@ -55,7 +55,7 @@ class Sticky : public ::testing::Test {
   std::vector<HWND> others;
 };
 
-TEST_F(Sticky, ScreenEdgesSnapWithinNinePixels) {
+TEST_F(StickyTest, ScreenEdgesSnapWithinNinePixels) {
   const long screen_right = window_rect(GetDesktopWindow()).right;
   struct Case {
     long left, expected;
@@ -69,7 +69,7 @@ TEST_F(Sticky, ScreenEdgesSnapWithinNinePixels) {
   }
 }
 
-TEST_F(Sticky, SnapsToAWindowAndLetsGoAfterTwentyPixels) {
+TEST_F(StickyTest, SnapsToAWindowAndLetsGoAfterTwentyPixels) {
   HWND target = other(400, 100, 600, 300);
   start({dragged, target});  // the dragged window itself is skipped
   RECT r = move_to(194, 150);
@@ -86,7 +86,7 @@ TEST_F(Sticky, SnapsToAWindowAndLetsGoAfterTwentyPixels) {
   EXPECT_EQ(r.right, 400 - 1 - 21);  // moved by the cursor's travel
 }
 
-TEST_F(Sticky, FirstTargetInRegistrationOrderWins) {
+TEST_F(StickyTest, FirstTargetInRegistrationOrderWins) {
   HWND first = other(397, 150, 500, 250);
   HWND second = other(400, 100, 500, 200);
   start({first, second});
@@ -95,7 +95,7 @@ TEST_F(Sticky, FirstTargetInRegistrationOrderWins) {
   EXPECT_EQ(move_to(195, 100).right, 400);
 }
 
-TEST_F(Sticky, DockerDragsTheJoinedWindowsAlong) {
+TEST_F(StickyTest, DockerDragsTheJoinedWindowsAlong) {
   HWND joined = other(300, 100, 400, 200);       // shares the dragged window's right edge
   HWND joined_to_joined = other(400, 150, 500, 250);
   HWND apart = other(700, 500, 800, 600);
@@ -118,7 +118,7 @@ TEST_F(Sticky, DockerDragsTheJoinedWindowsAlong) {
   EXPECT_EQ(window_rect(joined).left, 300);
 }
 
-TEST_F(Sticky, SizingSnapsTheBottomToAWindowsTop) {
+TEST_F(StickyTest, SizingSnapsTheBottomToAWindowsTop) {
   other(100, 400, 300, 500);
   start(others);
   RECT sized{100, 100, 300, 391};
@@ -129,7 +129,7 @@ TEST_F(Sticky, SizingSnapsTheBottomToAWindowsTop) {
   EXPECT_EQ(away.bottom, 390);
 }
 
-TEST(StickyManagers, UnknownNumbersAreIgnored) {
+TEST(StickyManagersTest, UnknownNumbersAreIgnored) {
   const wb::Handle m = wb::STICKY_INIT();
   wb::STICKY_DESTROY(m);
   RECT r{0, 0, 10, 10};

@@ -15,7 +15,7 @@ namespace {
 
 using xb::Value;
 
-TEST(Profiles, WrittenAndReadBack) {
+TEST(SystemProfilesTest, WrittenAndReadBack) {
   testsupport::TempDir dir;
   const std::string ini = (dir / "KORVANEL.INI").string();
   EXPECT_TRUE(wb::WRITEPVPROFSTRING("LAST_NEG", "NEGOCIO", "01", ini));
@@ -36,7 +36,7 @@ TEST(Profiles, WrittenAndReadBack) {
 
 // A line break in a section, key or value would start a section or key of its own: such an
 // entry is refused and the file stays as it was.
-TEST(Profiles, LineBreaksNeverMakeSectionsOrKeys) {
+TEST(SystemProfilesTest, LineBreaksNeverMakeSectionsOrKeys) {
   testsupport::TempDir dir;
   const std::string ini = (dir / "prueba.ini").string();
   ASSERT_TRUE(wb::WRITEPVPROFSTRING("LAST_NEG", "NEGOCIO", "01", ini));
@@ -61,7 +61,7 @@ TEST(Profiles, LineBreaksNeverMakeSectionsOrKeys) {
   }
 }
 
-TEST(Clipboard, TextSetAndGot) {
+TEST(SystemClipboardTest, TextSetAndGot) {
   HWND owner = wbtest::make_window();
   ASSERT_TRUE(wb::OPENCLIPBOARD(wbtest::handle_of(owner)));
   ASSERT_TRUE(wb::EMPTYCLIPBOARD());
@@ -76,7 +76,7 @@ TEST(Clipboard, TextSetAndGot) {
   DestroyWindow(owner);
 }
 
-class Files : public ::testing::Test {
+class SystemFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     source = (dir / "origen.dbf").string();
@@ -99,7 +99,7 @@ class Files : public ::testing::Test {
   std::string source, target;
 };
 
-TEST_F(Files, CopyCodes) {
+TEST_F(SystemFilesTest, CopyCodes) {
   const std::string missing = (dir / "falta.dbf").string();
   EXPECT_EQ(wb::COPYFILE(missing, target, Value(), true), -2);
   EXPECT_EQ(wb::COPYFILE(missing, target), -5);
@@ -122,7 +122,7 @@ TEST_F(Files, CopyCodes) {
   EXPECT_EQ(wb::REMOVEFILE(target), -1);
 }
 
-TEST_F(Files, CurrentPathAndDirectories) {
+TEST_F(SystemFilesTest, CurrentPathAndDirectories) {
   const std::string before = wb::CURRENTPATH();
   ASSERT_FALSE(before.empty());
   EXPECT_EQ(before.back(), '\\');
@@ -139,7 +139,7 @@ TEST_F(Files, CurrentPathAndDirectories) {
   DeleteFileA(temp.c_str());
 }
 
-TEST(Machine, NamesAndFacts) {
+TEST(SystemMachineTest, NamesAndFacts) {
   EXPECT_TRUE(wb::ENOUGHSPACE(3));
   const std::string user = wb::GETUSERNAME_EX();
   ASSERT_FALSE(user.empty());
@@ -171,7 +171,7 @@ class LogonName {
 };
 
 // The name comes with its zero byte while it fits 16 bytes; a longer one gives "".
-TEST(Machine, UserNameFitsSixteenBytesOrIsEmpty) {
+TEST(SystemMachineTest, UserNameFitsSixteenBytesOrIsEmpty) {
   struct Case {
     std::string name, expected;
   };
@@ -188,7 +188,7 @@ TEST(Machine, UserNameFitsSixteenBytesOrIsEmpty) {
   }
 }
 
-TEST(Memory, ShareableBlockForAListBox) {
+TEST(SystemMemoryTest, ShareableBlockForAListBox) {
   Value size = 32768, handle = 0;
   const auto high = wb::CREATEPVHEAP(size, handle);
   EXPECT_EQ(size.number(), 32768);
@@ -228,7 +228,7 @@ void CALLBACK close_refusal(HWND, UINT, UINT_PTR, DWORD) {
 
 // A program planted where a careless lookup would find it first never runs in place of the
 // one meant: not for an unquoted path with blanks, not from the current folder.
-TEST(Programs, PlantedProgramsNeverStandIn) {
+TEST(SystemProgramsTest, PlantedProgramsNeverStandIn) {
   testsupport::TempDir dir;
   const std::string marker = wbtest::program_dir() + "wbmark.exe";
   const std::string folder = (dir / "Hot Folder").string();
@@ -272,7 +272,7 @@ TEST(Programs, PlantedProgramsNeverStandIn) {
 
 // When the program an unquoted line names is missing, the line is refused with a message; the
 // program planted where its first words would name one never starts instead.
-TEST(Programs, MissingProgramIsRefusedNotReplaced) {
+TEST(SystemProgramsTest, MissingProgramIsRefusedNotReplaced) {
   testsupport::TempDir dir;
   const std::string marker = wbtest::program_dir() + "wbmark.exe";
   const std::string folder = (dir / "Hot Folder").string();

@@ -17,7 +17,7 @@ using wbtest::handle_of;
 using wbtest::hwnd_of;
 using xb::Value;
 
-TEST(Messages, GetTextIntoABlankBufferPassedByReference) {
+TEST(WindowMessagesTest, GetTextIntoABlankBufferPassedByReference) {
   HWND edit = CreateWindowExA(0, "EDIT", "", WS_POPUP, 0, 0, 200, 30, nullptr, nullptr,
                               GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(edit, nullptr);
@@ -37,7 +37,7 @@ TEST(Messages, GetTextIntoABlankBufferPassedByReference) {
 
 // A by-reference text shorter than what the message writes: the answer comes back whole, up to
 // its first zero byte, and nothing past the variable's own bytes is overwritten.
-TEST(Messages, AnswerLongerThanTheVariableComesBackWhole) {
+TEST(WindowMessagesTest, AnswerLongerThanTheVariableComesBackWhole) {
   const auto noop = block([](wb::Handle, std::uint32_t, std::uint32_t, std::int32_t) { return Value(0); });
   const wb::Handle dlg = wb::CREATEDIALOGEX(handle_of(GetModuleHandleA(nullptr)), Value(101), 0, noop);
   ASSERT_NE(dlg, 0u);
@@ -91,7 +91,7 @@ TEST(Messages, AnswerLongerThanTheVariableComesBackWhole) {
 
 // A text passed by value to a dialog item goes up to its first zero byte (SENDMESSAGE passes
 // every byte): the item sees the zero, then the copy's own end.
-TEST(Messages, DialogItemGetsTheTextUpToItsZero) {
+TEST(WindowMessagesTest, DialogItemGetsTheTextUpToItsZero) {
   const auto noop = block([](wb::Handle, std::uint32_t, std::uint32_t, std::int32_t) { return Value(0); });
   const wb::Handle dlg = wb::CREATEDIALOGEX(handle_of(GetModuleHandleA(nullptr)), Value(101), 0, noop);
   ASSERT_NE(dlg, 0u);
@@ -122,7 +122,7 @@ TEST(Messages, DialogItemGetsTheTextUpToItsZero) {
 }
 
 // A window whose callback records what arrives in wParam and lParam.
-class Receiver : public ::testing::Test {
+class WindowReceiverTest : public ::testing::Test {
  protected:
   void SetUp() override {
     hwnd = wbtest::make_window();
@@ -147,14 +147,14 @@ class Receiver : public ::testing::Test {
   std::string wparam_text, lparam_bytes;
 };
 
-TEST_F(Receiver, ValueTextsPassEveryByteAndTheirOwnText) {
+TEST_F(WindowReceiverTest, ValueTextsPassEveryByteAndTheirOwnText) {
   const std::string with_zero("ab\0cd", 5);
   EXPECT_EQ(wb::SENDMESSAGE(handle_of(hwnd), WM_USER, "xyz", Value(with_zero)), 9);
   EXPECT_EQ(wparam_text, "xyz");
   EXPECT_EQ(lparam_bytes, std::string("ab\0cd\0", 6));
 }
 
-TEST_F(Receiver, NumbersAndLogicalsByReferenceComeBack) {
+TEST_F(WindowReceiverTest, NumbersAndLogicalsByReferenceComeBack) {
   Value n = 10;
   wb::SENDMESSAGE(handle_of(hwnd), WM_USER + 1, 0, wb::ref(n));
   EXPECT_EQ(n.number(), 15);
@@ -163,7 +163,7 @@ TEST_F(Receiver, NumbersAndLogicalsByReferenceComeBack) {
   EXPECT_TRUE(flag.logical());
 }
 
-TEST(Messages, CopyDataCarriesTheTextWithItsZero) {
+TEST(WindowMessagesTest, CopyDataCarriesTheTextWithItsZero) {
   HWND target = wbtest::make_window();
   std::string received;
   std::uint32_t sender = 0;
@@ -180,7 +180,7 @@ TEST(Messages, CopyDataCarriesTheTextWithItsZero) {
   DestroyWindow(target);
 }
 
-TEST(Messages, GetMessageOnQuitFillsTheList) {
+TEST(WindowMessagesTest, GetMessageOnQuitFillsTheList) {
   wb::POSTQUITMESSAGE(3);
   Value msg;
   EXPECT_FALSE(wb::GETMESSAGE(msg, 0, 0, 0));
@@ -194,7 +194,7 @@ TEST(Messages, GetMessageOnQuitFillsTheList) {
   EXPECT_EQ(msg[7].number(), p.y);
 }
 
-TEST(Messages, PeekAndDispatchCarryTheSevenFields) {
+TEST(WindowMessagesTest, PeekAndDispatchCarryTheSevenFields) {
   HWND w = wbtest::make_window();
   std::int32_t seen_l = 0;
   wb::SUBCLASSWINDOW(handle_of(w), block([&](wb::Handle, std::uint32_t m, std::uint32_t, std::int32_t l) -> Value {
@@ -213,12 +213,12 @@ TEST(Messages, PeekAndDispatchCarryTheSevenFields) {
   DestroyWindow(w);
 }
 
-TEST(Messages, MessageQueueSizes) {
+TEST(WindowMessagesTest, MessageQueueSizes) {
   EXPECT_EQ(wb::SET_MESSAGEQUEUE(121), -1);
   EXPECT_EQ(wb::SET_MESSAGEQUEUE(96), 1);
 }
 
-TEST(DialogItems, ShortIdSwitch) {
+TEST(WindowDialogItemsTest, ShortIdSwitch) {
   HWND parent = wbtest::make_window();
   HWND child = CreateWindowExA(0, "STATIC", "x", WS_CHILD, 0, 0, 10, 10, parent,
                                reinterpret_cast<HMENU>(std::uintptr_t(65535)), nullptr, nullptr);
@@ -232,7 +232,7 @@ TEST(DialogItems, ShortIdSwitch) {
   DestroyWindow(parent);
 }
 
-TEST(Rectangles, PointsAndInvalidation) {
+TEST(WindowRectanglesTest, PointsAndInvalidation) {
   HWND w = wbtest::make_window(120, 80, 300, 200, WS_POPUP | WS_VISIBLE);
   ASSERT_TRUE(testsupport::pump_until([&] { return GetUpdateRect(w, nullptr, FALSE) == FALSE; }));
   const Value client = wb::GETCLIENTRECT(handle_of(w));
@@ -257,7 +257,7 @@ TEST(Rectangles, PointsAndInvalidation) {
 }
 
 // Every creation entry point hands each of its arguments to the window it makes.
-TEST(Windows, CreationArgumentsReachTheWindow) {
+TEST(WindowsTest, CreationArgumentsReachTheWindow) {
   struct Case {
     const char* name;
     std::function<wb::Handle(const std::string& title)> create;
@@ -297,7 +297,7 @@ TEST(Windows, CreationArgumentsReachTheWindow) {
   }
 }
 
-TEST(Windows, CreateFindAndState) {
+TEST(WindowsTest, CreateFindAndState) {
   // The process id keeps the title this program's own while other test programs run.
   const std::string title = "Ventana de prueba única " + std::to_string(GetCurrentProcessId());
   const wb::Handle w = wb::CREATEWINDOWEX(0, "STATIC", title, WS_POPUP, 1, 2, 30, 40, 0, 0,
@@ -318,7 +318,7 @@ TEST(Windows, CreateFindAndState) {
   EXPECT_EQ(wb::GETWINDOWTEXT(w), "");
 }
 
-TEST(Resources, StringsAndSystemCursors) {
+TEST(WindowResourcesTest, StringsAndSystemCursors) {
   EXPECT_EQ(wb::LOADSTRING(wb::_GETINSTANCE(), 301), "Cheque número %s");
   EXPECT_EQ(wb::LOADSTRING(wb::_GETINSTANCE(), 9999), "");
   EXPECT_NE(wb::LOADCURSOR(Value(), 32512), 0u);
@@ -350,7 +350,7 @@ std::string shown_by_alert(const Value& v) {
   return alert_text;
 }
 
-TEST(Alert, ShowsValuesAsText) {
+TEST(WindowAlertTest, ShowsValuesAsText) {
   EXPECT_EQ(shown_by_alert(12), "12");
   char program[MAX_PATH];
   GetModuleFileNameA(nullptr, program, MAX_PATH);

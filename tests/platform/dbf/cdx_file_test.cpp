@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(CdxFile, OrdersAreNumberedAsTheTagsWereMade) {
+TEST(CdxFileTest, OrdersAreNumberedAsTheTagsWereMade) {
   struct Case {
     std::vector<std::string> made;
   } cases[] = {
@@ -45,7 +45,7 @@ TEST(CdxFile, OrdersAreNumberedAsTheTagsWereMade) {
 
 // A search that ended in a leaf, then the removal that empties and unlinks that leaf: the key
 // is not found there again.
-TEST(CdxFile, AKeyRemovedWithItsLeafIsNotFoundAgain) {
+TEST(CdxFileTest, AKeyRemovedWithItsLeafIsNotFoundAgain) {
   struct Case {
     const char* name;
     bool from_first;  // removes from the first key on (else from the last one back)

@@ -59,7 +59,7 @@ void read_everything(const std::string& path) {
   }
 }
 
-TEST(DamagedFiles, NamedCasesFailCleanly) {
+TEST(DamagedFilesTest, NamedCasesFailCleanly) {
   testsupport::TempDir dir;
   make_sample(dir);
   const std::string dbf = read_all(dir / "MUESTRA.DBF"), cdx = read_all(dir / "MUESTRA.CDX"),
@@ -130,7 +130,7 @@ TEST(DamagedFiles, NamedCasesFailCleanly) {
   EXPECT_EQ(read_all(dir / "MUESTRA.FPT"), fpt);
 }
 
-TEST(DamagedFiles, MutatedFilesNeverCrashOrHang) {
+TEST(DamagedFilesTest, MutatedFilesNeverCrashOrHang) {
   testsupport::TempDir dir;
   make_sample(dir);
   xb::reset_settings();

@@ -52,7 +52,7 @@ bool tag_interior(const std::uint8_t* p) {
   return p[0] < 2 && p[1] == 0 && p[2] >= 2 && std::memcmp(p + 12, "K000", 4) == 0;
 }
 
-TEST(DamagedFiles, IndexPagesThatDecodeToNonsenseAreReported) {
+TEST(DamagedFilesTest, IndexPagesThatDecodeToNonsenseAreReported) {
   struct Case {
     const char* what;
     int records;
@@ -130,7 +130,7 @@ std::size_t leaf_after(const std::string& cdx, int n) {
   return at;
 }
 
-TEST(DamagedFiles, LeavesOutOfOrderWithEachOtherAreReportedByEveryWalk) {
+TEST(DamagedFilesTest, LeavesOutOfOrderWithEachOtherAreReportedByEveryWalk) {
   testsupport::TempDir dir;
   const int records = 3000;
   std::string path = make_keyed(dir, records);
@@ -171,7 +171,7 @@ TEST(DamagedFiles, LeavesOutOfOrderWithEachOtherAreReportedByEveryWalk) {
   }
 }
 
-TEST(DamagedFiles, MemoPointerBeyondThirtyTwoBitsIsReported) {
+TEST(DamagedFilesTest, MemoPointerBeyondThirtyTwoBitsIsReported) {
   struct Case {
     const char* digits;
   } cases[] = {
@@ -219,7 +219,7 @@ void set_next_free(const fs::path& fpt, std::uint32_t block) {
   write_all(fpt, data);
 }
 
-TEST(DamagedFiles, MemoNextFreeBlockIsNeitherFollowedNorInTheHeader) {
+TEST(DamagedFilesTest, MemoNextFreeBlockIsNeitherFollowedNorInTheHeader) {
   struct Case {
     const char* what;
     std::uint32_t next_free;
@@ -257,7 +257,7 @@ TEST(DamagedFiles, MemoNextFreeBlockIsNeitherFollowedNorInTheHeader) {
   }
 }
 
-TEST(DamagedFiles, MemoBlockNumbersPastThirtyTwoBitsAreRefused) {
+TEST(DamagedFilesTest, MemoBlockNumbersPastThirtyTwoBitsAreRefused) {
   // Blocks of one byte reach the last block number at 4 GiB, which a sparse file holds cheaply.
   struct Case {
     const char* what;

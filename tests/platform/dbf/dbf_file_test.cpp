@@ -21,7 +21,7 @@ std::string stamp_of(xb::Date d) {
   return {char(xb::year(d) - 1900), char(xb::month(d)), char(xb::day(d))};
 }
 
-TEST(DbfFile, HeaderDateCountsYearsFrom1900) {
+TEST(DbfFileTest, HeaderDateCountsYearsFrom1900) {
   testsupport::TempDir dir;
   std::string path = (dir / "FECHAS.DBF").string();
   struct Case {

@@ -23,7 +23,7 @@ void set_block_header(const fs::path& fpt, std::uint64_t at, std::uint32_t kind,
 // A record's pointer that leads to a block another engine has freed (it rewrote the memo
 // between this program's read of the record and of the block) reads as an empty memo, never
 // as the free area's old bytes, and a new text for that record goes elsewhere.
-TEST(FptFile, ABlockThatHoldsNoMemoReadsEmptyAndIsNotWrittenOver) {
+TEST(FptFileTest, ABlockThatHoldsNoMemoReadsEmptyAndIsNotWrittenOver) {
   const std::string text = "texto de la nota original";
   struct Case {
     const char* what;

@@ -119,7 +119,7 @@ struct SharedTable {
   dbf::Workspace ws;
 };
 
-TEST(LockBytes, RecordAndFileLocksSitWhereTheOtherEnginesLook) {
+TEST(LockBytesTest, RecordAndFileLocksSitWhereTheOtherEnginesLook) {
   struct Case {
     const char* what;
     bool with_index;
@@ -151,7 +151,7 @@ TEST(LockBytes, RecordAndFileLocksSitWhereTheOtherEnginesLook) {
   }
 }
 
-TEST(LockBytes, AppendWaitsForTheHeaderByte) {
+TEST(LockBytesTest, AppendWaitsForTheHeaderByte) {
   struct Case {
     const char* what;
     bool with_index;
@@ -174,7 +174,7 @@ TEST(LockBytes, AppendWaitsForTheHeaderByte) {
   }
 }
 
-TEST(LockBytes, MemoAllocationTakesTheMemoFilesFirstByte) {
+TEST(LockBytesTest, MemoAllocationTakesTheMemoFilesFirstByte) {
   struct Case {
     const char* what;
     std::uint64_t held;

@@ -11,7 +11,7 @@
 
 namespace {
 
-TEST(PeerCdx, EveryTagWalksInTheOtherEnginesOrder) {
+TEST(PeerCdxTest, EveryTagWalksInTheOtherEnginesOrder) {
   testsupport::TempDir dir;
   std::string path = dbftest::copy_peer(dir);
   xb::reset_settings();
@@ -48,7 +48,7 @@ TEST(PeerCdx, EveryTagWalksInTheOtherEnginesOrder) {
   xb::reset_settings();
 }
 
-TEST(PeerCdx, FieldsMemosAndSeeksReadBack) {
+TEST(PeerCdxTest, FieldsMemosAndSeeksReadBack) {
   testsupport::TempDir dir;
   std::string path = dbftest::copy_peer(dir);
   xb::reset_settings();

@@ -13,7 +13,7 @@ namespace {
 
 using dbftest::Worker;
 
-TEST(Processes, TwoAppendersLoseNothingAndDuplicateNothing) {
+TEST(ProcessesTest, TwoAppendersLoseNothingAndDuplicateNothing) {
   testsupport::TempDir dir;
   std::string path = (dir / "COMPART.DBF").string();
   dbf::Workspace::create(path, {{"ID", 'N', 2, 0}, {"SEQ", 'N', 6, 0}, {"NOMBRE", 'C', 12, 0}});
@@ -85,7 +85,7 @@ void wait_for_an_append() {
   ++g_appending->straddled;
 }
 
-TEST(Processes, OpenersNeverSeeCorruptionWhileAnotherProcessAppends) {
+TEST(ProcessesTest, OpenersNeverSeeCorruptionWhileAnotherProcessAppends) {
   testsupport::TempDir dir;
   std::string path = (dir / "CRECE.DBF").string();
   dbf::Workspace::create(path, {{"ID", 'N', 2, 0}, {"SEQ", 'N', 6, 0}, {"NOMBRE", 'C', 12, 0}});
@@ -118,7 +118,7 @@ TEST(Processes, OpenersNeverSeeCorruptionWhileAnotherProcessAppends) {
   EXPECT_EQ(ws.current().record_count(), std::uint32_t(appends));
 }
 
-TEST(Processes, AHeldLockIsRefusedToTheOtherProcess) {
+TEST(ProcessesTest, AHeldLockIsRefusedToTheOtherProcess) {
   testsupport::TempDir dir;
   std::string path = (dir / "BLOQUEO.DBF").string();
   dbf::Workspace::create(path, {{"ID", 'N', 2, 0}, {"SEQ", 'N', 6, 0}, {"NOMBRE", 'C', 12, 0}});
@@ -144,7 +144,7 @@ namespace {
 
 // Locks belong to the program: two areas of one table (here in two work-area sets of one
 // program) get the same record at once, and only the other process is refused.
-TEST(Processes, LocksBelongToTheProgram) {
+TEST(ProcessesTest, LocksBelongToTheProgram) {
   testsupport::TempDir dir;
   std::string path = (dir / "BLOQUEO.DBF").string();
   dbf::Workspace::create(path, {{"ID", 'N', 2, 0}, {"SEQ", 'N', 6, 0}, {"NOMBRE", 'C', 12, 0}});
@@ -183,7 +183,7 @@ TEST(Processes, LocksBelongToTheProgram) {
 
 // Two areas of one table inside one transaction: one lock for the program, one view of the
 // record; the other process is still refused until the transaction ends.
-TEST(Processes, TwoAreasOfATableShareOneViewInsideATransaction) {
+TEST(ProcessesTest, TwoAreasOfATableShareOneViewInsideATransaction) {
   testsupport::TempDir dir;
   std::string path = (dir / "SALDOS.DBF").string();
   dbf::Workspace::create(path, {{"CUENTA", 'C', 6, 0}, {"SALDO", 'N', 14, 2}});

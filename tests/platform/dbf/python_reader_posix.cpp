@@ -15,7 +15,7 @@ bool python_dbf_available() {
   return std::system("/usr/bin/python3 -c 'import dbf' >/dev/null 2>&1") == 0;
 }
 
-TEST(PythonReader, ReadsTablesAndMemosWrittenHere) {
+TEST(PythonReaderTest, ReadsTablesAndMemosWrittenHere) {
   if (!python_dbf_available()) GTEST_SKIP() << "/usr/bin/python3 with the dbf module is missing";
   testsupport::TempDir dir;
   std::string path = (dir / "CHEQUES.DBF").string();

@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(StoredNumbers, RoundedAsTheRuntimeRoundsUpToEachWidthsMaximum) {
+TEST(StoredNumbersTest, RoundedAsTheRuntimeRoundsUpToEachWidthsMaximum) {
   testsupport::TempDir dir;
   xb::reset_settings();
   std::string path = (dir / "NUMEROS.DBF").string();

@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(ServerProbe, MissingDataPathDoesNotAnswer) {
+TEST(ClientServerProbeTest, MissingDataPathDoesNotAnswer) {
   testsupport::TempDir dir;
   int error = 0;
   EXPECT_FALSE(tableserver::server_loaded((dir / "NADA").string(), &error));
@@ -22,7 +22,7 @@ TEST(ServerProbe, MissingDataPathDoesNotAnswer) {
   EXPECT_EQ(error, 0);
 }
 
-TEST(ServerProbe, ConnectionsAreCountedByTheManagementAnswer) {
+TEST(ClientServerProbeTest, ConnectionsAreCountedByTheManagementAnswer) {
   testsupport::TempDir dir;
   ASSERT_TRUE(tableserver::server_loaded(dir.str()));
   const int before = tableserver::management_info(dir.str())->sessions;
@@ -41,7 +41,7 @@ TEST(ServerProbe, ConnectionsAreCountedByTheManagementAnswer) {
   EXPECT_TRUE(tableserver::proprietary_locking());
 }
 
-TEST(ServedPaths, OnlyBelowTheDataPath) {
+TEST(ClientServedPathsTest, OnlyBelowTheDataPath) {
   struct Case {
     const char* root;
     const char* path;
@@ -59,7 +59,7 @@ TEST(ServedPaths, OnlyBelowTheDataPath) {
   }
 }
 
-class ServerTables : public testing::Test {
+class ClientServerTablesTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(tableserver::server_loaded(dir_.str()));
@@ -69,7 +69,7 @@ class ServerTables : public testing::Test {
   dbf::Workspace ws_;
 };
 
-TEST_F(ServerTables, OpensBelowTheDataPathWithTheRecordCache) {
+TEST_F(ClientServerTablesTest, OpensBelowTheDataPathWithTheRecordCache) {
   const int area = tableserver::open_table(ws_, (dir_ / "CUENTA.DBF").string(), {}, 25);
   EXPECT_EQ(ws_.table(area)->record_cache(), 25);
 
@@ -83,7 +83,7 @@ TEST_F(ServerTables, OpensBelowTheDataPathWithTheRecordCache) {
   }
 }
 
-TEST_F(ServerTables, RollbackUndoesAndCommitKeeps) {
+TEST_F(ClientServerTablesTest, RollbackUndoesAndCommitKeeps) {
   tableserver::open_table(ws_, (dir_ / "CUENTA.DBF").string(), {}, 0);
   dbf::Table& t = ws_.current();
 
@@ -109,7 +109,7 @@ TEST_F(ServerTables, RollbackUndoesAndCommitKeeps) {
   EXPECT_EQ(t.get("NOMBRE").text(), "SEGUNDO   ");
 }
 
-TEST(ServerClock, IsTheWorkstationClock) {
+TEST(ClientServerClockTest, IsTheWorkstationClock) {
   const auto t = tableserver::server_time();
   EXPECT_FALSE(t.date.empty());
   EXPECT_GE(t.milliseconds, 0);

@@ -66,7 +66,7 @@ std::string mutate(std::string s, std::mt19937& rng) {
   return s;
 }
 
-TEST(Fuzz, ExpressionCompilerNeverCrashes) {
+TEST(FuzzTest, ExpressionCompilerNeverCrashes) {
   reset_settings();
   const FixedRecord record;
   const std::vector<std::string> seeds = {
@@ -99,7 +99,7 @@ TEST(Fuzz, ExpressionCompilerNeverCrashes) {
   EXPECT_GT(compiled, 500);  // the mutants reach the evaluator, not only the scanner
 }
 
-TEST(Fuzz, NestingAndLengthLimits) {
+TEST(FuzzTest, NestingAndLengthLimits) {
   EXPECT_THROW(compile(std::string(5000, '(') + "1" + std::string(5000, ')')), Error);
   std::string chain = "1";
   for (int i = 0; i < 5000; ++i) chain += "+1";
@@ -110,7 +110,7 @@ TEST(Fuzz, NestingAndLengthLimits) {
   EXPECT_THROW(compile(nested), Error);
 }
 
-TEST(Fuzz, TransformAndPictureEditNeverCrash) {
+TEST(FuzzTest, TransformAndPictureEditNeverCrash) {
   reset_settings();
   std::mt19937 rng(77);
   const std::string alphabet = "9#XA!NLY,.-@ZRE(BCXK $*/:";

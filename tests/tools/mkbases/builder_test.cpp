@@ -46,7 +46,7 @@ std::string cell(const std::vector<mkbases::Cell>& row, const char* field) {
   return "";
 }
 
-class Builder : public testing::Test {
+class BuilderTest : public testing::Test {
  protected:
   const mkbases::Schema& schema = mkbases_test::project_schema();
   const mkbases::DemoData& demo = mkbases_test::project_demo();
@@ -60,7 +60,7 @@ class Builder : public testing::Test {
   void SetUp() override { options.program_folder = folder; }
 };
 
-TEST_F(Builder, CreatesEveryTableInItsFolderOnce) {
+TEST_F(BuilderTest, CreatesEveryTableInItsFolderOnce) {
   auto report = mkbases::build(schema, nullptr, options, store);
   EXPECT_EQ(report.created.size(), schema.tables.size());
   EXPECT_EQ(store.creates, static_cast<int>(schema.tables.size()));
@@ -74,7 +74,7 @@ TEST_F(Builder, CreatesEveryTableInItsFolderOnce) {
   EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(folder) / "TEMP"));
 }
 
-TEST_F(Builder, SecondRunChangesNothing) {
+TEST_F(BuilderTest, SecondRunChangesNothing) {
   options.demo = true;
   mkbases::build(schema, &demo, options, store);
   auto before = store.files.size();
@@ -87,7 +87,7 @@ TEST_F(Builder, SecondRunChangesNothing) {
   EXPECT_EQ(store.files.size(), before);
 }
 
-TEST_F(Builder, OverwriteAndNamedTables) {
+TEST_F(BuilderTest, OverwriteAndNamedTables) {
   options.tables = {"cuen_lib", "ENTIDA"};
   auto first = mkbases::build(schema, nullptr, options, store);
   EXPECT_EQ(first.created, (std::vector<std::string>{"BASES\\CUEN_LIB.DBF", "BASES\\ENTIDA.DBF"}));
@@ -100,7 +100,7 @@ TEST_F(Builder, OverwriteAndNamedTables) {
   EXPECT_THROW(mkbases::build(schema, nullptr, options, store), std::runtime_error);
 }
 
-TEST_F(Builder, DemoRowsGoOnlyIntoTablesMadeNow) {
+TEST_F(BuilderTest, DemoRowsGoOnlyIntoTablesMadeNow) {
   options.tables = {"ENTIDA"};
   mkbases::build(schema, nullptr, options, store);  // an empty ENTIDA already there
   options.tables.clear();
@@ -112,7 +112,7 @@ TEST_F(Builder, DemoRowsGoOnlyIntoTablesMadeNow) {
   EXPECT_GT(demo.rows_of("MENUS").size(), 10000u);
 }
 
-TEST_F(Builder, GeneratedPasswordsAreShownAndStoredScrambled) {
+TEST_F(BuilderTest, GeneratedPasswordsAreShownAndStoredScrambled) {
   options.demo = true;
   auto report = mkbases::build(schema, &demo, options, store);
   const auto& users = store.find(bases, "USUARIOS.DBF")->rows;
@@ -129,7 +129,7 @@ TEST_F(Builder, GeneratedPasswordsAreShownAndStoredScrambled) {
   EXPECT_NE(report.generated_passwords[0].second, report.generated_passwords[1].second);
 }
 
-TEST_F(Builder, TypedPasswordsAreUpperCasedAndNotShown) {
+TEST_F(BuilderTest, TypedPasswordsAreUpperCasedAndNotShown) {
   options.demo = true;
   std::vector<std::pair<std::string, int>> asked;
   options.password_for = [&](const std::string& login, int min_length) {
@@ -145,7 +145,7 @@ TEST_F(Builder, TypedPasswordsAreUpperCasedAndNotShown) {
   EXPECT_EQ(mkbases::scramble_password(cell(users[0], "PASSWORD")), "CLAVE1    ");
 }
 
-TEST_F(Builder, UnusablePasswordStopsBeforeAnythingIsWritten) {
+TEST_F(BuilderTest, UnusablePasswordStopsBeforeAnythingIsWritten) {
   options.demo = true;
   options.password_for = [](const std::string&, int) { return std::string("ABC"); };  // below 6
   try {
@@ -157,7 +157,7 @@ TEST_F(Builder, UnusablePasswordStopsBeforeAnythingIsWritten) {
   EXPECT_EQ(store.creates, 0);
 }
 
-TEST_F(Builder, NoPasswordIsMadeForAKeptUserTable) {
+TEST_F(BuilderTest, NoPasswordIsMadeForAKeptUserTable) {
   options.tables = {"USUARIOS"};
   mkbases::build(schema, nullptr, options, store);
   options.tables.clear();
@@ -166,7 +166,7 @@ TEST_F(Builder, NoPasswordIsMadeForAKeptUserTable) {
   EXPECT_TRUE(report.generated_passwords.empty());
 }
 
-TEST_F(Builder, ATableThatFailsHalfWayIsNotLeftBehind) {
+TEST_F(BuilderTest, ATableThatFailsHalfWayIsNotLeftBehind) {
   options.demo = true;
   store.fail_rows_of = "CUEN_LIB";
   EXPECT_THROW(mkbases::build(schema, &demo, options, store), std::runtime_error);

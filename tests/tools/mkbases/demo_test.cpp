@@ -22,7 +22,7 @@ const mkbases::Schema& tiny_schema() {
   return s;
 }
 
-TEST(DemoParse, RowsValuesQuotesAndRanges) {
+TEST(DemoParseTest, RowsValuesQuotesAndRanges) {
   auto d = parse_demo(
       "# comment\n"
       "[T]\n"
@@ -44,7 +44,7 @@ TEST(DemoParse, RowsValuesQuotesAndRanges) {
   EXPECT_EQ(cells[1].text, "uno\r\ndos");
 }
 
-TEST(DemoParse, MalformedInputIsRefused) {
+TEST(DemoParseTest, MalformedInputIsRefused) {
   for (const char* text : {"NOMBRE = x\n", "[T]\nNOMBRE x\n", "[T\n", "[T]\nA = 1\nA = 2\n",
                            "[T]\nID = 9..7\n", "[T]\nNOMBRE = \xE2\x82\xAC\xF0\x9F\x98\x80\n"})
     EXPECT_THROW(parse_demo(text), mkbases::FormatError) << text;
@@ -52,7 +52,7 @@ TEST(DemoParse, MalformedInputIsRefused) {
   EXPECT_EQ(parse_demo("[T]\nNOMBRE = \xE2\x82\xAC\n").rows[0].values[0].text, "\x80");
 }
 
-TEST(DemoCells, ValuesMustFitTheirFields) {
+TEST(DemoCellsTest, ValuesMustFitTheirFields) {
   const auto* t = tiny_schema().find("T");
   const struct {
     const char* field;
@@ -93,7 +93,7 @@ TEST(DemoCells, ValuesMustFitTheirFields) {
   EXPECT_TRUE(cells[2].logical);
 }
 
-TEST(DemoCheck, RefusesTemplatesUnknownTablesAndWrittenPasswords) {
+TEST(DemoCheckTest, RefusesTemplatesUnknownTablesAndWrittenPasswords) {
   auto d = parse_demo("[TMP]\nA = x\n[NADA]\nA = 1\n[USUARIOS]\nNOMBRE = JUAN\nPASSWORD = 123\n");
   auto problems = mkbases::check_demo(d, tiny_schema());
   ASSERT_EQ(problems.size(), 3u);
@@ -104,7 +104,7 @@ TEST(DemoCheck, RefusesTemplatesUnknownTablesAndWrittenPasswords) {
 
 // --- the demo company of data/ ---------------------------------------------------------------
 
-class ProjectDemo : public testing::Test {
+class DemoProjectTest : public testing::Test {
  protected:
   const mkbases::DemoData& demo = mkbases_test::project_demo();
 
@@ -123,14 +123,14 @@ class ProjectDemo : public testing::Test {
   }
 };
 
-TEST_F(ProjectDemo, FitsTheSchema) {
+TEST_F(DemoProjectTest, FitsTheSchema) {
   for (const std::string& p : mkbases::check_demo(demo, mkbases_test::project_schema()))
     ADD_FAILURE() << p;
   EXPECT_EQ(rows("F_SYS").size(), 1u);
   ASSERT_EQ(rows("NEGOCIOS").size(), 1u);
 }
 
-TEST_F(ProjectDemo, HasWhatAChequeIssueNeeds) {
+TEST_F(DemoProjectTest, HasWhatAChequeIssueNeeds) {
   const auto* company = rows("NEGOCIOS").at(0);
   std::string code = value(company, "CODIGO");
   std::string accounting = value(company, "MONEDA_CON");
@@ -174,7 +174,7 @@ TEST_F(ProjectDemo, HasWhatAChequeIssueNeeds) {
   EXPECT_GE(currencies.size(), 2u);
 }
 
-TEST_F(ProjectDemo, HasWhatABankBookPostingNeeds) {
+TEST_F(DemoProjectTest, HasWhatABankBookPostingNeeds) {
   const auto* company = rows("NEGOCIOS").at(0);
   EXPECT_EQ(where("SERIALES", "CODIGO", value(company, "DIARIO7")).size(), 1u);
   // Concepts of both kinds offered in the movement form.
@@ -190,7 +190,7 @@ TEST_F(ProjectDemo, HasWhatABankBookPostingNeeds) {
   EXPECT_FALSE(rows("PARTIDAS").empty());
 }
 
-TEST_F(ProjectDemo, RunningBalancesAndSeriesAgreeWithTheMovements) {
+TEST_F(DemoProjectTest, RunningBalancesAndSeriesAgreeWithTheMovements) {
   std::map<std::string, int> kind;  // concept -> 0 withdrawal, 1 deposit
   for (const auto* c : rows("CONCEPT5"))
     kind[value(c, "CONCEPTO")] = std::atoi(value(c, "TIPO").c_str());

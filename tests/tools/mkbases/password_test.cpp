@@ -11,7 +11,7 @@ using mkbases::scramble_password;
 
 namespace {
 
-TEST(Password, ScrambleXorsEachCharacterWithItsPosition) {
+TEST(PasswordTest, ScrambleXorsEachCharacterWithItsPosition) {
   EXPECT_EQ(scramble_password("ABC"), std::string("@@@") + std::string(7, ' '));
   EXPECT_EQ(scramble_password("SECRETO1"), std::string("RG@") + char('R' ^ 4) + char('E' ^ 5) +
                                                char('T' ^ 6) + char('O' ^ 7) + char('1' ^ 8) +
@@ -21,20 +21,20 @@ TEST(Password, ScrambleXorsEachCharacterWithItsPosition) {
   EXPECT_EQ(scramble_password("ABCDEFGHIJKL"), scramble_password("ABCDEFGHIJ"));
 }
 
-TEST(Password, ScrambleIsItsOwnInverse) {
+TEST(PasswordTest, ScrambleIsItsOwnInverse) {
   for (const char* p : {"ABC", "CLAVE2026", "ZZZZZZZZZZ", "Ñ9ÁÉ"}) {
     std::string padded = std::string(p) + std::string(10 - std::string(p).size(), ' ');
     EXPECT_EQ(scramble_password(scramble_password(p)), padded) << p;
   }
 }
 
-TEST(Password, LeadingBlanksCountFromTheStartOfTheText) {
+TEST(PasswordTest, LeadingBlanksCountFromTheStartOfTheText) {
   // n is the trimmed length (2) but positions 1..n of the text itself are changed.
   EXPECT_EQ(scramble_password(" AB"),
             std::string(1, ' ' ^ 1) + char('A' ^ 2) + "B" + std::string(7, ' '));
 }
 
-TEST(Password, ProblemsOfTypedPasswords) {
+TEST(PasswordTest, ProblemsOfTypedPasswords) {
   const struct {
     const char* password;
     int min_length;
@@ -52,7 +52,7 @@ TEST(Password, ProblemsOfTypedPasswords) {
     EXPECT_EQ(password_problem(c.password, c.min_length).empty(), c.ok) << c.password;
 }
 
-TEST(Password, GeneratedPasswordsAreStorableAndDiffer) {
+TEST(PasswordTest, GeneratedPasswordsAreStorableAndDiffer) {
   std::set<std::string> seen;
   for (int i = 0; i < 20; ++i) {
     std::string p = mkbases::generate_password();
@@ -64,7 +64,7 @@ TEST(Password, GeneratedPasswordsAreStorableAndDiffer) {
   EXPECT_EQ(seen.size(), 20u);
 }
 
-TEST(Password, UpperCaseOfCodePage1252) {
+TEST(PasswordTest, UpperCaseOfCodePage1252) {
   EXPECT_EQ(xb::upper("año\xF7x\x9A\xFF"
                                   "9"),
             "AÑO\xF7X\x8A\x9F"

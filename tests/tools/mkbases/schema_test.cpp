@@ -21,7 +21,7 @@ mkbases::TableDef one_table(const std::string& text) {
   return s.tables.at(0);
 }
 
-TEST(SchemaParse, ReadsFieldsTagsAndClauses) {
+TEST(SchemaParseTest, ReadsFieldsTagsAndClauses) {
   auto s = parse_schema(
       "# head comment\n"
       "table ENC_X\n"
@@ -53,7 +53,7 @@ TEST(SchemaParse, ReadsFieldsTagsAndClauses) {
   EXPECT_EQ(s.find("enc_x"), &s.tables[0]);
 }
 
-TEST(SchemaParse, MalformedLinesNameTheirLine) {
+TEST(SchemaParseTest, MalformedLinesNameTheirLine) {
   const struct {
     const char* text;
     int line;
@@ -78,7 +78,7 @@ TEST(SchemaParse, MalformedLinesNameTheirLine) {
   }
 }
 
-TEST(SchemaKeys, ShapeOfKeyExpressions) {
+TEST(SchemaKeysTest, ShapeOfKeyExpressions) {
   auto t = one_table(
       "NEGOCIO C 15\nCUENTA C 15\nMONTO N 16,2\nANO N 4\nFECHA D\nLIMITE D\nNULO C 1\nOK L\n");
   const struct {
@@ -118,7 +118,7 @@ TEST(SchemaKeys, ShapeOfKeyExpressions) {
   for (const char* k : bad) EXPECT_EQ(key_shape(t, k).type, 0) << k;
 }
 
-TEST(SchemaCheck, FindsBrokenLimits) {
+TEST(SchemaCheckTest, FindsBrokenLimits) {
   const struct {
     const char* text;
     const char* problem;
@@ -147,7 +147,7 @@ TEST(SchemaCheck, FindsBrokenLimits) {
   EXPECT_THAT(check_table(one_table("")), testing::Contains(HasSubstr("no fields")));
 }
 
-TEST(SchemaCheck, TablesThatWouldShareAFile) {
+TEST(SchemaCheckTest, TablesThatWouldShareAFile) {
   // Names differing in case are one file; so are names alike in their first 8 characters.
   auto s = parse_schema("table pDOC\n A C 1\ntable PDOC\n A C 1\n");
   EXPECT_THAT(mkbases::check_schema(s), testing::Contains(HasSubstr("table twice")));
@@ -155,14 +155,14 @@ TEST(SchemaCheck, TablesThatWouldShareAFile) {
   EXPECT_THAT(mkbases::check_schema(s), testing::Contains(HasSubstr("file name DET_DEPT")));
 }
 
-TEST(ProjectSchema, EveryTableIsSound) {
+TEST(SchemaProjectTest, EveryTableIsSound) {
   const auto& schema = mkbases_test::project_schema();
   EXPECT_GT(schema.tables.size(), 250u);
   for (const std::string& p : mkbases::check_schema(schema)) ADD_FAILURE() << p;
 }
 
 // Seeks other code builds: each must be a prefix of its tag's key.
-TEST(ProjectSchema, SeekKeysOfTheBankTables) {
+TEST(SchemaProjectTest, SeekKeysOfTheBankTables) {
   const auto& schema = mkbases_test::project_schema();
   const struct {
     const char* table;
@@ -198,7 +198,7 @@ const mkbases::FieldDef* field_of(const mkbases::TableDef& t, const std::string&
   return nullptr;
 }
 
-TEST(ProjectSchema, DistributionFactorsTwoToNine) {
+TEST(SchemaProjectTest, DistributionFactorsTwoToNine) {
   const auto* t = mkbases_test::project_schema().find("CONTA_F");
   ASSERT_NE(t, nullptr);
   for (int factor = 2; factor <= 9; ++factor) {
@@ -216,7 +216,7 @@ TEST(ProjectSchema, DistributionFactorsTwoToNine) {
 
 // Rates written from a looked-up or reversed rate may be reciprocals: 1/510 must come back
 // within a millionth of a per cent, and a rate of 999999 must still fit.
-TEST(ProjectSchema, RateFieldsHoldReciprocals) {
+TEST(SchemaProjectTest, RateFieldsHoldReciprocals) {
   const std::pair<const char*, const char*> cases[] = {
       {"DET_AS", "T_CAMBIO"},   {"DET_AS", "T_CAMBIO2"},  {"D_LIB_AU", "T_CAMBIO"},
       {"DET_FOL", "T_CAMBIO"},  {"DET_FOL", "OCAMBIO"},   {"ENC_CHEQ", "CAMBIO"},

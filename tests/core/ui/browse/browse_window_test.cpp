@@ -727,7 +727,7 @@ TEST_F(BrowseWindowTest, AColumnResizedByMouseIsWrittenBack) {
 
 // The browse with its cells editable in the grid's cell-edit mode: CODE, NUM, FECHA and
 // ACTIVO into their fields, a note through its own callback; the boxes kept.
-class BrowseCellEditTest : public BrowseWindowTest {
+class BrowseWindowCellEditTest : public BrowseWindowTest {
  protected:
   enum Col { kCode = 1, kNum, kFecha, kActivo, kNota };
   void SetUp() override {
@@ -788,7 +788,7 @@ class BrowseCellEditTest : public BrowseWindowTest {
   }};
 };
 
-TEST_F(BrowseCellEditTest, TheTypedTextIsStoredByTheColumnsType) {
+TEST_F(BrowseWindowCellEditTest, TheTypedTextIsStoredByTheColumnsType) {
   const xb::Date day(2460123);
   struct Case {
     const char* name;
@@ -865,7 +865,7 @@ TEST_F(BrowseWindowTest, StoredAmountsAreReadUnderTheColumnsPicture) {
   }
 }
 
-TEST_F(BrowseCellEditTest, AChangeIsAnnouncedToTheOtherPrograms) {
+TEST_F(BrowseWindowCellEditTest, AChangeIsAnnouncedToTheOtherPrograms) {
   frame_.app._NetworkRefresh(true);
   struct Case {
     const char* name;
@@ -903,7 +903,7 @@ TEST_F(BrowseCellEditTest, AChangeIsAnnouncedToTheOtherPrograms) {
   frame_.app._NetworkRefresh(false);
 }
 
-TEST_F(BrowseCellEditTest, AFailedStoreLosesNothing) {
+TEST_F(BrowseWindowCellEditTest, AFailedStoreLosesNothing) {
   struct Case {
     const char* name;
     int col;
@@ -941,7 +941,7 @@ TEST_F(BrowseCellEditTest, AFailedStoreLosesNothing) {
   }
 }
 
-TEST_F(BrowseCellEditTest, TheEditsKeysMoveBetweenCellsAndRows) {
+TEST_F(BrowseWindowCellEditTest, TheEditsKeysMoveBetweenCellsAndRows) {
   struct Case {
     const char* name;
     int row, col;
@@ -983,7 +983,7 @@ TEST_F(BrowseCellEditTest, TheEditsKeysMoveBetweenCellsAndRows) {
   }
 }
 
-TEST_F(BrowseCellEditTest, EscapePutsBackWhatTheCellShows) {
+TEST_F(BrowseWindowCellEditTest, EscapePutsBackWhatTheCellShows) {
   struct Case {
     const char* name;
     bool stored_first;
@@ -1007,7 +1007,7 @@ TEST_F(BrowseCellEditTest, EscapePutsBackWhatTheCellShows) {
   EXPECT_EQ(SendMessageA(edit(), WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS, DLGC_WANTALLKEYS);
 }
 
-TEST_F(BrowseCellEditTest, SetPictureByTypeAndPicture) {
+TEST_F(BrowseWindowCellEditTest, SetPictureByTypeAndPicture) {
   struct Case {
     const char* name;
     char type;
@@ -1034,7 +1034,7 @@ TEST_F(BrowseCellEditTest, SetPictureByTypeAndPicture) {
   }
 }
 
-TEST_F(BrowseCellEditTest, InsertStoresTheCellAppendsAndOpensTheNewRecord) {
+TEST_F(BrowseWindowCellEditTest, InsertStoresTheCellAppendsAndOpensTheNewRecord) {
   dbf::Table& t = table_.table();
   std::vector<std::uint32_t> filled;
   browse_.bAppend = [&](std::uint32_t recno) {
@@ -1093,7 +1093,7 @@ TEST_F(BrowseCellEditTest, InsertStoresTheCellAppendsAndOpensTheNewRecord) {
   }
 }
 
-TEST_F(BrowseCellEditTest, CtrlDeleteInTheEditTakesTheRow) {
+TEST_F(BrowseWindowCellEditTest, CtrlDeleteInTheEditTakesTheRow) {
   dbf::Table& t = table_.table();
   struct Case {
     const char* name;

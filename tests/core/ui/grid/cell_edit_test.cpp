@@ -23,7 +23,7 @@ class SessionDates {
   xb::Settings saved_;
 };
 
-TEST(EditcellTest, WriteCellTextOnASharedTable) {
+TEST(CellEditTest, WriteCellTextOnASharedTable) {
   SessionDates dates;
   gridtest::GridTable t(gridtest::numbered_rows(10), true);
   dbf::Table& table = t.table();
@@ -74,7 +74,7 @@ TEST(EditcellTest, WriteCellTextOnASharedTable) {
   }
 }
 
-TEST(EditcellTest, ImpossibleDateRefusedNotBlanked) {
+TEST(CellEditTest, ImpossibleDateRefusedNotBlanked) {
   SessionDates dates;
   gridtest::GridTable t(gridtest::numbered_rows(3), true);
   dbf::Table& table = t.table();
@@ -105,7 +105,7 @@ TEST(EditcellTest, ImpossibleDateRefusedNotBlanked) {
   }
 }
 
-class EditcellWindowTest : public gridtest::GridWindowTest {
+class CellEditWindowTest : public gridtest::GridWindowTest {
  protected:
   // Opens the box over the NUM cell of the current row with `key`; `type` runs once it is open.
   bool edit(WPARAM key, const std::function<void(HWND)>& type) {
@@ -125,7 +125,7 @@ class EditcellWindowTest : public gridtest::GridWindowTest {
   }
 };
 
-TEST_F(EditcellWindowTest, EditsTheCurrentCell) {
+TEST_F(CellEditWindowTest, EditsTheCurrentCell) {
   struct Case {
     const char* name;
     WPARAM key;
@@ -158,7 +158,7 @@ TEST_F(EditcellWindowTest, EditsTheCurrentCell) {
   }
 }
 
-TEST_F(EditcellWindowTest, FirstTypedKeyReplacesAnAmount) {
+TEST_F(CellEditWindowTest, FirstTypedKeyReplacesAnAmount) {
   grid_.Col_Pos = 2;
   struct Case {
     const char* name;
@@ -197,7 +197,7 @@ TEST_F(EditcellWindowTest, FirstTypedKeyReplacesAnAmount) {
 // The box starts with the character the starting key produces, the key given as the keyboard
 // gives it: it goes down on the grid's list, is translated, and the grid's key callback opens
 // the box.
-TEST_F(EditcellWindowTest, StartsWithTheCharacterTheKeyProduces) {
+TEST_F(CellEditWindowTest, StartsWithTheCharacterTheKeyProduces) {
   struct Case {
     const char* name;
     WPARAM vk;
@@ -267,7 +267,7 @@ int first_ink_row(HWND h, const RECT& r) {
   return int(p.y);
 }
 
-TEST_F(EditcellWindowTest, TheBoxsTextStandsWhereTheCellsStood) {
+TEST_F(CellEditWindowTest, TheBoxsTextStandsWhereTheCellsStood) {
   grid_.Col_Pos = 2;  // the amount "10"
   InvalidateRect(grid_.hWnd(), nullptr, TRUE);
   pump_paint();
@@ -291,7 +291,7 @@ TEST_F(EditcellWindowTest, TheBoxsTextStandsWhereTheCellsStood) {
   EXPECT_EQ(box_ink, cell_ink);
 }
 
-TEST_F(EditcellWindowTest, AQuitWhileTheBoxIsOpenGoesOnToTheProgramsLoop) {
+TEST_F(CellEditWindowTest, AQuitWhileTheBoxIsOpenGoesOnToTheProgramsLoop) {
   bool opened = false;
   const bool written = edit(VK_RETURN, [&](HWND) {
     opened = true;
@@ -306,7 +306,7 @@ TEST_F(EditcellWindowTest, AQuitWhileTheBoxIsOpenGoesOnToTheProgramsLoop) {
   EXPECT_DOUBLE_EQ(table_.table().get("NUM").number(), 10);
 }
 
-TEST(EditcellTest, AmountPicturesGetTheReplacingFunction) {
+TEST(CellEditTest, AmountPicturesGetTheReplacingFunction) {
   struct Case {
     const char* name;
     std::string picture, edited;
@@ -330,7 +330,7 @@ namespace {
 
 // The box is the dialog of template "EDICION" with its edit 500; "clear" starts a text as blanks
 // of its length, and Escape leaves the field as it was.
-TEST_F(EditcellWindowTest, TheBoxOfTemplateEDICIONAndItsClearArgument) {
+TEST_F(CellEditWindowTest, TheBoxOfTemplateEDICIONAndItsClearArgument) {
   // The box's text without trailing blanks: a cleared text shows none of its value.
   auto trimmed = [](std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();

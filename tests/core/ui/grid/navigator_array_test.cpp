@@ -56,7 +56,7 @@ struct ArrayGrid {
   Navigator nav;
 };
 
-TEST(NavigatorTest, ArrayOfTenInTwelveRows) {
+TEST(NavigatorArrayNavigatorTest, ArrayOfTenInTwelveRows) {
   ArrayGrid g(numbered(10), 12);
   g.nav.refresh_all(0, -1);
   ASSERT_EQ(g.codes(), code_range(1, 10));
@@ -73,7 +73,7 @@ TEST(NavigatorTest, ArrayOfTenInTwelveRows) {
   EXPECT_EQ(g.nav.source().recno(), 10u);
 }
 
-TEST(NavigatorTest, ArrayLineAndPageMovesAtTheEdges) {
+TEST(NavigatorArrayNavigatorTest, ArrayLineAndPageMovesAtTheEdges) {
   ArrayGrid g(numbered(30), 12);
   g.nav.refresh_all(0, -1);
   for (const auto& s : gridtest::thirty_in_twelve_steps()) {
@@ -85,7 +85,7 @@ TEST(NavigatorTest, ArrayLineAndPageMovesAtTheEdges) {
   }
 }
 
-TEST(NavigatorTest, ArrayThumbBeyondTheElementsShowsTheLastPage) {
+TEST(NavigatorArrayNavigatorTest, ArrayThumbBeyondTheElementsShowsTheLastPage) {
   ArrayGrid g(numbered(60), 12);
   g.nav.refresh_all(0, -1);
   for (const auto& c : gridtest::sixty_in_twelve_thumbs()) {
@@ -97,7 +97,7 @@ TEST(NavigatorTest, ArrayThumbBeyondTheElementsShowsTheLastPage) {
   }
 }
 
-TEST(NavigatorTest, ArrayRefreshesSeeTheChangedArray) {
+TEST(NavigatorArrayNavigatorTest, ArrayRefreshesSeeTheChangedArray) {
   xb::Value rows = numbered(20);
   ArrayGrid g(rows, 12);
   g.nav.refresh_all(0, 5);  // A00005 on the first row
@@ -130,7 +130,7 @@ TEST(NavigatorTest, ArrayRefreshesSeeTheChangedArray) {
   EXPECT_EQ(g.codes().back(), "Z00021");
 }
 
-TEST(NavigatorTest, EmptyArrayShowsNoRows) {
+TEST(NavigatorArrayNavigatorTest, EmptyArrayShowsNoRows) {
   ArrayGrid g(xb::Value::new_array(), 12);
   g.nav.refresh_all(0, -1);
   for (auto mode : {ScrollMode::LineDown, ScrollMode::PageDown, ScrollMode::LineUp, ScrollMode::PageUp}) {

@@ -819,7 +819,7 @@ int CALLBACK collect_drawing(HDC, HANDLETABLE*, const ENHMETARECORD* rec, int, L
 }
 
 // Prints the tree (Activo opened, two leaves left) into a metafile of the screen.
-class TreePrintTest : public TreeViewTest {
+class TreeViewPrintTest : public TreeViewTest {
  public:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(TreeViewTest::SetUp());
@@ -868,7 +868,7 @@ class TreePrintTest : public TreeViewTest {
   }
 };
 
-TEST_F(TreePrintTest, PlaceTextPutsTheTextAtItsColumn) {
+TEST_F(TreeViewPrintTest, PlaceTextPutsTheTextAtItsColumn) {
   struct Case {
     const char* name;
     std::vector<double> place;
@@ -906,7 +906,7 @@ TEST_F(TreePrintTest, PlaceTextPutsTheTextAtItsColumn) {
   }
 }
 
-TEST_F(TreePrintTest, TabSizeIndentsTheDeeperLevels) {
+TEST_F(TreeViewPrintTest, TabSizeIndentsTheDeeperLevels) {
   tree_->TAB_SIZE = 0;
   const auto base = print().items();
   ASSERT_EQ(base.size(), 6u);
@@ -925,7 +925,7 @@ TEST_F(TreePrintTest, TabSizeIndentsTheDeeperLevels) {
   }
 }
 
-TEST_F(TreePrintTest, PointedLineLeadsThePlacedText) {
+TEST_F(TreeViewPrintTest, PointedLineLeadsThePlacedText) {
   struct Case {
     const char* name;
     int pointed;
@@ -950,7 +950,7 @@ TEST_F(TreePrintTest, PointedLineLeadsThePlacedText) {
   }
 }
 
-TEST_F(TreePrintTest, LinesAndPicturesBesideTheTexts) {
+TEST_F(TreeViewPrintTest, LinesAndPicturesBesideTheTexts) {
   uitest::PlantedPictures planted;
   for (const char* f : {"FOLDER.BMP", "FOLDOPEN.BMP", "TVHEAD1.BMP", "NEWOPEN.BMP", "NEWCLOSE.BMP", "LEAF.BMP", "FOUND1.BMP"})
     planted.plant(f, 16, 16, RGB(0, 128, 0));
@@ -980,7 +980,7 @@ TEST_F(TreePrintTest, LinesAndPicturesBesideTheTexts) {
   }
 }
 
-TEST_F(TreePrintTest, HelpersMoveTheLine) {
+TEST_F(TreeViewPrintTest, HelpersMoveTheLine) {
   struct Case {
     const char* name;
     std::function<int(TREEVIEW&)> call;  // from the data callback of Caja; the y it answers

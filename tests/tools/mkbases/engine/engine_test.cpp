@@ -24,7 +24,7 @@ std::string pad(std::string s, size_t n) {
   return s;
 }
 
-class BuiltDataSet : public testing::Test {
+class EngineBuiltDataSetTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     temp_ = new testsupport::TempDir;
@@ -57,10 +57,10 @@ class BuiltDataSet : public testing::Test {
   static testsupport::TempDir* temp_;
   static mkbases::BuildReport* report_;
 };
-testsupport::TempDir* BuiltDataSet::temp_ = nullptr;
-mkbases::BuildReport* BuiltDataSet::report_ = nullptr;
+testsupport::TempDir* EngineBuiltDataSetTest::temp_ = nullptr;
+mkbases::BuildReport* EngineBuiltDataSetTest::report_ = nullptr;
 
-TEST_F(BuiltDataSet, EveryTableOpensWithItsFieldsAndTags) {
+TEST_F(EngineBuiltDataSetTest, EveryTableOpensWithItsFieldsAndTags) {
   const auto& schema = mkbases_test::project_schema();
   EXPECT_EQ(report_->created.size(), schema.tables.size());
   EXPECT_TRUE(report_->generated_passwords.empty());
@@ -87,7 +87,7 @@ TEST_F(BuiltDataSet, EveryTableOpensWithItsFieldsAndTags) {
   }
 }
 
-TEST_F(BuiltDataSet, SecondRunChangesNothing) {
+TEST_F(EngineBuiltDataSetTest, SecondRunChangesNothing) {
   std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> before;
   for (const auto& e : fs::recursive_directory_iterator(folder()))
     if (e.is_regular_file()) before[e.path().string()] = {e.file_size(), e.last_write_time()};
@@ -105,7 +105,7 @@ TEST_F(BuiltDataSet, SecondRunChangesNothing) {
   EXPECT_TRUE(before == after);
 }
 
-TEST_F(BuiltDataSet, LoginFindsTheSupervisorWithTheScrambledPassword) {
+TEST_F(EngineBuiltDataSetTest, LoginFindsTheSupervisorWithTheScrambledPassword) {
   dbf::Workspace ws;
   dbf::Table& users = open(ws, "USUARIOS");
   ASSERT_TRUE(users.set_order("USUARIOS"));
@@ -119,7 +119,7 @@ TEST_F(BuiltDataSet, LoginFindsTheSupervisorWithTheScrambledPassword) {
   EXPECT_FALSE(users.seek(xb::Value(pad("DEMO", 15) + "0")));
 }
 
-TEST_F(BuiltDataSet, ChequeIssueFindsItsSettingsThroughTheTags) {
+TEST_F(EngineBuiltDataSetTest, ChequeIssueFindsItsSettingsThroughTheTags) {
   dbf::Workspace ws;
   std::string company = pad("DEMO", 15);
   dbf::Table& settings = open(ws, "F_CHEQUE");
@@ -152,7 +152,7 @@ TEST_F(BuiltDataSet, ChequeIssueFindsItsSettingsThroughTheTags) {
   EXPECT_DOUBLE_EQ(rates.get("CAMBIO").number(), 510);
 }
 
-TEST_F(BuiltDataSet, RunningBalanceOrderEndsOnTheAccountBalance) {
+TEST_F(EngineBuiltDataSetTest, RunningBalanceOrderEndsOnTheAccountBalance) {
   dbf::Workspace ws;
   std::string key = pad("DEMO", 15) + pad("BNCR", 15) + pad("CC-200-001", 15);
   dbf::Table& movements = open(ws, "ENC_LIB");
@@ -173,7 +173,7 @@ TEST_F(BuiltDataSet, RunningBalanceOrderEndsOnTheAccountBalance) {
 
 // The schema check measures a key as the engine does when it creates the tag: a number keeps
 // the width of its field, so STR of a four-digit year is four characters, not ten.
-TEST(KeyShapes, AgreeWithTheKeysOfTheEngine) {
+TEST(EngineKeyShapesTest, AgreeWithTheKeysOfTheEngine) {
   const struct {
     const char* key;
     char type;

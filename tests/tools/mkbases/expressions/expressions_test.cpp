@@ -54,7 +54,7 @@ class TableNames : public xb::Resolver {
   const mkbases::TableDef& table_;
 };
 
-TEST(ProjectSchemaExpressions, EveryKeyAndConditionCompilesAgainstItsTable) {
+TEST(ExpressionsProjectSchemaTest, EveryKeyAndConditionCompilesAgainstItsTable) {
   int tags = 0;
   for (const auto& table : mkbases_test::project_schema().tables) {
     TableNames names(table);
