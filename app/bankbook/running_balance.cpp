@@ -1,6 +1,7 @@
 #include "app/bankbook/running_balance.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "core/data/key_prefix.h"
 #include "core/data/locks.h"
@@ -28,10 +29,9 @@ double balance_effect(std::optional<int> type, double amount) {
 double post_to_account_balance(const TableRef& accounts, std::optional<int> type, double amount) {
   const data::KeepArea keep(accounts);
   dbf::Table& t = accounts->table();
-  LOCK_FOR_MODIFY(accounts);
+  const data::RecordLock lock(accounts);
   const double balance = xb::round(t.get("SALDO").number_or(0) + balance_effect(type, amount), 2);
   t.put("SALDO", xb::Value(balance));
-  UNLOCK_FOR_MODIFY(accounts);
   return balance;
 }
 
@@ -48,8 +48,10 @@ void add_to_month_total(const TableRef& months, std::string_view company,
   dbf::Table& t = months->table();
   t.set_order("MES_LIB4");
   const double factor = data::effective_rate(rate);
+  std::optional<data::NewRecord> added;
+  std::optional<data::RecordLock> locked;
   if (!t.seek(xb::Value(month_total_key(company, ledger_account, date)))) {
-    ADD_NEW_REC(months);
+    added.emplace(months);
     t.put("NEGOCIO", xb::Value(company));
     t.put("CUENTA_CON", xb::Value(ledger_account));
     t.put("ANO", xb::Value(xb::year(date)));
@@ -57,11 +59,10 @@ void add_to_month_total(const TableRef& months, std::string_view company,
     t.put("DEBITO", xb::Value(0));
     t.put("CREDITO", xb::Value(0));
   } else {
-    LOCK_FOR_MODIFY(months);
+    locked.emplace(months);
   }
   t.put("DEBITO", xb::Value(xb::round(t.get("DEBITO").number_or(0) + debito * factor, 2)));
   t.put("CREDITO", xb::Value(xb::round(t.get("CREDITO").number_or(0) + credito * factor, 2)));
-  UNLOCK_FOR_MODIFY(months);
 }
 
 }  // namespace bankbook
@@ -118,10 +119,9 @@ void RECALC_L_B(const TableRef& concepts, const TableRef& movements, xb::Date da
   for (; data::key_starts_with(t, account_key); t.skip(1)) {
     const auto type = bankbook::concept_type(concepts, t.get("CONCEPTO").text_or(""));
     if (type != bankbook::kDeposit && type != bankbook::kWithdrawal) continue;
-    LOCK_FOR_MODIFY(movements);
+    const data::RecordLock lock(movements);
     balance = xb::round(balance + bankbook::balance_effect(type, t.get("MONTO").number_or(0)), 2);
     t.put("SALDO", xb::Value(balance));
-    UNLOCK_FOR_MODIFY(movements);
   }
 
   t.set_order(saved_order);

@@ -109,14 +109,12 @@ void CONTA_TRANSACTION::INIT() {
 
   if (found_open && mayoriza != 1) {
     select(ENC_AS);
-    LOCK_FOR_MODIFY(ENC_AS);
+    const data::RecordLock lock(ENC_AS);
     if (still_open_header(enc)) {
       Movimiento = enc.get("MOVIMIENTO").text_or("");
       enc.put("FECHA_MOD", xb::Value(XDATE()));
       enc.put("HORA_MOD", xb::Value(XTIME()));
-      UNLOCK_FOR_MODIFY(ENC_AS);
     } else {
-      UNLOCK_FOR_MODIFY(ENC_AS);
       found_open = false;
     }
   }
@@ -131,7 +129,7 @@ void CONTA_TRANSACTION::INIT() {
       throw xb::Break();
     }
     select(ENC_AS);
-    ADD_NEW_REC(ENC_AS);
+    data::NewRecord header(ENC_AS);
     enc.put("NEGOCIO", xb::Value(Negocio));
     enc.put("MOVIMIENTO", xb::Value(Movimiento));
     enc.put("FECHA", xb::Value(Fecha));
@@ -142,7 +140,7 @@ void CONTA_TRANSACTION::INIT() {
     enc.put("USUARIO_C", xb::Value(XUSER_ABREVIA));
     enc.put("INFO_USERC", xb::Value(header_stamp()));
     enc.put("AUTORIZADO", xb::Value(1));
-    UNLOCK_NEW_REC(ENC_AS);
+    header.release();
     enc.commit();
   }
 
@@ -197,7 +195,7 @@ std::optional<int> CONTA_TRANSACTION::write_line(EntryLine line) {
 
   select(DET_AS);
   dbf::Table& det = DET_AS->table();
-  ADD_NEW_REC(DET_AS);
+  data::NewRecord row(DET_AS);
   det.put("NEGOCIO", xb::Value(Negocio));
   det.put("FECHA", xb::Value(Fecha));
   det.put("MOVIMIENTO", xb::Value(Movimiento));
@@ -216,7 +214,7 @@ std::optional<int> CONTA_TRANSACTION::write_line(EntryLine line) {
   det.put("C_COSTO", xb::Value(line.c_costo));
   det.put("DOCUMENTO", xb::Value(line.documento ? *line.documento : doc));
   const std::uint32_t recno = det.recno();
-  UNLOCK_NEW_REC(DET_AS);
+  row.release();
 
   CurrencyTotal* total = nullptr;
   for (auto& t : Tot_D2) {
@@ -236,7 +234,7 @@ void CONTA_TRANSACTION::PROC_DET2(std::string_view c_analiza, std::string_view c
   data::KeepArea keep;
   select(DET_AS2);
   dbf::Table& split = DET_AS2->table();
-  ADD_NEW_REC(DET_AS2);
+  const data::NewRecord row(DET_AS2);
   split.put("NEGOCIO", xb::Value(Negocio));
   split.put("MOVIMIENTO", xb::Value(Movimiento));
   split.put("C_ANALIZA", xb::Value(c_analiza));
@@ -244,7 +242,6 @@ void CONTA_TRANSACTION::PROC_DET2(std::string_view c_analiza, std::string_view c
   split.put("DEBITO", xb::Value(debito));
   split.put("CREDITO", xb::Value(credito));
   split.put("INDEX_N", xb::Value(index_n));
-  UNLOCK_NEW_REC(DET_AS2);
 }
 
 void CONTA_TRANSACTION::PROC_LIGA(std::string_view liga, double monto, std::string_view moneda,
@@ -304,7 +301,7 @@ void CONTA_TRANSACTION::CLOSE_TRANSACTION() {
     }
     select(DET_AS);
     det.go_to(total.last_line);
-    LOCK_FOR_MODIFY(DET_AS);
+    const data::RecordLock lock(DET_AS);
     double debito = det.get("DEBITO").number_or(0);
     double credito = det.get("CREDITO").number_or(0);
     if (debito != 0) {
@@ -316,16 +313,14 @@ void CONTA_TRANSACTION::CLOSE_TRANSACTION() {
     apply_sign_rule(debito, credito);
     det.put("DEBITO", xb::Value(debito));
     det.put("CREDITO", xb::Value(credito));
-    UNLOCK_FOR_MODIFY(DET_AS);
   }
   if (unbalanced) {
     dbf::Table& enc = ENC_AS->table();
     enc.set_order("ENC_AS1");
     if (enc.seek(xb::Value(xb::padr(Negocio, 15) + xb::padr(Movimiento, 15)))) {
       select(ENC_AS);
-      LOCK_FOR_MODIFY(ENC_AS);
+      const data::RecordLock lock(ENC_AS);
       enc.put("CIERRA", xb::Value(0));
-      UNLOCK_FOR_MODIFY(ENC_AS);
     }
     Cierra = 0;
   }

@@ -53,9 +53,8 @@ bool has_field(const TableRef& t, const char* name) { return t->table().field_po
 template <class F>
 void write_locked(const TableRef& t, F&& write) {
   data::KeepArea keep(t);
-  LOCK_FOR_MODIFY(t);
+  const data::RecordLock lock(t);
   write();
-  UNLOCK_FOR_MODIFY(t);
 }
 
 }  // namespace
@@ -122,11 +121,10 @@ int count_failed_login(const std::string& company, const std::string& name) {
   } else {
     n = 1;
     data::KeepArea keep(ref);
-    ADD_NEW_REC(ref);
+    const data::NewRecord row(ref);
     t->FieldPut("NEGOCIO", xb::Value(company_key(company)));
     t->FieldPut("NOMBRE", xb::Value(xb::padr(xb::upper(name), 20)));
     t->FieldPut("FALLOS", xb::Value(1.0));
-    UNLOCK_NEW_REC(ref);
   }
   return n;
 }

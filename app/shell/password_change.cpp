@@ -92,10 +92,9 @@ int ACT_CLAVE::Save(const std::string& current, const std::string& fresh,
       box(hwnd_, "Se ha excedido el número máximo de Intentos permitidos", "ERROR");
       if (data::field_number(users, "SUPERVISOR") != 1) {
         data::KeepArea keep(uref);
-        LOCK_FOR_MODIFY(uref);
+        const data::RecordLock lock(uref);
         users->FieldPut("BLOQUEADO", xb::Value(1.0));
         users->FieldPut("INFO_BLOQ", xb::Value(data::info_user()));
-        UNLOCK_FOR_MODIFY(uref);
       }
       return -1;
     }
@@ -116,13 +115,12 @@ int ACT_CLAVE::Save(const std::string& current, const std::string& fresh,
   }
   {
     data::KeepArea keep(uref);
-    LOCK_FOR_MODIFY(uref);
+    const data::RecordLock lock(uref);
     users->FieldPut("PASSWORD", xb::Value(ENCRYPT_STRING(typed_password(fresh))));
     users->FieldPut("ADASIPA", xb::Value(1.0));
     users->FieldPut("F_CLAVE", xb::Value(XDATE()));
     users->FieldPut("H_CLAVE", xb::Value(XTIME()));
     users->FieldPut("INFO_CLAVE", xb::Value(data::info_user()));
-    UNLOCK_FOR_MODIFY(uref);
   }
   reset_failed_logins(company_, name);
   XFECHA_CLAVE = XDATE();
@@ -131,14 +129,13 @@ int ACT_CLAVE::Save(const std::string& current, const std::string& fresh,
     data::ScopedTable log(USE(nullptr, "ADASIPA"));
     const TableRef& lref = log;
     data::KeepArea keep(lref);
-    ADD_NEW_REC(lref);
+    const data::NewRecord row(lref);
     log->FieldPut("INFO_USER", xb::Value(data::info_user()));
     log->FieldPut("USUARIO", xb::Value(XUSER_ABREVIA));
     log->FieldPut("FECHA", xb::Value(XDATE()));
     log->FieldPut("HORA", xb::Value(XTIME()));
     log->FieldPut("NOMBRE", xb::Value(name));
     log->FieldPut("ORIGEN", xb::Value(double(kChangedAtLogin)));
-    UNLOCK_NEW_REC(lref);
   }
   box(hwnd_, "La Clave fue actualizada con Éxito", "Informe");
   return 1;

@@ -102,9 +102,8 @@ bool write_session_row(const SessionRow& row, const std::function<void(const Tab
   log->GoTo(row.recno);
   if (!is_session_row(ref, row)) return false;
   data::KeepArea keep(ref);
-  LOCK_FOR_MODIFY(ref);
+  const data::RecordLock lock(ref);
   write(ref);
-  UNLOCK_FOR_MODIFY(ref);
   return true;
 }
 
@@ -177,7 +176,7 @@ std::optional<LoginResult> Principal::Ingresar() {
     const TableRef& ref = log;
     const dbf::Table& t = log->table();
     data::KeepArea keep(ref);
-    ADD_NEW_REC(ref);
+    const data::NewRecord added(ref);
     auto put = [&](const char* field, const xb::Value& v) {
       if (t.field_pos(field) > 0) log->FieldPut(field, v);
     };
@@ -195,7 +194,6 @@ std::optional<LoginResult> Principal::Ingresar() {
     row.hora = data::field_text(log, "HORA");
     row.usuario = data::field_text(log, "USUARIO");
     if (t.field_pos("WS_HOST") > 0) row.ws_host = data::field_text(log, "WS_HOST");
-    UNLOCK_NEW_REC(ref);
   }
   XREC_E_S = row.recno;
   session_log_row() = row;

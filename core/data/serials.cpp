@@ -75,7 +75,7 @@ std::string GET_NXSERIAL(xb::ObjectRef, std::string_view company, std::string_vi
   std::string result = data::no_serial;
   dbf::Table& t = s.table->table();
   if (data::seek_series(t, data::series_key(company, "", code))) {
-    LOCK_FOR_MODIFY(s.table);
+    const data::RecordLock lock(s.table);
     data::reread(t);
     const data::SerialLayout layout = data::layout_of(t);
     const double next = data::numero(t) + 1;
@@ -88,7 +88,6 @@ std::string GET_NXSERIAL(xb::ObjectRef, std::string_view company, std::string_vi
       data::show_message({data::serial_too_long_message(code, next, layout), "Error",
                           data::MessageIcon::Stop});
     }
-    UNLOCK_FOR_MODIFY(s.table);
   }
   own.close();
   return result;
@@ -125,7 +124,7 @@ void CANCEL_SERIAL(xb::ObjectRef, std::string_view code, std::string_view number
   }
   bool lost = true;
   if (found) {
-    LOCK_FOR_MODIFY(series);
+    const data::RecordLock lock(series);
     data::reread(t);
     const data::SerialLayout layout = data::layout_of(t);
     const double last = data::numero(t);
@@ -137,16 +136,15 @@ void CANCEL_SERIAL(xb::ObjectRef, std::string_view code, std::string_view number
     } else if (text(last + 1) == given) {
       lost = false;  // already the next number again (a roll-back gave it back)
     }
-    UNLOCK_FOR_MODIFY(series);
   }
   if (lost) {
     data::ScopedTable bad(USE(nullptr, "BAD_SRLS", "BAD_SRLS"));
-    ADD_NEW_REC(bad);
+    data::NewRecord row(bad);
     dbf::Table& b = bad->table();
     b.put("USUARIO", xb::Value(user));
     b.put("CODIGO", xb::Value(std::string(code)));
     b.put("SERIAL", xb::Value(std::string(number)));
-    UNLOCK_NEW_REC(bad);
+    row.release();
     bad.close();
   }
   series.close();
