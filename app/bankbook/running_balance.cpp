@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/data/company.h"
 #include "core/data/key_prefix.h"
 #include "core/data/locks.h"
 #include "core/data/rates.h"
@@ -16,7 +17,7 @@ namespace bankbook {
 std::optional<int> concept_type(const TableRef& concepts, std::string_view concept_code) {
   dbf::Table& t = concepts->table();
   t.set_order("CONCEPT5");
-  if (!t.seek(xb::Value(xb::padr(XU_COMP, 15) + xb::padr(concept_code, 2)))) return std::nullopt;
+  if (!t.seek(xb::Value(data::company_key() + xb::padr(concept_code, 2)))) return std::nullopt;
   return int(t.get("TIPO").number_or(-1));
 }
 
@@ -37,7 +38,7 @@ double post_to_account_balance(const TableRef& accounts, std::optional<int> type
 
 std::string month_total_key(std::string_view company, std::string_view ledger_account,
                             xb::Date date) {
-  return xb::padr(company, 15) + xb::padr(ledger_account, 15) +
+  return data::company_key(company) + xb::padr(ledger_account, 15) +
          xb::str(double(xb::year(date)), 4, 0) + xb::str(double(xb::month(date)), 2, 0);
 }
 
@@ -74,7 +75,7 @@ double account_balance(std::string_view bank, std::string_view account) {
   const data::KeepArea keep;
   data::ScopedTable accounts(USE(nullptr, "CUEN_LIB", "CUEN_LIB"));
   double balance = 0;
-  if (accounts->Seek(xb::Value(xb::padr(XU_COMP, 15) + xb::padr(bank, 15) + xb::padr(account, 15)))) {
+  if (accounts->Seek(xb::Value(data::company_key() + xb::padr(bank, 15) + xb::padr(account, 15)))) {
     balance = accounts->FieldGet("SALDO").number_or(0);
   }
   accounts.close();
@@ -92,7 +93,7 @@ void RECALC_L_B(const TableRef& concepts, const TableRef& movements, xb::Date da
   t.set_order("ENC_LIB2");
 
   const std::string account_key =
-      xb::padr(XU_COMP, 15) + xb::padr(bank, 15) + xb::padr(account, 15);
+      data::company_key() + xb::padr(bank, 15) + xb::padr(account, 15);
   const std::string date_key = account_key + xb::dtos(date);
 
   t.seek(xb::Value(date_key), true);

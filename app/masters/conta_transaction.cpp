@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/data/company.h"
 #include "core/data/date_time.h"
 #include "core/data/fields.h"
 #include "core/data/key_prefix.h"
@@ -73,7 +74,7 @@ std::string CONTA_TRANSACTION::take_entry_number() {
   }
   data::ScopedTable clas_con(USE(nullptr, "CLAS_CON", "CLAS_CON"));
   std::string number(15, ' ');
-  if (clas_con->Seek(xb::Value(xb::padr(Negocio, 15) + Tipo))) {
+  if (clas_con->Seek(xb::Value(data::company_key(Negocio) + Tipo))) {
     number = GET_NXSERIAL(nullptr, Negocio, field_text(clas_con, "SERIAL"));
   }
   return number;
@@ -100,7 +101,7 @@ void CONTA_TRANSACTION::INIT() {
 
   dbf::Table& enc = ENC_AS->table();
   enc.set_order("ENC_AS4");
-  const std::string day_key = xb::padr(Negocio, 15) + xb::padr(Tipo, 2) + xb::dtos(Fecha);
+  const std::string day_key = data::company_key(Negocio) + xb::padr(Tipo, 2) + xb::dtos(Fecha);
   bool found_open = false;
   data::walk_key_prefix(enc, day_key, [&] {
     found_open = field_number(enc, "CERRADO") == 0;
@@ -156,7 +157,7 @@ int CONTA_TRANSACTION::fresh_index() {
   dbf::Table& det = DET_AS->table();
   const std::uint32_t at = det.recno();
   det.set_order("DET_AS5");
-  const std::string entry = xb::padr(Negocio, 15) + xb::padr(Movimiento, 15);
+  const std::string entry = data::company_key(Negocio) + xb::padr(Movimiento, 15);
   int n = 1;
   while (det.seek(xb::Value(entry + xb::str(double(n), 10, 0)))) ++n;
   det.go_to(at);
@@ -251,7 +252,7 @@ void CONTA_TRANSACTION::PROC_LIGA(std::string_view liga, double monto, std::stri
                                   std::optional<double> rate2) {
   monto = xb::round(monto, 2);
   if (monto == 0) return;
-  const std::string link_key = xb::padr(Negocio, 15) + xb::padr(liga, 15);
+  const std::string link_key = data::company_key(Negocio) + xb::padr(liga, 15);
   if (!LIGAS->Seek(xb::Value(link_key))) {
     write_line({.cuenta = "????", .debito = monto, .moneda = std::string(moneda), .rate = rate,
                 .descrip = std::string(descrip), .documento = documento, .c_costo = std::string(c_costo),
@@ -317,7 +318,7 @@ void CONTA_TRANSACTION::CLOSE_TRANSACTION() {
   if (unbalanced) {
     dbf::Table& enc = ENC_AS->table();
     enc.set_order("ENC_AS1");
-    if (enc.seek(xb::Value(xb::padr(Negocio, 15) + xb::padr(Movimiento, 15)))) {
+    if (enc.seek(xb::Value(data::company_key(Negocio) + xb::padr(Movimiento, 15)))) {
       select(ENC_AS);
       const data::RecordLock lock(ENC_AS);
       enc.put("CIERRA", xb::Value(0));

@@ -6,6 +6,7 @@
 #include "app/shell/passwords.h"
 #include "app/shell/splash.h"
 #include "app/shell/startup.h"
+#include "core/data/company.h"
 #include "core/data/fields.h"
 #include "core/data/locks.h"
 #include "core/data/session.h"
@@ -35,7 +36,6 @@ enum LoginControl : int {
   kAdsArea = 201,
 };
 
-constexpr std::size_t kCompanyWidth = 15;
 constexpr const char* kLockedTitle = "ATENCION";
 constexpr const char* kGloballyLocked = "Se encuentra globalmente bloqueado el Acceso al Sistema";
 
@@ -44,8 +44,6 @@ HWND box_owner = nullptr;  // the login dialog while it is open
 int box(const std::string& text, const std::string& title, UINT type = 0) {
   return ui::XMESSAGE_BOX(box_owner, text, title, type);
 }
-
-std::string company_key(const std::string& company) { return xb::padr(company, kCompanyWidth); }
 
 bool has_field(const TableRef& t, const char* name) { return t->table().field_pos(name) > 0; }
 
@@ -72,8 +70,8 @@ void scramble_plain(const TableRef& users, const std::string& company) {
   std::vector<std::uint32_t> plain;
   {
     data::KeepOrder order(users->table(), "USUARIO5");
-    users->Seek(xb::Value(company_key(company) + "0"));
-    while (!users->Eof() && data::field_text(users, "NEGOCIO") == company_key(company) &&
+    users->Seek(xb::Value(data::company_key(company) + "0"));
+    while (!users->Eof() && data::field_text(users, "NEGOCIO") == data::company_key(company) &&
            data::field_number(users, "ADASIPA") == 0) {
       plain.push_back(users->RecNo());
       users->Skip();
@@ -89,7 +87,7 @@ namespace {
 
 int company_limit(const std::string& company) {
   data::ScopedTable companies(USE(nullptr, "NEGOCIOS", "NEGOCIOS"));
-  if (!companies->Seek(xb::Value(company_key(company)))) return 0;
+  if (!companies->Seek(xb::Value(data::company_key(company)))) return 0;
   return int(data::optional_field_number(companies->table(), "INTENTOS"));
 }
 
@@ -100,7 +98,7 @@ int company_limit(const std::string& company) {
 namespace {
 constexpr const char* kFailedLogins = "INT_LOG";
 std::string user_key(const std::string& company, const std::string& name) {
-  return company_key(company) + xb::padr(xb::upper(name), 20);
+  return data::company_key(company) + xb::padr(xb::upper(name), 20);
 }
 }  // namespace
 
@@ -122,7 +120,7 @@ int count_failed_login(const std::string& company, const std::string& name) {
     n = 1;
     data::KeepArea keep(ref);
     const data::NewRecord row(ref);
-    t->FieldPut("NEGOCIO", xb::Value(company_key(company)));
+    t->FieldPut("NEGOCIO", xb::Value(data::company_key(company)));
     t->FieldPut("NOMBRE", xb::Value(xb::padr(xb::upper(name), 20)));
     t->FieldPut("FALLOS", xb::Value(1.0));
   }
@@ -145,7 +143,7 @@ LoginCheck UserLogin::Verificar(const std::string& company, const std::string& n
   const TableRef& uref = users;
   const int width = users->table().field(users->table().field_pos("NOMBRE")).len;
   const std::string key_name = xb::padr(xb::upper(name), width);
-  if (!users->Seek(xb::Value(company_key(company) + key_name)))
+  if (!users->Seek(xb::Value(data::company_key(company) + key_name)))
     return refuse(company, name, false, false, false);
   const bool supervisor = data::field_number(users, "SUPERVISOR") == 1;
   const bool has_flag = has_field(uref, "ADASIPA");
@@ -183,7 +181,7 @@ LoginCheck UserLogin::Verificar(const std::string& company, const std::string& n
   const dbf::Table& u = users->table();
   XSUPERACCESS = supervisor ? 1 : 0;
   XUSER_NUMBER = int(data::field_number(users, "CODIGO"));
-  XU_COMP = company_key(company);
+  XU_COMP = data::company_key(company);
   uUsuario = data::field_text(users, "USUARIO");
   XIDIOMA = int(data::optional_field_number(u, "IDIOMA")) + 1;
   XFECHA_CLAVE = u.field_pos("F_CLAVE") > 0 ? users->FieldGet("F_CLAVE").date() : xb::Date();
@@ -204,7 +202,7 @@ LoginCheck UserLogin::Verificar(const std::string& company, const std::string& n
   wb::WRITEPVPROFSTRING("LAST_NEG", "LAST_NEG", company, ini_file);
   uName = name;
   uPass = password;
-  uComp = company_key(company);
+  uComp = data::company_key(company);
   return LoginCheck::Ok;
 }
 
@@ -223,7 +221,7 @@ LoginCheck UserLogin::refuse(const std::string& company, const std::string& name
     data::ScopedTable users(USE(nullptr, "USUARIOS", "USUARIOS"));
     const TableRef& uref = users;
     const int width = users->table().field(users->table().field_pos("NOMBRE")).len;
-    if (users->Seek(xb::Value(company_key(company) + xb::padr(xb::upper(name), width))) &&
+    if (users->Seek(xb::Value(data::company_key(company) + xb::padr(xb::upper(name), width))) &&
         has_field(uref, "BLOQUEADO")) {
       write_locked(uref, [&] {
         users->FieldPut("BLOQUEADO", xb::Value(1.0));
@@ -268,14 +266,14 @@ void UserLogin::on_init(HWND hDlg) {
   }
   char last[64] = {};
   GetPrivateProfileStringA("LAST_NEG", "LAST_NEG", "", last, sizeof last, ini_file.c_str());
-  const std::string last_company = xb::padr(last, kCompanyWidth);
+  const std::string last_company = data::company_key(last);
   combo1.clear();
   HWND combo = GetDlgItem(hDlg, kCompanyCombo);
   int selected = 0;
   {
     data::ScopedTable companies(USE(nullptr, "NEGOCIOS", "NEGOCIOS"));
     for (companies->GoTop(); !companies->Eof(); companies->Skip()) {
-      const std::string code = xb::padr(data::field_text(companies, "CODIGO"), kCompanyWidth);
+      const std::string code = data::company_key(data::field_text(companies, "CODIGO"));
       if (code == last_company) selected = int(combo1.size());
       combo1.push_back(code);
       SendMessageA(combo, CB_ADDSTRING, 0,

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 
+#include "core/data/company.h"
 #include "core/data/date_time.h"
 #include "core/data/email_address.h"
 #include "core/data/locks.h"
@@ -491,7 +492,7 @@ bool store_user_email(xb::ObjectRef owner, std::string_view company, int user,
     return false;
   }
   ScopedTable users(USE(std::move(owner), "USUARIOS", "USUARIO3"));
-  if (!users->Seek(xb::padr(company, 15) + xb::str(double(user), 4))) return false;
+  if (!users->Seek(data::company_key(company) + xb::str(double(user), 4))) return false;
   const RecordLock lock(users);
   users->FieldPut("EMAIL", email);
   return true;

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/data/company.h"
 #include "core/data/fields.h"
 #include "core/data/locks.h"
 #include "core/data/messages.h"
@@ -15,7 +16,7 @@ namespace data {
 namespace {
 
 std::string series_key(std::string_view company, std::string_view user, std::string_view code) {
-  return xb::padr(company, 15) + xb::padr(user, 10) + xb::padr(xb::alltrim(code), 15);
+  return data::company_key(company) + xb::padr(user, 10) + xb::padr(xb::alltrim(code), 15);
 }
 
 SerialLayout layout_of(const dbf::Table& t) {
