@@ -12,6 +12,7 @@
 #include "core/data/session.h"
 #include "core/data/tables.h"
 #include "core/data/transactions.h"
+#include "core/data/users.h"
 #include "core/ui/handles.h"
 #include "core/ui/msgbox.h"
 #include "core/ui/toolbar.h"
@@ -139,12 +140,9 @@ void reset_failed_logins(const std::string& company, const std::string& name) {
 
 LoginCheck UserLogin::Verificar(const std::string& company, const std::string& name,
                                 const std::string& password) {
-  data::ScopedTable users(USE(nullptr, "USUARIOS", "USUARIOS"));
+  data::ScopedTable users(data::find_user(company, name));
+  if (!users) return refuse(company, name, false, false, false);
   const TableRef& uref = users;
-  const int width = users->table().field(users->table().field_pos("NOMBRE")).len;
-  const std::string key_name = xb::padr(xb::upper(name), width);
-  if (!users->Seek(xb::Value(data::company_key(company) + key_name)))
-    return refuse(company, name, false, false, false);
   const bool supervisor = data::field_number(users, "SUPERVISOR") == 1;
   const bool has_flag = has_field(uref, "ADASIPA");
   const bool scrambled = has_flag && data::field_number(users, "ADASIPA") == 1;
@@ -218,11 +216,9 @@ LoginCheck UserLogin::refuse(const std::string& company, const std::string& name
   if (count < limit) return LoginCheck::Retry;
   box("Se ha excedido el número máximo de Intentos permitidos", "ERROR");
   if (known && wrong_password && !supervisor) {
-    data::ScopedTable users(USE(nullptr, "USUARIOS", "USUARIOS"));
+    data::ScopedTable users(data::find_user(company, name));
     const TableRef& uref = users;
-    const int width = users->table().field(users->table().field_pos("NOMBRE")).len;
-    if (users->Seek(xb::Value(data::company_key(company) + xb::padr(xb::upper(name), width))) &&
-        has_field(uref, "BLOQUEADO")) {
+    if (users && has_field(uref, "BLOQUEADO")) {
       write_locked(uref, [&] {
         users->FieldPut("BLOQUEADO", xb::Value(1.0));
         if (has_field(uref, "INFO_BLOQ")) users->FieldPut("INFO_BLOQ", xb::Value(data::info_user()));

@@ -17,6 +17,7 @@
 #include "core/data/session.h"
 #include "core/data/tables.h"
 #include "core/data/transactions.h"
+#include "core/data/users.h"
 #include "core/data/waits.h"
 #include "core/ui/msgbox.h"
 #include "core/ui/subclass.h"
@@ -339,12 +340,9 @@ void Principal::check_deadline() {
 }
 
 LoginCheck Principal::Verif_Session(const std::string& name, const std::string& password) {
-  data::ScopedTable users(USE(nullptr, "USUARIOS", "USUARIOS"));
-  const int width = users->table().field(users->table().field_pos("NOMBRE")).len;
-  const std::string typed = xb::padr(xb::upper(name), width);
+  data::ScopedTable users(data::find_user(XU_COMP, name));
   // Another user's password never unlocks this session.
-  if (typed != xb::padr(xb::upper(uName), width) ||
-      !users->Seek(xb::Value(xb::padr(XU_COMP, 15) + typed)))
+  if (!users || data::field_text(users, "NOMBRE") != data::user_name_key(users->table(), uName))
     return refuse(XU_COMP, name, false, false, false);
   if (data::optional_field_number(users->table(), "BLOQUEADO") == 1) {
     ui::XMESSAGE_BOX(hwnd, "Ud. tiene temporalmente bloqueado el Acceso al Sistema", "ERROR", 0);
