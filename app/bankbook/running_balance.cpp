@@ -1,7 +1,9 @@
 #include "app/bankbook/running_balance.h"
 
 #include <cstdint>
+#include <optional>
 
+#include "core/data/company.h"
 #include "core/data/key_prefix.h"
 #include "core/data/locks.h"
 #include "core/data/rates.h"
@@ -15,7 +17,7 @@ namespace bankbook {
 std::optional<int> concept_type(const TableRef& concepts, std::string_view concept_code) {
   dbf::Table& t = concepts->table();
   t.set_order("CONCEPT5");
-  if (!t.seek(xb::Value(xb::padr(XU_COMP, 15) + xb::padr(concept_code, 2)))) return std::nullopt;
+  if (!t.seek(xb::Value(data::company_key() + xb::padr(concept_code, 2)))) return std::nullopt;
   return int(t.get("TIPO").number_or(-1));
 }
 
@@ -28,16 +30,15 @@ double balance_effect(std::optional<int> type, double amount) {
 double post_to_account_balance(const TableRef& accounts, std::optional<int> type, double amount) {
   const data::KeepArea keep(accounts);
   dbf::Table& t = accounts->table();
-  LOCK_FOR_MODIFY(accounts);
+  const data::RecordLock lock(accounts);
   const double balance = xb::round(t.get("SALDO").number_or(0) + balance_effect(type, amount), 2);
   t.put("SALDO", xb::Value(balance));
-  UNLOCK_FOR_MODIFY(accounts);
   return balance;
 }
 
 std::string month_total_key(std::string_view company, std::string_view ledger_account,
                             xb::Date date) {
-  return xb::padr(company, 15) + xb::padr(ledger_account, 15) +
+  return data::company_key(company) + xb::padr(ledger_account, 15) +
          xb::str(double(xb::year(date)), 4, 0) + xb::str(double(xb::month(date)), 2, 0);
 }
 
@@ -48,8 +49,10 @@ void add_to_month_total(const TableRef& months, std::string_view company,
   dbf::Table& t = months->table();
   t.set_order("MES_LIB4");
   const double factor = data::effective_rate(rate);
+  std::optional<data::NewRecord> added;
+  std::optional<data::RecordLock> locked;
   if (!t.seek(xb::Value(month_total_key(company, ledger_account, date)))) {
-    ADD_NEW_REC(months);
+    added.emplace(months);
     t.put("NEGOCIO", xb::Value(company));
     t.put("CUENTA_CON", xb::Value(ledger_account));
     t.put("ANO", xb::Value(xb::year(date)));
@@ -57,11 +60,10 @@ void add_to_month_total(const TableRef& months, std::string_view company,
     t.put("DEBITO", xb::Value(0));
     t.put("CREDITO", xb::Value(0));
   } else {
-    LOCK_FOR_MODIFY(months);
+    locked.emplace(months);
   }
   t.put("DEBITO", xb::Value(xb::round(t.get("DEBITO").number_or(0) + debito * factor, 2)));
   t.put("CREDITO", xb::Value(xb::round(t.get("CREDITO").number_or(0) + credito * factor, 2)));
-  UNLOCK_FOR_MODIFY(months);
 }
 
 }  // namespace bankbook
@@ -73,7 +75,7 @@ double account_balance(std::string_view bank, std::string_view account) {
   const data::KeepArea keep;
   data::ScopedTable accounts(USE(nullptr, "CUEN_LIB", "CUEN_LIB"));
   double balance = 0;
-  if (accounts->Seek(xb::Value(xb::padr(XU_COMP, 15) + xb::padr(bank, 15) + xb::padr(account, 15)))) {
+  if (accounts->Seek(xb::Value(data::company_key() + xb::padr(bank, 15) + xb::padr(account, 15)))) {
     balance = accounts->FieldGet("SALDO").number_or(0);
   }
   accounts.close();
@@ -91,7 +93,7 @@ void RECALC_L_B(const TableRef& concepts, const TableRef& movements, xb::Date da
   t.set_order("ENC_LIB2");
 
   const std::string account_key =
-      xb::padr(XU_COMP, 15) + xb::padr(bank, 15) + xb::padr(account, 15);
+      data::company_key() + xb::padr(bank, 15) + xb::padr(account, 15);
   const std::string date_key = account_key + xb::dtos(date);
 
   t.seek(xb::Value(date_key), true);
@@ -118,10 +120,9 @@ void RECALC_L_B(const TableRef& concepts, const TableRef& movements, xb::Date da
   for (; data::key_starts_with(t, account_key); t.skip(1)) {
     const auto type = bankbook::concept_type(concepts, t.get("CONCEPTO").text_or(""));
     if (type != bankbook::kDeposit && type != bankbook::kWithdrawal) continue;
-    LOCK_FOR_MODIFY(movements);
+    const data::RecordLock lock(movements);
     balance = xb::round(balance + bankbook::balance_effect(type, t.get("MONTO").number_or(0)), 2);
     t.put("SALDO", xb::Value(balance));
-    UNLOCK_FOR_MODIFY(movements);
   }
 
   t.set_order(saved_order);

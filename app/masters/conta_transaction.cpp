@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/data/company.h"
 #include "core/data/date_time.h"
 #include "core/data/fields.h"
 #include "core/data/key_prefix.h"
@@ -73,7 +74,7 @@ std::string CONTA_TRANSACTION::take_entry_number() {
   }
   data::ScopedTable clas_con(USE(nullptr, "CLAS_CON", "CLAS_CON"));
   std::string number(15, ' ');
-  if (clas_con->Seek(xb::Value(xb::padr(Negocio, 15) + Tipo))) {
+  if (clas_con->Seek(xb::Value(data::company_key(Negocio) + Tipo))) {
     number = GET_NXSERIAL(nullptr, Negocio, field_text(clas_con, "SERIAL"));
   }
   return number;
@@ -100,7 +101,7 @@ void CONTA_TRANSACTION::INIT() {
 
   dbf::Table& enc = ENC_AS->table();
   enc.set_order("ENC_AS4");
-  const std::string day_key = xb::padr(Negocio, 15) + xb::padr(Tipo, 2) + xb::dtos(Fecha);
+  const std::string day_key = data::company_key(Negocio) + xb::padr(Tipo, 2) + xb::dtos(Fecha);
   bool found_open = false;
   data::walk_key_prefix(enc, day_key, [&] {
     found_open = field_number(enc, "CERRADO") == 0;
@@ -109,14 +110,12 @@ void CONTA_TRANSACTION::INIT() {
 
   if (found_open && mayoriza != 1) {
     select(ENC_AS);
-    LOCK_FOR_MODIFY(ENC_AS);
+    const data::RecordLock lock(ENC_AS);
     if (still_open_header(enc)) {
       Movimiento = enc.get("MOVIMIENTO").text_or("");
       enc.put("FECHA_MOD", xb::Value(XDATE()));
       enc.put("HORA_MOD", xb::Value(XTIME()));
-      UNLOCK_FOR_MODIFY(ENC_AS);
     } else {
-      UNLOCK_FOR_MODIFY(ENC_AS);
       found_open = false;
     }
   }
@@ -131,7 +130,7 @@ void CONTA_TRANSACTION::INIT() {
       throw xb::Break();
     }
     select(ENC_AS);
-    ADD_NEW_REC(ENC_AS);
+    data::NewRecord header(ENC_AS);
     enc.put("NEGOCIO", xb::Value(Negocio));
     enc.put("MOVIMIENTO", xb::Value(Movimiento));
     enc.put("FECHA", xb::Value(Fecha));
@@ -142,7 +141,7 @@ void CONTA_TRANSACTION::INIT() {
     enc.put("USUARIO_C", xb::Value(XUSER_ABREVIA));
     enc.put("INFO_USERC", xb::Value(header_stamp()));
     enc.put("AUTORIZADO", xb::Value(1));
-    UNLOCK_NEW_REC(ENC_AS);
+    header.release();
     enc.commit();
   }
 
@@ -158,7 +157,7 @@ int CONTA_TRANSACTION::fresh_index() {
   dbf::Table& det = DET_AS->table();
   const std::uint32_t at = det.recno();
   det.set_order("DET_AS5");
-  const std::string entry = xb::padr(Negocio, 15) + xb::padr(Movimiento, 15);
+  const std::string entry = data::company_key(Negocio) + xb::padr(Movimiento, 15);
   int n = 1;
   while (det.seek(xb::Value(entry + xb::str(double(n), 10, 0)))) ++n;
   det.go_to(at);
@@ -197,7 +196,7 @@ std::optional<int> CONTA_TRANSACTION::write_line(EntryLine line) {
 
   select(DET_AS);
   dbf::Table& det = DET_AS->table();
-  ADD_NEW_REC(DET_AS);
+  data::NewRecord row(DET_AS);
   det.put("NEGOCIO", xb::Value(Negocio));
   det.put("FECHA", xb::Value(Fecha));
   det.put("MOVIMIENTO", xb::Value(Movimiento));
@@ -216,7 +215,7 @@ std::optional<int> CONTA_TRANSACTION::write_line(EntryLine line) {
   det.put("C_COSTO", xb::Value(line.c_costo));
   det.put("DOCUMENTO", xb::Value(line.documento ? *line.documento : doc));
   const std::uint32_t recno = det.recno();
-  UNLOCK_NEW_REC(DET_AS);
+  row.release();
 
   CurrencyTotal* total = nullptr;
   for (auto& t : Tot_D2) {
@@ -236,7 +235,7 @@ void CONTA_TRANSACTION::PROC_DET2(std::string_view c_analiza, std::string_view c
   data::KeepArea keep;
   select(DET_AS2);
   dbf::Table& split = DET_AS2->table();
-  ADD_NEW_REC(DET_AS2);
+  const data::NewRecord row(DET_AS2);
   split.put("NEGOCIO", xb::Value(Negocio));
   split.put("MOVIMIENTO", xb::Value(Movimiento));
   split.put("C_ANALIZA", xb::Value(c_analiza));
@@ -244,7 +243,6 @@ void CONTA_TRANSACTION::PROC_DET2(std::string_view c_analiza, std::string_view c
   split.put("DEBITO", xb::Value(debito));
   split.put("CREDITO", xb::Value(credito));
   split.put("INDEX_N", xb::Value(index_n));
-  UNLOCK_NEW_REC(DET_AS2);
 }
 
 void CONTA_TRANSACTION::PROC_LIGA(std::string_view liga, double monto, std::string_view moneda,
@@ -254,7 +252,7 @@ void CONTA_TRANSACTION::PROC_LIGA(std::string_view liga, double monto, std::stri
                                   std::optional<double> rate2) {
   monto = xb::round(monto, 2);
   if (monto == 0) return;
-  const std::string link_key = xb::padr(Negocio, 15) + xb::padr(liga, 15);
+  const std::string link_key = data::company_key(Negocio) + xb::padr(liga, 15);
   if (!LIGAS->Seek(xb::Value(link_key))) {
     write_line({.cuenta = "????", .debito = monto, .moneda = std::string(moneda), .rate = rate,
                 .descrip = std::string(descrip), .documento = documento, .c_costo = std::string(c_costo),
@@ -304,7 +302,7 @@ void CONTA_TRANSACTION::CLOSE_TRANSACTION() {
     }
     select(DET_AS);
     det.go_to(total.last_line);
-    LOCK_FOR_MODIFY(DET_AS);
+    const data::RecordLock lock(DET_AS);
     double debito = det.get("DEBITO").number_or(0);
     double credito = det.get("CREDITO").number_or(0);
     if (debito != 0) {
@@ -316,16 +314,14 @@ void CONTA_TRANSACTION::CLOSE_TRANSACTION() {
     apply_sign_rule(debito, credito);
     det.put("DEBITO", xb::Value(debito));
     det.put("CREDITO", xb::Value(credito));
-    UNLOCK_FOR_MODIFY(DET_AS);
   }
   if (unbalanced) {
     dbf::Table& enc = ENC_AS->table();
     enc.set_order("ENC_AS1");
-    if (enc.seek(xb::Value(xb::padr(Negocio, 15) + xb::padr(Movimiento, 15)))) {
+    if (enc.seek(xb::Value(data::company_key(Negocio) + xb::padr(Movimiento, 15)))) {
       select(ENC_AS);
-      LOCK_FOR_MODIFY(ENC_AS);
+      const data::RecordLock lock(ENC_AS);
       enc.put("CIERRA", xb::Value(0));
-      UNLOCK_FOR_MODIFY(ENC_AS);
     }
     Cierra = 0;
   }

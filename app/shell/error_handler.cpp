@@ -92,12 +92,11 @@ void SAVE_ERROR(const std::string& message, const std::string& report) {
   write_step([&] {
     data::ScopedTable errors(USE(nullptr, "ERROR"));
     const TableRef& ref = errors;
-    ADD_NEW_REC(ref);
+    const data::NewRecord row(ref);
     errors->FieldPut("FECHA", xb::Value(XDATE()));
     errors->FieldPut("HORA", xb::Value(XTIME()));
     errors->FieldPut("DESCRIP", xb::Value(message));
     errors->FieldPut("DETALLE", xb::Value(report));
-    UNLOCK_NEW_REC(ref);
   });
   write_step([&] { mark_session_row(message, report); });
 }
@@ -107,7 +106,7 @@ void GUARDAR(const std::string& body) {
   write_step([&] {
     data::ScopedTable mails(USE(nullptr, "E_MSGS"));
     const TableRef& ref = mails;
-    ADD_NEW_REC(ref);
+    const data::NewRecord row(ref);
     mails->FieldPut("FECHA", xb::Value(XDATE(true)));
     mails->FieldPut("HORA", xb::Value(XTIME(true)));
     mails->FieldPut("TO_USER", xb::Value(XEMAILDEST));
@@ -117,7 +116,6 @@ void GUARDAR(const std::string& body) {
     mails->FieldPut("USERADDR", xb::Value(XEMAILADDR));
     mails->FieldPut("ENVIADO", xb::Value(0.0));
     mails->FieldPut("LISTO", xb::Value(1.0));
-    UNLOCK_NEW_REC(ref);
   });
 }
 

@@ -16,7 +16,7 @@ template <class Fill>
 std::uint32_t queue_message(xb::ObjectRef owner, const char* table, const std::string& type,
                             const std::string& room, Fill fill) {
   data::ScopedTable queue(USE(std::move(owner), table, "C_MSGS"));
-  ADD_NEW_REC(queue);
+  data::NewRecord added(queue);
   const std::string time = XTIME();
   queue->FieldPut("ENVIADO", 0);
   queue->FieldPut("FECHA", XDATE());
@@ -29,7 +29,7 @@ std::uint32_t queue_message(xb::ObjectRef owner, const char* table, const std::s
   const TableRef& row = queue;
   fill(*row);
   const std::uint32_t recno = queue->RecNo();
-  UNLOCK_NEW_REC(queue);
+  added.release();
   return recno;
 }
 

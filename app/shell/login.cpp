@@ -6,11 +6,13 @@
 #include "app/shell/passwords.h"
 #include "app/shell/splash.h"
 #include "app/shell/startup.h"
+#include "core/data/company.h"
 #include "core/data/fields.h"
 #include "core/data/locks.h"
 #include "core/data/session.h"
 #include "core/data/tables.h"
 #include "core/data/transactions.h"
+#include "core/data/users.h"
 #include "core/ui/handles.h"
 #include "core/ui/msgbox.h"
 #include "core/ui/toolbar.h"
@@ -35,7 +37,6 @@ enum LoginControl : int {
   kAdsArea = 201,
 };
 
-constexpr std::size_t kCompanyWidth = 15;
 constexpr const char* kLockedTitle = "ATENCION";
 constexpr const char* kGloballyLocked = "Se encuentra globalmente bloqueado el Acceso al Sistema";
 
@@ -45,17 +46,14 @@ int box(const std::string& text, const std::string& title, UINT type = 0) {
   return ui::XMESSAGE_BOX(box_owner, text, title, type);
 }
 
-std::string company_key(const std::string& company) { return xb::padr(company, kCompanyWidth); }
-
 bool has_field(const TableRef& t, const char* name) { return t->table().field_pos(name) > 0; }
 
 // Writes fields of the current record of `t` under its record lock.
 template <class F>
 void write_locked(const TableRef& t, F&& write) {
   data::KeepArea keep(t);
-  LOCK_FOR_MODIFY(t);
+  const data::RecordLock lock(t);
   write();
-  UNLOCK_FOR_MODIFY(t);
 }
 
 }  // namespace
@@ -73,8 +71,8 @@ void scramble_plain(const TableRef& users, const std::string& company) {
   std::vector<std::uint32_t> plain;
   {
     data::KeepOrder order(users->table(), "USUARIO5");
-    users->Seek(xb::Value(company_key(company) + "0"));
-    while (!users->Eof() && data::field_text(users, "NEGOCIO") == company_key(company) &&
+    users->Seek(xb::Value(data::company_key(company) + "0"));
+    while (!users->Eof() && data::field_text(users, "NEGOCIO") == data::company_key(company) &&
            data::field_number(users, "ADASIPA") == 0) {
       plain.push_back(users->RecNo());
       users->Skip();
@@ -90,7 +88,7 @@ namespace {
 
 int company_limit(const std::string& company) {
   data::ScopedTable companies(USE(nullptr, "NEGOCIOS", "NEGOCIOS"));
-  if (!companies->Seek(xb::Value(company_key(company)))) return 0;
+  if (!companies->Seek(xb::Value(data::company_key(company)))) return 0;
   return int(data::optional_field_number(companies->table(), "INTENTOS"));
 }
 
@@ -101,7 +99,7 @@ int company_limit(const std::string& company) {
 namespace {
 constexpr const char* kFailedLogins = "INT_LOG";
 std::string user_key(const std::string& company, const std::string& name) {
-  return company_key(company) + xb::padr(xb::upper(name), 20);
+  return data::company_key(company) + xb::padr(xb::upper(name), 20);
 }
 }  // namespace
 
@@ -122,11 +120,10 @@ int count_failed_login(const std::string& company, const std::string& name) {
   } else {
     n = 1;
     data::KeepArea keep(ref);
-    ADD_NEW_REC(ref);
-    t->FieldPut("NEGOCIO", xb::Value(company_key(company)));
+    const data::NewRecord row(ref);
+    t->FieldPut("NEGOCIO", xb::Value(data::company_key(company)));
     t->FieldPut("NOMBRE", xb::Value(xb::padr(xb::upper(name), 20)));
     t->FieldPut("FALLOS", xb::Value(1.0));
-    UNLOCK_NEW_REC(ref);
   }
   return n;
 }
@@ -143,12 +140,9 @@ void reset_failed_logins(const std::string& company, const std::string& name) {
 
 LoginCheck UserLogin::Verificar(const std::string& company, const std::string& name,
                                 const std::string& password) {
-  data::ScopedTable users(USE(nullptr, "USUARIOS", "USUARIOS"));
+  data::ScopedTable users(data::find_user(company, name));
+  if (!users) return refuse(company, name, false, false, false);
   const TableRef& uref = users;
-  const int width = users->table().field(users->table().field_pos("NOMBRE")).len;
-  const std::string key_name = xb::padr(xb::upper(name), width);
-  if (!users->Seek(xb::Value(company_key(company) + key_name)))
-    return refuse(company, name, false, false, false);
   const bool supervisor = data::field_number(users, "SUPERVISOR") == 1;
   const bool has_flag = has_field(uref, "ADASIPA");
   const bool scrambled = has_flag && data::field_number(users, "ADASIPA") == 1;
@@ -185,7 +179,7 @@ LoginCheck UserLogin::Verificar(const std::string& company, const std::string& n
   const dbf::Table& u = users->table();
   XSUPERACCESS = supervisor ? 1 : 0;
   XUSER_NUMBER = int(data::field_number(users, "CODIGO"));
-  XU_COMP = company_key(company);
+  XU_COMP = data::company_key(company);
   uUsuario = data::field_text(users, "USUARIO");
   XIDIOMA = int(data::optional_field_number(u, "IDIOMA")) + 1;
   XFECHA_CLAVE = u.field_pos("F_CLAVE") > 0 ? users->FieldGet("F_CLAVE").date() : xb::Date();
@@ -206,7 +200,7 @@ LoginCheck UserLogin::Verificar(const std::string& company, const std::string& n
   wb::WRITEPVPROFSTRING("LAST_NEG", "LAST_NEG", company, ini_file);
   uName = name;
   uPass = password;
-  uComp = company_key(company);
+  uComp = data::company_key(company);
   return LoginCheck::Ok;
 }
 
@@ -222,11 +216,9 @@ LoginCheck UserLogin::refuse(const std::string& company, const std::string& name
   if (count < limit) return LoginCheck::Retry;
   box("Se ha excedido el número máximo de Intentos permitidos", "ERROR");
   if (known && wrong_password && !supervisor) {
-    data::ScopedTable users(USE(nullptr, "USUARIOS", "USUARIOS"));
+    data::ScopedTable users(data::find_user(company, name));
     const TableRef& uref = users;
-    const int width = users->table().field(users->table().field_pos("NOMBRE")).len;
-    if (users->Seek(xb::Value(company_key(company) + xb::padr(xb::upper(name), width))) &&
-        has_field(uref, "BLOQUEADO")) {
+    if (users && has_field(uref, "BLOQUEADO")) {
       write_locked(uref, [&] {
         users->FieldPut("BLOQUEADO", xb::Value(1.0));
         if (has_field(uref, "INFO_BLOQ")) users->FieldPut("INFO_BLOQ", xb::Value(data::info_user()));
@@ -270,14 +262,14 @@ void UserLogin::on_init(HWND hDlg) {
   }
   char last[64] = {};
   GetPrivateProfileStringA("LAST_NEG", "LAST_NEG", "", last, sizeof last, ini_file.c_str());
-  const std::string last_company = xb::padr(last, kCompanyWidth);
+  const std::string last_company = data::company_key(last);
   combo1.clear();
   HWND combo = GetDlgItem(hDlg, kCompanyCombo);
   int selected = 0;
   {
     data::ScopedTable companies(USE(nullptr, "NEGOCIOS", "NEGOCIOS"));
     for (companies->GoTop(); !companies->Eof(); companies->Skip()) {
-      const std::string code = xb::padr(data::field_text(companies, "CODIGO"), kCompanyWidth);
+      const std::string code = data::company_key(data::field_text(companies, "CODIGO"));
       if (code == last_company) selected = int(combo1.size());
       combo1.push_back(code);
       SendMessageA(combo, CB_ADDSTRING, 0,

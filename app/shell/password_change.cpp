@@ -4,6 +4,7 @@
 
 #include "app/shell/login.h"
 #include "app/shell/passwords.h"
+#include "core/data/company.h"
 #include "core/data/date_time.h"
 #include "core/data/fields.h"
 #include "core/data/locks.h"
@@ -23,7 +24,7 @@ constexpr int kMinimumLength = 3;
 constexpr int kChangedAtLogin = 1;  // ORIGEN of the password-change log
 
 std::string user_number_key(const std::string& company) {
-  return xb::padr(company, 15) + xb::padl(std::to_string(XUSER_NUMBER.value_or(0)), 4);
+  return data::company_key(company) + xb::padl(std::to_string(XUSER_NUMBER.value_or(0)), 4);
 }
 
 // The session user's row, current in `users` (order USUARIO3); false when there is none.
@@ -44,7 +45,7 @@ std::optional<int> allowed_password_age(const std::string& company) {
   if (companies->table().field_pos("DIAS_CLAVE") == 0 || users->table().field_pos("DIAS_CLAVE") == 0)
     return std::nullopt;
   const int of_company =
-      companies->Seek(xb::Value(xb::padr(company, 15))) ? int(data::field_number(companies, "DIAS_CLAVE")) : 0;
+      companies->Seek(xb::Value(data::company_key(company))) ? int(data::field_number(companies, "DIAS_CLAVE")) : 0;
   const int of_user = seek_user(users, company) ? int(data::field_number(users, "DIAS_CLAVE")) : 0;
   if (of_company > 0 && of_user > 0) return std::min(of_company, of_user);
   if (of_company > 0) return of_company;
@@ -72,7 +73,7 @@ int ACT_CLAVE::Save(const std::string& current, const std::string& fresh,
   int limit = 0;
   {
     data::ScopedTable companies(USE(nullptr, "NEGOCIOS", "NEGOCIOS"));
-    if (companies->Seek(xb::Value(xb::padr(company_, 15)))) {
+    if (companies->Seek(xb::Value(data::company_key(company_)))) {
       minimum = std::max(minimum, int(data::optional_field_number(companies->table(), "SIZE_CLAVE")));
       limit = int(data::optional_field_number(companies->table(), "INTENTOS"));
     }
@@ -92,10 +93,9 @@ int ACT_CLAVE::Save(const std::string& current, const std::string& fresh,
       box(hwnd_, "Se ha excedido el número máximo de Intentos permitidos", "ERROR");
       if (data::field_number(users, "SUPERVISOR") != 1) {
         data::KeepArea keep(uref);
-        LOCK_FOR_MODIFY(uref);
+        const data::RecordLock lock(uref);
         users->FieldPut("BLOQUEADO", xb::Value(1.0));
         users->FieldPut("INFO_BLOQ", xb::Value(data::info_user()));
-        UNLOCK_FOR_MODIFY(uref);
       }
       return -1;
     }
@@ -116,13 +116,12 @@ int ACT_CLAVE::Save(const std::string& current, const std::string& fresh,
   }
   {
     data::KeepArea keep(uref);
-    LOCK_FOR_MODIFY(uref);
+    const data::RecordLock lock(uref);
     users->FieldPut("PASSWORD", xb::Value(ENCRYPT_STRING(typed_password(fresh))));
     users->FieldPut("ADASIPA", xb::Value(1.0));
     users->FieldPut("F_CLAVE", xb::Value(XDATE()));
     users->FieldPut("H_CLAVE", xb::Value(XTIME()));
     users->FieldPut("INFO_CLAVE", xb::Value(data::info_user()));
-    UNLOCK_FOR_MODIFY(uref);
   }
   reset_failed_logins(company_, name);
   XFECHA_CLAVE = XDATE();
@@ -131,14 +130,13 @@ int ACT_CLAVE::Save(const std::string& current, const std::string& fresh,
     data::ScopedTable log(USE(nullptr, "ADASIPA"));
     const TableRef& lref = log;
     data::KeepArea keep(lref);
-    ADD_NEW_REC(lref);
+    const data::NewRecord row(lref);
     log->FieldPut("INFO_USER", xb::Value(data::info_user()));
     log->FieldPut("USUARIO", xb::Value(XUSER_ABREVIA));
     log->FieldPut("FECHA", xb::Value(XDATE()));
     log->FieldPut("HORA", xb::Value(XTIME()));
     log->FieldPut("NOMBRE", xb::Value(name));
     log->FieldPut("ORIGEN", xb::Value(double(kChangedAtLogin)));
-    UNLOCK_NEW_REC(lref);
   }
   box(hwnd_, "La Clave fue actualizada con Éxito", "Informe");
   return 1;

@@ -17,6 +17,7 @@
 #include "core/data/session.h"
 #include "core/data/tables.h"
 #include "core/data/transactions.h"
+#include "core/data/users.h"
 #include "core/data/waits.h"
 #include "core/ui/msgbox.h"
 #include "core/ui/subclass.h"
@@ -102,9 +103,8 @@ bool write_session_row(const SessionRow& row, const std::function<void(const Tab
   log->GoTo(row.recno);
   if (!is_session_row(ref, row)) return false;
   data::KeepArea keep(ref);
-  LOCK_FOR_MODIFY(ref);
+  const data::RecordLock lock(ref);
   write(ref);
-  UNLOCK_FOR_MODIFY(ref);
   return true;
 }
 
@@ -177,7 +177,7 @@ std::optional<LoginResult> Principal::Ingresar() {
     const TableRef& ref = log;
     const dbf::Table& t = log->table();
     data::KeepArea keep(ref);
-    ADD_NEW_REC(ref);
+    const data::NewRecord added(ref);
     auto put = [&](const char* field, const xb::Value& v) {
       if (t.field_pos(field) > 0) log->FieldPut(field, v);
     };
@@ -195,7 +195,6 @@ std::optional<LoginResult> Principal::Ingresar() {
     row.hora = data::field_text(log, "HORA");
     row.usuario = data::field_text(log, "USUARIO");
     if (t.field_pos("WS_HOST") > 0) row.ws_host = data::field_text(log, "WS_HOST");
-    UNLOCK_NEW_REC(ref);
   }
   XREC_E_S = row.recno;
   session_log_row() = row;
@@ -341,12 +340,9 @@ void Principal::check_deadline() {
 }
 
 LoginCheck Principal::Verif_Session(const std::string& name, const std::string& password) {
-  data::ScopedTable users(USE(nullptr, "USUARIOS", "USUARIOS"));
-  const int width = users->table().field(users->table().field_pos("NOMBRE")).len;
-  const std::string typed = xb::padr(xb::upper(name), width);
+  data::ScopedTable users(data::find_user(XU_COMP, name));
   // Another user's password never unlocks this session.
-  if (typed != xb::padr(xb::upper(uName), width) ||
-      !users->Seek(xb::Value(xb::padr(XU_COMP, 15) + typed)))
+  if (!users || data::field_text(users, "NOMBRE") != data::user_name_key(users->table(), uName))
     return refuse(XU_COMP, name, false, false, false);
   if (data::optional_field_number(users->table(), "BLOQUEADO") == 1) {
     ui::XMESSAGE_BOX(hwnd, "Ud. tiene temporalmente bloqueado el Acceso al Sistema", "ERROR", 0);

@@ -1,5 +1,6 @@
 #include "app/shell/rate_review.h"
 
+#include "core/data/company.h"
 #include "core/data/date_time.h"
 #include "core/data/fields.h"
 #include "core/data/rates.h"
@@ -34,9 +35,9 @@ std::vector<std::string> rate_review_lines(const std::string& company) {
   data::ScopedTable monedas(USE(nullptr, "MONEDAS", "MONEDAS"));
   data::ScopedTable rates(USE(nullptr, "T_CAMBIO", "T_CAMB2"));
   std::string accounting_name;
-  if (monedas->Seek(xb::Value(xb::padr(company, 15) + accounting)))
+  if (monedas->Seek(xb::Value(data::company_key(company) + accounting)))
     accounting_name = xb::rtrim(data::field_text(monedas, "DESCRIP"));
-  const std::string key = xb::padr(company, 15);
+  const std::string key = data::company_key(company);
   monedas->Seek(xb::Value(key), true);
   for (; !monedas->Eof() && data::field_text(monedas, "NEGOCIO") == key; monedas->Skip(1)) {
     const xb::Date in_force =

@@ -1,5 +1,6 @@
 #include "app/shell/usage_log.h"
 
+#include <optional>
 #include <string_view>
 
 #include "core/data/date_time.h"
@@ -40,10 +41,13 @@ void NEW_LOG_DIAG(const std::string& dialog) {
     log->GoTop();
     // One try only: a row another station holds is not waited for, a new row is added instead.
     const xb::Date today = XDATE();
-    const bool reuse = !log->Eof() &&
-                       xb::days_between(today, log->FieldGet("FECHA").date()) > kReuseAfterDays &&
-                       log->RLock();
-    if (!reuse) ADD_NEW_REC(ref);
+    std::optional<data::RecordLock> reused;
+    if (!log->Eof() && xb::days_between(today, log->FieldGet("FECHA").date()) > kReuseAfterDays) {
+      reused.emplace(log->table(), log->RecNo(), data::RecordLock::OneAttempt{});
+      if (!reused->ok()) reused.reset();
+    }
+    std::optional<data::NewRecord> added;
+    if (!reused) added.emplace(ref);
     log->FieldPut("NEGOCIO", xb::Value(XU_COMP));
     log->FieldPut("ID_DIAG", xb::Value(double(menu_id)));
     log->FieldPut("USUARIO", xb::Value(XUSER_ABREVIA));
@@ -52,11 +56,6 @@ void NEW_LOG_DIAG(const std::string& dialog) {
     log->FieldPut("FECHA", xb::Value(today));
     log->FieldPut("HORA", xb::Value(XTIME()));
     log->FieldPut("MODULO", xb::Value(EXT_MODULO));
-    if (reuse) {
-      log->Unlock();
-    } else {
-      UNLOCK_NEW_REC(ref);
-    }
   }
   XID_MENU = 0;
 }

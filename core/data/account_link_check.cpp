@@ -1,11 +1,12 @@
 #include "core/data/account_link_check.h"
 
+#include "core/data/company.h"
 #include "core/data/messages.h"
 #include "core/data/tables.h"
 #include "platform/xbase/text.h"
 
 data::LinkCheck CHECK_LIGA(xb::ObjectRef owner, std::string_view company, std::string_view link) {
-  const std::string key = xb::padr(company, 15);
+  const std::string key = data::company_key(company);
   data::LinkCheck check;
   data::KeepArea keep;
   data::ScopedTable links(USE(owner, "LIGAS", "LIGA4"));

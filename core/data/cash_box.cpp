@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/data/company.h"
 #include "core/data/fields.h"
 #include "core/data/session.h"
 #include "core/data/tables.h"
@@ -35,7 +36,7 @@ bool CAJA_ABIERTA() {
     return XH_CAJAS.open == 1;
   }
   data::ScopedTable box(USE(nullptr, tables[kind], tables[kind]));
-  const bool closed = box->Seek(xb::Value(xb::padr(XU_COMP, 15) + xb::alltrim(XH_CAJAS.box_code))) &&
+  const bool closed = box->Seek(xb::Value(data::company_key() + xb::alltrim(XH_CAJAS.box_code))) &&
                       data::field_text(box, "ESTADO") == "C";
   box.close();
   if (closed) {

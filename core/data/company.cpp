@@ -2,6 +2,7 @@
 
 #include "core/data/fields.h"
 #include "core/data/messages.h"
+#include "core/data/session.h"
 #include "platform/xbase/text.h"
 
 namespace data {
@@ -16,9 +17,13 @@ std::string text_field(const dbf::Table& t, const char* name) { return optional_
 
 }  // namespace
 
+std::string company_key(std::string_view company) { return data::company_key(company); }
+
+std::string company_key() { return company_key(XU_COMP); }
+
 TableRef open_company(std::string_view company) {
   ScopedTable n(USE(nullptr, "NEGOCIOS", "NEGOCIOS"));
-  if (!n->Seek(xb::Value(xb::padr(company, 15)))) {
+  if (!n->Seek(xb::Value(company_key(company)))) {
     n.close();
     return nullptr;
   }

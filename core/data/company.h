@@ -2,6 +2,7 @@
 // The company record of NEGOCIOS as the modules read it, and its ledger posting run.
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,15 @@
 #include "core/data/tables.h"
 
 namespace data {
+
+// Characters of a company code in every key and field that holds one (NEGOCIOS.CODIGO, the
+// NEGOCIO field of the other tables).
+inline constexpr std::size_t kCompanyWidth = 15;
+
+// A company code as keys and NEGOCIO fields hold it: padded (or cut) to kCompanyWidth.
+std::string company_key(std::string_view company);
+// The session's company (XU_COMP) as keys hold it.
+std::string company_key();
 
 // The company record as the modules read it; optional fields missing from older tables take
 // their stated defaults.

@@ -1,5 +1,6 @@
 #include "core/data/currencies.h"
 
+#include "core/data/company.h"
 #include "core/data/fields.h"
 #include "core/data/session.h"
 #include "platform/xbase/text.h"
@@ -9,7 +10,7 @@ std::string SIMBOLO(const TableRef& currencies, std::string_view code, std::stri
   const data::KeepArea keep;
   dbf::Table& t = currencies->table();
   std::string symbol;
-  if (t.seek(xb::Value(xb::padr(company, 15) + std::string(code)))) symbol = data::field_text(t, "SIMBOLO");
+  if (t.seek(xb::Value(data::company_key(company) + std::string(code)))) symbol = data::field_text(t, "SIMBOLO");
   return symbol;
 }
 
@@ -20,12 +21,12 @@ namespace {
 std::string currency_description(const char* field) {
   ScopedTable inv(USE(nullptr, "F_INV", "F_INV"));
   std::string code;
-  if (inv->Seek(xb::Value(xb::padr(XU_COMP, 15)))) code = field_text(inv, field);
+  if (inv->Seek(xb::Value(data::company_key()))) code = field_text(inv, field);
   inv.close();
   if (code.empty()) return "";
   ScopedTable currencies(USE(nullptr, "MONEDAS", "MONEDAS"));
   std::string description;
-  if (currencies->Seek(xb::Value(xb::padr(XU_COMP, 15) + code))) {
+  if (currencies->Seek(xb::Value(data::company_key() + code))) {
     description = field_text(currencies, "DESCRIP");
   }
   currencies.close();

@@ -1,6 +1,7 @@
 #include "core/data/locks.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/data/messages.h"
 #include "core/data/retry.h"
@@ -52,6 +53,43 @@ void defer_unlock(dbf::Table& t) {
 
 }  // namespace data
 
+namespace data {
+
+RecordLock::RecordLock(const TableRef& table) : table_(table) {
+  LOCK_FOR_MODIFY(table_);
+  taken_ = ok();
+}
+
+RecordLock::RecordLock(dbf::Table& table, std::uint32_t recno, OneAttempt)
+    : engine_(&table), recno_(recno), taken_(!table.is_locked(recno) && table.rlock(recno)) {}
+
+bool RecordLock::ok() const {
+  if (engine_) return engine_->is_locked(recno_);
+  if (!table_ || !table_->is_open()) return false;
+  const dbf::Table& t = table_->table();
+  return !t.eof() && t.is_locked(t.recno());
+}
+
+void RecordLock::release() {
+  if (!taken_) return;
+  taken_ = false;
+  if (engine_) {
+    engine_->unlock(recno_);
+  } else if (table_->is_open()) {
+    UNLOCK_FOR_MODIFY(table_);
+  }
+}
+
+NewRecord::NewRecord(const TableRef& table, bool plain) : table_(table) { ADD_NEW_REC(table_, plain); }
+
+void NewRecord::release() {
+  if (!table_) return;
+  if (table_->is_open()) UNLOCK_NEW_REC(table_);
+  table_.reset();
+}
+
+}  // namespace data
+
 void ADD_NEW_REC(const TableRef& table, bool plain) { data::append_insisting(data::target(table), plain); }
 
 bool ADD_WITHOUT_LOG(const TableRef& table) {
@@ -98,12 +136,15 @@ void CLEAR_FORM(int rows, bool keep) {
 
 void TEST_TRANS(xb::ObjectRef owner) {
   data::ScopedTable test(USE(std::move(owner), "TEST"));
-  if (test->LastRec() == 0) {
-    ADD_NEW_REC(test);
-  } else {
-    LOCK_FOR_MODIFY(test);
+  {
+    std::optional<data::NewRecord> added;
+    std::optional<data::RecordLock> locked;
+    if (test->LastRec() == 0) {
+      added.emplace(test);
+    } else {
+      locked.emplace(test);
+    }
+    data::show_message({"Archivo TEST Bloqueado!", "", data::MessageIcon::None});
   }
-  data::show_message({"Archivo TEST Bloqueado!", "", data::MessageIcon::None});
-  UNLOCK_FOR_MODIFY(test);
   test.close();
 }

@@ -24,6 +24,61 @@ void LOCK_WITHOUT_LOG(const TableRef& table = nullptr);
 // Releases the table's locks at once, whatever transaction is open.
 void UNLOCK_WITHOUT_LOG(const TableRef& table = nullptr);
 
+namespace data {
+
+// The lock of one record for the writes of a scope, released when the scope ends however it
+// ends: a field write that fails, an interrupted sequence or an early return can no longer leave
+// a shared record locked for every other workstation. A scope is declared after the table it
+// locks (a ScopedTable), so that it ends first.
+class RecordLock {
+ public:
+  // The table's current record, locked with LOCK_FOR_MODIFY's retries and messages (inside a
+  // transaction a lock not had in time ends the caller's sequence before the scope exists);
+  // released with UNLOCK_FOR_MODIFY (inside a transaction, at its end). At the end of the file
+  // there is nothing to lock: ok() is false.
+  explicit RecordLock(const TableRef& table);
+  // One attempt on record `recno` of an engine table, without retries or messages, for a write
+  // that is refused rather than waited for; ok() tells whether the record is locked. A lock the
+  // table held before is left as it was; only a lock the scope took is released.
+  struct OneAttempt {};
+  RecordLock(dbf::Table& table, std::uint32_t recno, OneAttempt);
+  ~RecordLock() { release(); }
+  RecordLock(const RecordLock&) = delete;
+  RecordLock& operator=(const RecordLock&) = delete;
+
+  // Whether the record is locked.
+  bool ok() const;
+  // Unlocks now (nothing when released already, or when the table was closed meanwhile: the
+  // close released its locks).
+  void release();
+
+ private:
+  TableRef table_;               // the retrying form's table object
+  dbf::Table* engine_ = nullptr; // the one-attempt form's table
+  std::uint32_t recno_ = 0;
+  bool taken_ = false;
+};
+
+// A record appended with ADD_NEW_REC for the writes of a scope: the new record is the table's
+// current one and locked; it is unlocked with UNLOCK_NEW_REC when the scope ends, however it
+// ends.
+class NewRecord {
+ public:
+  // `plain`: ADD_NEW_REC's retries without any message.
+  explicit NewRecord(const TableRef& table, bool plain = false);
+  ~NewRecord() { release(); }
+  NewRecord(const NewRecord&) = delete;
+  NewRecord& operator=(const NewRecord&) = delete;
+
+  // Unlocks now (nothing when released already, or when the table was closed meanwhile).
+  void release();
+
+ private:
+  TableRef table_;
+};
+
+}  // namespace data
+
 // Opens TEST, appends a record when it is empty or else locks its current record, and says
 // "Archivo TEST Bloqueado!".
 void TEST_TRANS(xb::ObjectRef owner);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 
+#include "core/data/company.h"
 #include "core/data/date_time.h"
 #include "core/data/email_address.h"
 #include "core/data/locks.h"
@@ -275,7 +276,7 @@ std::uint32_t queue_html(xb::ObjectRef owner, const QueuedHtml& m) {
   }
 
   ScopedTable queue(USE(std::move(owner), "E_MSGS", "E_MSGS1"));
-  ADD_NEW_REC(queue);
+  NewRecord row(queue);
   char ticks[16];
   std::snprintf(ticks, sizeof ticks, "%010lu", (unsigned long)GetTickCount());
   queue->FieldPut("FECHA", XDATE());
@@ -299,7 +300,7 @@ std::uint32_t queue_html(xb::ObjectRef owner, const QueuedHtml& m) {
   queue->FieldPut("HTML_D_ATT", m.attachment_folder);
   queue->FieldPut("HTML_DEL_A", m.delete_attachments);
   const std::uint32_t recno = queue->RecNo();
-  UNLOCK_NEW_REC(queue);
+  row.release();
   auto& made = made_for_mail()[upper_ascii(canonical_path(send_folder + body))];
   if (m.delete_attachments == 1) {
     for (const auto& path : attachment_paths) made.insert(upper_ascii(path));
@@ -469,7 +470,7 @@ bool send_queued_mail(xb::ObjectRef owner, std::uint32_t recno) {
                               int(queue->FieldGet("HTML_DEL_A").number()));
     DISCONNECTSEE();
   }
-  LOCK_FOR_MODIFY(queue);
+  const RecordLock lock(queue);
   if (result == 0) {
     queue->FieldPut("ENVIADO", 1);
     queue->FieldPut("F_ENVIO", XDATE());
@@ -480,7 +481,6 @@ bool send_queued_mail(xb::ObjectRef owner, std::uint32_t recno) {
     queue->FieldPut("ERR_COUNT", queue->FieldGet("ERR_COUNT").number() + 1);
     queue->FieldPut("ERR_TEXT", xb::left(last_mail_error(), 60));
   }
-  UNLOCK_FOR_MODIFY(queue);
   return result == 0;
 }
 
@@ -492,10 +492,9 @@ bool store_user_email(xb::ObjectRef owner, std::string_view company, int user,
     return false;
   }
   ScopedTable users(USE(std::move(owner), "USUARIOS", "USUARIO3"));
-  if (!users->Seek(xb::padr(company, 15) + xb::str(double(user), 4))) return false;
-  LOCK_FOR_MODIFY(users);
+  if (!users->Seek(data::company_key(company) + xb::str(double(user), 4))) return false;
+  const RecordLock lock(users);
   users->FieldPut("EMAIL", email);
-  UNLOCK_FOR_MODIFY(users);
   return true;
 }
 

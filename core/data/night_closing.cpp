@@ -1,5 +1,6 @@
 #include "core/data/night_closing.h"
 
+#include "core/data/company.h"
 #include "core/data/fields.h"
 #include "core/data/messages.h"
 #include "core/data/tables.h"
@@ -7,7 +8,7 @@
 
 bool CHECK_IN_CIERRE(xb::ObjectRef, std::string_view company) {
   data::ScopedTable h(USE(nullptr, "F_HOTEL3", "F_HOTEL3"));
-  const bool running = h->Seek(xb::Value(xb::padr(company, 15))) &&
+  const bool running = h->Seek(xb::Value(data::company_key(company))) &&
                        data::field_number(h, "IN_CIERRE") == 1;
   h.close();
   if (running) {

@@ -53,9 +53,9 @@ AccountingPeriod current_period(std::string_view company) {
   dbf::Table& t = s->table();
   AccountingPeriod p;
   // The company's last row: soft seek past its keys and step back.
-  t.seek(xb::Value(xb::padr(company, 15) + "\xFF"), true);
+  t.seek(xb::Value(data::company_key(company) + "\xFF"), true);
   if (t.eof()) t.go_bottom(); else t.skip(-1);
-  if (!t.eof() && !t.bof() && field_text(t, "NEGOCIO") == xb::padr(company, 15)) {
+  if (!t.eof() && !t.bof() && field_text(t, "NEGOCIO") == data::company_key(company)) {
     p.year = int(field_number(t, "ANO"));
     p.month = int(field_number(t, "MES"));
   }

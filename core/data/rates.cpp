@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/data/company.h"
 #include "core/data/date_time.h"
 #include "core/data/fields.h"
 #include "core/data/key_prefix.h"
@@ -61,7 +62,7 @@ std::optional<int> rate_column(int column) {
 
 std::string rate_seek_key(std::string_view company, std::string_view from, std::string_view to,
                           xb::Date date) {
-  return xb::padr(company, 15) + xb::padr(from, 2) + xb::padr(to, 2) +
+  return data::company_key(company) + xb::padr(from, 2) + xb::padr(to, 2) +
          xb::str(xb::days_between(F_LIMITE(), date), 14, 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/data/company.h"
 #include "core/data/fields.h"
 #include "core/data/locks.h"
 #include "core/data/messages.h"
@@ -15,7 +16,7 @@ namespace data {
 namespace {
 
 std::string series_key(std::string_view company, std::string_view user, std::string_view code) {
-  return xb::padr(company, 15) + xb::padr(user, 10) + xb::padr(xb::alltrim(code), 15);
+  return data::company_key(company) + xb::padr(user, 10) + xb::padr(xb::alltrim(code), 15);
 }
 
 SerialLayout layout_of(const dbf::Table& t) {
@@ -75,7 +76,7 @@ std::string GET_NXSERIAL(xb::ObjectRef, std::string_view company, std::string_vi
   std::string result = data::no_serial;
   dbf::Table& t = s.table->table();
   if (data::seek_series(t, data::series_key(company, "", code))) {
-    LOCK_FOR_MODIFY(s.table);
+    const data::RecordLock lock(s.table);
     data::reread(t);
     const data::SerialLayout layout = data::layout_of(t);
     const double next = data::numero(t) + 1;
@@ -88,7 +89,6 @@ std::string GET_NXSERIAL(xb::ObjectRef, std::string_view company, std::string_vi
       data::show_message({data::serial_too_long_message(code, next, layout), "Error",
                           data::MessageIcon::Stop});
     }
-    UNLOCK_FOR_MODIFY(s.table);
   }
   own.close();
   return result;
@@ -125,7 +125,7 @@ void CANCEL_SERIAL(xb::ObjectRef, std::string_view code, std::string_view number
   }
   bool lost = true;
   if (found) {
-    LOCK_FOR_MODIFY(series);
+    const data::RecordLock lock(series);
     data::reread(t);
     const data::SerialLayout layout = data::layout_of(t);
     const double last = data::numero(t);
@@ -137,16 +137,15 @@ void CANCEL_SERIAL(xb::ObjectRef, std::string_view code, std::string_view number
     } else if (text(last + 1) == given) {
       lost = false;  // already the next number again (a roll-back gave it back)
     }
-    UNLOCK_FOR_MODIFY(series);
   }
   if (lost) {
     data::ScopedTable bad(USE(nullptr, "BAD_SRLS", "BAD_SRLS"));
-    ADD_NEW_REC(bad);
+    data::NewRecord row(bad);
     dbf::Table& b = bad->table();
     b.put("USUARIO", xb::Value(user));
     b.put("CODIGO", xb::Value(std::string(code)));
     b.put("SERIAL", xb::Value(std::string(number)));
-    UNLOCK_NEW_REC(bad);
+    row.release();
     bad.close();
   }
   series.close();

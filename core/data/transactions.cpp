@@ -110,7 +110,7 @@ void serials_rolled_back() {
 void write_log_roll(const std::string& reason, std::optional<int> transaction_id) {
   const KeepArea keep;
   ScopedTable log(USE(nullptr, "LOG_ROLL", "LOG_ROLL"));
-  ADD_NEW_REC(log);
+  NewRecord row(log);
   dbf::Table& t = log->table();
   t.put("NEGOCIO", xb::Value(XU_COMP));
   t.put("FECHA", xb::Value(XDATE()));
@@ -119,7 +119,7 @@ void write_log_roll(const std::string& reason, std::optional<int> transaction_id
   t.put("INFO_USER", xb::Value(info_user()));
   t.put("MOTIVO", xb::Value(reason));
   if (transaction_id) t.put("TRANS_ID", xb::Value(*transaction_id));
-  UNLOCK_NEW_REC(log);
+  row.release();
   log.close();
 }
 

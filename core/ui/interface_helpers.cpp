@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/data/area_expression.h"
+#include "core/data/company.h"
 #include "core/data/tables.h"
 #include "core/ui/list_controls.h"
 #include "core/winbridge/drawing.h"
@@ -200,7 +201,7 @@ xb::Value LOAD_COMBO(xb::ObjectRef owner, HWND dialog, int control, const std::s
   const HWND combo = GetDlgItem(dialog, control);
   SendMessageA(combo, CB_RESETCONTENT, 0, 0);
   data::ScopedTable t(USE(owner, table, table));
-  const std::string key = xb::padr(company, 15);
+  const std::string key = data::company_key(company);
   std::vector<xb::Value> values;  // in the table's order; an item's data is its index here
   bool numeric = false;
   t->Seek(xb::Value(key), true);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/data/company.h"
 #include "core/data/session.h"
 #include "core/framework/tip.h"
 #include "core/ui/subclass.h"
@@ -131,7 +132,7 @@ void ROOM_TIP::release() {
 std::string ROOM_TIP::room_key(const std::string& text) const {
   std::string code = text.substr(0, text.find(' '));
   std::erase(code, '/');
-  return xb::padr(Negocio, kCodeWidth) + xb::padr(code, kCodeWidth);
+  return data::company_key(Negocio) + xb::padr(code, kCodeWidth);
 }
 
 void ROOM_TIP::MoveTip(const std::string& text, int nx, int ny) {
@@ -185,15 +186,15 @@ void ROOM_TIP::OnPaint(HDC dc) {
   std::string type_name;
   if (ROOMS && ROOMS->Seek(xb::Value(room_key(cText)))) {
     const std::string room = field_text(ROOMS, "CODIGO");
-    const std::string prefix = xb::padr(Negocio, kCodeWidth) + room;
-    if (TIPO_ROM->Seek(xb::Value(xb::padr(Negocio, kCodeWidth) + field_text(ROOMS, "TIPO"))))
+    const std::string prefix = data::company_key(Negocio) + room;
+    if (TIPO_ROM->Seek(xb::Value(data::company_key(Negocio) + field_text(ROOMS, "TIPO"))))
       type_name = field_text(TIPO_ROM, "DESCRIP").substr(0, 10);
     if (TAB_RESE->Seek(xb::Value(prefix + xb::dtos(fInicio)))) {
       for (int n = kFirstCell; n < kFirstCell + kDays; ++n) {
         const xb::Date day(fInicio.day + (n - kFirstCell));
         RECT cell{2 + (n - 1) * kCellWidth, 16, 2 + n * kCellWidth - 5, cy - 3};
         if (TAB_RESE->Seek(xb::Value(prefix + xb::dtos(day))) &&
-            T_EST_HA->Seek(xb::Value(xb::padr(Negocio, kCodeWidth) + field_text(TAB_RESE, "T_EST_HA")))) {
+            T_EST_HA->Seek(xb::Value(data::company_key(Negocio) + field_text(TAB_RESE, "T_EST_HA")))) {
           const bool preassigned = field_number(TAB_RESE, "PREASIGN") != 0;
           const COLORREF c = preassigned ? RGB(field_number(T_EST_HA, "COLOR21"), field_number(T_EST_HA, "COLOR22"),
                                                field_number(T_EST_HA, "COLOR23"))

@@ -1,5 +1,6 @@
 #include "core/ui/u_email.h"
 
+#include "core/data/company.h"
 #include "core/data/mail_queue.h"
 #include "platform/xbase/numbers.h"
 #include "platform/xbase/text.h"
@@ -8,7 +9,6 @@ namespace ui {
 
 namespace {
 
-constexpr int kCompanyWidth = 15;  // USUARIOS.NEGOCIO
 constexpr int kUserWidth = 4;      // STR(CODIGO, 4) in the order USUARIO3
 
 }  // namespace
@@ -18,7 +18,7 @@ bool U_EMAIL::New(const std::string& cCompany, int nUser) {
   user_ = nUser;
   if (!Open("U_EMAIL")) return false;
   std::string shown;
-  if (users_->Seek(xb::Value(xb::padr(company_, kCompanyWidth) + xb::str(double(user_), kUserWidth))))
+  if (users_->Seek(xb::Value(data::company_key(company_) + xb::str(double(user_), kUserWidth))))
     shown = xb::alltrim(users_->FieldGet("EMAIL").text_or(""));
   SetDlgItemTextA(hwnd, kAddress, shown.c_str());
   return true;

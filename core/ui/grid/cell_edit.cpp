@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/data/locks.h"
 #include "core/framework/gdi.h"
 #include "core/framework/masked_edit.h"
 #include "core/ui/grid/kx_browse.h"
@@ -17,23 +18,6 @@ namespace ui {
 namespace grid {
 
 namespace {
-
-// The record lock of one write, released with the scope.
-class RecordLock {
- public:
-  RecordLock(dbf::Table& t, std::uint32_t recno) : t_(t), recno_(recno), taken_(!t.is_locked(recno) && t.rlock(recno)) {}
-  ~RecordLock() {
-    if (taken_) t_.unlock(recno_);
-  }
-  RecordLock(const RecordLock&) = delete;
-  RecordLock& operator=(const RecordLock&) = delete;
-  bool held() const { return t_.is_locked(recno_); }
-
- private:
-  dbf::Table& t_;
-  std::uint32_t recno_;
-  bool taken_;
-};
 
 // The kind of value a field of a table holds.
 xb::Type field_kind(char type) {
@@ -53,8 +37,9 @@ CellWrite write_cell_text(dbf::Table& table, std::uint32_t recno, const std::str
   if (n <= 0 || recno == 0) return CellWrite::Refused;
   const std::optional<xb::Value> value = xb::value_from_text(text, field_kind(table.field(n).type), picture);
   if (!value) return CellWrite::Refused;
-  RecordLock lock(table, recno);
-  if (!lock.held()) return CellWrite::Refused;
+  // One attempt: the edit is refused rather than kept waiting on another workstation's lock.
+  const data::RecordLock lock(table, recno, data::RecordLock::OneAttempt{});
+  if (!lock.ok()) return CellWrite::Refused;
   table.go_to(recno);
   table.put(n, *value);
   table.commit();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/data/company.h"
 #include "core/data/session.h"
 #include "platform/dbf/workarea.h"
 #include "platform/xbase/numbers.h"
@@ -11,7 +12,6 @@ namespace ui::grid {
 namespace {
 
 constexpr int kBold = 700;
-constexpr std::size_t kCompanyWidth = 15;
 constexpr std::size_t kDialogNameWidth = 20;
 constexpr int kKeyNumberWidth = 4;
 constexpr int kMostParents = 30;
@@ -58,7 +58,7 @@ FontSpec saved_font_spec(const std::string& t_font, double t_size) {
 }
 
 std::string saved_font_key(const std::string& company, const std::string& dialog, int user, int list_id) {
-  return padded(company, kCompanyWidth) + padded(dialog, kDialogNameWidth) + xb::str(double(user), kKeyNumberWidth) +
+  return data::company_key(company) + padded(dialog, kDialogNameWidth) + xb::str(double(user), kKeyNumberWidth) +
          xb::str(double(list_id), kKeyNumberWidth);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "platform/xbase/error.h"
 #include "platform/xbase/text.h"
 #include "tests/support/demo_company.h"
+#include "tests/support/other_workstation.h"
 
 namespace {
 
@@ -284,6 +286,53 @@ TEST_F(RunningBalanceTest, APostingLetsGoOfWhatItTookOnEveryPath) {
     EXPECT_EQ(XFILES_AREA, tables) << "a table stayed open";
     EXPECT_EQ(held_now(), std::vector<std::string>{});
     EXPECT_DOUBLE_EQ(account_saldo(BN, BN_ACC), inside && interrupted ? 1942000 : 1952000);
+  }
+}
+
+// A balance or a total that does not fit its field fails the write while the row is locked; the
+// tables stay open with the posting window, and another workstation can lock the row after.
+TEST_F(RunningBalanceTest, AWriteThatFailsLeavesNoRowLocked) {
+  constexpr double kTooLarge = 1e15;  // beyond N 16,2
+  TableRef months = USE(nullptr, "MES_LIB4", "MES_LIB4");
+  struct Case {
+    const char* name;
+    TableRef table;               // the failed write's row is its current one
+    std::function<void()> fail;
+  } cases[] = {
+      {"the account's balance", accounts_,
+       [&] {
+         EXPECT_TRUE(seek_account(BN, BN_ACC));
+         bankbook::post_to_account_balance(accounts_, bankbook::kDeposit, kTooLarge);
+       }},
+      {"a new month's total", months,
+       [&] { bankbook::add_to_month_total(months, "DEMO", "60102", dec(1), kTooLarge, 0, 1); }},
+      {"a month's total", months,
+       [&] {
+         bankbook::add_to_month_total(months, "DEMO", "60103", dec(1), 1, 0, 1);
+         bankbook::add_to_month_total(months, "DEMO", "60103", dec(1), kTooLarge, 0, 1);
+       }},
+      {"a movement's running balance", movements_,
+       [&] {
+         // The last movement's amount makes every running balance before it too large.
+         movements_->GoBottom();
+         LOCK_WITHOUT_LOG(movements_);
+         movements_->FieldPut("MONTO", xb::Value(9999999999999.0));
+         UNLOCK_WITHOUT_LOG(movements_);
+         RECALC_L_B(concepts_, movements_, dec(1), BN, BN_ACC);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool failed = false;
+    try {
+      c.fail();
+    } catch (const xb::Error&) {
+      failed = true;
+    }
+    EXPECT_TRUE(failed);
+    ASSERT_FALSE(c.table->Eof());
+    EXPECT_TRUE(testsupport::locks_elsewhere(c.table->table().path(), c.table->RecNo()))
+        << "row " << c.table->RecNo() << " of " << c.table->Alias << " stayed locked";
   }
 }
 

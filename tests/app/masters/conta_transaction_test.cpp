@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "platform/xbase/error.h"
 #include "platform/xbase/text.h"
 #include "tests/app/masters/journal_fixture.h"
+#include "tests/support/other_workstation.h"
 
 namespace {
 
@@ -187,6 +189,43 @@ Held held_now() {
     if (t->file_locked()) h.locks.emplace_back(e.area, 0);
   }
   return h;
+}
+
+// An amount that does not fit its field fails the write while the row is locked; the entry
+// tables stay open with the posting window, and another workstation can lock the row after.
+TEST_F(ContaTransactionTest, AWriteThatFailsLeavesNoRowLocked) {
+  constexpr double kTooLarge = 1e15;       // beyond N 16,2
+  constexpr double kLargest = 9999999999999.99;
+  struct Case {
+    const char* name;
+    TableRef journal_table;  // the failed write's row is its current one
+    std::function<void(CONTA_TRANSACTION&)> fail;
+  } cases[] = {
+      {"a journal line", det_as_, [](CONTA_TRANSACTION& e) { e.PROC_DET1("50101", kTooLarge, 0, "01", 1, "x"); }},
+      {"an analysis split", det_as2_, [](CONTA_TRANSACTION& e) { e.PROC_DET2("01", "A1", kTooLarge, 0, 1); }},
+      // The closing adds the difference of 0.15 to the last line, a credit already at the largest.
+      {"the closing's last line", det_as_,
+       [](CONTA_TRANSACTION& e) {
+         e.PROC_DET1("50101", kLargest, 0, "01", 1, "x");
+         e.PROC_DET1("50101", 0.15, 0, "01", 1, "x");
+         e.PROC_DET1("50102", 0, kLargest, "01", 1, "x");
+         e.CLOSE_TRANSACTION();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool failed = false;
+    try {
+      auto entry = builder();
+      c.fail(entry);
+    } catch (const xb::Error&) {
+      failed = true;
+    }
+    EXPECT_TRUE(failed);
+    ASSERT_FALSE(c.journal_table->Eof());
+    EXPECT_TRUE(testsupport::locks_elsewhere(c.journal_table->table().path(), c.journal_table->RecNo()))
+        << "row " << c.journal_table->RecNo() << " of " << c.journal_table->Alias << " stayed locked";
+  }
 }
 
 TEST_F(ContaTransactionTest, APostingLetsGoOfWhatItTookOnEveryPath) {

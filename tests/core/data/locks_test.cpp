@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "core/data/transactions.h"
 #include "platform/xbase/error.h"
 #include "tests/core/data/tables_fixture.h"
+#include "tests/support/other_workstation.h"
 
 namespace {
 
@@ -207,6 +209,81 @@ TEST_F(LocksTest, SkipChangesNothingAndTypeTwoListsAnAreaOnce) {
   EXPECT_TRUE(t->table().is_locked(1)) << "released before the end of the transaction";
   EXPECT_TRUE(END_TRANSACTION());
   EXPECT_TRUE(t->table().locked_records().empty());
+}
+
+// The record scopes: while one lives another workstation cannot lock its record; once it has
+// ended, by a field write that fails as much as by its end or its release(), it can.
+TEST_F(LocksTest, RecordScopesReleaseHoweverTheyEnd) {
+  enum class End { Throw, Normal, Release };
+  struct Case {
+    const char* name;
+    bool append;
+    End end;
+  } cases[] = {
+      {"record lock, a field write fails", false, End::Throw},
+      {"record lock, its end", false, End::Normal},
+      {"record lock, released early", false, End::Release},
+      {"new record, a field write fails", true, End::Throw},
+      {"new record, its end", true, End::Normal},
+      {"new record, released early", true, End::Release},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    data::ScopedTable t(USE(nullptr, "CUEN_LIB"));
+    const std::string file = t->table().path();
+    t->GoTo(2);
+    std::uint32_t recno = 0;
+    bool failed = false;
+    try {
+      std::optional<data::RecordLock> lock;
+      std::optional<data::NewRecord> row;
+      if (c.append) {
+        row.emplace(t);
+      } else {
+        lock.emplace(t);
+        EXPECT_TRUE(lock->ok());
+      }
+      recno = t->RecNo();
+      EXPECT_FALSE(testsupport::locks_elsewhere(file, recno)) << "held while the scope lives";
+      if (c.end == End::Release) {
+        if (lock) lock->release();
+        if (row) row->release();
+        EXPECT_TRUE(testsupport::locks_elsewhere(file, recno)) << "released before the scope ends";
+      }
+      if (c.end == End::Throw) t->FieldPut("SALDO", xb::Value("not a number"));
+    } catch (const xb::Error&) {
+      failed = true;
+    }
+    EXPECT_EQ(failed, c.end == End::Throw);
+    EXPECT_TRUE(testsupport::locks_elsewhere(file, recno)) << "the record stayed locked";
+    if (c.append) {
+      LOCK_WITHOUT_LOG(t);
+      t->Delete();
+      UNLOCK_WITHOUT_LOG(t);
+    }
+  }
+}
+
+// The one attempt refuses a record another workstation holds at once, and leaves a lock the
+// table held before in place.
+TEST_F(LocksTest, OneAttemptRefusesAtOnceAndKeepsAnEarlierLock) {
+  TableRef t = USE(nullptr, "CUEN_LIB");
+  dbf::Table& table = t->table();
+  hold_first_account(3000);
+  {
+    const data::RecordLock lock(table, 1, data::RecordLock::OneAttempt{});
+    EXPECT_FALSE(lock.ok());
+    EXPECT_TRUE(messages_->messages().empty());
+  }
+  EXPECT_EQ(data_test::wait_helper(), 0);
+  ASSERT_TRUE(table.rlock(2));
+  {
+    const data::RecordLock lock(table, 2, data::RecordLock::OneAttempt{});
+    EXPECT_TRUE(lock.ok());
+  }
+  EXPECT_TRUE(table.is_locked(2)) << "a lock taken before the scope went with it";
+  table.unlock_all();
+  KILLTABLA(t);
 }
 
 TEST_F(LocksTest, TestTransSaysTheTableIsLocked) {

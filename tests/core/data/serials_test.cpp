@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "core/data/locks.h"
+#include "core/data/messages.h"
 #include "core/data/session.h"
 #include "core/data/transactions.h"
+#include "platform/xbase/error.h"
 #include "tests/core/data/tables_fixture.h"
+#include "tests/support/other_workstation.h"
 
 namespace {
 
@@ -23,6 +27,36 @@ std::string series_field(const char* code, const char* field) {
   xb::Value v = s->FieldGet(field);
   KILLTABLA(s);
   return v.is_number() ? std::to_string(long(v.number())) : v.text();
+}
+
+// A number that does not fit is refused with a message while the series row is locked; when
+// that message ends the caller's sequence, the row of a series table the caller keeps open is
+// not left locked for the other workstations.
+TEST_F(SerialsTest, RowIsReleasedWhenTheRefusalEndsTheSequence) {
+  XU_COMP = "DEMO";
+  data::ScopedTable series(USE(nullptr, "SERIALES", "SERIALES"));
+  ASSERT_TRUE(series->Seek(xb::Value("DEMO" + std::string(11, ' ') + std::string(10, ' ') + "AS04")));
+  const std::uint32_t row = series->RecNo();
+  const xb::Value numero = series->FieldGet("NUMERO");
+  LOCK_WITHOUT_LOG(series);
+  series->FieldPut("NUMERO", xb::Value(999999999999999.0));  // the next one has 16 digits
+  UNLOCK_WITHOUT_LOG(series);
+  bool ended = false;
+  {
+    const data::ScopedMessageSink stop([](const data::Message&) { throw xb::Break(); });
+    try {
+      GET_NXSERIAL(nullptr, "DEMO", "AS04", xb::Value(), series);
+    } catch (const xb::Break&) {
+      ended = true;
+    }
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(series->Used());
+  EXPECT_TRUE(testsupport::locks_elsewhere(series->table().path(), row)) << "the series row stayed locked";
+  series->GoTo(row);
+  LOCK_WITHOUT_LOG(series);
+  series->FieldPut("NUMERO", numero);
+  UNLOCK_WITHOUT_LOG(series);
 }
 
 TEST_F(SerialsTest, TakeThenCancelGivesTheNumberBack) {
