@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "core/data/messages.h"
 #include "core/framework/app.h"
 #include "core/framework/errlog.h"
 #include "core/framework/inifiles.h"
 #include "core/framework/resources.h"
+#include "core/winbridge/binding.h"
 #include "core/winbridge/callbacks.h"
 #include "core/winbridge/placement.h"
 #include "core/winbridge/system.h"
@@ -109,7 +111,7 @@ QZ_WDIALOG::~QZ_WDIALOG() {
     lDestroyed = true;
     DestroyWindow(hwnd);
   }
-  if (alive_) *alive_ = nullptr;
+  wb::unbind_window(hwnd, this);
   if (aWDIALOG.icon) DestroyIcon(aWDIALOG.icon);
 }
 
@@ -145,15 +147,7 @@ bool QZ_WDIALOG::Init(HWND hParent, const std::string& name, HINSTANCE hInst) {
   aWDIALOG.cursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32514));
   hwnd = nullptr;
 
-  alive_ = std::make_shared<QZ_WDIALOG*>(this);
-  const auto alive = alive_;
-  const xb::Value callback(xb::Block([alive](const xb::Args& a) -> xb::Value {
-    QZ_WDIALOG* self = *alive;
-    if (!self) return 0;
-    const xb::ErrorContext context("Ventana ", self->Get_cDlgName());
-    return self->DlgProc(reinterpret_cast<HWND>(std::uintptr_t(wb::to_handle(a[0]))), wb::to_uint32(a[1]),
-                         wb::to_wparam(a[2]), wb::to_lparam(a[3]));
-  }));
+  const xb::Value callback = dialog_callback();
   int attempt = 1;
   for (; attempt <= 10; ++attempt) {
     hwnd = reinterpret_cast<HWND>(std::uintptr_t(
@@ -177,6 +171,21 @@ bool QZ_WDIALOG::Init(HWND hParent, const std::string& name, HINSTANCE hInst) {
   }
   SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32512)));
   return true;
+}
+
+xb::Value QZ_WDIALOG::dialog_callback() {
+  // The bridge hands the callback its first message (WM_INITDIALOG) as soon as the window
+  // exists, before the creation returns: the object is bound then, once.
+  const auto creating = std::make_shared<QZ_WDIALOG*>(this);
+  return xb::Value(xb::Block([creating](const xb::Args& a) -> xb::Value {
+    const HWND h = reinterpret_cast<HWND>(wb::to_handle(a[0]));
+    const UINT m = wb::to_uint32(a[1]);
+    if (QZ_WDIALOG* const object = std::exchange(*creating, nullptr)) wb::bind_window(h, object);
+    const wb::BoundMessage<QZ_WDIALOG> self(h, m, 0);
+    if (!self) return 0;
+    const xb::ErrorContext context("Ventana ", self->Get_cDlgName());
+    return self->DlgProc(h, m, wb::to_wparam(a[2]), wb::to_lparam(a[3]));
+  }));
 }
 
 LRESULT QZ_WDIALOG::DlgProc(HWND h, UINT nMsg, WPARAM w, LPARAM l) {

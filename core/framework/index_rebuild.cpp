@@ -14,6 +14,7 @@
 #include "core/framework/paths.h"
 #include "core/framework/pump.h"
 #include "core/framework/resources.h"
+#include "core/winbridge/binding.h"
 #include "core/winbridge/placement.h"
 #include "core/winbridge/system.h"
 #include "core/data/messages.h"
@@ -157,20 +158,8 @@ std::vector<WORD> progress_template() {
 }
 
 INT_PTR CALLBACK progress_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  if (m == WM_INITDIALOG) SetWindowLongPtrA(h, DWLP_USER, l);
-  auto* self = reinterpret_cast<QZ_INDEX*>(GetWindowLongPtrA(h, DWLP_USER));
+  const wb::BoundMessage<QZ_INDEX> self(h, m, l, wb::BindFrom::DialogParam);
   return self ? self->NtxEvent(h, m, w, l) : FALSE;
-}
-
-// The bars answer the cursor question themselves, so that no edit cursor shows over them.
-LRESULT CALLBACK bar_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  auto old = reinterpret_cast<WNDPROC>(GetPropA(h, "QZ_INDEX_BAR"));
-  if (m == WM_SETCURSOR) return 1;
-  if (m == WM_NCDESTROY) {
-    RemovePropA(h, "QZ_INDEX_BAR");
-    SetWindowLongPtrA(h, GWLP_WNDPROC, LONG_PTR(old));
-  }
-  return CallWindowProcA(old, h, m, w, l);
 }
 
 void paint_bar(HWND bar, int percent) {
@@ -323,8 +312,8 @@ INT_PTR QZ_INDEX::NtxEvent(HWND hDlg, UINT nMsg, WPARAM wParam, LPARAM lParam) {
       for (int id : {int(kIdxBarCurrent), int(kIdxBarTotal)}) {
         HWND bar = GetDlgItem(hDlg, id);
         SendMessageA(bar, EM_SETREADONLY, TRUE, 0);
-        SetPropA(bar, "QZ_INDEX_BAR", HANDLE(GetWindowLongPtrA(bar, GWLP_WNDPROC)));
-        SetWindowLongPtrA(bar, GWLP_WNDPROC, LONG_PTR(bar_proc));
+        wb::bind_window(bar, this);
+        bar_edit_proc_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(bar, GWLP_WNDPROC, LONG_PTR(&Progess_Proc)));
       }
       if (oApp && oApp->lDBFNTXAX) SetDlgItemTextA(hDlg, kIdxBarCurrent, ("ADS: " + _T2(kStrRebuilding)).c_str());
       ShowWindow(hDlg, SW_SHOW);
@@ -353,6 +342,16 @@ INT_PTR QZ_INDEX::NtxEvent(HWND hDlg, UINT nMsg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
   }
   return FALSE;
+}
+
+// The bars answer the cursor question themselves, so that no edit cursor shows over them.
+LRESULT CALLBACK QZ_INDEX::Progess_Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  const wb::BoundMessage<QZ_INDEX> self(h, m, l);
+  const WNDPROC old = self ? self->bar_edit_proc_ : nullptr;
+  if (!old) return DefWindowProcA(h, m, w, l);
+  if (m == WM_SETCURSOR) return 1;
+  if (m == WM_NCDESTROY) SetWindowLongPtrA(h, GWLP_WNDPROC, LONG_PTR(old));
+  return CallWindowProcA(old, h, m, w, l);
 }
 
 void QZ_INDEX::SetWnd(HWND hDlg) {

@@ -63,6 +63,8 @@ class QZ_INDEX {
   bool NtxFortschritt(long n);
   // The progress window's callback.
   INT_PTR NtxEvent(HWND hDlg, UINT nMsg, WPARAM wParam, LPARAM lParam);
+  // The procedure of the two bars: answers the cursor question itself and passes the rest on.
+  static LRESULT CALLBACK Progess_Proc(HWND h, UINT m, WPARAM w, LPARAM l);
   // The temporary control table of the rows; its folder and name without extension.
   std::string Array2TmpDBF(const std::vector<IndexRow>& aRows);
   void SetWnd(HWND hDlg);
@@ -91,6 +93,7 @@ class QZ_INDEX {
   // The record the build stands on and the count, for the progress.
   unsigned long current_recno_ = 0, current_count_ = 0;
   int percent_current_ = 0, percent_total_ = 0;
+  WNDPROC bar_edit_proc_ = nullptr;  // the bars' own procedure, behind Progess_Proc
 };
 
 }  // namespace fw
