@@ -20,7 +20,6 @@
 #include "core/data/messages.h"
 #include "platform/dbf/dbf_file.h"
 #include "platform/dbf/os.h"
-#include "platform/tableserver/client.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/numbers.h"
 #include "platform/xbase/text.h"
@@ -230,11 +229,6 @@ class QZ_INDEX::RunLeftovers {
   QZ_INDEX& run_;
   int uncaught_;
 };
-
-bool ISRDDCDX(const std::string& cDriver) {
-  if (xb::upper(cDriver).find("CDX") != std::string::npos) return true;
-  return oApp && oApp->lDBFNTXAX && tableserver::table_type() == 2;
-}
 
 int TIMETOMIN(const std::string& cTime) {
   return std::atoi(xb::left(cTime, 2).c_str()) * 60 + std::atoi(xb::substr(cTime, 4).c_str());

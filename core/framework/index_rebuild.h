@@ -19,9 +19,6 @@
 
 namespace fw {
 
-// Whether the driver is a compound-index one: "CDX" in its name, or the table server's driver
-// with the server's compound file type.
-bool ISRDDCDX(const std::string& cDriver);
 // Minutes of "hh:mm".
 int TIMETOMIN(const std::string& cTime);
 
