@@ -34,6 +34,10 @@ constexpr char kPlacementSection[] = "Fenster";
 // A build reports its progress every this many records.
 constexpr unsigned long kProgressStep = 10;
 constexpr COLORREF kBarFill = RGB(0, 0, 255);
+// The log entry of the rows refused for naming files outside the folder (the folder follows;
+// the text names each row's table and index).
+const std::string kRefusedRowsTitle =
+    "QZ_INDEX rechaza filas de control con ficheros fuera de la carpeta de datos (unidad, raíz o \"..\"): ";
 
 wb::Handle num(HWND h) { return wb::Handle(reinterpret_cast<std::uintptr_t>(h)); }
 
@@ -495,7 +499,7 @@ void QZ_INDEX::run(std::string control, const IndexRunOptions& options, RunLefto
       for (c.go_top(); !c.eof(); c.skip()) {
         const RowFacts r = facts();
         if (r.refused) {
-          refused += (refused.empty() ? "" : ", ") + r.database + " " + r.tag;
+          refused += (refused.empty() ? "" : "; ") + std::string("tabla \"") + r.database + "\" índice \"" + r.tag + "\"";
           continue;
         }
         if (lMakeIndexAnyway && EXISTFILE(r.index_file)) drop_compound_index(r.index_file, r.table_file);
@@ -602,7 +606,7 @@ void QZ_INDEX::run(std::string control, const IndexRunOptions& options, RunLefto
   leftovers.finish();
   if (!refused.empty()) {
     open_failed = true;
-    QZ_ERRLOG("Fehler in QZ_INDEX: Zeilen außerhalb des Ordners " + folder + " abgewiesen", refused);
+    QZ_ERRLOG(kRefusedRowsTitle + folder, refused);
   }
   if (!lOK) {
     QZ_ERRLOG("Fehler in QZ_INDEX (vermutlich CANCEL gedrueckt), cOrderBagName",
