@@ -261,6 +261,18 @@ class QZ_WDIALOG {
  private:
   static LRESULT CALLBACK Seek_Proc(HWND h, UINT m, WPARAM w, LPARAM l);
   static LRESULT CALLBACK Seek_ListProc(HWND h, UINT m, WPARAM w, LPARAM l);
+  // The steps of DlgProc, by message group; each answers as DlgProc does.
+  struct Message;
+  void on_sticky(const Message& m);                                  // moving and sizing
+  LRESULT on_owner_draw(const Message& m);                           // drawing and measuring items
+  std::optional<LRESULT> on_paint(const Message& m);                 // painting, colours, settings
+  std::optional<LRESULT> on_mouse(const Message& m);                 // cursor, moves and clicks
+  std::optional<LRESULT> on_list_scroll(const Message& m);           // list keys, vertical scrolling
+  std::optional<LRESULT> on_command(const Message& m);
+  std::optional<LRESULT> on_activate(const Message& m);
+  std::optional<LRESULT> on_destroy(const Message& m);               // WM_DESTROY and WM_NCDESTROY
+  std::optional<LRESULT> on_framework_message(const Message& m);     // the framework's own messages
+  std::optional<LRESULT> on_plain(const Message& m);                 // handed to an On... method as they are
   SeekEntry* seek_entry(int nId) const;
   void run_seek(SeekEntry& e, int mode);
   void set_bitmap_flag(int nFrom, std::optional<int> nTo, bool DialogBitmap::*flag, bool value);

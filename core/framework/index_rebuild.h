@@ -17,6 +17,10 @@
 
 #include "platform/win32/windows.h"
 
+namespace dbf {
+class Table;
+}
+
 namespace fw {
 
 // Minutes of "hh:mm".
@@ -81,7 +85,29 @@ class QZ_INDEX {
 
  private:
   class RunLeftovers;
+  struct Run;
+  struct RowFacts;
   void run(std::string control, const IndexRunOptions& options, RunLeftovers& leftovers);
+  // The steps of run, in their order.
+  // The run's driver, folder and extensions, and the control table's names.
+  void plan(Run& r, std::string control);
+  // The control table's own order brought up to date (unless its stamp says it is), and the
+  // table opened.
+  void open_control_table(Run& r);
+  // Pass 1: the work to be done; rows naming files outside the folder are refused here.
+  void count_work(Run& r, dbf::Table& control);
+  // Pass 2: the builds, until one fails or is cancelled.
+  void build_orders(Run& r, dbf::Table& control);
+  // One order of a row whose table is open; false when the pass must end (no space, Cancel).
+  bool build_order(Run& r, dbf::Table& control, const RowFacts& row, dbf::Table& table);
+  // The progress window for the build of the row: made at the first build, told at the next.
+  void show_build(Run& r, const RowFacts& row);
+  // On a local drive: whether it has room for the order's keys (after a box when not).
+  bool enough_space(Run& r, const RowFacts& row, dbf::Table& table, const std::string& key);
+  // The logs of what went wrong, the last index of a failed run deleted, the frame told.
+  void report_outcome(Run& r);
+  // What the current control row names; it becomes the row before.
+  RowFacts row_facts(Run& r, dbf::Table& control) const;
   std::string control_;
   std::vector<IndexRow> rows_;
   bool from_rows_ = false;
