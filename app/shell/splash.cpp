@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/data/session.h"
+#include "core/winbridge/binding.h"
 #include "core/winbridge/callbacks.h"
 #include "core/ui/handles.h"
 
@@ -69,7 +70,7 @@ NEW_LOGO::~NEW_LOGO() { TERMINAR(); }
 
 void NEW_LOGO::TERMINAR() {
   if (hWnd && IsWindow(hWnd)) {
-    SetWindowLongPtrA(hWnd, GWLP_USERDATA, 0);
+    wb::unbind_window(hWnd, this);
     DestroyWindow(hWnd);
   }
   hWnd = nullptr;
@@ -78,11 +79,7 @@ void NEW_LOGO::TERMINAR() {
 void NEW_LOGO::OnPaint() { paint_stretched(hWnd, acDIB.get(), size_); }
 
 LRESULT CALLBACK NEW_LOGO::WndProcNewLogo(HWND h, UINT msg, WPARAM w, LPARAM l) {
-  if (msg == WM_NCCREATE) {
-    const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(l);
-    SetWindowLongPtrA(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<NEW_LOGO*>(GetWindowLongPtrA(h, GWLP_USERDATA));
+  const wb::BoundMessage<NEW_LOGO> self(h, msg, l, wb::BindFrom::CreateParams);
   if (self) {
     if (msg == WM_PAINT) {
       self->OnPaint();

@@ -1,14 +1,18 @@
 #include "core/framework/dialog.h"
 
 #include <algorithm>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "core/data/messages.h"
 #include "core/framework/app.h"
 #include "core/framework/errlog.h"
 #include "core/framework/inifiles.h"
 #include "core/framework/resources.h"
+#include "core/winbridge/binding.h"
 #include "core/winbridge/callbacks.h"
 #include "core/winbridge/placement.h"
 #include "core/winbridge/system.h"
@@ -109,7 +113,7 @@ QZ_WDIALOG::~QZ_WDIALOG() {
     lDestroyed = true;
     DestroyWindow(hwnd);
   }
-  if (alive_) *alive_ = nullptr;
+  wb::unbind_window(hwnd, this);
   if (aWDIALOG.icon) DestroyIcon(aWDIALOG.icon);
 }
 
@@ -145,15 +149,7 @@ bool QZ_WDIALOG::Init(HWND hParent, const std::string& name, HINSTANCE hInst) {
   aWDIALOG.cursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32514));
   hwnd = nullptr;
 
-  alive_ = std::make_shared<QZ_WDIALOG*>(this);
-  const auto alive = alive_;
-  const xb::Value callback(xb::Block([alive](const xb::Args& a) -> xb::Value {
-    QZ_WDIALOG* self = *alive;
-    if (!self) return 0;
-    const xb::ErrorContext context("Ventana ", self->Get_cDlgName());
-    return self->DlgProc(reinterpret_cast<HWND>(std::uintptr_t(wb::to_handle(a[0]))), wb::to_uint32(a[1]),
-                         wb::to_wparam(a[2]), wb::to_lparam(a[3]));
-  }));
+  const xb::Value callback = dialog_callback();
   int attempt = 1;
   for (; attempt <= 10; ++attempt) {
     hwnd = reinterpret_cast<HWND>(std::uintptr_t(
@@ -179,264 +175,329 @@ bool QZ_WDIALOG::Init(HWND hParent, const std::string& name, HINSTANCE hInst) {
   return true;
 }
 
+xb::Value QZ_WDIALOG::dialog_callback() {
+  // The bridge hands the callback its first message (WM_INITDIALOG) as soon as the window
+  // exists, before the creation returns: the object is bound then, once.
+  const auto creating = std::make_shared<QZ_WDIALOG*>(this);
+  return xb::Value(xb::Block([creating](const xb::Args& a) -> xb::Value {
+    const HWND h = reinterpret_cast<HWND>(wb::to_handle(a[0]));
+    const UINT m = wb::to_uint32(a[1]);
+    if (QZ_WDIALOG* const object = std::exchange(*creating, nullptr)) wb::bind_window(h, object);
+    const wb::BoundMessage<QZ_WDIALOG> self(h, m, 0);
+    if (!self) return 0;
+    const xb::ErrorContext context("Ventana ", self->Get_cDlgName());
+    return self->DlgProc(h, m, wb::to_wparam(a[2]), wb::to_lparam(a[3]));
+  }));
+}
+
+// One message on its way through the dialog procedure's steps.
+struct QZ_WDIALOG::Message {
+  HWND h;
+  UINT msg;
+  WPARAM w;
+  LPARAM l;
+  int x, y;  // the point a mouse message carries
+  std::vector<DialogPart*> grids;  // a part may change the lists while it runs
+};
+
+namespace {
+
+// Offers a message to stages of parts in turn: every part of a stage hears it, the next stage
+// only when none of this one took it. The answers of the stage that took it, or'ed; 0 when none.
+template <class Hook>
+int first_stage_that_takes(std::initializer_list<std::reference_wrapper<const std::vector<DialogPart*>>> stages,
+                           Hook hook) {
+  for (const auto& stage : stages) {
+    int taken = 0;
+    for (DialogPart* part : stage.get()) taken |= hook(*part);
+    if (taken) return taken;
+  }
+  return 0;
+}
+
+}  // namespace
+
 LRESULT QZ_WDIALOG::DlgProc(HWND h, UINT nMsg, WPARAM w, LPARAM l) {
   hwnd = h;
   if (const auto answer = HandleMessage(nMsg, w, l)) return *answer;
-  std::optional<LRESULT> result = 0;
-  const int x = short(LOWORD(l)), y = short(HIWORD(l));
-  const auto grids = aBrowseObj;  // a part may change the lists while it runs
+  const Message m{h, nMsg, w, l, short(LOWORD(l)), short(HIWORD(l)), aBrowseObj};
   switch (nMsg) {
     case WM_NCLBUTTONDOWN:
-      for (auto* g : grids) g->ONNCLBUTTONDOWN(x, y);
-      if (stickyManager && oApp && oApp->lSticky) stickyManager->OnNcLButtonDown(POINT{x, y}, h, oApp->snap_candidates());
-      break;
     case WM_MOVING:
-      if (stickyManager && oApp && oApp->lSticky) stickyManager->OnMoving(*reinterpret_cast<RECT*>(l));
-      break;
     case WM_SIZING:
-      if (stickyManager && oApp && oApp->lSticky) stickyManager->OnSizing(*reinterpret_cast<RECT*>(l));
-      break;
-    case WM_DRAWITEM: {
-      // Every part of a stage hears the message; the next stage only when none took it.
-      int taken = 0;
-      for (auto* g : grids) taken |= g->ONDRAWITEM(w, l) != 0;
-      if (!taken) for (auto* b : aButtons) taken |= b->ONDRAWITEM(w, l) != 0;
-      if (!taken) {
-        for (auto* li : aListen) taken |= (li->multi_column() ? li->DRAWMULTCOLITEM(w, l) : li->ONDRAWITEM(w, l)) != 0;
-      }
-      if (!taken) taken = OnDRAWITEM(w, l).value_or(0) != 0;
-      result = taken ? 1 : 0;
-      break;
-    }
+      on_sticky(m);
+      return 0;
+    case WM_DRAWITEM:
+    case WM_MEASUREITEM:
+      return on_owner_draw(m);
     case WM_ERASEBKGND:
-      for (auto* g : grids) g->ERASEBKGND(w, l);
-      for (auto* li : aListen) {
-        if (li->multi_column()) li->ERASEBKGND(w, l);
-      }
-      result = OnERASEBKGND(w, l);
-      break;
     case WM_PAINT:
-      result = PAINT(h, w, l);
-      break;
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSCROLLBAR:
-    case WM_CTLCOLORSTATIC: {
-      const UINT msg = class_of(reinterpret_cast<HWND>(l)) == "ComboBox" ? WM_CTLCOLORLISTBOX : nMsg;
-      result = OnCTLCOLOR(w, l, msg);
-      break;
-    }
-    case WM_MEASUREITEM: {
-      int taken = 0;
-      for (auto* g : grids) taken |= g->MEASUREITEM(w, l);
-      if (!taken) for (auto* b : aButtons) taken |= b->MEASUREITEM(w, l);
-      if (!taken) for (auto* li : aListen) taken |= li->MEASUREITEM(w, l);
-      if (!taken) taken = OnMEASUREITEM(w, l).value_or(0);
-      result = taken;
-      break;
-    }
-    case WM_SETCURSOR:
-      if (oApp && oApp->lLockApplication) {
-        SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32514)));
-        result = 1;
-      } else if (LOWORD(l) == HTCLIENT) {
-        for (auto* g : grids) {
-          if (g->SET__CURSOR(w, l) == 1) result = 1;
-        }
-      }
-      if (result == 1) SetWindowLongPtrA(h, DWLP_MSGRESULT, 1);
-      break;
+    case WM_CTLCOLORSTATIC:
     case WM_WININICHANGE:
-      for (auto* g : grids) g->ONWININICHANGE();
-      result = OnWinIniChange();
-      break;
     case WM_SYSCOLORCHANGE:
-      for (auto* b : aButtons) b->SYSCOLORCHANGE(w, l);
-      SYSCOLORCHANGE();
-      result = OnSYSCOLORCHANGE(w, l);
-      break;
+      return on_paint(m).value_or(0);
+    case WM_SETCURSOR:
     case WM_MOUSEMOVE:
-      for (auto* g : grids) g->ONMOUSEMOVE(x, y);
-      for (auto* m : aMemo) m->ONMOUSEMOVE(x, y);
-      result = OnMOUSEMOVE(w, l);
-      break;
-    case WM_NCHITTEST:
-      result = OnNCHITTEST(w, l);
-      break;
-    case WM_VKEYTOITEM: {
-      int answer = 0;
-      for (auto* g : grids) {
-        if (g->list_window() == reinterpret_cast<HWND>(l)) {
-          answer = g->VKEYTOITEM(w, l);
-          break;
-        }
-      }
-      if (!answer) {
-        for (auto* li : aListen) {
-          if (li->list_window() == reinterpret_cast<HWND>(l)) {
-            answer = li->VKEYTOITEM(w, l);
-            break;
-          }
-        }
-      }
-      result = answer ? std::optional<LRESULT>(answer) : OnVKEYTOITEM(w, l);
-      break;
-    }
-    case WM_VSCROLL: {
-      int answer = 0;
-      for (auto* g : grids) answer |= g->VSCROLL(w, l);
-      result = answer ? std::optional<LRESULT>(answer) : OnVSCROLL(w, l);
-      break;
-    }
-    case WM_COMMAND:
-      if (HIWORD(w) == CBN_SELCHANGE &&
-          std::find(auto_seek_combos_.begin(), auto_seek_combos_.end(), int(LOWORD(w))) != auto_seek_combos_.end()) {
-        if (SeekEntry* e = seek_entry(LOWORD(w))) run_seek(*e, 0);
-      }
-      for (auto* g : grids) g->ONCOMMAND(w, l);
-      result = OnCOMMAND(w, l);
-      break;
-    case kMsgShowDialog:
-      Show();
-      break;
-    case WM_ACTIVATE:
-      for (auto* g : grids) g->ACTIVATE(w, l);
-      if (oApp) {
-        if (LOWORD(w) > 0) {
-          oApp->hglobal = h;
-          oApp->hglobalLast = nullptr;
-          oApp->_Set_nHelpKontextId(aWDIALOG.help_context);
-          if (Gather()) oApp->SetActiveDlg(h);
-        } else {
-          oApp->hglobal = nullptr;
-          oApp->hglobalLast = h;
-          oApp->_Set_nHelpKontextId(0);
-        }
-      }
-      result = OnACTIVATE(w, l);
-      break;
-    case WM_CHARTOITEM:
-      result = OnCHARTOITEM(w, l);
-      break;
-    case WM_CLOSE:
-      result = OnCLOSE(w, l);
-      break;
-    case WM_DESTROY:
-      if (oApp) {
-        oApp->DeleteDlgHandle(h);
-        oApp->LocalExec();
-      }
-      for (auto* m : aMemo) m->ONDESTROY(w, l);
-      for (auto* g : aBrowseObj) g->ONDESTROY(w, l);
-      for (auto* b : aButtons) b->ONDESTROY(w, l);
-      for (auto* li : aListen) li->ONDESTROY(w, l);
-      result = OnDESTROY(w, l);
-      break;
-    case WM_DROPFILES:
-      result = OnDROPFILES(w, l);
-      break;
-    case WM_ENABLE:
-      result = OnENABLE(w, l);
-      break;
-    case WM_HSCROLL:
-      result = OnHSCROLL(w, l);
-      break;
-    case WM_INITDIALOG:
-      result = INITDIALOG(w, l);
-      break;
-    case WM_INITMENU:
-      result = OnINITMENU(w, l);
-      break;
-    case WM_KILLFOCUS:
-      result = OnKILLFOCUS(w, l);
-      break;
     case WM_LBUTTONDBLCLK:
-      for (auto* g : grids) g->SETINDEXORDER(x, y);
-      result = OnLBUTTONDBLCLK(w, l);
-      break;
     case WM_LBUTTONDOWN:
-      for (auto* g : grids) g->LBUTTONDOWN(w, l);
-      for (auto* m : aMemo) m->ONLBUTTONDOWN(x, y);
-      result = OnLBUTTONDOWN(w, l);
-      break;
     case WM_LBUTTONUP:
-      for (auto* g : grids) g->LBUTTONUP(w, l);
-      for (auto* m : aMemo) m->ONLBUTTONUP(x, y);
-      result = OnLBUTTONUP(w, l);
-      break;
-    case WM_MOVE:
-      result = OnMOVE(w, l);
-      break;
+      return on_mouse(m).value_or(0);
+    case WM_VKEYTOITEM:
+    case WM_VSCROLL:
+      return on_list_scroll(m).value_or(0);
+    case WM_COMMAND:
+      return on_command(m).value_or(0);
+    case WM_ACTIVATE:
+      return on_activate(m).value_or(0);
+    case WM_DESTROY:
     case WM_NCDESTROY:
-      for (auto* m : aMemo) m->ONNCDESTROY(w, l);
-      for (auto* g : grids) g->ONNCDESTROY(w, l);
-      for (auto* li : aListen) li->ONNCDESTROY(w, l);
-      result = OnNCDESTROY(w, l);
-      break;
-    case WM_NEXTDLGCTL:
-      result = OnNEXTDLGCTL(w, l);
-      break;
-    case WM_QUERYDRAGICON:
-      result = OnQUERYDRAGICON(w, l);
-      break;
-    case WM_SETFOCUS:
-      result = OnSETFOCUS(w, l);
-      break;
-    case WM_SETFONT:
-      result = OnSETFONT(w, l);
-      break;
-    case WM_SHOWWINDOW:
-      result = OnSHOWWINDOW(w, l);
-      break;
-    case WM_SIZE:
-      result = OnSIZE(w, l);
-      break;
-    case WM_SYSCOMMAND:
-      result = OnSYSCOMMAND(w, l);
-      break;
-    case WM_TIMER:
-      for (auto* m : aMemo) m->ONTIMER(w, l);
-      result = OnTIMER(w, l);
-      break;
+      return on_destroy(m).value_or(0);
+    case kMsgShowDialog:
     case kMsgSetZOrder:
-      SetWindowPos(h, reinterpret_cast<HWND>(w), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-      break;
     case kMsgToLists:
-      for (const auto& v : aVLObjects) PostMessageA(v.hwnd, kMsgToLists, w, l);
-      break;
     case kMsgRegisterMemo:
-      aMemObjects.push_back(reinterpret_cast<HWND>(w));
-      break;
     case kMsgRegisterList:
-      ADDVLOBJECT(reinterpret_cast<HWND>(w), int(l));
-      break;
     case kMsgReplaceList:
-      for (auto& v : aVLObjects) {
-        if (v.hwnd == reinterpret_cast<HWND>(w)) v.hwnd = reinterpret_cast<HWND>(l);
-      }
-      break;
     case kMsgColumnChooser:
-      for (auto* g : grids) g->SPALTEN();
-      break;
     case kMsgGridScroll:
-      for (auto* g : grids) g->VSCROLL2(w, l);
-      break;
     case kMsgRecordChanged:
     case kMsgRecordDeleted:
     case kMsgRecordDeletedShown:
-      for (const auto& v : aVLObjects) SendMessageA(v.hwnd, nMsg, w, l);
-      result = OnREFRESH_DLG(w, l, nMsg);
-      break;
     case kMsgCutTextMode:
-      for (auto* g : grids) g->set_cut_text_mode(w == 1);
-      break;
+      return on_framework_message(m).value_or(0);
     default:
+      return on_plain(m).value_or(0);
+  }
+}
+
+void QZ_WDIALOG::on_sticky(const Message& m) {
+  if (m.msg == WM_NCLBUTTONDOWN) {
+    for (auto* g : m.grids) g->ONNCLBUTTONDOWN(m.x, m.y);
+  }
+  if (!stickyManager || !oApp || !oApp->lSticky) return;
+  switch (m.msg) {
+    case WM_NCLBUTTONDOWN:
+      stickyManager->OnNcLButtonDown(POINT{m.x, m.y}, m.h, oApp->snap_candidates());
+      break;
+    case WM_MOVING:
+      stickyManager->OnMoving(*reinterpret_cast<RECT*>(m.l));
+      break;
+    default:  // WM_SIZING
+      stickyManager->OnSizing(*reinterpret_cast<RECT*>(m.l));
       break;
   }
-  return result.value_or(0);
+}
+
+LRESULT QZ_WDIALOG::on_owner_draw(const Message& m) {
+  const WPARAM w = m.w;
+  const LPARAM l = m.l;
+  if (m.msg == WM_DRAWITEM) {
+    int taken = first_stage_that_takes({m.grids, aButtons}, [&](DialogPart& p) { return p.ONDRAWITEM(w, l) != 0; });
+    if (!taken) {
+      taken = first_stage_that_takes({aListen}, [&](DialogPart& p) {
+        return (p.multi_column() ? p.DRAWMULTCOLITEM(w, l) : p.ONDRAWITEM(w, l)) != 0;
+      });
+    }
+    if (!taken) taken = OnDRAWITEM(w, l).value_or(0) != 0;
+    return taken ? 1 : 0;
+  }
+  int taken = first_stage_that_takes({m.grids, aButtons, aListen}, [&](DialogPart& p) { return p.MEASUREITEM(w, l); });
+  if (!taken) taken = OnMEASUREITEM(w, l).value_or(0);
+  return taken;
+}
+
+std::optional<LRESULT> QZ_WDIALOG::on_paint(const Message& m) {
+  switch (m.msg) {
+    case WM_ERASEBKGND:
+      for (auto* g : m.grids) g->ERASEBKGND(m.w, m.l);
+      for (auto* li : aListen) {
+        if (li->multi_column()) li->ERASEBKGND(m.w, m.l);
+      }
+      return OnERASEBKGND(m.w, m.l);
+    case WM_PAINT:
+      return PAINT(m.h, m.w, m.l);
+    case WM_WININICHANGE:
+      for (auto* g : m.grids) g->ONWININICHANGE();
+      return OnWinIniChange();
+    case WM_SYSCOLORCHANGE:
+      for (auto* b : aButtons) b->SYSCOLORCHANGE(m.w, m.l);
+      SYSCOLORCHANGE();
+      return OnSYSCOLORCHANGE(m.w, m.l);
+    default: {  // the control colour requests; a combo box's is its list's
+      const UINT msg = class_of(reinterpret_cast<HWND>(m.l)) == "ComboBox" ? WM_CTLCOLORLISTBOX : m.msg;
+      return OnCTLCOLOR(m.w, m.l, msg);
+    }
+  }
+}
+
+std::optional<LRESULT> QZ_WDIALOG::on_mouse(const Message& m) {
+  switch (m.msg) {
+    case WM_SETCURSOR: {
+      LRESULT result = 0;
+      if (oApp && oApp->lLockApplication) {
+        SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32514)));
+        result = 1;
+      } else if (LOWORD(m.l) == HTCLIENT) {
+        for (auto* g : m.grids) {
+          if (g->SET__CURSOR(m.w, m.l) == 1) result = 1;
+        }
+      }
+      if (result == 1) SetWindowLongPtrA(m.h, DWLP_MSGRESULT, 1);
+      return result;
+    }
+    case WM_MOUSEMOVE:
+      for (auto* g : m.grids) g->ONMOUSEMOVE(m.x, m.y);
+      for (auto* memo : aMemo) memo->ONMOUSEMOVE(m.x, m.y);
+      return OnMOUSEMOVE(m.w, m.l);
+    case WM_LBUTTONDBLCLK:
+      for (auto* g : m.grids) g->SETINDEXORDER(m.x, m.y);
+      return OnLBUTTONDBLCLK(m.w, m.l);
+    case WM_LBUTTONDOWN:
+      for (auto* g : m.grids) g->LBUTTONDOWN(m.w, m.l);
+      for (auto* memo : aMemo) memo->ONLBUTTONDOWN(m.x, m.y);
+      return OnLBUTTONDOWN(m.w, m.l);
+    default:  // WM_LBUTTONUP
+      for (auto* g : m.grids) g->LBUTTONUP(m.w, m.l);
+      for (auto* memo : aMemo) memo->ONLBUTTONUP(m.x, m.y);
+      return OnLBUTTONUP(m.w, m.l);
+  }
+}
+
+std::optional<LRESULT> QZ_WDIALOG::on_list_scroll(const Message& m) {
+  int answer = 0;
+  if (m.msg == WM_VSCROLL) {
+    for (auto* g : m.grids) answer |= g->VSCROLL(m.w, m.l);
+    return answer ? std::optional<LRESULT>(answer) : OnVSCROLL(m.w, m.l);
+  }
+  // WM_VKEYTOITEM: the grid, else the list, whose list box it comes from.
+  const HWND list = reinterpret_cast<HWND>(m.l);
+  const std::vector<DialogPart*>* const stages[] = {&m.grids, &aListen};
+  for (const auto* parts : stages) {
+    for (auto* p : *parts) {
+      if (p->list_window() == list) {
+        answer = p->VKEYTOITEM(m.w, m.l);
+        break;
+      }
+    }
+    if (answer) break;
+  }
+  return answer ? std::optional<LRESULT>(answer) : OnVKEYTOITEM(m.w, m.l);
+}
+
+std::optional<LRESULT> QZ_WDIALOG::on_command(const Message& m) {
+  if (HIWORD(m.w) == CBN_SELCHANGE &&
+      std::find(auto_seek_combos_.begin(), auto_seek_combos_.end(), int(LOWORD(m.w))) != auto_seek_combos_.end()) {
+    if (SeekEntry* e = seek_entry(LOWORD(m.w))) run_seek(*e, 0);
+  }
+  for (auto* g : m.grids) g->ONCOMMAND(m.w, m.l);
+  return OnCOMMAND(m.w, m.l);
+}
+
+std::optional<LRESULT> QZ_WDIALOG::on_activate(const Message& m) {
+  for (auto* g : m.grids) g->ACTIVATE(m.w, m.l);
+  if (oApp) {
+    if (LOWORD(m.w) > 0) {
+      oApp->hglobal = m.h;
+      oApp->hglobalLast = nullptr;
+      oApp->_Set_nHelpKontextId(aWDIALOG.help_context);
+      if (Gather()) oApp->SetActiveDlg(m.h);
+    } else {
+      oApp->hglobal = nullptr;
+      oApp->hglobalLast = m.h;
+      oApp->_Set_nHelpKontextId(0);
+    }
+  }
+  return OnACTIVATE(m.w, m.l);
+}
+
+std::optional<LRESULT> QZ_WDIALOG::on_destroy(const Message& m) {
+  if (m.msg == WM_NCDESTROY) {
+    for (auto* memo : aMemo) memo->ONNCDESTROY(m.w, m.l);
+    for (auto* g : m.grids) g->ONNCDESTROY(m.w, m.l);
+    for (auto* li : aListen) li->ONNCDESTROY(m.w, m.l);
+    return OnNCDESTROY(m.w, m.l);
+  }
+  if (oApp) {
+    oApp->DeleteDlgHandle(m.h);
+    oApp->LocalExec();
+  }
+  for (auto* memo : aMemo) memo->ONDESTROY(m.w, m.l);
+  for (auto* g : aBrowseObj) g->ONDESTROY(m.w, m.l);
+  for (auto* b : aButtons) b->ONDESTROY(m.w, m.l);
+  for (auto* li : aListen) li->ONDESTROY(m.w, m.l);
+  return OnDESTROY(m.w, m.l);
+}
+
+std::optional<LRESULT> QZ_WDIALOG::on_framework_message(const Message& m) {
+  switch (m.msg) {
+    case kMsgShowDialog:
+      Show();
+      break;
+    case kMsgSetZOrder:
+      SetWindowPos(m.h, reinterpret_cast<HWND>(m.w), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      break;
+    case kMsgToLists:
+      for (const auto& v : aVLObjects) PostMessageA(v.hwnd, kMsgToLists, m.w, m.l);
+      break;
+    case kMsgRegisterMemo:
+      aMemObjects.push_back(reinterpret_cast<HWND>(m.w));
+      break;
+    case kMsgRegisterList:
+      ADDVLOBJECT(reinterpret_cast<HWND>(m.w), int(m.l));
+      break;
+    case kMsgReplaceList:
+      for (auto& v : aVLObjects) {
+        if (v.hwnd == reinterpret_cast<HWND>(m.w)) v.hwnd = reinterpret_cast<HWND>(m.l);
+      }
+      break;
+    case kMsgColumnChooser:
+      for (auto* g : m.grids) g->SPALTEN();
+      break;
+    case kMsgGridScroll:
+      for (auto* g : m.grids) g->VSCROLL2(m.w, m.l);
+      break;
+    case kMsgCutTextMode:
+      for (auto* g : m.grids) g->set_cut_text_mode(m.w == 1);
+      break;
+    default:  // a record changed or was deleted
+      for (const auto& v : aVLObjects) SendMessageA(v.hwnd, m.msg, m.w, m.l);
+      return OnREFRESH_DLG(m.w, m.l, m.msg);
+  }
+  return 0;
+}
+
+std::optional<LRESULT> QZ_WDIALOG::on_plain(const Message& m) {
+  const WPARAM w = m.w;
+  const LPARAM l = m.l;
+  switch (m.msg) {
+    case WM_NCHITTEST: return OnNCHITTEST(w, l);
+    case WM_CHARTOITEM: return OnCHARTOITEM(w, l);
+    case WM_CLOSE: return OnCLOSE(w, l);
+    case WM_DROPFILES: return OnDROPFILES(w, l);
+    case WM_ENABLE: return OnENABLE(w, l);
+    case WM_HSCROLL: return OnHSCROLL(w, l);
+    case WM_INITDIALOG: return INITDIALOG(w, l);
+    case WM_INITMENU: return OnINITMENU(w, l);
+    case WM_KILLFOCUS: return OnKILLFOCUS(w, l);
+    case WM_MOVE: return OnMOVE(w, l);
+    case WM_NEXTDLGCTL: return OnNEXTDLGCTL(w, l);
+    case WM_QUERYDRAGICON: return OnQUERYDRAGICON(w, l);
+    case WM_SETFOCUS: return OnSETFOCUS(w, l);
+    case WM_SETFONT: return OnSETFONT(w, l);
+    case WM_SHOWWINDOW: return OnSHOWWINDOW(w, l);
+    case WM_SIZE: return OnSIZE(w, l);
+    case WM_SYSCOMMAND: return OnSYSCOMMAND(w, l);
+    case WM_TIMER:
+      for (auto* memo : aMemo) memo->ONTIMER(w, l);
+      return OnTIMER(w, l);
+    default: return 0;
+  }
 }
 
 std::int32_t QZ_WDIALOG::INITDIALOG(WPARAM w, LPARAM l) {

@@ -23,6 +23,7 @@ class Table;
 namespace fw {
 
 class QZ_APP;
+class QZ_WDIALOG;
 
 // A bitmap painted on a dialog in the place of a placeholder control.
 struct DialogBitmap {
@@ -83,6 +84,7 @@ struct SeekEntry {
   int key = -1;            // the last key
   std::string text;        // lists: what was typed so far
   WNDPROC old = nullptr;
+  QZ_WDIALOG* dialog = nullptr;  // the dialog that registered it
 };
 
 class QZ_WDIALOG {
@@ -97,8 +99,8 @@ class QZ_WDIALOG {
   // template (after a box) or ten failed attempts (logged).
   bool Init(HWND hParent, const std::string& cDlgName, HINSTANCE hInst = nullptr);
 
-  // The dialog procedure; its answer.
-  LRESULT DlgProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
+  // The dialog procedure; its answer. Derived windows extend it.
+  virtual LRESULT DlgProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
 
   // --- settings
   void _Set_lNoCancel(bool l) { lNoCancel = l; }
@@ -250,15 +252,30 @@ class QZ_WDIALOG {
   // Snapping to the frame and the other dialogs, when the application object has lSticky.
   std::unique_ptr<wb::CStickyDragManager> stickyManager;
 
+ protected:
+  // The callback the bridge's dialog creation calls: the first message it hands over binds
+  // this object to the new window, and every message reaches DlgProc of the object bound to
+  // the window, none once the binding has gone.
+  xb::Value dialog_callback();
+
  private:
   static LRESULT CALLBACK Seek_Proc(HWND h, UINT m, WPARAM w, LPARAM l);
   static LRESULT CALLBACK Seek_ListProc(HWND h, UINT m, WPARAM w, LPARAM l);
+  // The steps of DlgProc, by message group; each answers as DlgProc does.
+  struct Message;
+  void on_sticky(const Message& m);                                  // moving and sizing
+  LRESULT on_owner_draw(const Message& m);                           // drawing and measuring items
+  std::optional<LRESULT> on_paint(const Message& m);                 // painting, colours, settings
+  std::optional<LRESULT> on_mouse(const Message& m);                 // cursor, moves and clicks
+  std::optional<LRESULT> on_list_scroll(const Message& m);           // list keys, vertical scrolling
+  std::optional<LRESULT> on_command(const Message& m);
+  std::optional<LRESULT> on_activate(const Message& m);
+  std::optional<LRESULT> on_destroy(const Message& m);               // WM_DESTROY and WM_NCDESTROY
+  std::optional<LRESULT> on_framework_message(const Message& m);     // the framework's own messages
+  std::optional<LRESULT> on_plain(const Message& m);                 // handed to an On... method as they are
   SeekEntry* seek_entry(int nId) const;
   void run_seek(SeekEntry& e, int mode);
   void set_bitmap_flag(int nFrom, std::optional<int> nTo, bool DialogBitmap::*flag, bool value);
-
-  // Cleared with the object, so that the window's callback no longer reaches it.
-  std::shared_ptr<QZ_WDIALOG*> alive_;
 };
 
 // The time a seek waits after the last keystroke, clamped to 0.1 to 2 seconds.

@@ -4,6 +4,7 @@
 
 #include "core/data/messages.h"
 #include "core/framework/dialog.h"
+#include "core/winbridge/binding.h"
 #include "platform/dbf/workarea.h"
 #include "platform/xbase/text.h"
 
@@ -16,8 +17,6 @@ constexpr UINT kTickMs = 65;
 constexpr double kTick = 0.065;
 // Runs a registered block at once (wParam: the mode).
 constexpr UINT kMsgRunSeek = 4088;
-const char kSeekProp[] = "QZ_SEEK";
-const char kDialogProp[] = "QZ_SEEK_DIALOG";
 
 std::string upper_class(HWND h) {
   char name[64] = {};
@@ -54,8 +53,7 @@ bool quiet_long_enough(HWND h, SeekEntry& e) {
 void unhook(HWND h, SeekEntry& e) {
   if (e.timer) KillTimer(h, kSeekTimer);
   e.timer = 0;
-  RemovePropA(h, kSeekProp);
-  RemovePropA(h, kDialogProp);
+  wb::unbind_window(h, &e);
   SetWindowLongPtrA(h, GWLP_WNDPROC, LONG_PTR(e.old));
 }
 
@@ -103,8 +101,8 @@ int QZ_WDIALOG::SeekControl(int nId, const xb::Block& bSeek, std::optional<doubl
   e->id = nId;
   e->block = bSeek;
   e->wait = nWait.value_or(seek_wait_time());
-  SetPropA(edit, kSeekProp, e.get());
-  SetPropA(edit, kDialogProp, this);
+  e->dialog = this;
+  wb::bind_window(edit, e.get());
   e->old = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(edit, GWLP_WNDPROC, LONG_PTR(&Seek_Proc)));
   aSeekBlocks.push_back(std::move(e));
   return 1;
@@ -133,8 +131,8 @@ int QZ_WDIALOG::ListSeek(int nId, std::optional<double> nWait) {
   e->id = nId;
   e->list = true;
   e->wait = nWait.value_or(3 * seek_wait_time());
-  SetPropA(control, kSeekProp, e.get());
-  SetPropA(control, kDialogProp, this);
+  e->dialog = this;
+  wb::bind_window(control, e.get());
   e->old = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(control, GWLP_WNDPROC, LONG_PTR(&Seek_ListProc)));
   aSeekBlocks.push_back(std::move(e));
   return 1;
@@ -178,8 +176,9 @@ int QZ_WDIALOG::CustomSeek_Proc(int nId, dbf::Table& table, const std::string& c
 }
 
 LRESULT CALLBACK QZ_WDIALOG::Seek_Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  auto* e = static_cast<SeekEntry*>(GetPropA(h, kSeekProp));
-  auto* dlg = static_cast<QZ_WDIALOG*>(GetPropA(h, kDialogProp));
+  SeekEntry* e = wb::bound<SeekEntry>(h);
+  if (!e) return DefWindowProcA(h, m, w, l);
+  QZ_WDIALOG* dlg = e->dialog;
   const WNDPROC old = e->old;
   if (!dlg->aWDIALOG.seek) return CallWindowProcA(old, h, m, w, l);
   switch (m) {
@@ -211,8 +210,9 @@ LRESULT CALLBACK QZ_WDIALOG::Seek_Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 LRESULT CALLBACK QZ_WDIALOG::Seek_ListProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  auto* e = static_cast<SeekEntry*>(GetPropA(h, kSeekProp));
-  auto* dlg = static_cast<QZ_WDIALOG*>(GetPropA(h, kDialogProp));
+  SeekEntry* e = wb::bound<SeekEntry>(h);
+  if (!e) return DefWindowProcA(h, m, w, l);
+  QZ_WDIALOG* dlg = e->dialog;
   const WNDPROC old = e->old;
   const bool combo = upper_class(h) == "COMBOBOX";
   switch (m) {

@@ -14,11 +14,11 @@
 #include "core/framework/paths.h"
 #include "core/framework/pump.h"
 #include "core/framework/resources.h"
+#include "core/winbridge/binding.h"
 #include "core/winbridge/placement.h"
 #include "core/winbridge/system.h"
 #include "core/data/messages.h"
 #include "platform/dbf/os.h"
-#include "platform/tableserver/client.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/numbers.h"
 #include "platform/xbase/text.h"
@@ -33,6 +33,10 @@ constexpr char kPlacementSection[] = "Fenster";
 // A build reports its progress every this many records.
 constexpr unsigned long kProgressStep = 10;
 constexpr COLORREF kBarFill = RGB(0, 0, 255);
+// The log entry of the rows refused for naming files outside the folder (the folder follows;
+// the text names each row's table and index).
+const std::string kRefusedRowsTitle =
+    "QZ_INDEX rechaza filas de control con ficheros fuera de la carpeta de datos (unidad, raíz o \"..\"): ";
 
 wb::Handle num(HWND h) { return wb::Handle(reinterpret_cast<std::uintptr_t>(h)); }
 
@@ -148,20 +152,8 @@ std::vector<WORD> progress_template() {
 }
 
 INT_PTR CALLBACK progress_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  if (m == WM_INITDIALOG) SetWindowLongPtrA(h, DWLP_USER, l);
-  auto* self = reinterpret_cast<QZ_INDEX*>(GetWindowLongPtrA(h, DWLP_USER));
+  const wb::BoundMessage<QZ_INDEX> self(h, m, l, wb::BindFrom::DialogParam);
   return self ? self->NtxEvent(h, m, w, l) : FALSE;
-}
-
-// The bars answer the cursor question themselves, so that no edit cursor shows over them.
-LRESULT CALLBACK bar_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  auto old = reinterpret_cast<WNDPROC>(GetPropA(h, "QZ_INDEX_BAR"));
-  if (m == WM_SETCURSOR) return 1;
-  if (m == WM_NCDESTROY) {
-    RemovePropA(h, "QZ_INDEX_BAR");
-    SetWindowLongPtrA(h, GWLP_WNDPROC, LONG_PTR(old));
-  }
-  return CallWindowProcA(old, h, m, w, l);
 }
 
 void paint_bar(HWND bar, int percent) {
@@ -232,11 +224,6 @@ class QZ_INDEX::RunLeftovers {
   QZ_INDEX& run_;
   int uncaught_;
 };
-
-bool ISRDDCDX(const std::string& cDriver) {
-  if (xb::upper(cDriver).find("CDX") != std::string::npos) return true;
-  return oApp && oApp->lDBFNTXAX && tableserver::table_type() == 2;
-}
 
 int TIMETOMIN(const std::string& cTime) {
   return std::atoi(xb::left(cTime, 2).c_str()) * 60 + std::atoi(xb::substr(cTime, 4).c_str());
@@ -314,8 +301,8 @@ INT_PTR QZ_INDEX::NtxEvent(HWND hDlg, UINT nMsg, WPARAM wParam, LPARAM lParam) {
       for (int id : {int(kIdxBarCurrent), int(kIdxBarTotal)}) {
         HWND bar = GetDlgItem(hDlg, id);
         SendMessageA(bar, EM_SETREADONLY, TRUE, 0);
-        SetPropA(bar, "QZ_INDEX_BAR", HANDLE(GetWindowLongPtrA(bar, GWLP_WNDPROC)));
-        SetWindowLongPtrA(bar, GWLP_WNDPROC, LONG_PTR(bar_proc));
+        wb::bind_window(bar, this);
+        bar_edit_proc_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(bar, GWLP_WNDPROC, LONG_PTR(&Progess_Proc)));
       }
       if (oApp && oApp->lDBFNTXAX) SetDlgItemTextA(hDlg, kIdxBarCurrent, ("ADS: " + _T2(kStrRebuilding)).c_str());
       ShowWindow(hDlg, SW_SHOW);
@@ -344,6 +331,16 @@ INT_PTR QZ_INDEX::NtxEvent(HWND hDlg, UINT nMsg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
   }
   return FALSE;
+}
+
+// The bars answer the cursor question themselves, so that no edit cursor shows over them.
+LRESULT CALLBACK QZ_INDEX::Progess_Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  const wb::BoundMessage<QZ_INDEX> self(h, m, l);
+  const WNDPROC old = self ? self->bar_edit_proc_ : nullptr;
+  if (!old) return DefWindowProcA(h, m, w, l);
+  if (m == WM_SETCURSOR) return 1;
+  if (m == WM_NCDESTROY) SetWindowLongPtrA(h, GWLP_WNDPROC, LONG_PTR(old));
+  return CallWindowProcA(old, h, m, w, l);
 }
 
 void QZ_INDEX::SetWnd(HWND hDlg) {
@@ -397,16 +394,62 @@ bool QZ_INDEX::NtxFortschritt(long n) {
   return lOK;
 }
 
+// What one run works with, worked out once at its start, and what it has met so far.
+struct QZ_INDEX::Run {
+  explicit Run(const IndexRunOptions& o) : options(o) {}
+  const IndexRunOptions& options;
+  std::string driver;         // the run's driver, upper case
+  bool compound_run = false;  // the run's driver is a compound-index one
+  std::string index_ext;      // upper case
+  std::string folder;         // upper case, without a trailing backslash
+  std::string control;        // the control table without extension: the key of its stamp
+  std::string control_file;   // the control table and its own index
+  std::string control_index;
+  bool repository = false;    // connected to a repository
+  bool own_index = true;      // the run brings the control table's own order up to date
+  RunTable control_table;
+  // What the run met.
+  bool open_failed = false;
+  std::string failed_tables;
+  std::string refused;        // the rows naming files outside the folder
+  std::string last_index, last_tag;
+  bool space_failure = false;
+  // The row read before, for the driver a table keeps while its rows follow each other.
+  std::string previous_database, previous_driver;
+};
+
+// What a control row names, with the run's folder, driver and extensions applied.
+struct QZ_INDEX::RowFacts {
+  std::string driver, index_file, table_file, database, tag;
+  bool refused = false;  // the row names a file outside the folder
+};
+
 void QZ_INDEX::run(std::string control, const IndexRunOptions& options, RunLeftovers& leftovers) {
+  Run r(options);
+  plan(r, std::move(control));
+  open_control_table(r);
+  if (r.control_table) {
+    dbf::Table& c = *r.control_table.table();
+    c.set_order(1);
+    count_work(r, c);
+    build_orders(r, c);
+  }
+  leftovers.close_window();
+  r.control_table.close();
+  leftovers.finish();
+  report_outcome(r);
+}
+
+void QZ_INDEX::plan(Run& r, std::string control) {
+  const IndexRunOptions& options = r.options;
   loApp = oApp != nullptr;
   hWndParent = oApp ? oApp->hwnd : nullptr;
-  const std::string driver = xb::upper(!options.driver.empty() ? options.driver
-                                       : oApp               ? oApp->cDBFNTX
-                                                            : std::string(kDriverNtx));
-  const bool repository = oApp && oApp->lRepository;
-  const bool compound_run = is_compound(driver);
-  const std::string index_ext =
-      xb::upper(!options.index_ext.empty() ? options.index_ext : compound_run ? ".CDX" : ".NTX");
+  r.driver = xb::upper(!options.driver.empty() ? options.driver
+                       : oApp               ? oApp->cDBFNTX
+                                            : std::string(kDriverNtx));
+  r.repository = oApp && oApp->lRepository;
+  r.compound_run = is_compound(r.driver);
+  r.index_ext = xb::upper(!options.index_ext.empty() ? options.index_ext : r.compound_run ? ".CDX" : ".NTX");
   std::string folder = options.folder;
   if (folder.empty()) {
     char cwd[MAX_PATH] = {};
@@ -415,206 +458,205 @@ void QZ_INDEX::run(std::string control, const IndexRunOptions& options, RunLefto
   }
   folder = xb::upper(folder);
   if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  r.folder = folder;
   if (control.empty()) control = "REORG";
   control = xb::upper(control);
-  if (!(control.size() > 1 && control[1] == ':') && control.rfind("\\\\", 0) != 0 && !repository)
+  if (!(control.size() > 1 && control[1] == ':') && control.rfind("\\\\", 0) != 0 && !r.repository)
     control = folder + "\\" + control;
   lOK = true;
   hwnd = nullptr;
   nGesamtRecords = nGesamtStand = 0;
-  const std::string control_file = EXISTFILE(control) ? control : control + ".DBF";
-  control = without_extension(control);
-  const std::string control_index = control + index_ext;
-  const bool own_index = !(repository && !lMakeIndexAnyway);
+  r.control_file = EXISTFILE(control) ? control : control + ".DBF";
+  r.control = without_extension(control);
+  r.control_index = r.control + r.index_ext;
+  r.own_index = !(r.repository && !lMakeIndexAnyway);
+}
 
+void QZ_INDEX::open_control_table(Run& r) {
+  const std::string& control = r.control;
   // The control table's own order is current while the INI stamp matches the file.
   bool current = false;
   const std::string central = DLGGETCENTINIFILENAME();
-  const bool stamped = own_index && !repository && EXISTFILE(control_index);
+  const bool stamped = r.own_index && !r.repository && EXISTFILE(r.control_index);
   if (stamped) {
-    current = !central.empty() && ini_read(kIniSection, control, central) == file_stamp(control_file);
-    if (!current) drop_compound_index(control_index, control_file);
+    current = !central.empty() && ini_read(kIniSection, control, central) == file_stamp(r.control_file);
+    if (!current) drop_compound_index(r.control_index, r.control_file);
   }
-
-  RunTable control_table;
-  bool open_failed = false;
-  std::string failed_tables;
   // The compound form serves every run here: the engine writes no single-order files.
-  if (!current && own_index) {
-    if (!control_table.open(control_file, kDriverCdx)) {
-      open_failed = true;
-      failed_tables = control_file;
+  if (!current && r.own_index) {
+    if (!r.control_table.open(r.control_file, kDriverCdx)) {
+      r.open_failed = true;
+      r.failed_tables = r.control_file;
     } else {
-      dbf::Table* t = control_table.table();
+      dbf::Table* t = r.control_table.table();
       const std::string key = t->field_pos("INDEXORDER") ? "database+indexorder" : "database+indexfile";
       t->create_tag("INDEX1", "(" + key + ")");
       t->commit();
     }
     // The stamp is taken once the order is written: building it touches the table's header.
     if (stamped && !central.empty())
-      wb::WRITEPVPROFSTRING(kIniSection, control, file_stamp(control_file), central);
-  } else if (!control_table.open(control_file, kDriverCdx, true)) {
-    open_failed = true;
-    failed_tables = control_file;
+      wb::WRITEPVPROFSTRING(kIniSection, control, file_stamp(r.control_file), central);
+  } else if (!r.control_table.open(r.control_file, kDriverCdx, true)) {
+    r.open_failed = true;
+    r.failed_tables = r.control_file;
   }
+}
 
-  std::string last_index, last_tag, refused;
-  bool space_failure = false;
-  if (control_table) {
-    dbf::Table& c = *control_table.table();
-    c.set_order(1);
-    auto text_field = [&](const char* name) -> std::string {
-      return c.field_pos(name) ? upper_trim(c.get(name).text_or("")) : std::string();
-    };
-    struct RowFacts {
-      std::string driver, index_file, table_file, database, tag;
-      bool refused = false;  // the row names a file outside the folder
-    };
-    std::string previous_database, previous_driver;
-    auto facts = [&]() {
-      RowFacts r;
-      r.database = text_field("DATABASE");
-      r.tag = text_field("INDEXFILE");
-      r.refused = !inside_folder(r.database) || !inside_folder(r.tag);
-      std::string rdd = text_field("RDD");
-      if (rdd.empty()) rdd = driver;
-      r.driver = (r.database == previous_database && !previous_driver.empty()) ? previous_driver : rdd;
-      const std::string table_name = without_extension(r.database.substr(r.database.rfind('\\') + 1));
-      r.index_file = is_compound(r.driver) ? folder + "\\" + table_name + ".CDX" : folder + "\\" + r.tag + index_ext;
-      r.table_file = folder + "\\" + (r.database.find('.') == std::string::npos ? r.database + xb::upper(options.table_ext) : r.database);
-      previous_database = r.database;
-      previous_driver = r.driver;
-      return r;
-    };
+QZ_INDEX::RowFacts QZ_INDEX::row_facts(Run& r, dbf::Table& c) const {
+  auto text_field = [&](const char* name) -> std::string {
+    return c.field_pos(name) ? upper_trim(c.get(name).text_or("")) : std::string();
+  };
+  RowFacts row;
+  row.database = text_field("DATABASE");
+  row.tag = text_field("INDEXFILE");
+  row.refused = !inside_folder(row.database) || !inside_folder(row.tag);
+  std::string rdd = text_field("RDD");
+  if (rdd.empty()) rdd = r.driver;
+  row.driver = (row.database == r.previous_database && !r.previous_driver.empty()) ? r.previous_driver : rdd;
+  const std::string table_name = without_extension(row.database.substr(row.database.rfind('\\') + 1));
+  row.index_file = is_compound(row.driver) ? r.folder + "\\" + table_name + ".CDX" : r.folder + "\\" + row.tag + r.index_ext;
+  row.table_file = r.folder + "\\" +
+                   (row.database.find('.') == std::string::npos ? row.database + xb::upper(r.options.table_ext) : row.database);
+  r.previous_database = row.database;
+  r.previous_driver = row.driver;
+  return row;
+}
 
-    // Pass 1: what is to be built.
-    {
-      RunTable counted;
-      for (c.go_top(); !c.eof(); c.skip()) {
-        const RowFacts r = facts();
-        if (r.refused) {
-          refused += (refused.empty() ? "" : ", ") + r.database + " " + r.tag;
-          continue;
-        }
-        if (lMakeIndexAnyway && EXISTFILE(r.index_file)) drop_compound_index(r.index_file, r.table_file);
-        if (!EXISTFILE(r.table_file) || r.tag.empty() || EXISTFILE(r.index_file)) continue;
-        if (counted.file() != r.table_file && !counted.open(r.table_file, r.driver)) continue;
-        nGesamtRecords += long(counted.table()->record_count()) + 100;
-      }
+void QZ_INDEX::count_work(Run& r, dbf::Table& c) {
+  RunTable counted;
+  for (c.go_top(); !c.eof(); c.skip()) {
+    const RowFacts row = row_facts(r, c);
+    if (row.refused) {
+      r.refused += (r.refused.empty() ? "" : "; ") + std::string("tabla \"") + row.database + "\" índice \"" + row.tag + "\"";
+      continue;
     }
-
-    // Pass 2: the builds.
-    previous_database.clear();
-    previous_driver.clear();
-    std::string remembered, built_for;
-    for (c.go_top(); !c.eof() && lOK; c.skip()) {
-      const std::string before = previous_database;
-      const RowFacts r = facts();
-      if (r.refused || !EXISTFILE(r.table_file) || r.tag.empty()) continue;
-      const bool exists = EXISTFILE(r.index_file);
-      if (compound_run && exists && r.database != remembered) continue;
-      remembered = r.database;
-      const bool same_table = is_compound(r.driver) && r.database == before && built_for == r.table_file;
-      if (exists && !same_table) continue;
-      RunTable t;
-      if (!t.open(r.table_file, r.driver)) {
-        // The run must not end in success with this table's orders missing.
-        open_failed = true;
-        failed_tables += (failed_tables.empty() ? "" : ", ") + r.table_file;
-        QZ_ERRLOG("Fehler in QZ_INDEX: Tabelle nicht geöffnet " + r.table_file,
-                  "Index " + r.tag + " nicht erstellt (" + r.driver + ")");
-        continue;
-      }
-      dbf::Table& table = *t.table();
-      std::string key = xb::alltrim(c.get("INDEX").text_or(""));
-      if (!hwnd && nGesamtStand == 0 && last_index.empty()) {
-        open_window();
-        NtxFortschritt(-1);
-        if (hwnd) SendMessageA(hwnd, kMsgIndexProgress, 0, 0);
-      } else if (hwnd) {
-        SendMessageA(hwnd, kMsgIndexProgress, 0, LPARAM(-1));
-      }
-      last_index = r.index_file;
-      last_tag = r.tag;
-      if (hwnd)
-        SetDlgItemTextA(hwnd, kIdxText,
-                        (r.index_file + (is_compound(r.driver) ? " TAG: " + r.tag : std::string()) + "\r" +
-                         _T2(kStrRebuilding)).c_str());
-      bool unique = false;
-      if (xb::right(key, 7) == " UNIQUE") {
-        key = xb::alltrim(key.substr(0, key.size() - 7));
-        unique = true;
-      }
-      if (c.field_pos("UNIQUE")) unique = c.get("UNIQUE").logical_or(false);
-      const bool descending = c.field_pos("DESC") ? c.get("DESC").logical_or(false) : false;
-
-      if (folder.rfind("\\\\", 0) != 0 && folder.size() > 1 && folder[1] == ':') {
-        std::size_t key_length = 1;
-        try {
-          table.go_top();
-          const xb::Value v = table.field_pos(key) ? table.get(key) : xb::Value(std::string(key.size(), ' '));
-          key_length = v.is_text() ? v.text().size() : v.is_number() ? xb::str(v).size() : v.is_date() ? 8 : 1;
-        } catch (const xb::Error&) {
-        }
-        ULARGE_INTEGER free{};
-        const std::string drive = folder.substr(0, 1);
-        GetDiskFreeSpaceExA((drive + ":\\").c_str(), &free, nullptr, nullptr);
-        if (free.QuadPart < kIndexSpareBytes + table.record_count() * key_length) {
-          QZ_ERRLOG("Fehler in QZ_INDEX (zuwenig Speicher auf " + drive + ": verfügbarer Restplatz:",
-                    std::to_string(free.QuadPart));
-          data::show_message({"Verfügbarer Platz auf " + drive + ":" + " reicht nicht für Indexerstellung\r\n" +
-                                  folder + "\\" + r.database + " " + r.tag,
-                              "Fehler", data::MessageIcon::Stop});
-          lOK = false;
-          space_failure = true;
-          break;
-        }
-      }
-
-      // The engine builds an order in one pass; the walk before it reports the progress and
-      // lets Cancel through.
-      current_count_ = table.record_count();
-      table.set_order(0);
-      for (table.go_top(); !table.eof() && lOK; table.skip()) {
-        current_recno_ = table.recno();
-        if (current_recno_ % kProgressStep == 0) NtxFortschritt(0);
-      }
-      if (!lOK) {
-        NtxFortschritt(100);
-        break;
-      }
-      {
-        QuietErrorMode quiet;
-        table.create_tag(r.tag, key, "", descending, unique);
-      }
-      built_for = r.table_file;
-      table.set_order(0);
-      nGesamtStand += long(table.record_count()) + 100;
-      NtxFortschritt(long(table.record_count()));
-      table.commit();
-    }
+    if (lMakeIndexAnyway && EXISTFILE(row.index_file)) drop_compound_index(row.index_file, row.table_file);
+    if (!EXISTFILE(row.table_file) || row.tag.empty() || EXISTFILE(row.index_file)) continue;
+    if (counted.file() != row.table_file && !counted.open(row.table_file, row.driver)) continue;
+    nGesamtRecords += long(counted.table()->record_count()) + 100;
   }
+}
 
-  leftovers.close_window();
-  control_table.close();
-  leftovers.finish();
-  if (!refused.empty()) {
-    open_failed = true;
-    QZ_ERRLOG("Fehler in QZ_INDEX: Zeilen außerhalb des Ordners " + folder + " abgewiesen", refused);
+void QZ_INDEX::build_orders(Run& r, dbf::Table& c) {
+  r.previous_database.clear();
+  r.previous_driver.clear();
+  std::string remembered, built_for;
+  for (c.go_top(); !c.eof() && lOK; c.skip()) {
+    const std::string before = r.previous_database;
+    const RowFacts row = row_facts(r, c);
+    if (row.refused || !EXISTFILE(row.table_file) || row.tag.empty()) continue;
+    const bool exists = EXISTFILE(row.index_file);
+    if (r.compound_run && exists && row.database != remembered) continue;
+    remembered = row.database;
+    const bool same_table = is_compound(row.driver) && row.database == before && built_for == row.table_file;
+    if (exists && !same_table) continue;
+    RunTable t;
+    if (!t.open(row.table_file, row.driver)) {
+      // The run must not end in success with this table's orders missing.
+      r.open_failed = true;
+      r.failed_tables += (r.failed_tables.empty() ? "" : ", ") + row.table_file;
+      QZ_ERRLOG("Fehler in QZ_INDEX: Tabelle nicht geöffnet " + row.table_file,
+                "Index " + row.tag + " nicht erstellt (" + row.driver + ")");
+      continue;
+    }
+    if (!build_order(r, c, row, *t.table())) break;
+    built_for = row.table_file;
+  }
+}
+
+bool QZ_INDEX::build_order(Run& r, dbf::Table& c, const RowFacts& row, dbf::Table& table) {
+  std::string key = xb::alltrim(c.get("INDEX").text_or(""));
+  show_build(r, row);
+  bool unique = false;
+  if (xb::right(key, 7) == " UNIQUE") {
+    key = xb::alltrim(key.substr(0, key.size() - 7));
+    unique = true;
+  }
+  if (c.field_pos("UNIQUE")) unique = c.get("UNIQUE").logical_or(false);
+  const bool descending = c.field_pos("DESC") ? c.get("DESC").logical_or(false) : false;
+  if (!enough_space(r, row, table, key)) return false;
+
+  // The engine builds an order in one pass; the walk before it reports the progress and
+  // lets Cancel through.
+  current_count_ = table.record_count();
+  table.set_order(0);
+  for (table.go_top(); !table.eof() && lOK; table.skip()) {
+    current_recno_ = table.recno();
+    if (current_recno_ % kProgressStep == 0) NtxFortschritt(0);
+  }
+  if (!lOK) {
+    NtxFortschritt(100);
+    return false;
+  }
+  {
+    QuietErrorMode quiet;
+    table.create_tag(row.tag, key, "", descending, unique);
+  }
+  table.set_order(0);
+  nGesamtStand += long(table.record_count()) + 100;
+  NtxFortschritt(long(table.record_count()));
+  table.commit();
+  return true;
+}
+
+void QZ_INDEX::show_build(Run& r, const RowFacts& row) {
+  if (!hwnd && nGesamtStand == 0 && r.last_index.empty()) {
+    open_window();
+    NtxFortschritt(-1);
+    if (hwnd) SendMessageA(hwnd, kMsgIndexProgress, 0, 0);
+  } else if (hwnd) {
+    SendMessageA(hwnd, kMsgIndexProgress, 0, LPARAM(-1));
+  }
+  r.last_index = row.index_file;
+  r.last_tag = row.tag;
+  if (hwnd)
+    SetDlgItemTextA(hwnd, kIdxText,
+                    (row.index_file + (is_compound(row.driver) ? " TAG: " + row.tag : std::string()) + "\r" +
+                     _T2(kStrRebuilding)).c_str());
+}
+
+bool QZ_INDEX::enough_space(Run& r, const RowFacts& row, dbf::Table& table, const std::string& key) {
+  const std::string& folder = r.folder;
+  if (!(folder.rfind("\\\\", 0) != 0 && folder.size() > 1 && folder[1] == ':')) return true;
+  std::size_t key_length = 1;
+  try {
+    table.go_top();
+    const xb::Value v = table.field_pos(key) ? table.get(key) : xb::Value(std::string(key.size(), ' '));
+    key_length = v.is_text() ? v.text().size() : v.is_number() ? xb::str(v).size() : v.is_date() ? 8 : 1;
+  } catch (const xb::Error&) {
+  }
+  ULARGE_INTEGER free{};
+  const std::string drive = folder.substr(0, 1);
+  GetDiskFreeSpaceExA((drive + ":\\").c_str(), &free, nullptr, nullptr);
+  if (free.QuadPart >= kIndexSpareBytes + table.record_count() * key_length) return true;
+  QZ_ERRLOG("Fehler in QZ_INDEX (zuwenig Speicher auf " + drive + ": verfügbarer Restplatz:",
+            std::to_string(free.QuadPart));
+  data::show_message({"Verfügbarer Platz auf " + drive + ":" + " reicht nicht für Indexerstellung\r\n" + folder +
+                          "\\" + row.database + " " + row.tag,
+                      "Fehler", data::MessageIcon::Stop});
+  lOK = false;
+  r.space_failure = true;
+  return false;
+}
+
+void QZ_INDEX::report_outcome(Run& r) {
+  if (!r.refused.empty()) {
+    r.open_failed = true;
+    QZ_ERRLOG(kRefusedRowsTitle + r.folder, r.refused);
   }
   if (!lOK) {
     QZ_ERRLOG("Fehler in QZ_INDEX (vermutlich CANCEL gedrueckt), cOrderBagName",
-              last_index + " " + index_ext + (space_failure ? " " + last_tag : std::string()));
-    if (!last_index.empty()) {
-      const std::string table_file = without_extension(last_index) + xb::upper(options.table_ext);
-      drop_compound_index(last_index, table_file);
+              r.last_index + " " + r.index_ext + (r.space_failure ? " " + r.last_tag : std::string()));
+    if (!r.last_index.empty()) {
+      const std::string table_file = without_extension(r.last_index) + xb::upper(r.options.table_ext);
+      drop_compound_index(r.last_index, table_file);
     }
   }
-  if (open_failed) {
-    QZ_ERRLOG("Fehler in QZ_INDEX: Tabellen nicht geöffnet", failed_tables);
+  if (r.open_failed) {
+    QZ_ERRLOG("Fehler in QZ_INDEX: Tabellen nicht geöffnet", r.failed_tables);
     lOK = false;
   }
-  if (!lOK && options.notify && oApp && oApp->hwnd) SendMessageA(oApp->hwnd, kMsgIndexFailed, 1, 0);
+  if (!lOK && r.options.notify && oApp && oApp->hwnd) SendMessageA(oApp->hwnd, kMsgIndexFailed, 1, 0);
 }
 
 }  // namespace fw

@@ -17,11 +17,12 @@
 
 #include "platform/win32/windows.h"
 
+namespace dbf {
+class Table;
+}
+
 namespace fw {
 
-// Whether the driver is a compound-index one: "CDX" in its name, or the table server's driver
-// with the server's compound file type.
-bool ISRDDCDX(const std::string& cDriver);
 // Minutes of "hh:mm".
 int TIMETOMIN(const std::string& cTime);
 
@@ -63,6 +64,8 @@ class QZ_INDEX {
   bool NtxFortschritt(long n);
   // The progress window's callback.
   INT_PTR NtxEvent(HWND hDlg, UINT nMsg, WPARAM wParam, LPARAM lParam);
+  // The procedure of the two bars: answers the cursor question itself and passes the rest on.
+  static LRESULT CALLBACK Progess_Proc(HWND h, UINT m, WPARAM w, LPARAM l);
   // The temporary control table of the rows; its folder and name without extension.
   std::string Array2TmpDBF(const std::vector<IndexRow>& aRows);
   void SetWnd(HWND hDlg);
@@ -82,7 +85,29 @@ class QZ_INDEX {
 
  private:
   class RunLeftovers;
+  struct Run;
+  struct RowFacts;
   void run(std::string control, const IndexRunOptions& options, RunLeftovers& leftovers);
+  // The steps of run, in their order.
+  // The run's driver, folder and extensions, and the control table's names.
+  void plan(Run& r, std::string control);
+  // The control table's own order brought up to date (unless its stamp says it is), and the
+  // table opened.
+  void open_control_table(Run& r);
+  // Pass 1: the work to be done; rows naming files outside the folder are refused here.
+  void count_work(Run& r, dbf::Table& control);
+  // Pass 2: the builds, until one fails or is cancelled.
+  void build_orders(Run& r, dbf::Table& control);
+  // One order of a row whose table is open; false when the pass must end (no space, Cancel).
+  bool build_order(Run& r, dbf::Table& control, const RowFacts& row, dbf::Table& table);
+  // The progress window for the build of the row: made at the first build, told at the next.
+  void show_build(Run& r, const RowFacts& row);
+  // On a local drive: whether it has room for the order's keys (after a box when not).
+  bool enough_space(Run& r, const RowFacts& row, dbf::Table& table, const std::string& key);
+  // The logs of what went wrong, the last index of a failed run deleted, the frame told.
+  void report_outcome(Run& r);
+  // What the current control row names; it becomes the row before.
+  RowFacts row_facts(Run& r, dbf::Table& control) const;
   std::string control_;
   std::vector<IndexRow> rows_;
   bool from_rows_ = false;
@@ -91,6 +116,7 @@ class QZ_INDEX {
   // The record the build stands on and the count, for the progress.
   unsigned long current_recno_ = 0, current_count_ = 0;
   int percent_current_ = 0, percent_total_ = 0;
+  WNDPROC bar_edit_proc_ = nullptr;  // the bars' own procedure, behind Progess_Proc
 };
 
 }  // namespace fw

@@ -168,8 +168,44 @@ std::int32_t QZ_MASKED::pass(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
 }
 
 std::int32_t QZ_MASKED::Proc(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
-  const char type = field_.type();
-  if (type == 'U' && msg != WM_DESTROY) return pass(old, msg, w, l);
+  if (field_.type() == 'U' && msg != WM_DESTROY) return pass(old, msg, w, l);
+  if (closes_tip(msg)) hide_tip();
+  switch (msg) {
+    case WM_SETTEXT:
+      return on_set_text(old, msg, w, l);
+    case kMsgMaskedPutBack:
+      return on_put_back();
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case kMsgMaskedCapture:
+    case WM_LBUTTONDBLCLK:
+      return on_mouse(old, msg, w, l);
+    case WM_GETDLGCODE:
+      return DLGC_WANTALLKEYS;
+    case WM_PASTE:
+    case WM_CLEAR:
+    case kMsgMaskedReprocess:
+      return on_clipboard(old, msg, w, l);
+    case WM_DESTROY:
+      hide_tip();
+      tip_.reset();
+      return pass(old, msg, w, l);
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case kMsgMaskedPostValid:
+      return on_focus(old, msg, w, l);
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_KEYDOWN:
+      return on_key(old, msg, w, l);
+    case WM_CHAR:
+      return on_char(old, msg, w, l);
+    default:
+      return pass(old, msg, w, l);
+  }
+}
+
+bool QZ_MASKED::closes_tip(UINT msg) {
   switch (msg) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
@@ -179,37 +215,42 @@ std::int32_t QZ_MASKED::Proc(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
     case WM_PASTE:
     case WM_CLEAR:
     case WM_SETTEXT:
-      hide_tip();
-      break;
+      return true;
     default:
-      break;
+      return false;
   }
+}
+
+std::int32_t QZ_MASKED::on_set_text(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
+  const std::string raw = l ? reinterpret_cast<const char*>(l) : "";
+  const std::string formatted = field_.format_text(raw);
+  const std::int32_t answer = pass(old, msg, w, l);
+  if (formatted != raw) {
+    lastText = formatted;
+    PostMessageA(hEdit_, kMsgMaskedPutBack, 0, 0);
+  } else {
+    lastText.reset();
+  }
+  return answer;
+}
+
+std::int32_t QZ_MASKED::on_put_back() {
+  if (!lastText) return 0;
+  sync();
+  const bool at_end = field_.shown.end == int(field_.shown.text.size());
+  const int caret = field_.shown.end;
+  field_.shown.text = *lastText;
+  lastText.reset();
+  const int n = int(field_.shown.text.size());
+  field_.shown.start = field_.shown.end = at_end ? n : std::min(caret, n);
+  show(false);
+  if (modify_ == 1) SendMessageA(hEdit_, EM_SETMODIFY, TRUE, 0);
+  return 0;
+}
+
+std::int32_t QZ_MASKED::on_mouse(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
+  const char type = field_.type();
   switch (msg) {
-    case WM_SETTEXT: {
-      const std::string raw = l ? reinterpret_cast<const char*>(l) : "";
-      const std::string formatted = field_.format_text(raw);
-      const std::int32_t answer = pass(old, msg, w, l);
-      if (formatted != raw) {
-        lastText = formatted;
-        PostMessageA(hEdit_, kMsgMaskedPutBack, 0, 0);
-      } else {
-        lastText.reset();
-      }
-      return answer;
-    }
-    case kMsgMaskedPutBack: {
-      if (!lastText) return 0;
-      sync();
-      const bool at_end = field_.shown.end == int(field_.shown.text.size());
-      const int caret = field_.shown.end;
-      field_.shown.text = *lastText;
-      lastText.reset();
-      const int n = int(field_.shown.text.size());
-      field_.shown.start = field_.shown.end = at_end ? n : std::min(caret, n);
-      show(false);
-      if (modify_ == 1) SendMessageA(hEdit_, EM_SETMODIFY, TRUE, 0);
-      return 0;
-    }
     case WM_LBUTTONDOWN:
       if (type == 'D' && editable() && field_.edit() &&
           field_.edit()->buffer().find(' ') != std::string::npos) {
@@ -240,8 +281,19 @@ std::int32_t QZ_MASKED::Proc(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
       captured_ = true;
       SetCapture(hEdit_);
       return 0;
-    case WM_GETDLGCODE:
-      return DLGC_WANTALLKEYS;
+    default: {  // WM_LBUTTONDBLCLK
+      if (type != 'C') return pass(old, msg, w, l);
+      const std::string text = text_of(hEdit_);
+      if (callbacks_.action) callbacks_.action(text, hEdit_);
+      const std::string address = address_to_open(text);
+      if (!address.empty()) address_opener()(address);
+      return pass(old, msg, w, l);
+    }
+  }
+}
+
+std::int32_t QZ_MASKED::on_clipboard(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
+  switch (msg) {
     case WM_PASTE:
       PostMessageA(hEdit_, kMsgMaskedReprocess, 0, 0);
       return pass(old, msg, w, l);
@@ -252,27 +304,14 @@ std::int32_t QZ_MASKED::Proc(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
       PostMessageA(hEdit_, kMsgMaskedReprocess, WPARAM(std::min(field_.shown.start, field_.shown.end)),
                    LPARAM(std::min(field_.shown.start, field_.shown.end)));
       return pass(old, msg, w, l);
-    case kMsgMaskedReprocess:
+    default:  // kMsgMaskedReprocess
       _Paste(text_of(hEdit_), int(w), int(l));
       return 0;
-    case WM_DESTROY:
-      hide_tip();
-      tip_.reset();
-      return pass(old, msg, w, l);
-    case kMsgMaskedPostValid:
-      if (in_post_validation_ || !field_.edit()) return 0;
-      {
-        in_post_validation_ = true;
-        const std::string before = field_.edit()->buffer();
-        field_.edit()->post_validate();
-        in_post_validation_ = false;
-        if (field_.edit()->buffer() != before) {
-          sync();
-          field_.show_buffer(field_.shown.start);
-          show(true);
-        }
-      }
-      return 0;
+  }
+}
+
+std::int32_t QZ_MASKED::on_focus(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
+  switch (msg) {
     case WM_SETFOCUS: {
       const std::int32_t answer = pass(old, msg, w, l);
       if (!editable()) return answer;
@@ -292,96 +331,109 @@ std::int32_t QZ_MASKED::Proc(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
       if (!in_post_validation_) PostMessageA(hEdit_, kMsgMaskedPostValid, 0, 0);
       return pass(old, msg, w, l);
     }
-    case WM_SYSKEYDOWN:
-      if (w == VK_BACK && (l & (1 << 29))) {
+    default: {  // kMsgMaskedPostValid
+      if (in_post_validation_ || !field_.edit()) return 0;
+      in_post_validation_ = true;
+      const std::string before = field_.edit()->buffer();
+      field_.edit()->post_validate();
+      in_post_validation_ = false;
+      if (field_.edit()->buffer() != before) {
         sync();
-        if (field_.undo()) show(true);
-        return 0;
+        field_.show_buffer(field_.shown.start);
+        show(true);
       }
-      return pass(old, msg, w, l);
-    case WM_KEYUP:
-      if (w == VK_RETURN && type == 'N') return 1;
-      return pass(old, msg, w, l);
-    case WM_KEYDOWN: {
-      const bool shift = key_down(VK_SHIFT), ctrl = key_down(VK_CONTROL);
-      if (w == 'Z' && ctrl) {
-        PostMessageA(hEdit_, WM_SYSKEYDOWN, VK_BACK, LPARAM(1 << 29));
-        return 0;
-      }
-      if (w == VK_RETURN && type == 'N') return 0;
-      if (w == VK_INSERT) {
-        if (shift) {
-          if (!editable()) return 0;
-          sync();
-          field_.remember_undo();
-          const int start = std::min(field_.shown.start, field_.shown.end);
-          PostMessageA(hEdit_, kMsgMaskedReprocess, WPARAM(start), LPARAM(start));
-          return pass(old, msg, w, l);
-        }
-        return ctrl ? pass(old, msg, w, l) : 0;
-      }
-      if (w == VK_DELETE) {
-        if (!editable()) return pass(old, msg, w, l);
-        sync();
-        if (field_.del()) show(true);
-        return 0;
-      }
-      if ((w == VK_LEFT || w == VK_RIGHT) && !shift && type == 'N') {
-        sync();
-        if (w == VK_LEFT ? field_.left() : field_.right()) show(false);
-        return 0;
-      }
-      if (w == VK_DECIMAL || w == VK_OEM_PERIOD) return 0;
+      return 0;
+    }
+  }
+}
+
+std::int32_t QZ_MASKED::on_key(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
+  const char type = field_.type();
+  if (msg == WM_SYSKEYDOWN) {
+    if (w == VK_BACK && (l & (1 << 29))) {
+      sync();
+      if (field_.undo()) show(true);
+      return 0;
+    }
+    return pass(old, msg, w, l);
+  }
+  if (msg == WM_KEYUP) {
+    if (w == VK_RETURN && type == 'N') return 1;
+    return pass(old, msg, w, l);
+  }
+  const bool shift = key_down(VK_SHIFT), ctrl = key_down(VK_CONTROL);
+  if (w == 'Z' && ctrl) {
+    PostMessageA(hEdit_, WM_SYSKEYDOWN, VK_BACK, LPARAM(1 << 29));
+    return 0;
+  }
+  if (w == VK_RETURN && type == 'N') return 0;
+  if (w == VK_INSERT) {
+    if (shift) {
+      if (!editable()) return 0;
+      sync();
+      field_.remember_undo();
+      const int start = std::min(field_.shown.start, field_.shown.end);
+      PostMessageA(hEdit_, kMsgMaskedReprocess, WPARAM(start), LPARAM(start));
       return pass(old, msg, w, l);
     }
-    case WM_CHAR: {
-      const unsigned char c = static_cast<unsigned char>(w);
-      if (c == VK_ESCAPE && type != 'N') {
-        PostMessageA(dialog_, WM_COMMAND, IDCANCEL, 0);
-        return 0;
-      }
-      if (c == VK_TAB) {
-        PostMessageA(dialog_, WM_NEXTDLGCTL, key_down(VK_SHIFT) ? 1 : 0, 0);
-        return 0;
-      }
-      if (c == VK_RETURN) {
-        if (type == 'N' || !editable()) return 0;
-        if (callbacks_.action && enter_action_) {
-          callbacks_.action(text_of(hEdit_), hEdit_);
-          return 0;
-        }
-        for (HWND b = GetWindow(dialog_, GW_CHILD); b; b = GetWindow(b, GW_HWNDNEXT)) {
-          if (_stricmp(class_of(b).c_str(), "Button") == 0 &&
-              (GetWindowLongA(b, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON) {
-            PostMessageA(dialog_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(b), BN_CLICKED), LPARAM(b));
-            break;
-          }
-        }
-        return 0;
-      }
-      if (c == VK_BACK) {
-        if (!editable()) return 0;
-        sync();
-        if (field_.backspace()) show(true);
-        return 0;
-      }
-      if (c >= 32) {
-        sync();
-        if (field_.type_char(c)) show(false);
-        return 0;
-      }
-      return pass(old, msg, w, l);
+    return ctrl ? pass(old, msg, w, l) : 0;
+  }
+  if (w == VK_DELETE) {
+    if (!editable()) return pass(old, msg, w, l);
+    sync();
+    if (field_.del()) show(true);
+    return 0;
+  }
+  if ((w == VK_LEFT || w == VK_RIGHT) && !shift && type == 'N') {
+    sync();
+    if (w == VK_LEFT ? field_.left() : field_.right()) show(false);
+    return 0;
+  }
+  if (w == VK_DECIMAL || w == VK_OEM_PERIOD) return 0;
+  return pass(old, msg, w, l);
+}
+
+std::int32_t QZ_MASKED::on_char(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
+  const char type = field_.type();
+  const unsigned char c = static_cast<unsigned char>(w);
+  if (c == VK_ESCAPE && type != 'N') {
+    PostMessageA(dialog_, WM_COMMAND, IDCANCEL, 0);
+    return 0;
+  }
+  if (c == VK_TAB) {
+    PostMessageA(dialog_, WM_NEXTDLGCTL, key_down(VK_SHIFT) ? 1 : 0, 0);
+    return 0;
+  }
+  if (c == VK_RETURN) {
+    if (type == 'N' || !editable()) return 0;
+    if (callbacks_.action && enter_action_) {
+      callbacks_.action(text_of(hEdit_), hEdit_);
+      return 0;
     }
-    case WM_LBUTTONDBLCLK: {
-      if (type != 'C') return pass(old, msg, w, l);
-      const std::string text = text_of(hEdit_);
-      if (callbacks_.action) callbacks_.action(text, hEdit_);
-      const std::string address = address_to_open(text);
-      if (!address.empty()) address_opener()(address);
-      return pass(old, msg, w, l);
+    press_default_button();
+    return 0;
+  }
+  if (c == VK_BACK) {
+    if (!editable()) return 0;
+    sync();
+    if (field_.backspace()) show(true);
+    return 0;
+  }
+  if (c >= 32) {
+    sync();
+    if (field_.type_char(c)) show(false);
+    return 0;
+  }
+  return pass(old, msg, w, l);
+}
+
+void QZ_MASKED::press_default_button() {
+  for (HWND b = GetWindow(dialog_, GW_CHILD); b; b = GetWindow(b, GW_HWNDNEXT)) {
+    if (_stricmp(class_of(b).c_str(), "Button") == 0 &&
+        (GetWindowLongA(b, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON) {
+      PostMessageA(dialog_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(b), BN_CLICKED), LPARAM(b));
+      break;
     }
-    default:
-      return pass(old, msg, w, l);
   }
 }
 

@@ -9,7 +9,6 @@
 #include "core/data/tables.h"
 #include "core/framework/app.h"
 #include "core/framework/errlog.h"
-#include "core/framework/index_rebuild.h"
 #include "core/framework/resources.h"
 #include "platform/dbf/os.h"
 #include "platform/tableserver/client.h"
@@ -252,6 +251,11 @@ std::shared_ptr<QZ_NETTABLE> QZ_NETTABLE::Init(const std::string& cFile, const N
   unregister.armed = false;
   lOK = true;
   return shared_from_this();
+}
+
+bool ISRDDCDX(const std::string& cDriver) {
+  if (xb::upper(cDriver).find("CDX") != std::string::npos) return true;
+  return oApp && oApp->lDBFNTXAX && tableserver::table_type() == 2;
 }
 
 bool QZ_NETTABLE::attach_indexes() {

@@ -24,6 +24,9 @@ inline constexpr char kDriverCdx[] = "DBFCDX";
 inline constexpr char kDriverNtx[] = "DBFNTX";
 inline constexpr char kDriverServer[] = "ADS";
 inline constexpr char kDriverMemoFile[] = "FLEXFILE";
+// Whether the driver is a compound-index one: "CDX" in its name, or the table server's driver
+// with the server's compound file type.
+bool ISRDDCDX(const std::string& cDriver);
 // At most this many index files are attached to one table.
 inline constexpr int kMaxIndexFiles = 15;
 // The part of an NTX header the check reads.

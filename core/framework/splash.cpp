@@ -5,6 +5,7 @@
 #include "core/framework/app.h"
 #include "core/framework/gdi.h"
 #include "core/framework/inifiles.h"
+#include "core/winbridge/binding.h"
 #include "core/winbridge/placement.h"
 #include "core/winbridge/system.h"
 
@@ -46,10 +47,7 @@ class Splash {
 
  private:
   static LRESULT CALLBACK proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    if (m == WM_NCCREATE) {
-      SetWindowLongPtrA(h, GWLP_USERDATA, LONG_PTR(reinterpret_cast<CREATESTRUCTA*>(l)->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<Splash*>(GetWindowLongPtrA(h, GWLP_USERDATA));
+    const wb::BoundMessage<Splash> self(h, m, l, wb::BindFrom::CreateParams);
     if (self && m == WM_ERASEBKGND) {
       self->draw(reinterpret_cast<HDC>(w));
       return 1;

@@ -12,9 +12,9 @@
 #include "core/ui/handles.h"
 #include "core/ui/msgbox.h"
 #include "core/ui/subclass.h"
+#include "core/winbridge/binding.h"
 #include "core/winbridge/callbacks.h"
 #include "platform/resmodule/module.h"
-#include "platform/xbase/error_context.h"
 
 namespace ui {
 
@@ -79,6 +79,7 @@ WDIALOG::~WDIALOG() {
     DestroyWindow(hwnd);
   }
   *alive_ = nullptr;
+  wb::unbind_window<fw::QZ_WDIALOG>(hwnd, this);
   free_button_pictures();
 }
 
@@ -152,14 +153,7 @@ bool WDIALOG::Init(const std::string& name, const InitOptions& o) {
                : fw::oApp ? (fw::oApp->hMasterWnd ? fw::oApp->hMasterWnd : fw::oApp->hwnd)
                           : nullptr;
 
-  const auto alive = alive_;
-  const xb::Value callback(xb::Block([alive](const xb::Args& a) -> xb::Value {
-    WDIALOG* self = *alive;
-    if (!self) return 0;
-    const xb::ErrorContext context("Ventana ", self->Get_cDlgName());
-    return self->DlgProc(win(wb::to_handle(a[0])), wb::to_uint32(a[1]), wb::to_wparam(a[2]),
-                         wb::to_lparam(a[3]));
-  }));
+  const xb::Value callback = dialog_callback();
   std::string memory_template;
   if (o.aTemplate) {
     DlgTemplate t = *o.aTemplate;

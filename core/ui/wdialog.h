@@ -81,7 +81,7 @@ class WDIALOG : public fw::QZ_WDIALOG {
                ControlBlock xWhen = {});
   // The dialog's procedure (the framework's, after the library's own messages); derived
   // windows extend it.
-  virtual LRESULT DlgProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
+  LRESULT DlgProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) override;
 
   struct CommandResult {
     bool ran_callback = false;

@@ -7,6 +7,7 @@
 #include "core/ui/pictures.h"
 #include "core/ui/subclass.h"
 #include "core/ui/wdialog.h"
+#include "core/winbridge/binding.h"
 #include "core/winbridge/drawing.h"
 #include "platform/xbase/text.h"
 
@@ -131,7 +132,7 @@ FLAT_BIG::FLAT_BIG(HBITMAP hPicture, SIZE aSize, int x, int y) : acDIB(hPicture)
   hWnd = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kBigClass, "", WS_POPUP, -100, -100, 0, 0, owner,
                          nullptr, GetModuleHandleA(nullptr), nullptr);
   if (!hWnd) return;
-  SetWindowLongPtrA(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  wb::bind_window(hWnd, this);
   SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FLAT_BIG::WndProc));
   SETTRANSPARENCY(hWnd, kAlpha);
   MoveTip(x, y);
@@ -139,7 +140,7 @@ FLAT_BIG::FLAT_BIG(HBITMAP hPicture, SIZE aSize, int x, int y) : acDIB(hPicture)
 
 FLAT_BIG::~FLAT_BIG() {
   if (hWnd && IsWindow(hWnd)) {
-    SetWindowLongPtrA(hWnd, GWLP_USERDATA, 0);
+    wb::unbind_window(hWnd, this);
     DestroyWindow(hWnd);
   }
 }
@@ -161,7 +162,7 @@ void FLAT_BIG::MoveTip(int x, int y) {
 }
 
 LRESULT CALLBACK FLAT_BIG::WndProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  auto* self = reinterpret_cast<FLAT_BIG*>(GetWindowLongPtrA(h, GWLP_USERDATA));
+  const wb::BoundMessage<FLAT_BIG> self(h, m, l);
   if (self && m == WM_ERASEBKGND) return 0;
   if (self && m == WM_PAINT) {
     PAINTSTRUCT ps;

@@ -171,145 +171,158 @@ std::uint32_t Navigator::goto_current() {
 void Navigator::scroll(ScrollMode mode, int position) {
   ScrollGuard guard(in_scroll_);
   if (!guard.entered() || table_ == nullptr) return;
-  const int n = rows_.count();
+  bool moved = false;
   switch (mode) {
-    case ScrollMode::LineDown: {
-      if (n > 0 && current_ < n - 1) {
-        ++current_;
-        position_ = std::min(position_ + 1, kLogicalCount);
+    case ScrollMode::LineDown: moved = line_down(); break;
+    case ScrollMode::LineUp: moved = line_up(); break;
+    case ScrollMode::PageDown: moved = page_down(); break;
+    case ScrollMode::PageUp: moved = page_up(); break;
+    case ScrollMode::Absolute: moved = to_position(position); break;
+  }
+  if (!moved) return;
+  goto_current();
+  if (on_row_changed) on_row_changed();
+}
+
+bool Navigator::line_down() {
+  const int n = rows_.count();
+  if (n > 0 && current_ < n - 1) {
+    ++current_;
+    position_ = std::min(position_ + 1, kLogicalCount);
+    return true;
+  }
+  const std::uint32_t bottom_row = row_recno(n - 1);
+  if (bottom_row == 0 || bottom_row == last_record()) return false;
+  table_->go_to(bottom_row);
+  table_->skip(1);
+  if (after_last()) {
+    position_ = kLogicalCount;
+    goto_current();
+    return false;
+  }
+  rows_.erase(0);
+  rows_.insert(rows_.count(), row_text_());
+  current_ = rows_.count() - 1;
+  position_ = std::min(position_ + 1, kLogicalCount);
+  return true;
+}
+
+bool Navigator::line_up() {
+  if (current_ > 0) {
+    --current_;
+    position_ = std::max<std::uint32_t>(position_ - 1, 1);
+    return true;
+  }
+  const std::uint32_t top_row = row_recno(0);
+  if (top_row != 0) {
+    table_->go_to(top_row);
+    table_->skip(-1);
+  } else {
+    go_top();
+  }
+  if (table_->bof() || before_first() || table_->recno() == top_row) {
+    position_ = 1;
+    goto_current();
+    return false;
+  }
+  if (rows_.count() >= visible_) rows_.erase(rows_.count() - 1);
+  rows_.insert(0, row_text_());
+  current_ = 0;
+  position_ = std::max<std::uint32_t>(position_ - 1, 1);
+  return true;
+}
+
+bool Navigator::page_down() {
+  const std::uint32_t bottom_row = row_recno(rows_.count() - 1);
+  if (bottom_row == 0) return false;
+  const std::uint32_t last = last_record();
+  if (bottom_row == last) {
+    position_ = kLogicalCount;
+    return false;
+  }
+  table_->go_to(bottom_row);
+  table_->skip(1);
+  if (after_last()) return false;
+  rebuild_page(current_);
+  bool reached_end = false;
+  for (int i = 0; i < rows_.count(); ++i) reached_end = reached_end || row_recno(i) == last;
+  position_ = reached_end ? kLogicalCount : std::min(position_ + std::uint32_t(rows_.count()), kLogicalCount);
+  return true;
+}
+
+bool Navigator::page_up() {
+  const std::uint32_t top_row = row_recno(0);
+  int moved = 0;
+  bool at_top = top_row == 0;
+  if (!at_top) {
+    table_->go_to(top_row);
+    for (int i = 0; i < visible_; ++i) {
+      table_->skip(-1);
+      if (table_->bof() || before_first()) {
+        at_top = true;
         break;
       }
-      const std::uint32_t bottom_row = row_recno(n - 1);
-      if (bottom_row == 0 || bottom_row == last_record()) return;
-      table_->go_to(bottom_row);
-      table_->skip(1);
-      if (after_last()) {
-        position_ = kLogicalCount;
-        goto_current();
-        return;
-      }
-      rows_.erase(0);
-      rows_.insert(rows_.count(), row_text_());
-      current_ = rows_.count() - 1;
-      position_ = std::min(position_ + 1, kLogicalCount);
-      break;
+      ++moved;
     }
-    case ScrollMode::LineUp: {
-      if (current_ > 0) {
-        --current_;
-        position_ = std::max<std::uint32_t>(position_ - 1, 1);
-        break;
-      }
-      const std::uint32_t top_row = row_recno(0);
-      if (top_row != 0) {
-        table_->go_to(top_row);
-        table_->skip(-1);
-      } else {
-        go_top();
-      }
-      if (table_->bof() || before_first() || table_->recno() == top_row) {
-        position_ = 1;
-        goto_current();
-        return;
-      }
-      if (rows_.count() >= visible_) rows_.erase(rows_.count() - 1);
-      rows_.insert(0, row_text_());
-      current_ = 0;
-      position_ = std::max<std::uint32_t>(position_ - 1, 1);
-      break;
-    }
-    case ScrollMode::PageDown: {
-      const std::uint32_t bottom_row = row_recno(n - 1);
-      if (bottom_row == 0) return;
-      const std::uint32_t last = last_record();
-      if (bottom_row == last) {
-        position_ = kLogicalCount;
-        return;
-      }
-      table_->go_to(bottom_row);
-      table_->skip(1);
-      if (after_last()) return;
-      rebuild_page(current_);
-      bool reached_end = false;
-      for (int i = 0; i < rows_.count(); ++i) reached_end = reached_end || row_recno(i) == last;
-      position_ = reached_end ? kLogicalCount : std::min(position_ + std::uint32_t(rows_.count()), kLogicalCount);
-      break;
-    }
-    case ScrollMode::PageUp: {
-      const std::uint32_t top_row = row_recno(0);
-      int moved = 0;
-      bool at_top = top_row == 0;
-      if (!at_top) {
-        table_->go_to(top_row);
-        for (int i = 0; i < visible_; ++i) {
-          table_->skip(-1);
-          if (table_->bof() || before_first()) {
-            at_top = true;
-            break;
-          }
-          ++moved;
-        }
-      }
-      if (at_top) {
-        go_top();
-        rebuild_page(0);
-      } else {
-        rebuild_page(current_);
-      }
-      position_ = std::max<std::uint32_t>(position_ > std::uint32_t(moved) ? position_ - moved : 1, 1);
-      break;
-    }
-    case ScrollMode::Absolute: {
-      const bool bottom = position == kBottomPosition || std::uint32_t(std::max(position, 0)) >= kLogicalCount;
-      const std::uint32_t target =
-          bottom ? kLogicalCount : std::clamp<std::uint32_t>(std::uint32_t(std::max(position, 1)), 1, kLogicalCount);
-      bool reached_bottom = bottom;
-      auto bottom_page = [&] {
-        go_bottom();
-        for (int i = 1; i < visible_; ++i) {
-          table_->skip(-1);
-          if (table_->bof() || before_first()) {
-            go_top();
-            break;
-          }
-        }
-      };
-      if (target < 2) {
-        go_top();
-      } else if (bottom) {
-        bottom_page();
-      } else {
-        // From the nearest of the top, the bottom and the current row.
-        const long from_top = long(target) - 1;
-        const long from_bottom = long(kLogicalCount) - long(target);
-        const std::uint32_t here = row_recno(current_);
-        const long from_here = long(target) - long(position_);
-        if (here != 0 && std::labs(from_here) < from_top && std::labs(from_here) < from_bottom) {
-          table_->go_to(here);
-          fast_skip(from_here);
-        } else if (from_bottom < from_top) {
-          go_bottom();
-          fast_skip(-from_bottom);
-        } else {
-          go_top();
-          fast_skip(from_top);
-        }
-        if (after_last()) {
-          bottom_page();
-          reached_bottom = true;
-        }
-      }
-      if (before_first() || after_last()) go_top();
-      const int keep = current_;
-      rebuild_page(0);
-      set_current_row(reached_bottom ? rows_.count() - 1 : target < 2 ? 0 : std::max(keep, 0));
-      goto_current();
-      position_ = target;
+  }
+  if (at_top) {
+    go_top();
+    rebuild_page(0);
+  } else {
+    rebuild_page(current_);
+  }
+  position_ = std::max<std::uint32_t>(position_ > std::uint32_t(moved) ? position_ - moved : 1, 1);
+  return true;
+}
+
+void Navigator::bottom_page() {
+  go_bottom();
+  for (int i = 1; i < visible_; ++i) {
+    table_->skip(-1);
+    if (table_->bof() || before_first()) {
+      go_top();
       break;
     }
   }
+}
+
+bool Navigator::to_position(int position) {
+  const bool bottom = position == kBottomPosition || std::uint32_t(std::max(position, 0)) >= kLogicalCount;
+  const std::uint32_t target =
+      bottom ? kLogicalCount : std::clamp<std::uint32_t>(std::uint32_t(std::max(position, 1)), 1, kLogicalCount);
+  bool reached_bottom = bottom;
+  if (target < 2) {
+    go_top();
+  } else if (bottom) {
+    bottom_page();
+  } else {
+    // From the nearest of the top, the bottom and the current row.
+    const long from_top = long(target) - 1;
+    const long from_bottom = long(kLogicalCount) - long(target);
+    const std::uint32_t here = row_recno(current_);
+    const long from_here = long(target) - long(position_);
+    if (here != 0 && std::labs(from_here) < from_top && std::labs(from_here) < from_bottom) {
+      table_->go_to(here);
+      fast_skip(from_here);
+    } else if (from_bottom < from_top) {
+      go_bottom();
+      fast_skip(-from_bottom);
+    } else {
+      go_top();
+      fast_skip(from_top);
+    }
+    if (after_last()) {
+      bottom_page();
+      reached_bottom = true;
+    }
+  }
+  if (before_first() || after_last()) go_top();
+  const int keep = current_;
+  rebuild_page(0);
+  set_current_row(reached_bottom ? rows_.count() - 1 : target < 2 ? 0 : std::max(keep, 0));
   goto_current();
-  if (on_row_changed) on_row_changed();
+  position_ = target;
+  return true;
 }
 
 void Navigator::refresh_all(int row, long record) {

@@ -114,6 +114,16 @@ class Navigator {
   // Rows from the current record on, with `row` as the current row.
   void rebuild_page(int row);
   void fast_skip(long n);
+  // The steps of scroll, one per mode: each moves the page and the current row and answers
+  // whether the move ended on a row (then the record follows the row and on_row_changed runs);
+  // false when it stopped at an end of the scope, or had no rows.
+  bool line_down();
+  bool line_up();
+  bool page_down();
+  bool page_up();
+  bool to_position(int position);  // the scroll bar's thumb dragged to `position`
+  // The last page: the scope's last record and the rows before it.
+  void bottom_page();
   bool outside_scope() const { return before_first() || after_last(); }
 
   RowSource table_;

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/data/messages.h"
+#include "core/framework/errlog.h"
 #include "core/framework/inifiles.h"
 #include "core/framework/nettable.h"
 #include "platform/dbf/workarea.h"
@@ -32,13 +35,13 @@ class IndexRebuildTest : public fwtest::TableFixture {
       t.put("NUM", i % modulo);
     });
   }
-  void make_control(const std::vector<fw::IndexRow>& rows) {
-    dbf::Workspace::create(path("REORG.DBF"), {{"DATABASE", 'C', 20, 0, 0},
+  void make_control(const std::vector<fw::IndexRow>& rows, const std::string& file = "REORG.DBF") {
+    dbf::Workspace::create(path(file), {{"DATABASE", 'C', 20, 0, 0},
                                               {"INDEXFILE", 'C', 20, 0, 0},
                                               {"INDEX", 'C', 200, 0, 0},
                                               {"RDD", 'C', 8, 0, 0}});
     dbf::Workspace w;
-    const int area = w.use(path("REORG.DBF"));
+    const int area = w.use(path(file));
     dbf::Table& t = *w.table(area);
     for (const auto& r : rows) {
       t.append_blank();
@@ -374,6 +377,53 @@ TEST_F(IndexRebuildTest, RowsOutsideTheFolderAreRefused) {
     EXPECT_TRUE(fw::EXISTFILE(path("OTRO\\CLIENTES.CDX")));
     EXPECT_EQ(keys("OTRO\\CLIENTES.DBF", "SOBRA").size(), 10u) << "the other folder's order is still there";
     EXPECT_TRUE(keys("OTRO\\CLIENTES.DBF", "NOMBRE").empty());
+  }
+}
+
+// A control table whose rows name tables outside the run's folder, with "make index anyway" on:
+// each such row is refused and named in the log, the other folder's index survives, and the
+// row inside the folder is still built; the run fails.
+TEST_F(IndexRebuildTest, ControlRowsOutsideTheFolderAreRefusedAndLogged) {
+  std::filesystem::create_directories(dir_.path() / "OTRO");
+  std::filesystem::create_directories(dir_.path() / "DATOS");
+  make_table("OTRO\\CLIENTES.DBF", 10, 3);
+  add_tag("OTRO\\CLIENTES.DBF", "SOBRA", "NUM");
+  make_table("DATOS\\CLIENTES.DBF", 10, 3);
+  struct Case {
+    const char* name;
+    fw::IndexRow row;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"up", {"..\\X", "NOMBRE", "NAME", ""}, true},
+      {"a drive", {"C:\\X", "NOMBRE", "NAME", ""}, true},
+      {"the root", {"\\X", "NOMBRE", "NAME", ""}, true},
+      {"up and over to a table that is there", {"..\\OTRO\\CLIENTES", "NOMBRE", "NAME", ""}, true},
+      {"inside the folder", {"CLIENTES", "NOMBRE", "NAME", ""}, false},
+  };
+  std::vector<fw::IndexRow> rows;
+  for (const auto& c : cases) rows.push_back(c.row);
+  make_control(rows, "DATOS\\REORG.DBF");
+
+  fw::IndexRunOptions o = cdx_run();
+  o.folder = (dir_.path() / "DATOS").string();
+  fw::QZ_INDEX run(path("DATOS\\REORG"), o);
+  run.lMakeIndexAnyway = true;
+  EXPECT_FALSE(run.INIT());
+
+  EXPECT_TRUE(fw::EXISTFILE(path("OTRO\\CLIENTES.CDX")));
+  EXPECT_EQ(keys("OTRO\\CLIENTES.DBF", "SOBRA").size(), 10u) << "the other folder's order is still there";
+  EXPECT_TRUE(keys("OTRO\\CLIENTES.DBF", "NOMBRE").empty());
+  EXPECT_EQ(keys("DATOS\\CLIENTES.DBF", "NOMBRE").size(), 10u) << "the row inside was built";
+
+  std::ifstream file(fw::errlog_path(), std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("QZ_INDEX rechaza filas de control con ficheros fuera de la carpeta de datos"), std::string::npos)
+      << log;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string named = "tabla \"" + c.row[0] + "\" índice \"" + c.row[1] + "\"";
+    EXPECT_EQ(log.find(named) != std::string::npos, c.refused) << log;
   }
 }
 
