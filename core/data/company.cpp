@@ -17,7 +17,7 @@ std::string text_field(const dbf::Table& t, const char* name) { return optional_
 
 }  // namespace
 
-std::string company_key(std::string_view company) { return data::company_key(company); }
+std::string company_key(std::string_view company) { return xb::padr(company, kCompanyWidth); }
 
 std::string company_key() { return company_key(XU_COMP); }
 
