@@ -16,6 +16,7 @@
 #include "core/framework/statusbar.h"
 #include "core/framework/wheel.h"
 #include "core/winbridge/callbacks.h"
+#include "core/winbridge/handles.h"
 #include "core/winbridge/placement.h"
 #include "core/winbridge/system.h"
 #include "core/winbridge/window.h"
@@ -31,14 +32,8 @@ QZ_APP* oApp = nullptr;
 
 namespace {
 
-wb::Handle num(HWND h) { return wb::Handle(reinterpret_cast<std::uintptr_t>(h)); }
+using wb::num;
 HWND win(std::uint32_t n) { return reinterpret_cast<HWND>(std::uintptr_t(n)); }
-
-std::string class_of(HWND h) {
-  char name[256] = {};
-  GetClassNameA(h, name, sizeof name);
-  return name;
-}
 
 // A program's file by its full long name in upper case, so that two spellings of one path
 // compare equal; "" when it cannot be read.
@@ -73,7 +68,7 @@ std::string program_of(HWND h) {
 // Whether a window is a frame of this very program: its class, and the file its process runs.
 // A class name is anybody's to register; the program file is not.
 bool same_program_frame(HWND h, const std::string& class_name) {
-  if (class_of(h) != class_name) return false;
+  if (wb::class_name(h) != class_name) return false;
   const std::string theirs = program_of(h);
   return !theirs.empty() && theirs == own_program();
 }

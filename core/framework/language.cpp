@@ -5,6 +5,7 @@
 
 #include "core/framework/app.h"
 #include "core/framework/dialog.h"
+#include "core/winbridge/handles.h"
 #include "platform/xbase/text.h"
 
 namespace fw {
@@ -84,9 +85,7 @@ int SETCAPTIONTEXT(HWND hWnd, UINT nMenuId, QZ_WDIALOG* oDlg, bool lNoName, cons
     GetMenuStringA(GetMenu(frame), nMenuId, text, sizeof text, MF_BYCOMMAND);
     caption = text;
   } else {
-    char text[256] = {};
-    GetWindowTextA(hWnd, text, sizeof text);
-    caption = text;
+    caption = wb::window_text(hWnd);
   }
   if (HMODULE module = language_module()) {
     const std::string name = (lNoName ? "BLINTEP " : "") + xb::upper(cName.empty() && oDlg ? oDlg->cDlgName : cName);

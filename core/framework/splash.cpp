@@ -5,6 +5,7 @@
 #include "core/framework/app.h"
 #include "core/framework/gdi.h"
 #include "core/framework/inifiles.h"
+#include "core/winbridge/handles.h"
 #include "core/winbridge/placement.h"
 #include "core/winbridge/system.h"
 
@@ -82,7 +83,7 @@ std::unique_ptr<Splash>& splash() {
   return s;
 }
 
-wb::Handle num(HWND h) { return wb::Handle(reinterpret_cast<std::uintptr_t>(h)); }
+using wb::num;
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "core/framework/gdi.h"
 #include "core/framework/inifiles.h"
 #include "core/framework/resources.h"
+#include "core/ui/handles.h"
 #include "core/ui/subclass.h"
 #include "core/winbridge/system.h"
 #include "core/ui/grid/cell_edit.h"
@@ -298,8 +299,7 @@ LRESULT QZ_BROWSE::List_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LP
       // The cell-edit mode's edit is born a child of the list; its keys come here after the
       // grid's own.
       const HWND child = reinterpret_cast<HWND>(l);
-      char cls[16] = {};
-      if (LOWORD(w) == WM_CREATE && GetClassNameA(child, cls, sizeof cls) && lstrcmpiA(cls, "Edit") == 0)
+      if (LOWORD(w) == WM_CREATE && lstrcmpiA(class_name(child).c_str(), "Edit") == 0)
         ui::subclass(child, alive_, {WM_KEYDOWN, WM_GETDLGCODE}, &QZ_BROWSE::EDIT_Proc);
       break;
     }
