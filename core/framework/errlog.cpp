@@ -8,6 +8,7 @@
 #include "core/data/session.h"
 #include "core/framework/app.h"
 #include "core/framework/inifiles.h"
+#include "core/winbridge/system.h"
 #include "platform/win32/windows.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/numbers.h"
@@ -45,16 +46,7 @@ std::string program_description() {
   char path[MAX_PATH];
   const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
   std::string text(path, n);
-  WIN32_FILE_ATTRIBUTE_DATA info{};
-  if (GetFileAttributesExA(text.c_str(), GetFileExInfoStandard, &info)) {
-    FILETIME local{};
-    SYSTEMTIME st{};
-    FileTimeToLocalFileTime(&info.ftLastWriteTime, &local);
-    FileTimeToSystemTime(&local, &st);
-    char clock[16];
-    std::snprintf(clock, sizeof clock, "%02u:%02u:%02u", st.wHour, st.wMinute, st.wSecond);
-    text += " vom " + xb::dtoc(xb::make_date(st.wYear, st.wMonth, st.wDay)) + " " + clock;
-  }
+  if (const auto stamp = wb::file_stamp(text)) text += " vom " + xb::dtoc(stamp->date) + " " + stamp->time;
   return text;
 }
 
