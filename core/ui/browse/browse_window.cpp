@@ -102,11 +102,6 @@ xb::Type column_kind(char type) {
   }
 }
 
-std::string trimmed(const std::string& s) {
-  const auto a = s.find_first_not_of(' ');
-  return a == std::string::npos ? std::string() : s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
 }  // namespace
 
 QZ_BROWSE::QZ_BROWSE() : alive_(std::make_shared<QZ_BROWSE*>(this)) {
@@ -700,7 +695,7 @@ LRESULT QZ_BROWSE::EDIT_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LP
       SendMessageA(hWnd(), LB_GETTEXT, WPARAM(m->row()), LPARAM(text));
       const grid::RowText row = grid::parse_row_text(text);
       const std::size_t k = std::size_t(m->column() - 1);
-      SetWindowTextA(h, k < row.cells.size() ? trimmed(row.cells[k].text).c_str() : "");
+      SetWindowTextA(h, k < row.cells.size() ? xb::alltrim(row.cells[k].text).c_str() : "");
       SendMessageA(h, EM_SETSEL, 0, -1);
       return 0;
     }
