@@ -6,7 +6,7 @@
 
 #include "core/data/messages.h"
 #include "core/data/session.h"
-#include "core/framework/app.h"
+#include "core/framework/app_settings.h"
 #include "core/framework/inifiles.h"
 #include "core/winbridge/system.h"
 #include "platform/win32/windows.h"
@@ -80,7 +80,7 @@ void QZ_ERRLOG(const std::string& cTitle, const xb::Value& xText, const ErrLogNo
   const std::string text = text_of(xText);
   O_S(cTitle + text);
   if (!logged.insert({cTitle, text}).second) return;
-  if (oApp && !oApp->lErrorLock) return;
+  if (!app_settings().lErrorLock) return;
   if (bNotify && text.find("DosCode 6313 SubCode 6306") != std::string::npos) {
     bNotify("ADS-Fehler, vermutlich ");
   }

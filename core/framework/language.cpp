@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "core/framework/app.h"
+#include "core/framework/app_settings.h"
 #include "core/framework/dialog.h"
 #include "core/winbridge/handles.h"
 #include "platform/xbase/text.h"
@@ -22,7 +23,7 @@ std::string module_string(HMODULE module, int id) {
   return std::string(buffer, n > 0 ? std::size_t(n) : 0);
 }
 
-HMODULE language_module() { return oApp ? oApp->hLanguage : nullptr; }
+HMODULE language_module() { return app_settings().hLanguage; }
 
 // The caption as shown: up to a tab, without "&" and ".".
 std::string clean_caption(const std::string& text) {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/framework/app.h"
+#include "core/framework/app_settings.h"
 #include "core/framework/gdi.h"
 #include "core/framework/inifiles.h"
 #include "core/winbridge/handles.h"
@@ -112,7 +112,7 @@ HWND splash_window() { return splash() ? splash()->hwnd() : nullptr; }
 
 void exit_procedure() {
   ENDSPLASH();
-  if (oApp) oApp->release_at_exit();
+  if (const auto& release = app_settings().at_exit) release();
 }
 
 }  // namespace fw

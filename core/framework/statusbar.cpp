@@ -132,7 +132,7 @@ void QZ_StatusBar::Init(HWND hParent, std::optional<std::vector<CellDef>> aCells
   InitFont();
   InitSysColor();
   if (!aCells) {
-    const bool module = oApp && oApp->hBLINTEP;
+    const bool module = oApp && oApp->settings.hBLINTEP;
     const auto text = [module](unsigned id, const char* fallback) {
       return module ? _T2(id) : std::string(fallback);
     };

@@ -100,7 +100,7 @@ int WAPP::Exec22() {
     DispatchMessageA(&msg);
   }
   if (aEVars.ctl3d) fw::CTL3DCLOSE();
-  if (reinterpret_cast<std::uintptr_t>(hBLINTEP) > 32) hBLINTEP = nullptr;
+  if (reinterpret_cast<std::uintptr_t>(settings.hBLINTEP) > 32) settings.hBLINTEP = nullptr;
   UnregisterClassA(cClassName.c_str(), GetModuleHandleA(nullptr));
   return int(msg.wParam);
 }
