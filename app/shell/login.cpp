@@ -5,7 +5,6 @@
 #include "app/shell/lock_file.h"
 #include "app/shell/passwords.h"
 #include "app/shell/splash.h"
-#include "app/shell/startup.h"
 #include "core/data/company.h"
 #include "core/data/fields.h"
 #include "core/data/locks.h"
@@ -249,7 +248,7 @@ void draw_in_area(HWND hDlg, HDC dc, int id, HBITMAP picture) {
 
 void UserLogin::on_init(HWND hDlg) {
   // Invisible until its first paint fades it in.
-  if (fading_allowed()) ui::SETTRANSPARENCY(hDlg, 0);
+  if (ui::fading_allowed()) ui::SETTRANSPARENCY(hDlg, 0);
   FirstView = 1;
   hBit.reset(load_program_picture("ART1.BMP"));
   hBit2.reset(load_program_picture("ADS2.BMP"));
@@ -313,7 +312,7 @@ void UserLogin::on_paint(HWND hDlg) {
   EndPaint(hDlg, &ps);
   if (FirstView == 1) {
     FirstView = 0;
-    ui::RUN_TRANSPARENCY(hDlg, 0, kFadeStep);
+    ui::RUN_TRANSPARENCY(hDlg, 0, ui::kFadeStep);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "core/data/table_session.h"
 #include "core/data/waits.h"
 #include "core/ui/msgbox.h"
+#include "core/ui/toolbar.h"
 #include "core/winbridge/types.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/settings.h"
@@ -22,7 +23,7 @@ void step(const char* name) { startup_trace().push_back(name); }
 constexpr int kFadeEnd = 250;
 
 void show_frame(HWND frame) {
-  if (!fading_allowed()) {
+  if (!ui::fading_allowed()) {
     ShowWindow(frame, SW_SHOWMAXIMIZED);
     return;
   }
@@ -30,7 +31,7 @@ void show_frame(HWND frame) {
   SetWindowLongPtrA(frame, GWL_EXSTYLE, ex | WS_EX_LAYERED);
   SetLayeredWindowAttributes(frame, 0, 0, LWA_ALPHA);
   ShowWindow(frame, SW_SHOWMAXIMIZED);
-  for (int alpha = 0; alpha <= kFadeEnd; alpha += kFadeStep) {
+  for (int alpha = 0; alpha <= kFadeEnd; alpha += ui::kFadeStep) {
     SetLayeredWindowAttributes(frame, 0, BYTE(alpha), LWA_ALPHA);
     XWAITMILLISEC(1);
   }
@@ -83,8 +84,6 @@ bool start(Principal& frame, const std::string& folder) {
 }
 
 }  // namespace
-
-bool fading_allowed() { return XDOTRANSPARENCY == 1 && XREMOTE_SESSION == 0; }
 
 std::vector<std::string>& startup_trace() {
   static std::vector<std::string> trace;

@@ -22,11 +22,6 @@ namespace shell {
 
 class Principal;
 
-// Windows fade in (the frame, the login): XDOTRANSPARENCY 1 and not in a remote session.
-bool fading_allowed();
-// Opacity steps of a fade-in, 0, 10, ... 250.
-inline constexpr int kFadeStep = 10;
-
 // The steps MAIN has run, in order, by name (tests read them).
 std::vector<std::string>& startup_trace();
 

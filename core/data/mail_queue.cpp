@@ -94,13 +94,6 @@ std::string folder_path(const std::string& folder) {
 
 std::string new_body_file(const std::string& folder) { return create_numbered_file(folder, ".HTM"); }
 
-std::string upper_ascii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  }
-  return text;
-}
-
 // The path of an existing file or folder as the system resolves it (links, "." and ".."
 // followed, no trailing backslash); "" when it cannot be opened. Compared in upper case.
 std::string canonical_path(const std::string& path) {
@@ -125,7 +118,7 @@ std::vector<std::string> attachment_roots() {
   for (const std::string& folder : {PATH + "MAIL", PATH + "TEMP",
                                     XTEMPPATH.local == 1 ? folder_path(XTEMPPATH.path) + "TEMP" : std::string()}) {
     if (folder.empty()) continue;
-    if (const std::string c = canonical_path(folder); !c.empty()) roots.push_back(upper_ascii(c));
+    if (const std::string c = canonical_path(folder); !c.empty()) roots.push_back(xb::upper(c));
   }
   return roots;
 }
@@ -133,7 +126,7 @@ std::vector<std::string> attachment_roots() {
 // The resolved path of an attachment that lies in one of the roots; "" otherwise.
 std::string owned_attachment(const std::string& path, const std::vector<std::string>& roots) {
   const std::string c = canonical_path(path);
-  const std::string key = upper_ascii(c);
+  const std::string key = xb::upper(c);
   for (const auto& root : roots) {
     if (key.size() > root.size() + 1 && key.compare(0, root.size(), root) == 0 && key[root.size()] == '\\')
       return c;
@@ -301,9 +294,9 @@ std::uint32_t queue_html(xb::ObjectRef owner, const QueuedHtml& m) {
   queue->FieldPut("HTML_DEL_A", m.delete_attachments);
   const std::uint32_t recno = queue->RecNo();
   row.release();
-  auto& made = made_for_mail()[upper_ascii(canonical_path(send_folder + body))];
+  auto& made = made_for_mail()[xb::upper(canonical_path(send_folder + body))];
   if (m.delete_attachments == 1) {
-    for (const auto& path : attachment_paths) made.insert(upper_ascii(path));
+    for (const auto& path : attachment_paths) made.insert(xb::upper(path));
   }
   return recno;
 }
@@ -433,14 +426,14 @@ int SENDMAILKORVANEL(const std::string& to, const std::string& cc, const std::st
   if (result < 0) return result;
   // Only what this program made for the mail goes: its body, and the attachments it was asked
   // to delete when it queued it.
-  const auto made = body_file ? data::made_for_mail().find(data::upper_ascii(body_canonical))
+  const auto made = body_file ? data::made_for_mail().find(xb::upper(body_canonical))
                               : data::made_for_mail().end();
   if (made != data::made_for_mail().end()) {
     std::error_code ec;
     fs::remove(body_path, ec);
     if (delete_attachments == 1 && !folder.empty()) {
       for (const auto& path : attachment_paths) {
-        if (made->second.count(data::upper_ascii(path))) fs::remove(path, ec);
+        if (made->second.count(xb::upper(path))) fs::remove(path, ec);
       }
     }
     data::made_for_mail().erase(made);

@@ -16,6 +16,7 @@
 #include "core/framework/statusbar.h"
 #include "core/framework/wheel.h"
 #include "core/winbridge/callbacks.h"
+#include "core/winbridge/handles.h"
 #include "core/winbridge/placement.h"
 #include "core/winbridge/system.h"
 #include "core/winbridge/window.h"
@@ -31,14 +32,8 @@ QZ_APP* oApp = nullptr;
 
 namespace {
 
-wb::Handle num(HWND h) { return wb::Handle(reinterpret_cast<std::uintptr_t>(h)); }
+using wb::num;
 HWND win(std::uint32_t n) { return reinterpret_cast<HWND>(std::uintptr_t(n)); }
-
-std::string class_of(HWND h) {
-  char name[256] = {};
-  GetClassNameA(h, name, sizeof name);
-  return name;
-}
 
 // A program's file by its full long name in upper case, so that two spellings of one path
 // compare equal; "" when it cannot be read.
@@ -73,7 +68,7 @@ std::string program_of(HWND h) {
 // Whether a window is a frame of this very program: its class, and the file its process runs.
 // A class name is anybody's to register; the program file is not.
 bool same_program_frame(HWND h, const std::string& class_name) {
-  if (class_of(h) != class_name) return false;
+  if (wb::class_name(h) != class_name) return false;
   const std::string theirs = program_of(h);
   return !theirs.empty() && theirs == own_program();
 }
@@ -105,13 +100,14 @@ bool is_child(HWND h) { return (GetWindowLongA(h, GWL_STYLE) & WS_CHILD) != 0; }
 
 }  // namespace
 
-QZ_APP::QZ_APP() = default;
+QZ_APP::QZ_APP() { settings.at_exit = [this] { release_at_exit(); }; }
 
 QZ_APP::~QZ_APP() {
   if (hwnd && IsWindow(hwnd)) DestroyWindow(hwnd);
   delete_pens();
   if (registered_) UnregisterClassA(cClassName.c_str(), GetModuleHandleA(nullptr));
   if (oApp == this) oApp = nullptr;
+  if (&app_settings() == &settings) hand_down_settings(nullptr);
 }
 
 bool QZ_APP::Init(const AppOptions& options) {
@@ -119,7 +115,7 @@ bool QZ_APP::Init(const AppOptions& options) {
   cCaption = options.caption;
   aEVars = EVars{};
   aVars.help_context = 0;
-  lErrorLock = true;
+  settings.lErrorLock = true;
   wb::SETSHORTIDS(true);
 
   if (!options.multi && FindWindowA(cClassName.c_str(), cCaption.c_str())) {
@@ -131,7 +127,7 @@ bool QZ_APP::Init(const AppOptions& options) {
   if (DLGGETCENTINIFILENAME().empty()) DLGSETCENTINIFILENAME(upper_exe_ini());
   hMasterWnd = options.master;
   TempDir = GETTMPPFAD(cClassName);
-  hLanguage = nullptr;
+  settings.hLanguage = nullptr;
   lLocalInstallation = false;
 
   // The runtime's defaults; the shell's start-up sets its own date format and epoch afterwards.
@@ -141,7 +137,7 @@ bool QZ_APP::Init(const AppOptions& options) {
   s.century = true;
   s.epoch = 1920;
 
-  cBLINTEP = options.resource_module.empty() ? resmodule::kFileName : options.resource_module;
+  settings.cBLINTEP = options.resource_module.empty() ? resmodule::kFileName : options.resource_module;
   // The runtime always names a default driver: none needs choosing here and making the default.
   cDBFNTX = data::default_driver();
   lDBFNTXAX = cDBFNTX == "ADS";
@@ -159,24 +155,24 @@ bool QZ_APP::Init(const AppOptions& options) {
                          options.height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   if (!hwnd) return false;
 
-  module_ = ResourceModule(cBLINTEP);
+  module_ = ResourceModule(settings.cBLINTEP);
   if (!module_) {
     // The program itself may carry the framework's resources.
     if (FindResourceA(nullptr, "STDICON", MAKEINTRESOURCEA(14))) {
-      hBLINTEP = GetModuleHandleA(nullptr);
+      settings.hBLINTEP = GetModuleHandleA(nullptr);
     } else {
       module_ = ResourceModule(resmodule::kFileName);
     }
   }
-  if (module_) hBLINTEP = module_.handle();
+  if (module_) settings.hBLINTEP = module_.handle();
   const auto pass_on = [this](std::int32_t old) {
     return xb::Value(xb::Block([this, old](const xb::Args& a) -> xb::Value {
       return WndProc(old, win(wb::to_handle(a[0])), wb::to_uint32(a[1]), wb::to_wparam(a[2]),
                      wb::to_lparam(a[3]));
     }));
   };
-  if (!hBLINTEP) {
-    const std::string name = cBLINTEP;
+  if (!settings.hBLINTEP) {
+    const std::string name = settings.cBLINTEP;
     data::show_message({"     " + name + " not found !\r\n   Please install " + name +
                             "\r\nin your System. Some Functions may not be available without " +
                             name + ".",
@@ -189,6 +185,7 @@ bool QZ_APP::Init(const AppOptions& options) {
     return false;
   }
   oApp = this;
+  hand_down_settings(&settings);
   static const bool exit_registered = std::atexit(&exit_procedure) == 0;
   (void)exit_registered;
   aOldText = OldText{_T2(resmodule::kReady), -1, 0};
@@ -623,7 +620,7 @@ void QZ_APP::close_lock_files() {
 
 void QZ_APP::release_at_exit() {
   module_ = ResourceModule();
-  hBLINTEP = nullptr;
+  settings.hBLINTEP = nullptr;
   close_lock_files();
 }
 
@@ -671,7 +668,7 @@ void QZ_APP::OnTimeChange() {
 }
 
 void QZ_APP::Show(int nShow) {
-  if (!hBLINTEP) SetWnd(nShow);
+  if (!settings.hBLINTEP) SetWnd(nShow);
   UpdateWindow(hwnd);
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/framework/app_settings.h"
 #include "core/framework/gdi.h"
 #include "core/framework/resources.h"
 #include "core/framework/tip.h"
@@ -87,6 +88,9 @@ class QZ_APP {
   bool Init(const AppOptions& options);
 
   // --- members (public, as the framework's classes read them)
+  // The resource and language modules, the error log's switch and the exit clean-up, handed
+  // down to the framework's utilities while this object is oApp.
+  AppSettings settings;
   std::string cClassName, cCaption, cHelpFile, TempDir;
   HICON hStdIcon = nullptr;
   HANDLE hTask = nullptr;
@@ -94,19 +98,15 @@ class QZ_APP {
   HWND hMasterWnd = nullptr;
   bool lAppReady = false;
   bool lUseNoEditColor = true;
-  bool lErrorLock = true;  // QZ_ERRLOG writes its file
-  std::string cBLINTEP;
   QZ_StatusBar* oStatusBar = nullptr;
   QZ_WDIALOG* oToolBar = nullptr;  // the frame's toolbar strip, when a subclass makes one
   bool lShowBubbles = true;
   HWND hActive = nullptr;
-  HMODULE hLanguage = nullptr;
   std::string cDBFNTX;  // the runtime's default table driver at Init
   bool lDBFNTXAX = false;
   std::vector<DlgEntry> aDlgWnd;
   HWND hglobal = nullptr, hglobalLast = nullptr;
   HWND hIsInEditModus = nullptr;
-  HMODULE hBLINTEP = nullptr;
   // Status-bar cell 1 to restore after menu help: text, width, style.
   struct OldText {
     std::string text;

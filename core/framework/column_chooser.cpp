@@ -2,6 +2,7 @@
 
 #include "core/framework/app.h"
 #include "core/framework/inifiles.h"
+#include "core/winbridge/handles.h"
 #include "core/winbridge/system.h"
 #include "platform/xbase/text.h"
 
@@ -89,9 +90,7 @@ std::optional<LRESULT> SpaltenDlg::OnINITDIALOG(WPARAM w, LPARAM l) {
   const int y = ini.empty() ? 0 : wb::GETPVPROFINT(cSektion, "y", 0, ini);
   SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   const auto answer = QZ_WDIALOG::OnINITDIALOG(w, l);
-  char caption[256] = {};
-  GetWindowTextA(hwnd, caption, sizeof caption);
-  SetWindowTextA(hwnd, (std::string(caption) + " - " + cSektion).c_str());
+  SetWindowTextA(hwnd, (wb::window_text(hwnd) + " - " + cSektion).c_str());
   ShowWindow(hwnd, SW_SHOW);
   return answer;
 }

@@ -1,6 +1,6 @@
 #include "core/framework/dates.h"
 
-#include "platform/win32/windows.h"
+#include "core/winbridge/system.h"
 #include "platform/xbase/dates.h"
 
 namespace fw {
@@ -64,13 +64,8 @@ xb::Date OSTERN(int nYear) {
 }
 
 xb::Date FGETDATE(const std::string& cFile) {
-  WIN32_FILE_ATTRIBUTE_DATA info{};
-  if (!GetFileAttributesExA(cFile.c_str(), GetFileExInfoStandard, &info)) return xb::Date();
-  FILETIME local{};
-  SYSTEMTIME st{};
-  FileTimeToLocalFileTime(&info.ftLastWriteTime, &local);
-  FileTimeToSystemTime(&local, &st);
-  return xb::make_date(st.wYear, st.wMonth, st.wDay);
+  const auto stamp = wb::file_stamp(cFile);
+  return stamp ? stamp->date : xb::Date();
 }
 
 }  // namespace fw

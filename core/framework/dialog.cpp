@@ -14,6 +14,7 @@
 #include "core/framework/resources.h"
 #include "core/winbridge/binding.h"
 #include "core/winbridge/callbacks.h"
+#include "core/winbridge/handles.h"
 #include "core/winbridge/placement.h"
 #include "core/winbridge/system.h"
 #include "platform/resmodule/module.h"
@@ -26,13 +27,7 @@ namespace {
 
 double seek_wait = 0.3;
 
-wb::Handle num(const void* h) { return wb::Handle(reinterpret_cast<std::uintptr_t>(h)); }
-
-std::string class_of(HWND h) {
-  char name[64] = {};
-  GetClassNameA(h, name, sizeof name);
-  return name;
-}
+using wb::num;
 
 // Keeps the application object's busy flag set while a dialog is being created, on every way
 // out of the creation.
@@ -330,7 +325,7 @@ std::optional<LRESULT> QZ_WDIALOG::on_paint(const Message& m) {
       SYSCOLORCHANGE();
       return OnSYSCOLORCHANGE(m.w, m.l);
     default: {  // the control colour requests; a combo box's is its list's
-      const UINT msg = class_of(reinterpret_cast<HWND>(m.l)) == "ComboBox" ? WM_CTLCOLORLISTBOX : m.msg;
+      const UINT msg = wb::class_name(reinterpret_cast<HWND>(m.l)) == "ComboBox" ? WM_CTLCOLORLISTBOX : m.msg;
       return OnCTLCOLOR(m.w, m.l, msg);
     }
   }
@@ -629,7 +624,7 @@ std::optional<LRESULT> QZ_WDIALOG::OnSIZE(WPARAM, LPARAM l) {
   const int dx = width - old.cx, dy = height - old.cy;
   const int caption = GetSystemMetrics(SM_CYCAPTION);
   for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-    const std::string cls = xb::upper(class_of(c));
+    const std::string cls = xb::upper(wb::class_name(c));
     if (cls == "LISTBOX" || cls == "SCROLLBAR") continue;
     RECT r{};
     GetWindowRect(c, &r);

@@ -5,6 +5,7 @@
 #include "core/data/messages.h"
 #include "core/framework/dialog.h"
 #include "core/winbridge/binding.h"
+#include "core/winbridge/handles.h"
 #include "platform/dbf/workarea.h"
 #include "platform/xbase/text.h"
 
@@ -17,24 +18,6 @@ constexpr UINT kTickMs = 65;
 constexpr double kTick = 0.065;
 // Runs a registered block at once (wParam: the mode).
 constexpr UINT kMsgRunSeek = 4088;
-
-std::string upper_class(HWND h) {
-  char name[64] = {};
-  GetClassNameA(h, name, sizeof name);
-  return xb::upper(name);
-}
-
-std::string class_name(HWND h) {
-  char name[64] = {};
-  GetClassNameA(h, name, sizeof name);
-  return name;
-}
-
-std::string text_of(HWND h) {
-  char buffer[1024] = {};
-  GetWindowTextA(h, buffer, sizeof buffer);
-  return buffer;
-}
 
 void error_box(const std::string& text) { data::show_message({text, "Error", data::MessageIcon::Stop}); }
 
@@ -70,7 +53,7 @@ SeekEntry* QZ_WDIALOG::seek_entry(int nId) const {
 }
 
 void QZ_WDIALOG::run_seek(SeekEntry& e, int mode) {
-  if (e.block) e.block({xb::Value(text_of(e.control)), xb::Value(e.id), xb::Value(mode)});
+  if (e.block) e.block({xb::Value(wb::window_text(e.control)), xb::Value(e.id), xb::Value(mode)});
 }
 
 int QZ_WDIALOG::SeekControl(int nId, const xb::Block& bSeek, std::optional<double> nWait) {
@@ -81,7 +64,7 @@ int QZ_WDIALOG::SeekControl(int nId, const xb::Block& bSeek, std::optional<doubl
     return 0;
   }
   HWND edit = control;
-  const std::string cls = upper_class(control);
+  const std::string cls = xb::upper(wb::class_name(control));
   if (cls == "COMBOBOX") {
     edit = FindWindowExA(control, nullptr, "Edit", nullptr);
     if (!edit) {
@@ -89,7 +72,7 @@ int QZ_WDIALOG::SeekControl(int nId, const xb::Block& bSeek, std::optional<doubl
       return 0;
     }
   } else if (cls != "EDIT") {
-    error_box("Seek-Element " + id + " is not an Editelement! (" + class_name(control) + ")");
+    error_box("Seek-Element " + id + " is not an Editelement! (" + wb::class_name(control) + ")");
     return 0;
   }
   if (!bSeek) {
@@ -110,7 +93,7 @@ int QZ_WDIALOG::SeekControl(int nId, const xb::Block& bSeek, std::optional<doubl
 
 int QZ_WDIALOG::AutoSeekControl(int nId, const xb::Block& bSeek, std::optional<double> nWait) {
   const int done = SeekControl(nId, bSeek, nWait);
-  if (done && upper_class(GetDlgItem(hwnd, nId)) == "COMBOBOX") auto_seek_combos_.push_back(nId);
+  if (done && xb::upper(wb::class_name(GetDlgItem(hwnd, nId))) == "COMBOBOX") auto_seek_combos_.push_back(nId);
   return done;
 }
 
@@ -121,9 +104,9 @@ int QZ_WDIALOG::ListSeek(int nId, std::optional<double> nWait) {
     error_box("Listseek-Element " + id + " not found!");
     return 0;
   }
-  const std::string cls = upper_class(control);
+  const std::string cls = xb::upper(wb::class_name(control));
   if (cls != "COMBOBOX" && cls != "LISTBOX") {
-    error_box("Seek-Element " + id + " must be Combobox or Listbox! (" + class_name(control) + ")");
+    error_box("Seek-Element " + id + " must be Combobox or Listbox! (" + wb::class_name(control) + ")");
     return 0;
   }
   auto e = std::make_unique<SeekEntry>();
@@ -184,7 +167,7 @@ LRESULT CALLBACK QZ_WDIALOG::Seek_Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
   switch (m) {
     case WM_KEYDOWN: {
       if (function_key(w)) return 0;
-      const std::string text = text_of(h);
+      const std::string text = wb::window_text(h);
       if (w == '0' && (text.empty() || text == "0")) return 0;
       if (w == VK_SPACE || w == VK_BACK || w >= 45) {
         e->key = int(w);
@@ -214,7 +197,7 @@ LRESULT CALLBACK QZ_WDIALOG::Seek_ListProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (!e) return DefWindowProcA(h, m, w, l);
   QZ_WDIALOG* dlg = e->dialog;
   const WNDPROC old = e->old;
-  const bool combo = upper_class(h) == "COMBOBOX";
+  const bool combo = xb::upper(wb::class_name(h)) == "COMBOBOX";
   switch (m) {
     case WM_KEYDOWN:
       if (function_key(w)) return 0;

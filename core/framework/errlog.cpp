@@ -6,8 +6,9 @@
 
 #include "core/data/messages.h"
 #include "core/data/session.h"
-#include "core/framework/app.h"
+#include "core/framework/app_settings.h"
 #include "core/framework/inifiles.h"
+#include "core/winbridge/system.h"
 #include "platform/win32/windows.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/numbers.h"
@@ -45,16 +46,7 @@ std::string program_description() {
   char path[MAX_PATH];
   const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
   std::string text(path, n);
-  WIN32_FILE_ATTRIBUTE_DATA info{};
-  if (GetFileAttributesExA(text.c_str(), GetFileExInfoStandard, &info)) {
-    FILETIME local{};
-    SYSTEMTIME st{};
-    FileTimeToLocalFileTime(&info.ftLastWriteTime, &local);
-    FileTimeToSystemTime(&local, &st);
-    char clock[16];
-    std::snprintf(clock, sizeof clock, "%02u:%02u:%02u", st.wHour, st.wMinute, st.wSecond);
-    text += " vom " + xb::dtoc(xb::make_date(st.wYear, st.wMonth, st.wDay)) + " " + clock;
-  }
+  if (const auto stamp = wb::file_stamp(text)) text += " vom " + xb::dtoc(stamp->date) + " " + stamp->time;
   return text;
 }
 
@@ -88,7 +80,7 @@ void QZ_ERRLOG(const std::string& cTitle, const xb::Value& xText, const ErrLogNo
   const std::string text = text_of(xText);
   O_S(cTitle + text);
   if (!logged.insert({cTitle, text}).second) return;
-  if (oApp && !oApp->lErrorLock) return;
+  if (!app_settings().lErrorLock) return;
   if (bNotify && text.find("DosCode 6313 SubCode 6306") != std::string::npos) {
     bNotify("ADS-Fehler, vermutlich ");
   }

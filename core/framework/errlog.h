@@ -14,8 +14,8 @@ namespace fw {
 using ErrLogNotify = std::function<void(const std::string&)>;
 
 // Logs title and text once per run. The text may be any value: NIL "?", numbers and logicals
-// as text, an array as "n: value | " per element, other kinds "??". While the frame object's
-// lErrorLock is off nothing is written. A file that cannot be written is reported in a box.
+// as text, an array as "n: value | " per element, other kinds "??". While the application
+// settings' lErrorLock is off nothing is written. A file that cannot be written is reported in a box.
 void QZ_ERRLOG(const std::string& cTitle, const xb::Value& xText = xb::Value(),
                const ErrLogNotify& bNotify = nullptr);
 

@@ -4,7 +4,9 @@
 #include <fstream>
 
 #include "core/framework/app.h"
+#include "core/framework/app_settings.h"
 #include "core/framework/dialog.h"
+#include "core/winbridge/handles.h"
 #include "platform/xbase/text.h"
 
 namespace fw {
@@ -21,7 +23,7 @@ std::string module_string(HMODULE module, int id) {
   return std::string(buffer, n > 0 ? std::size_t(n) : 0);
 }
 
-HMODULE language_module() { return oApp ? oApp->hLanguage : nullptr; }
+HMODULE language_module() { return app_settings().hLanguage; }
 
 // The caption as shown: up to a tab, without "&" and ".".
 std::string clean_caption(const std::string& text) {
@@ -84,9 +86,7 @@ int SETCAPTIONTEXT(HWND hWnd, UINT nMenuId, QZ_WDIALOG* oDlg, bool lNoName, cons
     GetMenuStringA(GetMenu(frame), nMenuId, text, sizeof text, MF_BYCOMMAND);
     caption = text;
   } else {
-    char text[256] = {};
-    GetWindowTextA(hWnd, text, sizeof text);
-    caption = text;
+    caption = wb::window_text(hWnd);
   }
   if (HMODULE module = language_module()) {
     const std::string name = (lNoName ? "BLINTEP " : "") + xb::upper(cName.empty() && oDlg ? oDlg->cDlgName : cName);

@@ -1,7 +1,7 @@
 // The language module's texts for dialogs and menus. The language file "DLGDEFS.INT" holds,
 // per dialog or menu, a block: the name, a tab, entries "control id,string id" separated by
 // tabs, and a tab and "}" at the end; the strings come from the language module
-// (the application object's hLanguage).
+// (hLanguage of the application settings).
 #pragma once
 
 #include <string>

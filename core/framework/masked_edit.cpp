@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "core/winbridge/callbacks.h"
+#include "core/winbridge/handles.h"
 #include "core/winbridge/system.h"
 
 namespace fw {
 
 namespace {
 
-wb::Handle num(const void* h) { return wb::Handle(reinterpret_cast<std::uintptr_t>(h)); }
+using wb::num;
 
 void open_with_shell(const std::string& address) {
   wb::SHELLEXECUTE(0, xb::Value("open"), xb::Value(address), xb::Value(), xb::Value(), SW_SHOWNORMAL);
@@ -18,20 +19,6 @@ void open_with_shell(const std::string& address) {
 AddressOpener& address_opener() {
   static AddressOpener opener = open_with_shell;
   return opener;
-}
-
-std::string class_of(HWND h) {
-  char name[64] = {};
-  GetClassNameA(h, name, sizeof name);
-  return name;
-}
-
-std::string text_of(HWND h) {
-  const int n = GetWindowTextLengthA(h);
-  std::string s(std::size_t(n) + 1, '\0');
-  GetWindowTextA(h, s.data(), n + 1);
-  s.resize(std::size_t(n));
-  return s;
 }
 
 // EM_GETSEL; the name is the bridge's function.
@@ -60,7 +47,7 @@ QZ_MASKED::~QZ_MASKED() {
 bool QZ_MASKED::Init(HWND hEdit, const xb::Value& xValue, const std::string& cPicture,
                      const MaskedCallbacks& callbacks, int nModify, bool lEnterAction) {
   HWND combo = nullptr;
-  if (_stricmp(class_of(hEdit).c_str(), "ComboBox") == 0) {
+  if (_stricmp(wb::class_name(hEdit).c_str(), "ComboBox") == 0) {
     combo = hEdit;
     hEdit = FindWindowExA(combo, nullptr, "Edit", nullptr);
     if (!hEdit) return false;
@@ -127,7 +114,7 @@ void QZ_MASKED::_Set_Tip(const xb::Value& cText) {
 bool QZ_MASKED::editable() const { return !(GetWindowLongA(hEdit_, GWL_STYLE) & ES_READONLY); }
 
 void QZ_MASKED::sync() {
-  field_.shown.text = text_of(hEdit_);
+  field_.shown.text = wb::window_text(hEdit_);
   DWORD start = 0, end = 0;
   SendMessageA(hEdit_, kGetSelection, WPARAM(&start), LPARAM(&end));
   field_.shown.start = int(start);
@@ -136,7 +123,7 @@ void QZ_MASKED::sync() {
 }
 
 void QZ_MASKED::show(bool notify) {
-  const std::string before = text_of(hEdit_);
+  const std::string before = wb::window_text(hEdit_);
   if (before != field_.shown.text) {
       wb::CALLWINDOWPROC(chain_index_, num(hEdit_), WM_SETTEXT, 0,
                        std::int32_t(reinterpret_cast<std::intptr_t>(field_.shown.text.c_str())));
@@ -283,7 +270,7 @@ std::int32_t QZ_MASKED::on_mouse(std::int32_t old, UINT msg, WPARAM w, LPARAM l)
       return 0;
     default: {  // WM_LBUTTONDBLCLK
       if (type != 'C') return pass(old, msg, w, l);
-      const std::string text = text_of(hEdit_);
+      const std::string text = wb::window_text(hEdit_);
       if (callbacks_.action) callbacks_.action(text, hEdit_);
       const std::string address = address_to_open(text);
       if (!address.empty()) address_opener()(address);
@@ -305,7 +292,7 @@ std::int32_t QZ_MASKED::on_clipboard(std::int32_t old, UINT msg, WPARAM w, LPARA
                    LPARAM(std::min(field_.shown.start, field_.shown.end)));
       return pass(old, msg, w, l);
     default:  // kMsgMaskedReprocess
-      _Paste(text_of(hEdit_), int(w), int(l));
+      _Paste(wb::window_text(hEdit_), int(w), int(l));
       return 0;
   }
 }
@@ -407,7 +394,7 @@ std::int32_t QZ_MASKED::on_char(std::int32_t old, UINT msg, WPARAM w, LPARAM l) 
   if (c == VK_RETURN) {
     if (type == 'N' || !editable()) return 0;
     if (callbacks_.action && enter_action_) {
-      callbacks_.action(text_of(hEdit_), hEdit_);
+      callbacks_.action(wb::window_text(hEdit_), hEdit_);
       return 0;
     }
     press_default_button();
@@ -429,7 +416,7 @@ std::int32_t QZ_MASKED::on_char(std::int32_t old, UINT msg, WPARAM w, LPARAM l) 
 
 void QZ_MASKED::press_default_button() {
   for (HWND b = GetWindow(dialog_, GW_CHILD); b; b = GetWindow(b, GW_HWNDNEXT)) {
-    if (_stricmp(class_of(b).c_str(), "Button") == 0 &&
+    if (_stricmp(wb::class_name(b).c_str(), "Button") == 0 &&
         (GetWindowLongA(b, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON) {
       PostMessageA(dialog_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(b), BN_CLICKED), LPARAM(b));
       break;

@@ -17,11 +17,6 @@ namespace {
 
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-std::string upper_ascii(std::string s) {
-  for (char& c : s) c = xb::to_upper(c);
-  return s;
-}
-
 // The date format in force with its separator and the places of day, month and year.
 struct DateLayout {
   std::string format;
@@ -31,7 +26,7 @@ struct DateLayout {
 
 DateLayout date_layout() {
   DateLayout l;
-  l.format = upper_ascii(xb::effective_date_format());
+  l.format = xb::upper(xb::effective_date_format());
   for (char c : l.format) {
     if (c != 'D' && c != 'M' && c != 'Y') {
       l.separator = c;
@@ -56,7 +51,7 @@ int number_at(const std::string& b, std::size_t at, std::size_t n) {
 
 void MaskedField::prepare_picture(const std::string& given, const xb::Value& value, bool from_set_picture) {
   std::string pic = given;
-  const std::string up = upper_ascii(given);
+  const std::string up = xb::upper(given);
   address_ = up == "URL" || up == "EMAIL";
   if (address_) pic = "@X";
 
@@ -660,7 +655,7 @@ std::string MaskedField::format_text(const std::string& raw) {
 std::string address_to_open(const std::string& text) {
   const std::string t = xb::alltrim(text);
   if (t.size() <= 5) return "";
-  const std::string up = upper_ascii(t);
+  const std::string up = xb::upper(t);
   std::string address;
   if (t.find('@') != std::string::npos) address = "mailto:" + t;
   else if (up.rfind("WWW.", 0) == 0) address = "http://" + t;
@@ -671,7 +666,7 @@ std::string address_to_open(const std::string& text) {
   const bool looks_like_host = last5.find('.') != std::string::npos || last7.find('=') != std::string::npos;
   if (!looks_like_host || address.back() == '.') return "";
   // Only these schemes, and nothing the shell could take for more than one address.
-  const std::string scheme = upper_ascii(address.substr(0, 8));
+  const std::string scheme = xb::upper(address.substr(0, 8));
   if (scheme.rfind("HTTP://", 0) != 0 && scheme.rfind("HTTPS://", 0) != 0 && scheme.rfind("MAILTO:", 0) != 0) return "";
   for (unsigned char c : address) {
     if (c < 32 || c == 127 || c == '"' || c == '\'') return "";

@@ -3,6 +3,7 @@
 #include "core/framework/errlog.h"
 #include "core/framework/pump.h"
 #include "core/winbridge/callbacks.h"
+#include "core/winbridge/handles.h"
 
 namespace fw {
 
@@ -11,7 +12,7 @@ namespace {
 constexpr int kButtonClass = 128;
 constexpr char kModalClass[] = "ModalDlg";
 
-wb::Handle num(const void* h) { return wb::Handle(reinterpret_cast<std::uintptr_t>(h)); }
+using wb::num;
 
 }  // namespace
 

@@ -294,7 +294,7 @@ bool QZ_NETTABLE::attach_indexes() {
 }
 
 bool QZ_NETTABLE::ask_share(const std::string& cFile, bool& module_missing) {
-  const std::string module_name = oApp ? oApp->cBLINTEP : std::string("BLINTEP32.DLL");
+  const std::string module_name = oApp ? oApp->settings.cBLINTEP : std::string("BLINTEP32.DLL");
   ResourceModule module(module_name.empty() ? "BLINTEP32.DLL" : module_name);
   module_missing = !module;
   if (!module) return false;
@@ -493,7 +493,7 @@ void QZ_NETTABLE::report(Failure kind, const std::string& cFile) {
   // The share cases with the module loaded have asked their question already.
   const bool asked = kind == Failure::Share1 || kind == Failure::Share2 || kind == Failure::Share3;
   if (lShowErrorBox) {
-    const std::string module_name = oApp && !oApp->cBLINTEP.empty() ? oApp->cBLINTEP : "BLINTEP32.DLL";
+    const std::string module_name = oApp && !oApp->settings.cBLINTEP.empty() ? oApp->settings.cBLINTEP : "BLINTEP32.DLL";
     QuietErrorMode quiet;
     ResourceModule module(module_name);
     if (!module) {

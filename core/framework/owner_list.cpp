@@ -5,12 +5,13 @@
 
 #include "core/framework/app.h"
 #include "core/winbridge/callbacks.h"
+#include "core/winbridge/handles.h"
 
 namespace fw {
 
 namespace {
 
-wb::Handle num(const void* h) { return wb::Handle(reinterpret_cast<std::uintptr_t>(h)); }
+using wb::num;
 
 // Lists of bare dialog windows; each such window is subclassed once for all of them.
 std::vector<QZ_OD_LIST*>& registry() {

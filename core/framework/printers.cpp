@@ -1,6 +1,7 @@
 #include "core/framework/printers.h"
 
 #include "core/framework/app.h"
+#include "core/winbridge/handles.h"
 #include "core/winbridge/printer.h"
 
 #include <commdlg.h>
@@ -10,7 +11,7 @@ namespace fw {
 
 namespace {
 
-wb::Handle num(const void* h) { return wb::Handle(reinterpret_cast<std::uintptr_t>(h)); }
+using wb::num;
 
 // The list grown to n elements, each NIL element set from `defaults`.
 void with_defaults(xb::Value& list, const std::vector<xb::Value>& defaults) {

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "core/data/session.h"
-#include "core/framework/app.h"
+#include "core/framework/app_settings.h"
 #include "core/framework/errlog.h"
 #include "core/framework/inifiles.h"
 #include "platform/resmodule/module.h"
@@ -53,22 +53,23 @@ ResourceModule& ResourceModule::operator=(ResourceModule&& other) noexcept {
 }
 
 HMODULE resource_module() {
-  if (oApp && oApp->hBLINTEP) return oApp->hBLINTEP;
+  if (HMODULE module = app_settings().hBLINTEP) return module;
   return session_module();
 }
 
 std::string _T2(unsigned nId, int nPad) {
+  const AppSettings& settings = app_settings();
   HMODULE module = resource_module();
   unsigned id = nId;
-  if (oApp && oApp->hLanguage) {
-    module = oApp->hLanguage;
+  if (settings.hLanguage) {
+    module = settings.hLanguage;
     id += 6000;
   }
   std::string text = load_string(module, id);
   if (text.empty()) {
     QZ_ERRLOG("Fehler in _T2()", "Achtung: Bei OO-ID " + std::to_string(id) +
                                      " wurde eine leere Zeichenkette gefunden! (" +
-                                     (oApp ? oApp->cBLINTEP : std::string(resmodule::kFileName)) + ")");
+                                     settings.cBLINTEP + ")");
   }
   if (nPad > 0) text.append(std::size_t(nPad), ' ');
   return text;
@@ -79,8 +80,8 @@ std::string _T2(const xb::Value& nId, int nPad) {
   return _T2(unsigned(nId.number()), nPad);
 }
 
-unsigned GETLSTRING(unsigned nId) { return oApp && oApp->hLanguage ? nId + 6000 : nId; }
+unsigned GETLSTRING(unsigned nId) { return app_settings().hLanguage ? nId + 6000 : nId; }
 
-HMODULE GETLLIB(HMODULE h) { return oApp && oApp->hLanguage ? oApp->hLanguage : h; }
+HMODULE GETLLIB(HMODULE h) { return app_settings().hLanguage ? app_settings().hLanguage : h; }
 
 }  // namespace fw

@@ -2,10 +2,11 @@
 
 #include <memory>
 
-#include "core/framework/app.h"
+#include "core/framework/app_settings.h"
 #include "core/framework/gdi.h"
 #include "core/framework/inifiles.h"
 #include "core/winbridge/binding.h"
+#include "core/winbridge/handles.h"
 #include "core/winbridge/placement.h"
 #include "core/winbridge/system.h"
 
@@ -80,7 +81,7 @@ std::unique_ptr<Splash>& splash() {
   return s;
 }
 
-wb::Handle num(HWND h) { return wb::Handle(reinterpret_cast<std::uintptr_t>(h)); }
+using wb::num;
 
 }  // namespace
 
@@ -109,7 +110,7 @@ HWND splash_window() { return splash() ? splash()->hwnd() : nullptr; }
 
 void exit_procedure() {
   ENDSPLASH();
-  if (oApp) oApp->release_at_exit();
+  if (const auto& release = app_settings().at_exit) release();
 }
 
 }  // namespace fw

@@ -8,6 +8,7 @@
 #include "core/framework/resources.h"
 #include "core/winbridge/callbacks.h"
 #include "core/winbridge/drawing.h"
+#include "core/winbridge/handles.h"
 #include "platform/resmodule/module.h"
 
 namespace fw {
@@ -17,7 +18,7 @@ namespace {
 const char kBarClass[] = "QZ_StatusBar";
 int live_bars = 0;
 
-wb::Handle num(const void* h) { return wb::Handle(reinterpret_cast<std::uintptr_t>(h)); }
+using wb::num;
 
 // --- the keyboard hook shared by the bars of the process
 struct Registration {
@@ -131,7 +132,7 @@ void QZ_StatusBar::Init(HWND hParent, std::optional<std::vector<CellDef>> aCells
   InitFont();
   InitSysColor();
   if (!aCells) {
-    const bool module = oApp && oApp->hBLINTEP;
+    const bool module = oApp && oApp->settings.hBLINTEP;
     const auto text = [module](unsigned id, const char* fallback) {
       return module ? _T2(id) : std::string(fallback);
     };

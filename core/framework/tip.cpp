@@ -2,6 +2,7 @@
 
 #include "core/winbridge/callbacks.h"
 #include "core/winbridge/drawing.h"
+#include "core/winbridge/handles.h"
 #include "core/winbridge/placement.h"
 
 namespace fw {
@@ -11,7 +12,7 @@ namespace {
 bool tip_class_latch = false;
 HWND tip_owner = nullptr;
 
-wb::Handle num(const void* h) { return wb::Handle(reinterpret_cast<std::uintptr_t>(h)); }
+using wb::num;
 
 }  // namespace
 

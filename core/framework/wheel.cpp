@@ -3,17 +3,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/winbridge/handles.h"
 #include "platform/xbase/text.h"
 
 namespace fw {
 
 namespace {
-
-std::string upper_class(HWND h) {
-  char name[64] = {};
-  if (h) GetClassNameA(h, name, sizeof name);
-  return xb::upper(name);
-}
 
 bool is_child(HWND h) { return (GetWindowLongA(h, GWL_STYLE) & WS_CHILD) != 0; }
 
@@ -37,9 +32,9 @@ HWND WHEELMESSAGE(const MSG& aMsg, int nProbeOffset) {
   // The cursor's place when the wheel turned (the message's screen point).
   const POINT cursor{short(LOWORD(aMsg.lParam)), short(HIWORD(aMsg.lParam))};
   HWND w = WindowFromPoint(POINT{cursor.x + nProbeOffset, cursor.y});
-  if (upper_class(w) != "LISTBOX") w = WindowFromPoint(cursor);
-  if (upper_class(w) == "TIPFENSTER") w = GetFocus();
-  const std::string cls = upper_class(w);
+  if (xb::upper(wb::class_name(w)) != "LISTBOX") w = WindowFromPoint(cursor);
+  if (xb::upper(wb::class_name(w)) == "TIPFENSTER") w = GetFocus();
+  const std::string cls = xb::upper(wb::class_name(w));
   if (cls != "LISTBOX" && cls != "SCROLLBAR" && cls != "EDIT" && cls != "COMBOBOX" && cls != "QZ_PREVIEW_CLASS") {
     return nullptr;
   }
@@ -52,11 +47,10 @@ HWND WHEELMESSAGE(const MSG& aMsg, int nProbeOffset) {
     return nullptr;
   }
   if (cls == "LISTBOX" || cls == "SCROLLBAR") {
-    char text[128] = {};
-    GetWindowTextA(w, text, sizeof text);
-    if (text[0] == 'B' && text[1] == '\t') {
+    const std::string text = wb::window_text(w);
+    if (text.size() > 1 && text[0] == 'B' && text[1] == '\t') {
       char* end = nullptr;
-      HWND grid = reinterpret_cast<HWND>(std::uintptr_t(std::strtoul(text + 2, &end, 10)));
+      HWND grid = reinterpret_cast<HWND>(std::uintptr_t(std::strtoul(text.c_str() + 2, &end, 10)));
       const LPARAM l = (end && *end == '\t') ? LPARAM(std::strtol(end + 1, nullptr, 10)) : 0;
       PostMessageA(grid, WM_VSCROLL, forward ? SB_LINEUP : SB_LINEDOWN, l);
       return grid;

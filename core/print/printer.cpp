@@ -3,7 +3,6 @@
 #include "core/print/printer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include "core/ui/interface_helpers.h"
 #include "core/ui/msgbox.h"
 #include "platform/xbase/dates.h"
+#include "platform/xbase/text.h"
 #include "platform/xbase/transform.h"
 
 namespace prn {
@@ -54,19 +54,7 @@ PreviewOpener& preview_opener() {
   return opener;
 }
 
-std::string squeeze_upper(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c != ' ') out += char(std::toupper(static_cast<unsigned char>(c)));
-  }
-  return out;
-}
-
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
+std::string squeeze_upper(const std::string& s) { return xb::upper(xb::strtran(s, " ")); }
 
 HFONT make_font(HDC dc, int points, bool bold, const std::string& face) {
   LOGFONTA lf{};
@@ -531,7 +519,7 @@ std::string PrinterFunction::place(int y, double nCol, const xb::Value& value, c
   }
   int x = column_x(nCol);
   if (a != Align::Left) {
-    text = trim(text);
+    text = xb::alltrim(text);
     x = a == Align::Right ? column_x(nCol + double(field)) : column_x(nCol + double(field) / 2);
   }
   draw_text(x, y, text, a);
@@ -761,7 +749,7 @@ bool SET_PREDET_INFO(PrinterFunction& oPrinter, const std::string& cCompany, con
   auto read = [&](const std::string& suffix) {
     char value[512] = {};
     GetPrivateProfileStringA("PREDET_P", (key + suffix).c_str(), "", value, sizeof value, cIniFile.c_str());
-    return trim(value);
+    return xb::alltrim(value);
   };
   const std::string name = read("");
   if (read("BP") == "1") {

@@ -8,6 +8,7 @@
 #include "core/ui/msgbox.h"
 #include "core/ui/subclass.h"
 #include "core/ui/wdialog.h"
+#include "core/winbridge/handles.h"
 
 namespace prn {
 
@@ -45,12 +46,6 @@ std::string list_text(HWND list, LRESULT i) {
   SendMessageA(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(s.data()));
   s.resize(std::size_t(n));
   return s;
-}
-
-std::string window_text(HWND h) {
-  char text[512] = {};
-  GetWindowTextA(h, text, sizeof text);
-  return text;
 }
 
 // The keys F2 and F3 act as "F2: Preliminar" and "F3: Excel" (while that is enabled) in the
@@ -153,7 +148,7 @@ std::optional<PrinterChoice> run(PrinterFunction& o, Variant variant, int kind, 
     o.b_cSelPrinter = entry;
     o.T_Print = c.destination;
     if (variant == Variant::PageList) {
-      c.pages = IsDlgButtonChecked(dlg, kSelectPages) ? window_text(GetDlgItem(dlg, kPageList)) : "";
+      c.pages = IsDlgButtonChecked(dlg, kSelectPages) ? wb::window_text(GetDlgItem(dlg, kPageList)) : "";
       o.nCopies = 1;
     } else {
       XGRAYED = IsDlgButtonChecked(dlg, kGrey) == BST_CHECKED ? 1 : 0;

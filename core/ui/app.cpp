@@ -18,12 +18,6 @@ MouseMessage L_MOUSEMOVE;
 
 namespace {
 
-std::string upper_class(HWND h) {
-  char name[64] = {};
-  GetClassNameA(h, name, sizeof name);
-  return xb::upper(name);
-}
-
 bool starts(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 // A grid's list and scroll bar carry "B", a tab, the grid's parent window and a tab and the
@@ -106,7 +100,7 @@ int WAPP::Exec22() {
     DispatchMessageA(&msg);
   }
   if (aEVars.ctl3d) fw::CTL3DCLOSE();
-  if (reinterpret_cast<std::uintptr_t>(hBLINTEP) > 32) hBLINTEP = nullptr;
+  if (reinterpret_cast<std::uintptr_t>(settings.hBLINTEP) > 32) settings.hBLINTEP = nullptr;
   UnregisterClassA(cClassName.c_str(), GetModuleHandleA(nullptr));
   return int(msg.wParam);
 }
@@ -116,9 +110,9 @@ HWND WHEELMESSAGE(const MSG& m) {
   const bool forward = std::int32_t(m.wParam) > 0;
   const int probe = fw::oApp ? fw::oApp->aEVars.wheel_probe_offset : 25;
   HWND h = WindowFromPoint(POINT{x + probe, y});
-  if (upper_class(h) != "LISTBOX") h = WindowFromPoint(POINT{x, y});
-  if (upper_class(h) == "TIPFENSTER") h = GetFocus();
-  const std::string cls = upper_class(h);
+  if (xb::upper(class_name(h)) != "LISTBOX") h = WindowFromPoint(POINT{x, y});
+  if (xb::upper(class_name(h)) == "TIPFENSTER") h = GetFocus();
+  const std::string cls = xb::upper(class_name(h));
   static const char* const kHandled[] = {"LISTBOX", "SCROLLBAR", "EDIT", "COMBOBOX", "QZ_PREVIEW_CLASS", "BUTTON"};
   bool handled = false;
   for (const char* c : kHandled) handled |= cls == c;

@@ -86,8 +86,10 @@ void REMOVETRANSPARENCY(HWND hWnd) {
   RedrawWindow(hWnd, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
+bool fading_allowed() { return XDOTRANSPARENCY == 1 && XREMOTE_SESSION == 0; }
+
 void RUN_TRANSPARENCY(HWND hWnd, int nFrom, int nStep) {
-  if (XDOTRANSPARENCY != 1 || XREMOTE_SESSION != 0 || nStep <= 0) return;
+  if (!fading_allowed() || nStep <= 0) return;
   for (int alpha = nFrom; alpha < 255; alpha += nStep) {
     SETTRANSPARENCY(hWnd, alpha);
     XWAITMILLISEC(1);

@@ -59,6 +59,12 @@ class XSTATUS_BAR : public fw::QZ_StatusBar {
   void InitFont() override;
 };
 
+// Windows fade in (the frame, the login, RUN_TRANSPARENCY): XDOTRANSPARENCY 1 and not in a
+// remote session.
+bool fading_allowed();
+// Opacity steps of the frame's and the login's fade-in, 0, 10, ... 250.
+inline constexpr int kFadeStep = 10;
+
 // Makes the window layered at opacity nAlpha (clamped to 0..255); the system's answer.
 bool SETTRANSPARENCY(HWND hWnd, int nAlpha);
 // Back to an ordinary window, redrawn with its frame and children.

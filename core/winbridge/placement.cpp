@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/winbridge/handles.h"
 #include "core/winbridge/window.h"
 #include "core/winbridge/window_internal.h"
 
@@ -11,11 +12,7 @@ using namespace detail;
 
 namespace {
 
-bool is_dialog(HWND w) {
-  char name[16] = {};
-  GetClassNameA(w, name, sizeof name);
-  return std::string(name) == "#32770";
-}
+bool is_dialog(HWND w) { return class_name(w) == "#32770"; }
 
 // Where a w x h window at (left, top) goes under the monitor rule.
 POINT monitor_rule(std::int32_t left, std::int32_t top, std::int32_t w, std::int32_t h,

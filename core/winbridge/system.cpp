@@ -1,10 +1,12 @@
 #include "core/winbridge/system.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "core/winbridge/window_internal.h"
+#include "platform/xbase/dates.h"
 
 #include <shellapi.h>
 
@@ -296,6 +298,18 @@ std::int32_t COPYFILE(const std::string& cSource, const std::string& cTarget,
 }
 
 std::int32_t REMOVEFILE(const std::string& cFile) { return DeleteFileA(cFile.c_str()) ? 0 : -1; }
+
+std::optional<FileStamp> file_stamp(const std::string& file) {
+  WIN32_FILE_ATTRIBUTE_DATA info{};
+  if (!GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &info)) return std::nullopt;
+  FILETIME local{};
+  SYSTEMTIME t{};
+  FileTimeToLocalFileTime(&info.ftLastWriteTime, &local);
+  FileTimeToSystemTime(&local, &t);
+  char time[16];
+  std::snprintf(time, sizeof time, "%02u:%02u:%02u", t.wHour, t.wMinute, t.wSecond);
+  return FileStamp{xb::make_date(t.wYear, t.wMonth, t.wDay), time};
+}
 
 std::string CURRENTPATH() {
   char path[256];

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/winbridge/calldll.h"
@@ -81,6 +82,13 @@ std::int32_t COPYFILE(const std::string& cSource, const std::string& cTarget,
                       const xb::Value& lKeepTime = xb::Value());
 // 0 when deleted, -1 when not.
 std::int32_t REMOVEFILE(const std::string& cFile);
+// When a file was last written, in local time: its day and its time "hh:mm:ss".
+struct FileStamp {
+  xb::Date date;
+  std::string time;
+};
+// The file's stamp; none when the file is not there or cannot be read.
+std::optional<FileStamp> file_stamp(const std::string& file);
 // The current folder ending in "\"; "" when it cannot be read.
 std::string CURRENTPATH();
 bool CHECKDIR(const std::string& cDir);

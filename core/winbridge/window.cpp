@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/winbridge/handles.h"
 #include "core/winbridge/window_internal.h"
 
 namespace wb {
@@ -17,6 +18,9 @@ bool short_ids = false;
 // A message given no size for its answer may still write this much into a by-reference text
 // (the most a dialog item's text is read with).
 constexpr std::size_t kTextRoom = 64456;
+
+// A class name has at most 255 characters; one more for its end.
+constexpr std::size_t kClassNameRoom = 256;
 
 // Bytes a message may write into a text passed by reference to the window `target`.
 std::size_t text_room(HWND target, UINT msg, const Param& wparam) {
@@ -278,9 +282,13 @@ bool SETWINDOWTEXT(Handle h, const xb::Value& cText) {
   return SetWindowTextA(hwnd(h), opt_text(cText)) != FALSE;
 }
 
-std::string GETCLASSNAME(Handle h) {
-  char name[255];
-  const int n = GetClassNameA(hwnd(h), name, sizeof name);
+std::string GETCLASSNAME(Handle h) { return class_name(hwnd(h)); }
+
+std::string window_text(HWND h) { return GETWINDOWTEXT(handle(h)); }
+
+std::string class_name(HWND h) {
+  char name[kClassNameRoom];
+  const int n = GetClassNameA(h, name, sizeof name);
   return n > 0 ? std::string(name, std::size_t(n)) : std::string();
 }
 

@@ -1,8 +1,9 @@
 #include "platform/mail/mime.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
+
+#include "platform/xbase/text.h"
 
 namespace mail {
 
@@ -13,12 +14,6 @@ constexpr char base64_alphabet[] =
 
 bool is_ascii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return (unsigned char)c < 128; });
-}
-
-std::string upper_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = char(std::toupper((unsigned char)c));
-  return out;
 }
 
 // Bytes 128 to 159 are letters and signs of code page 1252 that ISO-8859-1 lacks.
@@ -176,7 +171,7 @@ std::string content_type_for(std::string_view file_name) {
       {".DOC", "application/msword"}, {".DOT", "application/msword"},
   };
   const std::string ending =
-      upper_ascii(file_name.size() > 4 ? file_name.substr(file_name.size() - 4) : file_name);
+      xb::upper(file_name.size() > 4 ? file_name.substr(file_name.size() - 4) : file_name);
   for (const auto& t : types) {
     if (ending == t.ending) return t.type;
   }

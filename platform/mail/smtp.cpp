@@ -3,16 +3,11 @@
 #include <cctype>
 
 #include "platform/mail/mime.h"
+#include "platform/xbase/text.h"
 
 namespace mail {
 
 namespace {
-
-std::string upper_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = char(std::toupper((unsigned char)c));
-  return out;
-}
 
 std::vector<std::string> words(std::string_view text) {
   std::vector<std::string> out;
@@ -113,14 +108,14 @@ Reply SmtpClient::ehlo(std::string_view name) {
   capabilities_.clear();
   if (reply.code >= 200 && reply.code < 300) {
     for (std::size_t i = 1; i < reply.lines.size(); ++i) {
-      capabilities_.push_back(upper_ascii(reply.lines[i].substr(4)));
+      capabilities_.push_back(xb::upper(reply.lines[i].substr(4)));
     }
   }
   return reply;
 }
 
 bool SmtpClient::offers(std::string_view keyword) const {
-  const std::string wanted = upper_ascii(keyword);
+  const std::string wanted = xb::upper(keyword);
   for (const auto& line : capabilities_) {
     const auto w = words(line);
     if (!w.empty() && w[0] == wanted) return true;
@@ -129,7 +124,7 @@ bool SmtpClient::offers(std::string_view keyword) const {
 }
 
 bool SmtpClient::offers_auth(std::string_view mechanism) const {
-  const std::string wanted = upper_ascii(mechanism);
+  const std::string wanted = xb::upper(mechanism);
   for (const auto& line : capabilities_) {
     const auto w = words(line);
     if (w.empty() || (w[0] != "AUTH" && w[0].rfind("AUTH=", 0) != 0)) continue;

@@ -11,6 +11,7 @@
 #include "core/framework/gdi.h"
 #include "core/framework/inifiles.h"
 #include "core/framework/resources.h"
+#include "core/ui/handles.h"
 #include "core/ui/subclass.h"
 #include "core/winbridge/system.h"
 #include "core/ui/grid/cell_edit.h"
@@ -99,11 +100,6 @@ xb::Type column_kind(char type) {
     case 'L': return xb::Type::Logical;
     default: return xb::Type::Text;
   }
-}
-
-std::string trimmed(const std::string& s) {
-  const auto a = s.find_first_not_of(' ');
-  return a == std::string::npos ? std::string() : s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
 }  // namespace
@@ -298,8 +294,7 @@ LRESULT QZ_BROWSE::List_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LP
       // The cell-edit mode's edit is born a child of the list; its keys come here after the
       // grid's own.
       const HWND child = reinterpret_cast<HWND>(l);
-      char cls[16] = {};
-      if (LOWORD(w) == WM_CREATE && GetClassNameA(child, cls, sizeof cls) && lstrcmpiA(cls, "Edit") == 0)
+      if (LOWORD(w) == WM_CREATE && lstrcmpiA(class_name(child).c_str(), "Edit") == 0)
         ui::subclass(child, alive_, {WM_KEYDOWN, WM_GETDLGCODE}, &QZ_BROWSE::EDIT_Proc);
       break;
     }
@@ -700,7 +695,7 @@ LRESULT QZ_BROWSE::EDIT_Proc(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LP
       SendMessageA(hWnd(), LB_GETTEXT, WPARAM(m->row()), LPARAM(text));
       const grid::RowText row = grid::parse_row_text(text);
       const std::size_t k = std::size_t(m->column() - 1);
-      SetWindowTextA(h, k < row.cells.size() ? trimmed(row.cells[k].text).c_str() : "");
+      SetWindowTextA(h, k < row.cells.size() ? xb::alltrim(row.cells[k].text).c_str() : "");
       SendMessageA(h, EM_SETSEL, 0, -1);
       return 0;
     }

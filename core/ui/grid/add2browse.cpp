@@ -12,6 +12,7 @@
 #include "platform/dbf/workarea.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/settings.h"
+#include "platform/xbase/text.h"
 #include "platform/xbase/transform.h"
 
 namespace ui {
@@ -38,12 +39,6 @@ class PopupMenu {
  private:
   HMENU menu_;
 };
-
-std::string trimmed(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 void error_box(const std::string& text) { MESSAGE_BOX(text, "Error", MB_ICONSTOP); }
 
@@ -261,7 +256,7 @@ void ADD2BROWSE::a2b_Clicks(UINT msg, WPARAM w, LPARAM l) {
     if (!XSEARCHOB.empty()) menu.separator();
     for (std::size_t i = 0; i < XSEARCHOB.size(); ++i) {
       const xb::Value& v = XSEARCHOB[i];
-      const std::string text = trimmed(v.is_text() ? v.text() : xb::transform(v, "")).substr(0, kSavedTextShown);
+      const std::string text = xb::alltrim(v.is_text() ? v.text() : xb::transform(v, "")).substr(0, kSavedTextShown);
       menu.item(kMenuOptions + n + 3 + UINT(i), ">" + text);
     }
     POINT at{};

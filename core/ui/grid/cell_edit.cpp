@@ -8,6 +8,7 @@
 #include "core/framework/gdi.h"
 #include "core/framework/masked_edit.h"
 #include "core/ui/grid/kx_browse.h"
+#include "core/ui/handles.h"
 #include "core/ui/subclass.h"
 #include "platform/dbf/workarea.h"
 #include "platform/xbase/transform.h"
@@ -64,9 +65,7 @@ struct EditBox {
   std::string text;
   LRESULT proc(std::int32_t index, HWND h, UINT msg, WPARAM w, LPARAM l) {
     if (msg == WM_KEYDOWN && w == VK_RETURN) {
-      char buf[256] = {};
-      GetWindowTextA(edit, buf, sizeof buf);
-      text = buf;
+      text = window_text(edit);
       accepted = true;
       done = true;
       return 0;

@@ -12,6 +12,7 @@
 #include "core/ui/subclass.h"
 #include "platform/dbf/workarea.h"
 #include "platform/resmodule/module.h"
+#include "platform/xbase/text.h"
 
 namespace ui {
 
@@ -30,12 +31,6 @@ namespace grid {
 namespace {
 
 constexpr int kDropDownRows = 8;  // choices the open drop-down list shows at once
-
-std::string trim(const std::string& s) {
-  const auto a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 
 }  // namespace
 
@@ -121,7 +116,7 @@ void CellEditMode::follow() {
   if (recno != record_ || col != column_ || !active_) {
     const ColumnDesc& c = cols[std::size_t(col - 1)];
     const RowText parsed = parse_row_text(grid_.row_list().text(row));
-    start_ = std::size_t(col - 1) < parsed.cells.size() ? trim(parsed.cells[std::size_t(col - 1)].text) : "";
+    start_ = std::size_t(col - 1) < parsed.cells.size() ? xb::alltrim(parsed.cells[std::size_t(col - 1)].text) : "";
     const bool drop_down = c.type == 'Z';
     HWND other = drop_down ? text_edit_ : drop_down_;
     if (other) ShowWindow(other, SW_HIDE);
@@ -190,7 +185,7 @@ bool CellEditMode::BrowsUpdate() {
   }
   if (!stored) {
     XMESSAGE_BOX(grid_.dialog_,
-                 "No se pudo guardar \"" + text + "\" en la columna \"" + trim(title_text(c.title)) +
+                 "No se pudo guardar \"" + text + "\" en la columna \"" + xb::alltrim(title_text(c.title)) +
                      "\".\rCorrija el valor; el texto escrito se conserva.",
                  "Error", MB_ICONSTOP);
     if (IsWindow(active_)) SetFocus(active_);

@@ -8,6 +8,7 @@
 #include "core/winbridge/system.h"
 #include "platform/dbf/workarea.h"
 #include "platform/xbase/dates.h"
+#include "platform/xbase/text.h"
 #include "platform/xbase/transform.h"
 
 namespace ui::grid {
@@ -15,11 +16,6 @@ namespace ui::grid {
 namespace {
 
 constexpr double kWordScale = 65536.0;
-
-std::string trim_right(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 std::string as_text(const xb::Value& v) {
   if (v.is_text()) return v.text();
@@ -99,7 +95,7 @@ CellText cell_text(const ColumnDesc& c, dbf::Table* table) {
       break;
     }
     default:
-      out.text = trim_right(as_text(v));
+      out.text = xb::rtrim(as_text(v));
   }
   return out;
 }

@@ -6,6 +6,7 @@
 #include "core/framework/app.h"
 #include "core/framework/resources.h"
 #include "core/ui/grid/kx_browse.h"
+#include "core/ui/handles.h"
 #include "platform/dbf/workarea.h"
 
 namespace ui {
@@ -17,12 +18,6 @@ bool is_drop_client(HWND h) {
   if (!fw::oApp || !h) return false;
   const auto& list = fw::oApp->aEVars.drop_clients;
   return std::find(list.begin(), list.end(), h) != list.end();
-}
-
-std::string class_name(HWND h) {
-  char name[64] = {};
-  GetClassNameA(h, name, sizeof name);
-  return name;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/data/session.h"
 #include "platform/dbf/workarea.h"
 #include "platform/xbase/numbers.h"
+#include "platform/xbase/text.h"
 
 namespace ui::grid {
 
@@ -19,12 +20,6 @@ constexpr int kMostParents = 30;
 std::string without_word(std::string text, const std::string& word) {
   for (auto at = text.find(word); at != std::string::npos; at = text.find(word)) text.erase(at, word.size());
   return text;
-}
-
-std::string trimmed(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
 std::string padded(std::string s, std::size_t width) {
@@ -52,7 +47,7 @@ FontSpec saved_font_spec(const std::string& t_font, double t_size) {
   FontSpec spec;
   spec.bold = t_font.find("BOLD") != std::string::npos;
   spec.italic = t_font.find("ITALIC") != std::string::npos;
-  spec.face = trimmed(without_word(without_word(t_font, "BOLD"), "ITALIC"));
+  spec.face = xb::alltrim(without_word(without_word(t_font, "BOLD"), "ITALIC"));
   spec.points = t_size;
   return spec;
 }

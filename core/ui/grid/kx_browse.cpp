@@ -15,6 +15,7 @@
 #include "platform/dbf/workarea.h"
 #include "platform/resmodule/module.h"
 #include "platform/xbase/error.h"
+#include "platform/xbase/text.h"
 
 namespace ui {
 
@@ -23,11 +24,6 @@ namespace {
 constexpr int kCellInset = 3;       // text starts this far right of the column start
 constexpr int kCutSlack = 2;        // a text this much wider than its cell still counts as fitting
 constexpr int kNubBitmapInset = 2;
-
-std::string trim_right(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 std::string list_text(HWND list, int row) {
   const LRESULT n = SendMessageA(list, LB_GETTEXTLEN, WPARAM(row), 0);
@@ -534,7 +530,7 @@ void KX_BROWSE::draw_row(HDC dc, int row, bool selected, const std::string& text
       continue;
     }
     const bool right = grid::is_right_aligned(col.type) || col.type == 'S';
-    std::string shown = trim_right(parsed.cells[i].text);
+    std::string shown = xb::rtrim(parsed.cells[i].text);
     if (shown.empty()) continue;
     shown = right ? shown + " " : " " + shown;
     // Several lines only where the grid has them and the text breaks.
@@ -781,7 +777,7 @@ void KX_BROWSE::OnListMouseMove(int x, int y, WPARAM keys) {
     if (std::size_t(col - 1) < parsed.cells.size()) {
       const auto& cell = parsed.cells[std::size_t(col - 1)];
       cut = cell.has_tip || IN_TIP_COLS(col) || truncated_columns(row).find(mark) != std::string::npos;
-      text = cell.has_tip ? cell.tip : trim_right(cell.text);
+      text = cell.has_tip ? cell.tip : xb::rtrim(cell.text);
     }
   }
   if (!cut) {

@@ -9,6 +9,7 @@
 #include "core/ui/msgbox.h"
 #include "core/ui/subclass.h"
 #include "platform/dbf/workarea.h"
+#include "platform/xbase/text.h"
 
 namespace ui {
 
@@ -24,11 +25,6 @@ enum SearchControl : int {
   kNext = 204,
   kHistory = 601,
 };
-
-std::string trim_right(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 }  // namespace
 
@@ -129,7 +125,7 @@ LRESULT SEARCHOB::WndSimAccel(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wPa
 std::string SEARCHOB::text_of(int id) const {
   char buf[256] = {};
   GetDlgItemTextA(hwnd, id, buf, sizeof buf);
-  return trim_right(buf);
+  return xb::rtrim(buf);
 }
 
 void SEARCHOB::LOAD_LAST_SEARCHES() {

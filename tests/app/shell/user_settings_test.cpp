@@ -91,7 +91,7 @@ TEST_F(UserSettingsTest, TheColumnChoiceSurvivesARestart) {
   {
     ChequeGrid grid;
     fw::SpaltenDlg chooser;
-    ASSERT_TRUE(chooser.Init(nullptr, "SpaltenDlg", HINSTANCE(fw::oApp->hBLINTEP), "CHEQUES1", frame_->hwnd, &grid, 7));
+    ASSERT_TRUE(chooser.Init(nullptr, "SpaltenDlg", HINSTANCE(fw::oApp->settings.hBLINTEP), "CHEQUES1", frame_->hwnd, &grid, 7));
     HWND all = GetDlgItem(chooser.hwnd, 102);
     const int at = int(SendMessageA(all, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM("Beneficiario ")));
     ASSERT_GE(at, 0);

@@ -58,7 +58,7 @@ TEST_F(AppTest, FrameCreatedWithItsClassAndStyle) {
   EXPECT_EQ(r.bottom - r.top, 480);
   EXPECT_EQ(GetClassLongA(app_.hwnd, GCL_STYLE), LONG(CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS));
   EXPECT_EQ(GetClassLongPtrA(app_.hwnd, GCLP_HBRBACKGROUND), LONG_PTR(COLOR_APPWORKSPACE + 1));
-  EXPECT_NE(app_.hBLINTEP, nullptr);
+  EXPECT_NE(app_.settings.hBLINTEP, nullptr);
   EXPECT_EQ(app_.aOldText.text, "Listo");
   EXPECT_TRUE(boxes_.messages().empty());
 }

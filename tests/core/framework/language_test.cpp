@@ -27,7 +27,7 @@ class LanguageTest : public ::testing::Test {
            "MENU_PRUEBA\t1,7004\t100,7005\t}\r\n";
     fw::INITLANGUAGE(frame_.dir.str(), 2);
   }
-  void TearDown() override { frame_.app.hLanguage = nullptr; }
+  void TearDown() override { frame_.app.settings.hLanguage = nullptr; }
   fwtest::TestFrame frame_{"QZTESTLANGFRAME", "Idiomas"};
 };
 
@@ -59,7 +59,7 @@ TEST_F(LanguageTest, CaptionAndControlTexts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    frame_.app.hLanguage = c.language ? GetModuleHandleA(nullptr) : nullptr;
+    frame_.app.settings.hLanguage = c.language ? GetModuleHandleA(nullptr) : nullptr;
     fw::QZ_WDIALOG dlg;
     ASSERT_TRUE(dlg.Init(nullptr, "PRUEBA"));
     EXPECT_EQ(fw::SETCAPTIONTEXT(dlg.hwnd, c.menu_id, &dlg, c.no_name, c.no_name ? "PRUEBA" : ""), 1);
@@ -85,7 +85,7 @@ TEST_F(LanguageTest, MenusRenamedFromTheirBlock) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    frame_.app.hLanguage = c.language ? GetModuleHandleA(nullptr) : nullptr;
+    frame_.app.settings.hLanguage = c.language ? GetModuleHandleA(nullptr) : nullptr;
     HMENU menu = fw::LOAD_L_MENU(GetModuleHandleA(nullptr), "MENU_PRUEBA");
     ASSERT_NE(menu, nullptr);
     char text[64] = {};

@@ -70,8 +70,8 @@ TEST(SplashTest, ExitProcedureReleasesWhatIsLeft) {
   ASSERT_TRUE(frame.ok);
   fw::QZ_APP& app = frame.app;
   const auto& dir = frame.dir;
-  ASSERT_NE(app.hBLINTEP, nullptr);
-  HMODULE module = app.hBLINTEP;
+  ASSERT_NE(app.settings.hBLINTEP, nullptr);
+  HMODULE module = app.settings.hBLINTEP;
   app.hNetLock = CreateFileA((dir.path() / "RED.LCK").string().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(app.hNetLock, INVALID_HANDLE_VALUE);
   HWND splash = fw::SPLASHBMP("SPLASH", picture());
@@ -79,7 +79,7 @@ TEST(SplashTest, ExitProcedureReleasesWhatIsLeft) {
 
   fw::exit_procedure();
   EXPECT_FALSE(IsWindow(splash));
-  EXPECT_EQ(app.hBLINTEP, nullptr);
+  EXPECT_EQ(app.settings.hBLINTEP, nullptr);
   EXPECT_EQ(app.hNetLock, nullptr);
   char name[MAX_PATH];
   EXPECT_EQ(GetModuleFileNameA(module, name, MAX_PATH), 0u) << "the module is freed";

@@ -10,14 +10,15 @@ namespace {
 
 using ui::grid::ScanDirection;
 
-// Records 1 to 6: codes with a word in several cases, dates across February and March 2024.
+// Records 1 to 6: codes with a word in several cases and one with an accented letter, dates
+// across February and March 2024.
 class SearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     xb::settings().date_format = "dd/mm/yy";
     xb::settings().century = false;
     xb::settings().epoch = 1980;
-    const char* codes[] = {"AZUL", "rojo", "ROJO2", "verde", "xRoJo", "negro"};
+    const char* codes[] = {"AZUL", "rojo", "ROJO2", "verde", "xRoJo", "NIÑO"};
     const int days[][2] = {{20, 2}, {28, 2}, {1, 3}, {15, 3}, {31, 3}, {2, 4}};
     for (int i = 0; i < 6; ++i) {
       dbf::Table& t = table_.table();
@@ -50,6 +51,7 @@ TEST_F(SearchTest, ScanFieldFindsTheNextMatch) {
       {"from the next record", 2, "CODE", "rojo", "", ScanDirection::Down, true, true, 3},
       {"inside a value", 4, "CODE", "ROJO", "", ScanDirection::Down, false, true, 5},
       {"upwards", 6, "CODE", "Rojo", "", ScanDirection::Up, false, true, 5},
+      {"an accented letter matches its other case", 1, "CODE", "niño", "", ScanDirection::Down, false, true, 6},
       {"a month of dates from the current record", 1, "FECHA", "01/03/24", "31/03/24", ScanDirection::Down, false,
        true, 3},
       {"a month of dates later on", 4, "FECHA", "01/03/24", "31/03/24", ScanDirection::Down, true, true, 5},
