@@ -12,6 +12,7 @@
 #include "core/ui/subclass.h"
 #include "core/framework/app.h"
 #include "core/framework/gdi.h"
+#include "core/winbridge/gdi_scopes.h"
 #include "platform/dbf/workarea.h"
 #include "platform/resmodule/module.h"
 #include "platform/xbase/error.h"
@@ -38,23 +39,6 @@ std::string list_text(HWND list, int row) {
   return s;
 }
 
-using fw::MemoryDC;
-
-// An object selected into a device context for the scope.
-class Selected {
- public:
-  Selected(HDC dc, HGDIOBJ obj) : dc_(dc), old_(obj ? SelectObject(dc, obj) : nullptr) {}
-  ~Selected() {
-    if (old_) SelectObject(dc_, old_);
-  }
-  Selected(const Selected&) = delete;
-  Selected& operator=(const Selected&) = delete;
-
- private:
-  HDC dc_;
-  HGDIOBJ old_;
-};
-
 void fill(HDC dc, const RECT& r, COLORREF colour) {
   SetBkColor(dc, colour);
   ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
@@ -62,7 +46,7 @@ void fill(HDC dc, const RECT& r, COLORREF colour) {
 
 void line(HDC dc, int x0, int y0, int x1, int y1, COLORREF colour) {
   fw::GdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, colour));
-  Selected s(dc, pen.get());
+  wb::Selected s(dc, pen.get());
   MoveToEx(dc, x0, y0, nullptr);
   LineTo(dc, x1, y1);
 }
@@ -439,7 +423,7 @@ int KX_BROWSE::ONDRAWITEM(WPARAM, LPARAM l) {
     invalidate_nub();
   }
   {
-    MemoryDC src(d->hDC, selected ? e.selected.get() : e.normal.get());
+    wb::MemoryDC src(d->hDC, selected ? e.selected.get() : e.normal.get());
     BitBlt(d->hDC, d->rcItem.left, d->rcItem.top, d->rcItem.right - d->rcItem.left, row_height_, src.get(), 0, 0,
            SRCCOPY);
   }
@@ -462,11 +446,11 @@ void KX_BROWSE::render_row(int row) {
   }
   e.truncated = ",";
   {
-    MemoryDC normal(screen, e.normal.get());
+    wb::MemoryDC normal(screen, e.normal.get());
     draw_row(normal.get(), row, false, text);
   }
   {
-    MemoryDC selected(screen, e.selected.get());
+    wb::MemoryDC selected(screen, e.selected.get());
     draw_row(selected.get(), row, true, text);
   }
   ReleaseDC(list_, screen);
@@ -494,7 +478,7 @@ void KX_BROWSE::draw_row(HDC dc, int row, bool selected, const std::string& text
       for (int k : {1, 2}) line(dc, setup_.starts[i] + k, 0, setup_.starts[i] + k, row_height_, grey);
     }
   }
-  Selected font(dc, font_);
+  wb::Selected font(dc, font_);
   SetBkMode(dc, TRANSPARENT);
   const COLORREF row_colour = parsed.row_colour       ? COLORREF(*parsed.row_colour)
                               : selected && !Show_Cursor ? GetSysColor(COLOR_HIGHLIGHTTEXT)
@@ -599,7 +583,7 @@ void KX_BROWSE::paint_title(HDC dc, int col, int left, int right, int top, int b
 void KX_BROWSE::OnPaint(HDC dc) {
   if (in_paint_ || !IsWindowVisible(list_) || IsIconic(dialog_)) return;
   in_paint_ = true;
-  Selected font(dc, font_);
+  wb::Selected font(dc, font_);
   const RECT l = list_rect();
   const int offset = -scrolled();
   const int top = l.top - header_height_ + kTitleInset;
@@ -632,7 +616,7 @@ void KX_BROWSE::OnPaint(HDC dc) {
       if (bm) {
         BITMAP info{};
         GetObjectA(bm, sizeof info, &info);
-        MemoryDC src(dc, bm);
+        wb::MemoryDC src(dc, bm);
         BitBlt(dc, nub_left + kNubBitmapInset, y0 + kNubBitmapInset, std::min<int>(info.bmWidth, nub_width_ - 2 * kNubBitmapInset),
                std::min<int>(info.bmHeight, row_height_ - 2 * kNubBitmapInset), src.get(), 0, 0, SRCCOPY);
         DeleteObject(bm);
@@ -646,7 +630,7 @@ void KX_BROWSE::OnPaint(HDC dc) {
     BITMAP info{};
     GetObjectA(hBitRefresh.get(), sizeof info, &info);
     const int w = std::min<int>(info.bmWidth, nub_width_), h = std::min<int>(info.bmHeight, header_height_);
-    MemoryDC src(dc, hBitRefresh.get());
+    wb::MemoryDC src(dc, hBitRefresh.get());
     GdiTransparentBlt(dc, nub_left, l.top - header_height_, w, h, src.get(), 0, 0, w, h, grid::kRefreshTransparent);
   }
   in_paint_ = false;
