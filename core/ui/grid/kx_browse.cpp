@@ -439,7 +439,8 @@ void KX_BROWSE::render_row(int row) {
   RowBitmaps& e = cache_[std::size_t(row)];
   const std::string text = list_text(list_, row);
   const int width = std::max(1, setup_.starts.back());
-  HDC screen = GetDC(list_);
+  wb::WindowDC list_dc(list_);
+  HDC screen = list_dc.get();
   if (e.state < 0 || !e.normal.get()) {
     e.normal.reset(CreateCompatibleBitmap(screen, width, row_height_));
     e.selected.reset(CreateCompatibleBitmap(screen, width, row_height_));
@@ -453,7 +454,6 @@ void KX_BROWSE::render_row(int row) {
     wb::MemoryDC selected(screen, e.selected.get());
     draw_row(selected.get(), row, true, text);
   }
-  ReleaseDC(list_, screen);
   e.state = 1;
   e.col_pos = Col_Pos;
 }
@@ -561,10 +561,11 @@ void KX_BROWSE::paint_title(HDC dc, int col, int left, int right, int top, int b
   UINT flags = DT_CENTER | DT_NOPREFIX;
   if (setup_.title_lines == 1) flags |= DT_SINGLELINE | DT_VCENTER;
   RECT tr{start, top + kTitleBand, end, bottom - kTitleFoot};
-  const int saved = SaveDC(dc);
-  IntersectClipRect(dc, left, top, right, bottom);
-  DrawTextA(dc, t.c_str(), int(t.size()), &tr, flags);
-  RestoreDC(dc, saved);
+  {
+    wb::SavedDC clip(dc);
+    IntersectClipRect(dc, left, top, right, bottom);
+    DrawTextA(dc, t.c_str(), int(t.size()), &tr, flags);
+  }
   if (!options_.title_decorations) return;
   // The band along the top and the frame.
   if (right - left > 6) {
