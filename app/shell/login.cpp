@@ -17,6 +17,7 @@
 #include "core/ui/toolbar.h"
 #include "core/ui/wdialog.h"
 #include "core/winbridge/drawing.h"
+#include "core/winbridge/gdi_scopes.h"
 #include "core/winbridge/system.h"
 #include "platform/tableserver/client.h"
 #include "platform/xbase/text.h"
@@ -238,10 +239,9 @@ void draw_in_area(HWND hDlg, HDC dc, int id, HBITMAP picture) {
   RECT r{};
   GetWindowRect(area, &r);
   MapWindowPoints(nullptr, hDlg, reinterpret_cast<POINT*>(&r), 2);
-  const int saved = SaveDC(dc);
+  wb::SavedDC clip(dc);
   IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
   wb::TRANSBMP(ui::num(dc), ui::num(picture), r.left, r.top, UserLogin::kPictureTransparent);
-  RestoreDC(dc, saved);
 }
 
 }  // namespace
@@ -305,11 +305,11 @@ void UserLogin::on_ok(HWND hDlg) {
 }
 
 void UserLogin::on_paint(HWND hDlg) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hDlg, &ps);
-  draw_in_area(hDlg, dc, kArtArea, hBit.get());
-  draw_in_area(hDlg, dc, kAdsArea, hBit2.get());
-  EndPaint(hDlg, &ps);
+  {
+    wb::PaintScope paint(hDlg);
+    draw_in_area(hDlg, paint.dc(), kArtArea, hBit.get());
+    draw_in_area(hDlg, paint.dc(), kAdsArea, hBit2.get());
+  }
   if (FirstView == 1) {
     FirstView = 0;
     ui::RUN_TRANSPARENCY(hDlg, 0, ui::kFadeStep);

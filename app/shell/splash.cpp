@@ -6,6 +6,7 @@
 #include "core/data/session.h"
 #include "core/winbridge/binding.h"
 #include "core/winbridge/callbacks.h"
+#include "core/winbridge/gdi_scopes.h"
 #include "core/ui/handles.h"
 
 namespace shell {
@@ -22,10 +23,10 @@ SIZE picture_size(HBITMAP picture) {
 
 // Paints the window: the picture of that size stretched over its whole client area, halftone.
 void paint_stretched(HWND h, HBITMAP picture, SIZE size) {
-  fw::PaintScope paint(h);
+  wb::PaintScope paint(h);
   RECT r{};
   GetClientRect(h, &r);
-  fw::MemoryDC source(paint.dc(), picture);
+  wb::MemoryDC source(paint.dc(), picture);
   SetStretchBltMode(paint.dc(), HALFTONE);
   StretchBlt(paint.dc(), 0, 0, r.right, r.bottom, source.get(), 0, 0, size.cx, size.cy, SRCCOPY);
 }

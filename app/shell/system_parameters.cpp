@@ -5,6 +5,7 @@
 #include "core/data/fields.h"
 #include "core/data/session.h"
 #include "core/data/tables.h"
+#include "core/winbridge/gdi_scopes.h"
 #include "platform/xbase/text.h"
 
 namespace shell {
@@ -112,9 +113,8 @@ void read_system_parameters() {
     }
   }
   if (has("RGB1")) {
-    HDC screen = GetDC(nullptr);
-    const int bits = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES);
-    ReleaseDC(nullptr, screen);
+    const wb::WindowDC screen(nullptr);
+    const int bits = GetDeviceCaps(screen.get(), BITSPIXEL) * GetDeviceCaps(screen.get(), PLANES);
     const int first = bits <= kShallowDisplayBits ? 1 : 7;
     auto triple = [&](int n) {
       return std::array<int, 3>{int(number(("RGB" + std::to_string(n)).c_str(), 0)),

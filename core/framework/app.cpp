@@ -16,6 +16,7 @@
 #include "core/framework/statusbar.h"
 #include "core/framework/wheel.h"
 #include "core/winbridge/callbacks.h"
+#include "core/winbridge/gdi_scopes.h"
 #include "core/winbridge/handles.h"
 #include "core/winbridge/placement.h"
 #include "core/winbridge/system.h"
@@ -524,8 +525,8 @@ void QZ_APP::ERASEBKGND(HDC hDC) {
 }
 
 void QZ_APP::PAINT(WPARAM wParam, LPARAM lParam) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
+  wb::PaintScope paint(hwnd);
+  HDC dc = paint.dc();
   OnPaint(dc, wParam, lParam);
   if (aEVars.panel_size) {
     const int style = aEVars.frame_style;
@@ -544,7 +545,6 @@ void QZ_APP::PAINT(WPARAM wParam, LPARAM lParam) {
       }
     }
   }
-  EndPaint(hwnd, &ps);
 }
 
 bool QZ_APP::OnClose() {

@@ -14,6 +14,7 @@
 #include "core/framework/resources.h"
 #include "core/winbridge/binding.h"
 #include "core/winbridge/callbacks.h"
+#include "core/winbridge/gdi_scopes.h"
 #include "core/winbridge/handles.h"
 #include "core/winbridge/placement.h"
 #include "core/winbridge/system.h"
@@ -58,13 +59,10 @@ HBITMAP load_recoloured(HINSTANCE instance, const std::string& name) {
   void* bits = nullptr;
   HBITMAP copy = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (copy) {
-    HDC from = CreateCompatibleDC(nullptr), to = CreateCompatibleDC(nullptr);
-    HGDIOBJ old_from = SelectObject(from, loaded), old_to = SelectObject(to, copy);
-    BitBlt(to, 0, 0, info.bmWidth, info.bmHeight, from, 0, 0, SRCCOPY);
-    SelectObject(from, old_from);
-    SelectObject(to, old_to);
-    DeleteDC(from);
-    DeleteDC(to);
+    {
+      wb::MemoryDC from(nullptr, loaded), to(nullptr, copy);
+      BitBlt(to.get(), 0, 0, info.bmWidth, info.bmHeight, from.get(), 0, 0, SRCCOPY);
+    }
     GdiFlush();
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     // DIB pixels are blue, green, red; a COLORREF is red, green, blue.
@@ -79,16 +77,13 @@ HBITMAP load_recoloured(HINSTANCE instance, const std::string& name) {
 }
 
 void draw_bitmap(HDC dc, const DialogBitmap& b) {
-  HDC mem = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(mem, b.bitmap.get());
+  wb::MemoryDC mem(dc, b.bitmap.get());
   const int w = b.place.right - b.place.left, h = b.place.bottom - b.place.top;
   if (b.transparent) {
-    TransparentBlt(dc, b.place.left, b.place.top, w, h, mem, 0, 0, w, h, *b.transparent);
+    TransparentBlt(dc, b.place.left, b.place.top, w, h, mem.get(), 0, 0, w, h, *b.transparent);
   } else {
-    BitBlt(dc, b.place.left, b.place.top, w, h, mem, 0, 0, SRCCOPY);
+    BitBlt(dc, b.place.left, b.place.top, w, h, mem.get(), 0, 0, SRCCOPY);
   }
-  SelectObject(mem, old);
-  DeleteDC(mem);
 }
 
 std::string number_or_nil(const void* h) { return h ? std::to_string(num(h)) : "NIL"; }
@@ -543,8 +538,8 @@ void QZ_WDIALOG::ADDVLOBJECT(HWND h, int id) {
 }
 
 std::int32_t QZ_WDIALOG::PAINT(HWND h, WPARAM, LPARAM) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(h, &ps);
+  wb::PaintScope paint(h);
+  HDC dc = paint.dc();
   if (IsIconic(h) && aWDIALOG.icon) {
     DrawIcon(dc, 0, 0, aWDIALOG.icon);
   } else {
@@ -553,7 +548,6 @@ std::int32_t QZ_WDIALOG::PAINT(HWND h, WPARAM, LPARAM) {
     }
     OnPAINT(dc);
   }
-  EndPaint(h, &ps);
   return 0;
 }
 

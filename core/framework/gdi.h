@@ -1,10 +1,11 @@
-// A GDI object (pen, brush, font, bitmap) owned by the object that holds it, and the scopes of
-// a painting and of a memory device context.
+// A GDI object (pen, brush, font, bitmap) owned by the object that holds it, the size of a text
+// and the framework's font. The scopes of GDI state are the bridge's (core/winbridge/gdi_scopes.h).
 #pragma once
 
 #include <string>
 #include <utility>
 
+#include "core/winbridge/gdi_scopes.h"
 #include "platform/win32/windows.h"
 
 namespace fw {
@@ -35,56 +36,20 @@ class GdiObject {
   H h_ = nullptr;
 };
 
-// A window's painting, from BeginPaint to EndPaint.
-class PaintScope {
- public:
-  explicit PaintScope(HWND h) : h_(h), dc_(BeginPaint(h, &ps_)) {}
-  ~PaintScope() { EndPaint(h_, &ps_); }
-  PaintScope(const PaintScope&) = delete;
-  PaintScope& operator=(const PaintScope&) = delete;
-  HDC dc() const { return dc_; }
-
- private:
-  HWND h_;
-  PAINTSTRUCT ps_{};
-  HDC dc_;
-};
-
-// A memory device context compatible with another, holding one bitmap while it lives.
-class MemoryDC {
- public:
-  MemoryDC(HDC like, HBITMAP bitmap) : dc_(CreateCompatibleDC(like)), old_(SelectObject(dc_, bitmap)) {}
-  ~MemoryDC() {
-    SelectObject(dc_, old_);
-    DeleteDC(dc_);
-  }
-  MemoryDC(const MemoryDC&) = delete;
-  MemoryDC& operator=(const MemoryDC&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HDC dc_;
-  HGDIOBJ old_;
-};
-
 // The size of a text in a font, measured on a window's device context.
 inline SIZE text_extent(HWND hwnd, HFONT font, const std::string& text) {
-  HDC dc = GetDC(hwnd);
-  HGDIOBJ old = SelectObject(dc, font);
+  wb::WindowDC dc(hwnd);
+  wb::Selected in_dc(dc.get(), font);
   SIZE s{};
-  GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &s);
-  SelectObject(dc, old);
-  ReleaseDC(hwnd, dc);
+  GetTextExtentPoint32A(dc.get(), text.c_str(), int(text.size()), &s);
   return s;
 }
 
 // The framework's own font: 8-point "MS Sans Serif" at the screen's resolution, the one its
 // tooltip uses and the status bar falls back to.
 inline HFONT framework_font() {
-  HDC dc = GetDC(nullptr);
   LOGFONTA lf{};
-  lf.lfHeight = -(8 * GetDeviceCaps(dc, LOGPIXELSY) / 72);
-  ReleaseDC(nullptr, dc);
+  lf.lfHeight = -(8 * GetDeviceCaps(wb::WindowDC(nullptr).get(), LOGPIXELSY) / 72);
   lf.lfWeight = FW_NORMAL;
   lf.lfOutPrecision = OUT_TT_PRECIS;
   lf.lfClipPrecision = CLIP_STROKE_PRECIS;

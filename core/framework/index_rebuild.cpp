@@ -15,6 +15,7 @@
 #include "core/framework/pump.h"
 #include "core/framework/resources.h"
 #include "core/winbridge/binding.h"
+#include "core/winbridge/gdi_scopes.h"
 #include "core/winbridge/placement.h"
 #include "core/winbridge/system.h"
 #include "core/data/messages.h"
@@ -160,8 +161,9 @@ void paint_bar(HWND bar, int percent) {
   RECT r{};
   GetClientRect(bar, &r);
   const std::string text = std::to_string(percent) + " %";
-  HDC dc = GetDC(bar);
-  HGDIOBJ font = SelectObject(dc, HGDIOBJ(SendMessageA(GetParent(bar), WM_GETFONT, 0, 0)));
+  wb::WindowDC window_dc(bar);
+  HDC dc = window_dc.get();
+  wb::Selected font(dc, HGDIOBJ(SendMessageA(GetParent(bar), WM_GETFONT, 0, 0)));
   const int filled = std::min(int(r.right * percent / 100), int(r.right));
   RECT done = r, rest = r;
   done.right = filled;
@@ -175,8 +177,6 @@ void paint_bar(HWND bar, int percent) {
   SetTextColor(dc, RGB(0, 0, 0));
   SetBkColor(dc, RGB(255, 255, 255));
   ExtTextOutA(dc, x, y, ETO_OPAQUE | ETO_CLIPPED, &rest, text.c_str(), UINT(text.size()), nullptr);
-  SelectObject(dc, font);
-  ReleaseDC(bar, dc);
 }
 
 // Whether a row's name stays inside the run's folder: no drive (nor any other ":"), no root,

@@ -5,6 +5,7 @@
 
 #include "core/framework/app.h"
 #include "core/winbridge/callbacks.h"
+#include "core/winbridge/gdi_scopes.h"
 #include "core/winbridge/handles.h"
 
 namespace fw {
@@ -196,7 +197,7 @@ void QZ_OD_LIST::draw_background(HDC dc, const RECT& r, COLORREF fill) {
   HBRUSH brush = CreateSolidBrush(fill);
   FillRect(dc, &r, brush);
   DeleteObject(brush);
-  HGDIOBJ old = SelectObject(dc, hGreyPen);
+  wb::Selected pen(dc, hGreyPen);
   MoveToEx(dc, r.left, r.bottom - 1, nullptr);
   LineTo(dc, r.right, r.bottom - 1);
   int x = r.left;
@@ -209,7 +210,6 @@ void QZ_OD_LIST::draw_background(HDC dc, const RECT& r, COLORREF fill) {
     MoveToEx(dc, r.right - 1, r.top, nullptr);
     LineTo(dc, r.right - 1, r.bottom);
   }
-  SelectObject(dc, old);
 }
 
 HBITMAP QZ_OD_LIST::background(bool selected, int width) {
@@ -223,14 +223,10 @@ HBITMAP QZ_OD_LIST::background(bool selected, int width) {
   }
   GdiObject<HBITMAP>& cached = selected ? hPattBitmapH : hPattBitmapN;
   if (!cached.get()) {
-    HDC screen = GetDC(hwndListe);
-    HDC mem = CreateCompatibleDC(screen);
-    cached.reset(CreateCompatibleBitmap(screen, width, nHoeheSchrift));
-    HGDIOBJ old = SelectObject(mem, cached.get());
-    draw_background(mem, RECT{0, 0, width, nHoeheSchrift}, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
-    SelectObject(mem, old);
-    DeleteDC(mem);
-    ReleaseDC(hwndListe, screen);
+    wb::WindowDC screen(hwndListe);
+    cached.reset(CreateCompatibleBitmap(screen.get(), width, nHoeheSchrift));
+    wb::MemoryDC mem(screen.get(), cached.get());
+    draw_background(mem.get(), RECT{0, 0, width, nHoeheSchrift}, GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
   }
   return cached.get();
 }
@@ -250,31 +246,29 @@ int QZ_OD_LIST::OnDrawItem(WPARAM, LPARAM l) {
   const int width = extent > 0 ? int(extent) : r.right - r.left;
   const int height = r.bottom - r.top;
   const bool selected = (d->itemState & ODS_SELECTED) != 0;
-  HDC mem = CreateCompatibleDC(d->hDC);
-  HBITMAP bmp = CreateCompatibleBitmap(d->hDC, width, height);
-  HGDIOBJ old_bmp = SelectObject(mem, bmp);
-  HDC pattern = CreateCompatibleDC(d->hDC);
-  HGDIOBJ old_pattern = SelectObject(pattern, background(selected, width));
-  BitBlt(mem, 0, 0, width, height, pattern, 0, 0, SRCCOPY);
-  SelectObject(pattern, old_pattern);
-  DeleteDC(pattern);
+  {
+    GdiObject<HBITMAP> bmp(CreateCompatibleBitmap(d->hDC, width, height));
+    wb::MemoryDC mem(d->hDC, bmp.get());
+    {
+      wb::MemoryDC pattern(d->hDC, background(selected, width));
+      BitBlt(mem.get(), 0, 0, width, height, pattern.get(), 0, 0, SRCCOPY);
+    }
 
-  const Entry e = split_entry(item_text(d->hwndItem, int(d->itemID)));
-  HGDIOBJ old_font = SelectObject(mem, reinterpret_cast<HFONT>(SendMessageA(d->hwndItem, WM_GETFONT, 0, 0)));
-  SetBkMode(mem, TRANSPARENT);
-  SetTextColor(mem, e.coloured ? e.colour : GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-  int x = 0;
-  for (std::size_t i = 0; i < aDBFelder.size(); ++i) {
-    const std::string text = (i < e.columns.size() ? e.columns[i] : std::string()) + " ";
-    RECT cell{x + 3, 0, x + aDBFelder[i] - 1, height};
-    DrawTextA(mem, text.c_str(), int(text.size()), &cell, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-    x += aDBFelder[i];
+    const Entry e = split_entry(item_text(d->hwndItem, int(d->itemID)));
+    {
+      wb::Selected font(mem.get(), reinterpret_cast<HFONT>(SendMessageA(d->hwndItem, WM_GETFONT, 0, 0)));
+      SetBkMode(mem.get(), TRANSPARENT);
+      SetTextColor(mem.get(), e.coloured ? e.colour : GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+      int x = 0;
+      for (std::size_t i = 0; i < aDBFelder.size(); ++i) {
+        const std::string text = (i < e.columns.size() ? e.columns[i] : std::string()) + " ";
+        RECT cell{x + 3, 0, x + aDBFelder[i] - 1, height};
+        DrawTextA(mem.get(), text.c_str(), int(text.size()), &cell, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        x += aDBFelder[i];
+      }
+    }
+    BitBlt(d->hDC, r.left, r.top, r.right - r.left, height, mem.get(), 0, 0, SRCCOPY);
   }
-  SelectObject(mem, old_font);
-  BitBlt(d->hDC, r.left, r.top, r.right - r.left, height, mem, 0, 0, SRCCOPY);
-  SelectObject(mem, old_bmp);
-  DeleteObject(bmp);
-  DeleteDC(mem);
   if (d->itemState & ODS_FOCUS) {
     RECT f = r;
     f.bottom -= 1;
@@ -300,11 +294,12 @@ int QZ_OD_LIST::DrawMultColItem(WPARAM, LPARAM l) {
   HBRUSH fill = CreateSolidBrush(GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
   FillRect(d->hDC, &r, fill);
   DeleteObject(fill);
-  HGDIOBJ old = SelectObject(d->hDC, hGreyPen);
-  MoveToEx(d->hDC, r.right - 1, r.top, nullptr);
-  LineTo(d->hDC, r.right - 1, r.bottom - 1);
-  LineTo(d->hDC, r.left - 1, r.bottom - 1);
-  SelectObject(d->hDC, old);
+  {
+    wb::Selected pen(d->hDC, hGreyPen);
+    MoveToEx(d->hDC, r.right - 1, r.top, nullptr);
+    LineTo(d->hDC, r.right - 1, r.bottom - 1);
+    LineTo(d->hDC, r.left - 1, r.bottom - 1);
+  }
   SetBkMode(d->hDC, TRANSPARENT);
   SetTextColor(d->hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   RECT cell{r.left + 2, r.top, r.right - 2, r.bottom};
@@ -343,15 +338,11 @@ void QZ_OD_LIST::DrawEmptyList() {
   const int top = int(SendMessageA(hwndListe, LB_GETTOPINDEX, 0, 0));
   const LRESULT extent = SendMessageA(hwndListe, LB_GETHORIZONTALEXTENT, 0, 0);
   const int width = extent > 0 ? int(extent) : c.right;
-  HDC dc = GetDC(hwndListe);
-  HDC pattern = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(pattern, background(false, width));
+  wb::WindowDC dc(hwndListe);
+  wb::MemoryDC pattern(dc.get(), background(false, width));
   for (int row = count - top; row < nGesamt; ++row) {
-    BitBlt(dc, 0, row * nHoeheSchrift, width, nHoeheSchrift, pattern, 0, 0, SRCCOPY);
+    BitBlt(dc.get(), 0, row * nHoeheSchrift, width, nHoeheSchrift, pattern.get(), 0, 0, SRCCOPY);
   }
-  SelectObject(pattern, old);
-  DeleteDC(pattern);
-  ReleaseDC(hwndListe, dc);
 }
 
 void QZ_OD_LIST::notify_selection() {

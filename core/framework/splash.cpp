@@ -6,6 +6,7 @@
 #include "core/framework/gdi.h"
 #include "core/framework/inifiles.h"
 #include "core/winbridge/binding.h"
+#include "core/winbridge/gdi_scopes.h"
 #include "core/winbridge/handles.h"
 #include "core/winbridge/placement.h"
 #include "core/winbridge/system.h"
@@ -59,15 +60,12 @@ class Splash {
   void draw(HDC dc) const {
     RECT all{0, 0, size_.cx, size_.cy};
     FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
-    HDC mem = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(mem, bitmap_.get());
+    wb::MemoryDC mem(dc, bitmap_.get());
     if (transparent_) {
-      TransparentBlt(dc, 0, 0, size_.cx, size_.cy, mem, 0, 0, size_.cx, size_.cy, *transparent_);
+      TransparentBlt(dc, 0, 0, size_.cx, size_.cy, mem.get(), 0, 0, size_.cx, size_.cy, *transparent_);
     } else {
-      BitBlt(dc, 0, 0, size_.cx, size_.cy, mem, 0, 0, SRCCOPY);
+      BitBlt(dc, 0, 0, size_.cx, size_.cy, mem.get(), 0, 0, SRCCOPY);
     }
-    SelectObject(mem, old);
-    DeleteDC(mem);
   }
 
   GdiObject<HBITMAP> bitmap_;

@@ -8,6 +8,7 @@
 #include "core/framework/resources.h"
 #include "core/winbridge/callbacks.h"
 #include "core/winbridge/drawing.h"
+#include "core/winbridge/gdi_scopes.h"
 #include "core/winbridge/handles.h"
 #include "platform/resmodule/module.h"
 
@@ -342,10 +343,8 @@ std::int32_t QZ_StatusBar::SBarProc(std::int32_t old, UINT msg, WPARAM w, LPARAM
     case WM_ERASEBKGND:
       return 0;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hWnd, &ps);
-      OnPaint(dc);
-      EndPaint(hWnd, &ps);
+      wb::PaintScope paint(hWnd);
+      OnPaint(paint.dc());
       return 0;
     }
     case kKeyNotice:
@@ -382,7 +381,7 @@ int QZ_StatusBar::DrawGrip(HDC dc, int nRight, int nBottom) const {
   HBRUSH face = CreateSolidBrush(BTNFACE);
   FillRect(dc, &square, face);
   DeleteObject(face);
-  HGDIOBJ old = SelectObject(dc, SHADOW_Pen);
+  wb::Selected pen(dc, SHADOW_Pen);
   for (int i = 0; i < 3; ++i) {
     for (int light = 0; light < 2; ++light) {
       const int k = 4 * i + 2 + light;
@@ -391,7 +390,6 @@ int QZ_StatusBar::DrawGrip(HDC dc, int nRight, int nBottom) const {
       LineTo(dc, nRight, nBottom - 1 - k);
     }
   }
-  SelectObject(dc, old);
   return kSize;
 }
 
@@ -409,12 +407,12 @@ void QZ_StatusBar::CBMessage(UINT message, int x, int y) {
 void QZ_StatusBar::OnPaint(HDC dc) {
   RECT all{0, 0, aClRect.cx, aClRect.cy};
   SetTextColor(dc, MENUTEXT);
-  HGDIOBJ old_font = SelectObject(dc, hFont.get());
+  wb::Selected font(dc, hFont.get());
   SetBkColor(dc, BTNFACE);
   HBRUSH face = CreateSolidBrush(BTNFACE);
   FillRect(dc, &all, face);
   DeleteObject(face);
-  HGDIOBJ old_pen = SelectObject(dc, LIGHT_Pen);
+  wb::Selected pen(dc, LIGHT_Pen);
   MoveToEx(dc, 0, 0, nullptr);
   LineTo(dc, aClRect.cx, 0);
 
@@ -473,8 +471,6 @@ void QZ_StatusBar::OnPaint(HDC dc) {
     DrawSText(dc, last_from);
     aText[last_from].width = own;
   }
-  SelectObject(dc, old_pen);
-  SelectObject(dc, old_font);
 }
 
 void QZ_StatusBar::DrawSText(HDC dc, int index) {

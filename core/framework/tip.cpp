@@ -2,6 +2,7 @@
 
 #include "core/winbridge/callbacks.h"
 #include "core/winbridge/drawing.h"
+#include "core/winbridge/gdi_scopes.h"
 #include "core/winbridge/handles.h"
 #include "core/winbridge/placement.h"
 
@@ -37,22 +38,18 @@ void paint_tip_box(HDC dc, int top, int cx, int cy) {
   GdiObject<HBRUSH> fill(CreateSolidBrush(GetSysColor(COLOR_INFOBK)));
   GdiObject<HPEN> light(CreatePen(PS_SOLID, 1, RGB(0xC0, 0xC0, 0x00)));
   GdiObject<HPEN> dark(CreatePen(PS_SOLID, 1, RGB(0x20, 0x20, 0x00)));
-  HGDIOBJ old_brush = SelectObject(dc, fill.get());
-  HGDIOBJ old_pen = SelectObject(dc, light.get());
+  wb::Selected brush(dc, fill.get());
+  wb::Selected pen(dc, light.get());
   const int right = cx - 1, bottom = cy - 1;
   Rectangle(dc, 0, top, right + 1, bottom + 1);
   SelectObject(dc, dark.get());
   MoveToEx(dc, right, top, nullptr);
   LineTo(dc, right, bottom);
   LineTo(dc, -1, bottom);
-  SelectObject(dc, old_pen);
-  SelectObject(dc, old_brush);
 }
 
 ScreenBackup::ScreenBackup() {
-  HDC screen = GetDC(nullptr);
-  dc_ = CreateCompatibleDC(screen);
-  ReleaseDC(nullptr, screen);
+  dc_ = CreateCompatibleDC(wb::WindowDC(nullptr).get());
 }
 
 ScreenBackup::~ScreenBackup() {
@@ -62,21 +59,19 @@ ScreenBackup::~ScreenBackup() {
 
 void ScreenBackup::save(HWND hWnd, int cx, int cy) {
   restore();
-  HDC screen = GetDC(nullptr);
-  bitmap_.reset(CreateCompatibleBitmap(screen, cx, cy));
+  wb::WindowDC screen(nullptr);
+  bitmap_.reset(CreateCompatibleBitmap(screen.get(), cx, cy));
   old_ = SelectObject(dc_, bitmap_.get());
   GetWindowRect(hWnd, &where_);
   where_.right = where_.left + cx;
   where_.bottom = where_.top + cy;
-  BitBlt(dc_, 0, 0, cx, cy, screen, where_.left, where_.top, SRCCOPY);
-  ReleaseDC(nullptr, screen);
+  BitBlt(dc_, 0, 0, cx, cy, screen.get(), where_.left, where_.top, SRCCOPY);
 }
 
 void ScreenBackup::restore() {
   if (!bitmap_.get()) return;
-  HDC screen = GetDC(nullptr);
-  BitBlt(screen, where_.left, where_.top, where_.right - where_.left, where_.bottom - where_.top, dc_, 0, 0, SRCCOPY);
-  ReleaseDC(nullptr, screen);
+  BitBlt(wb::WindowDC(nullptr).get(), where_.left, where_.top, where_.right - where_.left, where_.bottom - where_.top,
+         dc_, 0, 0, SRCCOPY);
   SelectObject(dc_, old_);
   bitmap_.reset();
 }
@@ -140,18 +135,16 @@ void QZ_Tip::MoveTip(const std::string& text, int nx, int ny) {
   if (!IsWindowVisible(hWnd)) ShowWindow(hWnd, SW_SHOWNOACTIVATE);
   // The screen under the tip, so that the shaped outline can be drawn over it.
   backup_.save(hWnd, cx, cy);
-  HDC dc = GetDC(hWnd);
-  OnPaint(dc);
-  ReleaseDC(hWnd, dc);
+  OnPaint(wb::WindowDC(hWnd).get());
 }
 
 void QZ_Tip::OnPaint(HDC dc) {
-  HBRUSH fill = CreateSolidBrush(GetSysColor(COLOR_INFOBK));
-  HPEN light = CreatePen(PS_SOLID, 1, RGB(0xC0, 0xC0, 0x00));
-  HPEN dark = CreatePen(PS_SOLID, 1, RGB(0x20, 0x20, 0x00));
-  HGDIOBJ old_brush = SelectObject(dc, fill);
-  HGDIOBJ old_pen = SelectObject(dc, light);
-  HGDIOBJ old_font = SelectObject(dc, hFont.get());
+  GdiObject<HBRUSH> fill(CreateSolidBrush(GetSysColor(COLOR_INFOBK)));
+  GdiObject<HPEN> light(CreatePen(PS_SOLID, 1, RGB(0xC0, 0xC0, 0x00)));
+  GdiObject<HPEN> dark(CreatePen(PS_SOLID, 1, RGB(0x20, 0x20, 0x00)));
+  wb::Selected brush(dc, fill.get());
+  wb::Selected pen(dc, light.get());
+  wb::Selected font(dc, hFont.get());
   SetBkMode(dc, TRANSPARENT);
   const int top = cy - 4 - Tcy, right = cx - 1, bottom = cy - 1;
   if (nLook & 1) {
@@ -164,17 +157,11 @@ void QZ_Tip::OnPaint(HDC dc) {
                              {0, bottom - 4},    {0, top + 4},        {1, top + 3},        {2, top + 2},
                              {3, top + 1}};
     Polygon(dc, outline, int(std::size(outline)));
-    SelectObject(dc, dark);
+    SelectObject(dc, dark.get());
     Polyline(dc, outline + 6, 7);
   }
   SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
   TextOutA(dc, 3, cy - 2 - Tcy, cText.c_str(), int(cText.size()));
-  SelectObject(dc, old_font);
-  SelectObject(dc, old_pen);
-  SelectObject(dc, old_brush);
-  DeleteObject(fill);
-  DeleteObject(light);
-  DeleteObject(dark);
 }
 
 }  // namespace fw

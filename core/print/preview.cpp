@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <sstream>
 
+#include "core/framework/gdi.h"
 #include "core/print/setup.h"
 #include "core/ui/app.h"
 #include "core/ui/subclass.h"
+#include "core/winbridge/gdi_scopes.h"
 #include "platform/xbase/transform.h"
 
 namespace prn {
@@ -64,26 +66,16 @@ std::vector<std::unique_ptr<DISPMETA>>& previews() {
   return list;
 }
 
-// A memory device context with a bitmap, both released at the end of the scope.
+// A memory device context with a bitmap of its own, both released at the end of the scope
+// (the context first, so that the bitmap is out of it when it goes).
 class OffScreen {
  public:
-  OffScreen(HDC screen, int w, int h)
-      : dc_(CreateCompatibleDC(screen)), bitmap_(CreateCompatibleBitmap(screen, w, h)) {
-    old_ = SelectObject(dc_, bitmap_);
-  }
-  ~OffScreen() {
-    SelectObject(dc_, old_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  OffScreen(const OffScreen&) = delete;
-  OffScreen& operator=(const OffScreen&) = delete;
-  HDC dc() const { return dc_; }
+  OffScreen(HDC screen, int w, int h) : bitmap_(CreateCompatibleBitmap(screen, w, h)), dc_(screen, bitmap_.get()) {}
+  HDC dc() const { return dc_.get(); }
 
  private:
-  HDC dc_;
-  HBITMAP bitmap_;
-  HGDIOBJ old_;
+  fw::GdiObject<HBITMAP> bitmap_;
+  wb::MemoryDC dc_;
 };
 
 }  // namespace
@@ -216,9 +208,7 @@ void DISPMETA::update_title() {
 
 void DISPMETA::redraw() {
   if (!drawing_area()) return;
-  HDC dc = GetDC(drawing_area());
-  SHOW_META(dc);
-  ReleaseDC(drawing_area(), dc);
+  SHOW_META(wb::WindowDC(drawing_area()).get());
   set_bars();
 }
 
@@ -371,10 +361,8 @@ void DISPMETA::PRINT_PAGES() {
 LRESULT DISPMETA::DrawProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   switch (nMsg) {
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      SHOW_META(dc);
-      EndPaint(h, &ps);
+      wb::PaintScope paint(h);
+      SHOW_META(paint.dc());
       return 0;
     }
     case WM_ERASEBKGND:

@@ -14,6 +14,7 @@
 #include "core/print/progress.h"
 #include "core/ui/interface_helpers.h"
 #include "core/ui/msgbox.h"
+#include "core/winbridge/gdi_scopes.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/text.h"
 #include "platform/xbase/transform.h"
@@ -68,10 +69,9 @@ HFONT make_font(HDC dc, int points, bool bold, const std::string& face) {
 }
 
 int text_width(HDC dc, HFONT font, const std::string& text) {
-  HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+  wb::Selected in_dc(dc, font);
   SIZE s{};
   GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &s);
-  if (old) SelectObject(dc, old);
   return s.cx;
 }
 
@@ -101,10 +101,7 @@ std::string cut_to_width(const std::string& text, int width, bool from_right,
 }
 
 int TEXTSIZE(HWND window, const std::string& text, HFONT font) {
-  HDC dc = GetDC(window);
-  const int w = text_width(dc, font, text);
-  ReleaseDC(window, dc);
-  return w;
+  return text_width(wb::WindowDC(window).get(), font, text);
 }
 
 std::string FIRST_LINE(const std::string& memo) { return memo.substr(0, memo.find_first_of("\r\n")); }
@@ -311,10 +308,11 @@ void PrinterFunction::LOAD_FONTS(const std::string& face) {
   lf.lfHeight = -11;
   lstrcpynA(lf.lfFaceName, used.c_str(), LF_FACESIZE);
   probe.reset(CreateFontIndirectA(&lf));
-  HGDIOBJ old = SelectObject(hDC.get(), probe.get());
   char got[LF_FACESIZE] = {};
-  GetTextFaceA(hDC.get(), sizeof got, got);
-  SelectObject(hDC.get(), old);
+  {
+    wb::Selected in_dc(hDC.get(), probe.get());
+    GetTextFaceA(hDC.get(), sizeof got, got);
+  }
   if (squeeze_upper(got) != squeeze_upper(used)) used = "Times New Roman";
   for (std::size_t i = 0; i < kFontCount; ++i) {
     fonts_[i].reset(make_font(hDC.get(), kFonts[i].points, kFonts[i].bold, used));
@@ -620,11 +618,9 @@ void PrinterFunction::P_ABSHLINE(int nY, double nCol, double nWidth, int nCount)
 }
 
 void PrinterFunction::box(const RECT& r, HBRUSH fill) {
-  HGDIOBJ old_pen = SelectObject(hFont_DC, GetStockObject(BLACK_PEN));
-  HGDIOBJ old_brush = SelectObject(hFont_DC, fill);
+  wb::Selected pen(hFont_DC, GetStockObject(BLACK_PEN));
+  wb::Selected brush(hFont_DC, fill);
   Rectangle(hFont_DC, r.left, r.top, r.right, r.bottom);
-  SelectObject(hFont_DC, old_brush);
-  SelectObject(hFont_DC, old_pen);
 }
 
 void PrinterFunction::CUADRO(int nShade, double nRow, double nLeft, double nHeight, double nRight,

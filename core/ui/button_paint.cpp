@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "core/framework/gdi.h"
+#include "core/winbridge/gdi_scopes.h"
+
 namespace ui {
 
 namespace {
@@ -90,12 +93,11 @@ void paint_button_face(HDC dc, int width, int height, int y0, ButtonScheme which
     for (int y = y0 + 4 + i; y < height; ++y) SetPixelV(dc, w + i, y, RGB(g, g, g));
   }
 
-  HGDIOBJ old_font = font ? SelectObject(dc, font) : nullptr;
+  wb::Selected in_dc(dc, font);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, which == ButtonScheme::Grey ? RGB(0xB4, 0xB4, 0xB4) : GetSysColor(COLOR_BTNTEXT));
   RECT box{0, y0, w, height};
   DrawTextA(dc, text.c_str(), int(text.size()), &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  if (old_font) SelectObject(dc, old_font);
 }
 
 void paint_button_fade(HDC dc, int width, int height, ButtonFade fade, ButtonScheme which,
@@ -114,8 +116,8 @@ void paint_button_fade(HDC dc, int width, int height, ButtonFade fade, ButtonSch
     const auto mix = [&](int a, int b) { return a + (b - a) * i / std::max(1, lines - 1); };
     Rgb c{mix(from.r, to.r), mix(from.g, to.g), mix(from.b, to.b)};
     if (i % 2) c = plus(c, {-kTexture, -kTexture, -kTexture});
-    HPEN pen = CreatePen(PS_SOLID, 1, c.ref());
-    HGDIOBJ old = SelectObject(dc, pen);
+    fw::GdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, c.ref()));
+    wb::Selected in_dc(dc, pen.get());
     if (across) {
       MoveToEx(dc, 1 + i, 1, nullptr);
       LineTo(dc, 1 + i, h - 1);
@@ -123,38 +125,31 @@ void paint_button_fade(HDC dc, int width, int height, ButtonFade fade, ButtonSch
       MoveToEx(dc, 1, 1 + i, nullptr);
       LineTo(dc, w - 1, 1 + i);
     }
-    SelectObject(dc, old);
-    DeleteObject(pen);
   }
-  HPEN outline = CreatePen(PS_SOLID, 1, s.side.ref());
-  HGDIOBJ old_pen = SelectObject(dc, outline);
-  HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-  Rectangle(dc, 0, 0, w, h);
-  SelectObject(dc, old_brush);
-  SelectObject(dc, old_pen);
-  DeleteObject(outline);
+  {
+    fw::GdiObject<HPEN> outline(CreatePen(PS_SOLID, 1, s.side.ref()));
+    wb::Selected pen(dc, outline.get());
+    wb::Selected brush(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, 0, 0, w, h);
+  }
   for (int i = 0; i < kShadow; ++i) {
     const int g = std::min(255, s.shadow_base + 12 * i);
     hline(dc, kShadow + i, w + i, h + i, RGB(g, g, g));
     for (int y = kShadow + i; y <= h + i; ++y) SetPixelV(dc, w + i, y, RGB(g, g, g));
   }
 
-  HGDIOBJ old_font = font ? SelectObject(dc, font) : nullptr;
+  wb::Selected in_dc(dc, font);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, which == ButtonScheme::Grey ? RGB(0xB4, 0xB4, 0xB4) : GetSysColor(COLOR_BTNTEXT));
   RECT box{0, 0, w, h};
   DrawTextA(dc, text.c_str(), int(text.size()), &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  if (old_font) SelectObject(dc, old_font);
 }
 
 void paint_button_focus(HDC dc, int width, int height, int y0) {
-  HPEN pen = CreatePen(PS_DOT, 1, RGB(0x96, 0x96, 0x96));
-  HGDIOBJ old_pen = SelectObject(dc, pen);
-  HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  fw::GdiObject<HPEN> pen(CreatePen(PS_DOT, 1, RGB(0x96, 0x96, 0x96)));
+  wb::Selected pen_in_dc(dc, pen.get());
+  wb::Selected brush(dc, GetStockObject(NULL_BRUSH));
   Rectangle(dc, 3, y0 + 2, width - 5 - 4 + 1, height - 2 + 1);
-  SelectObject(dc, old_brush);
-  SelectObject(dc, old_pen);
-  DeleteObject(pen);
 }
 
 }  // namespace ui

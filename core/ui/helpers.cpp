@@ -5,6 +5,7 @@
 
 #include "core/data/session.h"
 #include "core/data/tables.h"
+#include "core/winbridge/gdi_scopes.h"
 #include "platform/xbase/text.h"
 #include "platform/xbase/transform.h"
 
@@ -57,12 +58,10 @@ double ROUND6(double v, int decimals, int mode) {
 void GRAYED(HWND hDlg, int nId, bool lEnable) { EnableWindow(GetDlgItem(hDlg, nId), lEnable); }
 
 int GETTEXTHEIGHT(HWND hWnd, const std::string& cText, HFONT hFont) {
-  HDC dc = GetDC(hWnd);
-  HGDIOBJ old = hFont ? SelectObject(dc, hFont) : nullptr;
+  wb::WindowDC dc(hWnd);
+  wb::Selected in_dc(dc.get(), hFont);
   SIZE s{};
-  GetTextExtentPoint32A(dc, cText.c_str(), int(cText.size()), &s);
-  if (old) SelectObject(dc, old);
-  ReleaseDC(hWnd, dc);
+  GetTextExtentPoint32A(dc.get(), cText.c_str(), int(cText.size()), &s);
   return s.cy;
 }
 

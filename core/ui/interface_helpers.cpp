@@ -9,6 +9,7 @@
 #include "core/data/tables.h"
 #include "core/ui/list_controls.h"
 #include "core/winbridge/drawing.h"
+#include "core/winbridge/gdi_scopes.h"
 #include "platform/xbase/numbers.h"
 #include "platform/xbase/text.h"
 
@@ -92,9 +93,8 @@ constexpr double kPageUnits = 160;  // positions and sizes on a page are 1/160 o
 // Stretches the DIB block into the box (pixels of the page) with half-tone stretching.
 void stretch(HDC page, wb::Handle dib, int x, int y, int width, int height) {
   const SIZE source = GET_DIBSIZE(dib);
-  const int old_mode = SetStretchBltMode(page, HALFTONE);
+  wb::StretchModeScope halftone(page, HALFTONE);
   wb::STRTCHDIBBLT(number_of(page), x, y, width, height, dib, 0, 0, source.cx, source.cy, SRCCOPY);
-  SetStretchBltMode(page, old_mode);
 }
 
 // Pixels of a length in 1/160 of a page side of that many pixels.

@@ -8,6 +8,7 @@
 #include "core/ui/subclass.h"
 #include "core/ui/toolbar.h"
 #include "core/winbridge/drawing.h"
+#include "core/winbridge/gdi_scopes.h"
 #include "core/winbridge/placement.h"
 #include "platform/xbase/text.h"
 
@@ -74,9 +75,7 @@ void ROOM_TIP::CHANGE_DATOS(xb::Date dStart, const std::string& cCompany) {
 }
 
 void ROOM_TIP::GetFont() {
-  HDC dc = GetDC(hWnd);
-  xb::Value font = XSTATUS_BAR::Standardfont(dc);
-  ReleaseDC(hWnd, dc);
+  xb::Value font = XSTATUS_BAR::Standardfont(wb::WindowDC(hWnd).get());
   font[14] = xb::Value("MS Sans Serif");
   hFont.reset(reinterpret_cast<HFONT>(std::uintptr_t(wb::CREATEFONT(font))));
 }
@@ -172,14 +171,12 @@ void ROOM_TIP::MoveTip(const std::string& text, int nx, int ny) {
   }
   ShowWindow(hWnd, SW_SHOWNOACTIVATE);
   backup_.save(hWnd, cx, cy);
-  HDC dc = GetDC(hWnd);
-  OnPaint(dc);
-  ReleaseDC(hWnd, dc);
+  OnPaint(wb::WindowDC(hWnd).get());
 }
 
 void ROOM_TIP::OnPaint(HDC dc) {
   fw::paint_tip_box(dc, 0, cx, cy);
-  HGDIOBJ old_font = SelectObject(dc, hFont.get() ? hFont.get() : GetStockObject(DEFAULT_GUI_FONT));
+  wb::Selected font(dc, hFont.get() ? hFont.get() : GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
 
@@ -211,7 +208,6 @@ void ROOM_TIP::OnPaint(HDC dc) {
   }
   TextOutA(dc, 3, cy - Tcy, type_name.c_str(), int(type_name.size()));
   TextOutA(dc, 3, 17, cText.c_str(), int(cText.size()));
-  SelectObject(dc, old_font);
 }
 
 }  // namespace ui

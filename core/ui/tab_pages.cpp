@@ -6,6 +6,7 @@
 #include "core/ui/subclass.h"
 #include "core/ui/tab_pages.h"
 #include "core/ui/wdiag.h"
+#include "core/winbridge/gdi_scopes.h"
 
 namespace ui {
 
@@ -74,9 +75,7 @@ std::optional<LRESULT> WDIAG::OnINITDIALOG(WPARAM wParam, LPARAM lParam) {
         if (HWND control = GetDlgItem(hwnd, c.id)) ShowWindow(control, SW_HIDE);
       }
     }
-    HDC dc = GetDC(hwnd);
-    const int height = -(tabs_->font_size * GetDeviceCaps(dc, LOGPIXELSY) / 72);
-    ReleaseDC(hwnd, dc);
+    const int height = -(tabs_->font_size * GetDeviceCaps(wb::WindowDC(hwnd).get(), LOGPIXELSY) / 72);
     tabs_->font.reset(CreateFontA(height, 0, 0, 0, 0, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, tabs_->font_face.c_str()));
     ACTIVATEPAGE(1);
     SubClsTab();
@@ -178,12 +177,12 @@ std::optional<LRESULT> WDIAG::OnDRAWITEM(WPARAM wParam, LPARAM lParam) {
 void WDIAG::PAINTCARPET(int n, bool lErase) {
   if (!tabs_ || !hwnd || n < 1 || n > int(tabs_->pages.size())) return;
   RECT r = tab_rect(n);
-  HDC dc = GetDC(hwnd);
+  wb::WindowDC window_dc(hwnd);
+  HDC dc = window_dc.get();
   if (lErase) {
     // As tall as the active tab, whatever it is now.
     r.top = r.bottom - kTabHeight - kActiveTabRise;
     fill(dc, r, GetSysColor(COLOR_BTNFACE));
-    ReleaseDC(hwnd, dc);
     return;
   }
   const TabPages::Page& page = tabs_->pages[std::size_t(n - 1)];
@@ -196,12 +195,10 @@ void WDIAG::PAINTCARPET(int n, bool lErase) {
   SetPixel(dc, r.right - 2, r.top + 1, edges[0]);
   pixel_column(dc, r.left, r.top + 2, r.bottom, edges[1]);
   pixel_column(dc, r.right - 1, r.top + 2, r.bottom, edges[2]);
-  HGDIOBJ old_font = SelectObject(dc, tabs_->font.get() ? HGDIOBJ(tabs_->font.get()) : GetStockObject(DEFAULT_GUI_FONT));
+  wb::Selected font(dc, tabs_->font.get() ? HGDIOBJ(tabs_->font.get()) : GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
   TextOutA(dc, r.left + 5, r.top + 3, page.caption.c_str(), int(page.caption.size()));
-  SelectObject(dc, old_font);
-  ReleaseDC(hwnd, dc);
 }
 
 }  // namespace ui

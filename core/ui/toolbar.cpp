@@ -8,6 +8,7 @@
 #include "core/ui/app.h"
 #include "core/winbridge/calldll.h"
 #include "core/winbridge/drawing.h"
+#include "core/winbridge/gdi_scopes.h"
 
 namespace ui {
 
@@ -66,9 +67,7 @@ xb::Value XSTATUS_BAR::Standardfont(HDC hDC) {
 }
 
 void XSTATUS_BAR::InitFont() {
-  HDC dc = GetDC(hWnd);
-  const xb::Value font = Standardfont(dc);
-  ReleaseDC(hWnd, dc);
+  const xb::Value font = Standardfont(wb::WindowDC(hWnd).get());
   hFont.reset(reinterpret_cast<HFONT>(std::uintptr_t(wb::CREATEFONT(font))));
   if (!hFont.get()) hFont.reset(fw::framework_font());
   nFontHight = fw::text_extent(hWnd, hFont.get(), "Xy").cy;

@@ -8,6 +8,7 @@
 #include "core/ui/state.h"
 #include "core/ui/subclass.h"
 #include "core/ui/tab_pages.h"
+#include "core/winbridge/gdi_scopes.h"
 #include "platform/xbase/text.h"
 
 namespace ui {
@@ -235,9 +236,7 @@ void WDIAG::CHANGE_FONT(int nId, const std::string& cFace, int nSize, bool lBold
     if (xb::upper(f.face.substr(0, 40)) == key && f.size == nSize && f.bold == lBold) font = f.font.get();
   }
   if (!font) {
-    HDC dc = GetDC(hwnd);
-    const int height = -(nSize * GetDeviceCaps(dc, LOGPIXELSY) / 72);
-    ReleaseDC(hwnd, dc);
+    const int height = -(nSize * GetDeviceCaps(wb::WindowDC(hwnd).get(), LOGPIXELSY) / 72);
     font = CreateFontA(height, 0, 0, 0, lBold ? FW_BOLD : 0, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face.c_str());
     fonts_.push_back(FontEntry{face, nSize, lBold, fw::GdiObject<HFONT>(font)});
   }

@@ -1,5 +1,6 @@
 #include "core/ui/wdialog.h"
 
+#include <optional>
 #include <utility>
 
 #include "core/data/session.h"
@@ -14,6 +15,7 @@
 #include "core/ui/subclass.h"
 #include "core/winbridge/binding.h"
 #include "core/winbridge/callbacks.h"
+#include "core/winbridge/gdi_scopes.h"
 #include "platform/resmodule/module.h"
 
 namespace ui {
@@ -431,14 +433,14 @@ void WDIALOG::NICE_ICON(SpecialButton& b, int nKind, bool, HDC target) {
   // A button that shows another text or enabled state makes every cached picture stale.
   if (have_pictures && (b.cached_text != text || b.cached_enabled != enabled)) free_button_pictures();
 
-  const bool own_dc = target == nullptr;
-  HDC dc = own_dc ? GetDC(b.hwnd) : target;
+  std::optional<wb::WindowDC> own_dc;
+  if (!target) own_dc.emplace(b.hwnd);
+  HDC dc = own_dc ? own_dc->get() : target;
   SpecialButton::Picture& pic = b.pictures[nKind == 1 ? 0 : 1];
   const bool focused = GetFocus() == b.hwnd;
   if (pic.dc) {
     BitBlt(dc, 0, 0, width, height, pic.dc, 0, 0, SRCCOPY);
     if (focused) paint_button_focus(dc, width, height, y0);
-    if (own_dc) ReleaseDC(b.hwnd, dc);
     return;
   }
   pic.dc = CreateCompatibleDC(dc);
@@ -449,7 +451,7 @@ void WDIALOG::NICE_ICON(SpecialButton& b, int nKind, bool, HDC target) {
   HFONT font = reinterpret_cast<HFONT>(SendMessageA(b.hwnd, WM_GETFONT, 0, 0));
   paint_button_face(pic.dc, width, height, y0, button_scheme(b.id, enabled), text, font);
   if (nKind == 2) BitBlt(dc, 0, 0, width, height, pic.dc, 0, 0, SRCCOPY);
-  if (own_dc) ReleaseDC(b.hwnd, dc);
+  own_dc.reset();
   InvalidateRect(b.hwnd, nullptr, FALSE);
 }
 

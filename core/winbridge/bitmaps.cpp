@@ -2,9 +2,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "core/winbridge/drawing.h"
+#include "core/winbridge/gdi_scopes.h"
 #include "core/winbridge/window_internal.h"
 
 namespace wb {
@@ -258,11 +260,9 @@ Handle BITMAPFROMDIB(Handle hDIB, Handle hDC) {
   if (hDIB == 0) return 0;
   LockedDib dib(hDIB);
   if (!dib.ok()) return 0;
-  HPALETTE old = SelectPalette(dc(hDC), static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+  SelectedPalette palette(dc(hDC), static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), false);
   RealizePalette(dc(hDC));
-  HBITMAP bitmap = CreateDIBitmap(dc(hDC), &dib.info()->bmiHeader, CBM_INIT, dib.pixels(), dib.info(), DIB_RGB_COLORS);
-  if (old) SelectPalette(dc(hDC), old, FALSE);
-  return handle(bitmap);
+  return handle(CreateDIBitmap(dc(hDC), &dib.info()->bmiHeader, CBM_INIT, dib.pixels(), dib.info(), DIB_RGB_COLORS));
 }
 
 bool STRTCHDIBBLT(Handle hDC, std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, Handle hDIB,
@@ -277,99 +277,82 @@ bool STRTCHDIBBLT(Handle hDC, std::int32_t x, std::int32_t y, std::int32_t w, st
 
 void DRAWBITMAP(Handle hDC, Handle hBitmap, std::int32_t x, std::int32_t y) {
   if (!ISGDIOBJECT(hBitmap)) return;
-  HDC memory = CreateCompatibleDC(dc(hDC));
   BITMAP bm{};
   GetObjectA(as<HBITMAP>(hBitmap), sizeof bm, &bm);
-  HGDIOBJ old = SelectObject(memory, as<HBITMAP>(hBitmap));
-  BitBlt(dc(hDC), x, y, bm.bmWidth, bm.bmHeight, memory, 0, 0, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
+  MemoryDC memory(dc(hDC), as<HBITMAP>(hBitmap));
+  BitBlt(dc(hDC), x, y, bm.bmWidth, bm.bmHeight, memory.get(), 0, 0, SRCCOPY);
 }
 
 void TRANSBMP(Handle hDC, Handle hBitmap, std::int32_t x, std::int32_t y, std::uint32_t nTransparentColor) {
   HDC target = dc(hDC);
-  HDC source = CreateCompatibleDC(target);
-  HGDIOBJ source_old = SelectObject(source, as<HBITMAP>(hBitmap));
+  MemoryDC source_dc(target, as<HBITMAP>(hBitmap));
+  HDC source = source_dc.get();
   BITMAP bm{};
   GetObjectA(as<HBITMAP>(hBitmap), sizeof bm, &bm);
   POINT size{bm.bmWidth, bm.bmHeight};
   DPtoLP(source, &size, 1);
   const int w = size.x, h = size.y;
 
-  HDC back = CreateCompatibleDC(target), object = CreateCompatibleDC(target);
-  HDC memory = CreateCompatibleDC(target), save = CreateCompatibleDC(target);
   HBITMAP back_bm = CreateBitmap(w, h, 1, 1, nullptr);
   HBITMAP object_bm = CreateBitmap(w, h, 1, 1, nullptr);
   HBITMAP memory_bm = CreateCompatibleBitmap(target, w, h);
   HBITMAP save_bm = CreateCompatibleBitmap(target, w, h);
-  HGDIOBJ back_old = SelectObject(back, back_bm);
-  HGDIOBJ object_old = SelectObject(object, object_bm);
-  HGDIOBJ memory_old = SelectObject(memory, memory_bm);
-  HGDIOBJ save_old = SelectObject(save, save_bm);
-  SetMapMode(source, GetMapMode(target));
+  // The four working contexts give their bitmaps back before the bitmaps go.
+  {
+    MemoryDC back_dc(target, back_bm), object_dc(target, object_bm);
+    MemoryDC memory_dc(target, memory_bm), save_dc(target, save_bm);
+    HDC back = back_dc.get(), object = object_dc.get(), memory = memory_dc.get(), save = save_dc.get();
+    SetMapMode(source, GetMapMode(target));
 
-  BitBlt(save, 0, 0, w, h, source, 0, 0, SRCCOPY);
-  // The mask: set where the source has the transparent colour.
-  const COLORREF old_bk = SetBkColor(source, nTransparentColor);
-  BitBlt(object, 0, 0, w, h, source, 0, 0, SRCCOPY);
-  SetBkColor(source, old_bk);
-  BitBlt(back, 0, 0, w, h, object, 0, 0, NOTSRCCOPY);
-  BitBlt(memory, 0, 0, w, h, target, x, y, SRCCOPY);
-  BitBlt(memory, 0, 0, w, h, object, 0, 0, SRCAND);
-  BitBlt(source, 0, 0, w, h, back, 0, 0, SRCAND);
-  BitBlt(memory, 0, 0, w, h, source, 0, 0, SRCPAINT);
-  BitBlt(target, x, y, w, h, memory, 0, 0, SRCCOPY);
-  BitBlt(source, 0, 0, w, h, save, 0, 0, SRCCOPY);
-
-  SelectObject(back, back_old);
-  SelectObject(object, object_old);
-  SelectObject(memory, memory_old);
-  SelectObject(save, save_old);
-  SelectObject(source, source_old);
+    BitBlt(save, 0, 0, w, h, source, 0, 0, SRCCOPY);
+    // The mask: set where the source has the transparent colour.
+    {
+      BkColorScope transparent(source, nTransparentColor);
+      BitBlt(object, 0, 0, w, h, source, 0, 0, SRCCOPY);
+    }
+    BitBlt(back, 0, 0, w, h, object, 0, 0, NOTSRCCOPY);
+    BitBlt(memory, 0, 0, w, h, target, x, y, SRCCOPY);
+    BitBlt(memory, 0, 0, w, h, object, 0, 0, SRCAND);
+    BitBlt(source, 0, 0, w, h, back, 0, 0, SRCAND);
+    BitBlt(memory, 0, 0, w, h, source, 0, 0, SRCPAINT);
+    BitBlt(target, x, y, w, h, memory, 0, 0, SRCCOPY);
+    BitBlt(source, 0, 0, w, h, save, 0, 0, SRCCOPY);
+  }
   DeleteObject(back_bm);
   DeleteObject(object_bm);
   DeleteObject(memory_bm);
   DeleteObject(save_bm);
-  DeleteDC(back);
-  DeleteDC(object);
-  DeleteDC(memory);
-  DeleteDC(save);
-  DeleteDC(source);
 }
 
 void CHBMPCOLOR(Handle hBitmap, std::uint32_t nOldColor, std::uint32_t nNewColor, const xb::Value& hPalette) {
-  HDC screen = GetDC(nullptr);
-  HDC image = CreateCompatibleDC(screen);
+  WindowDC screen(nullptr);
   BITMAP bm{};
   GetObjectA(as<HBITMAP>(hBitmap), sizeof bm, &bm);
-  HGDIOBJ image_old = SelectObject(image, as<HBITMAP>(hBitmap));
-  HPALETTE palette_old = nullptr;
+  MemoryDC image_dc(screen.get(), as<HBITMAP>(hBitmap));
+  HDC image = image_dc.get();
+  // Whether the bitmap went in: not when it is in another context or is no bitmap.
+  const bool held = hBitmap != 0 && GetCurrentObject(image, OBJ_BITMAP) == as<HBITMAP>(hBitmap);
+  std::optional<SelectedPalette> palette;
   if (hPalette.is_number()) {
-    palette_old = SelectPalette(image, as<HPALETTE>(to_handle(hPalette)), FALSE);
+    palette.emplace(image, as<HPALETTE>(to_handle(hPalette)), false);
     RealizePalette(image);
   }
-  if (!(bm.bmPlanes == 1 && bm.bmBitsPixel == 1) && image_old) {
-    HDC mask = CreateCompatibleDC(screen);
+  if (!(bm.bmPlanes == 1 && bm.bmBitsPixel == 1) && held) {
     HBITMAP mask_bm = CreateBitmap(bm.bmWidth, bm.bmHeight, 1, 1, nullptr);
-    HGDIOBJ mask_old = SelectObject(mask, mask_bm);
     HBRUSH brush = CreateSolidBrush(nNewColor);
-    HGDIOBJ brush_old = SelectObject(image, brush);
-    SetBkColor(image, nOldColor);
-    BitBlt(mask, 0, 0, bm.bmWidth, bm.bmHeight, image, 0, 0, SRCCOPY);
-    // Where the mask is set the brush colour is taken, elsewhere the pixel stays.
-    SetBkColor(image, RGB(255, 255, 255));
-    SetTextColor(image, RGB(0, 0, 0));
-    BitBlt(image, 0, 0, bm.bmWidth, bm.bmHeight, mask, 0, 0, 0xE20746);
-    SelectObject(image, brush_old);
+    {
+      MemoryDC mask(screen.get(), mask_bm);
+      Selected brush_in_image(image, brush);
+      SetBkColor(image, nOldColor);
+      BitBlt(mask.get(), 0, 0, bm.bmWidth, bm.bmHeight, image, 0, 0, SRCCOPY);
+      // Where the mask is set the brush colour is taken, elsewhere the pixel stays.
+      SetBkColor(image, RGB(255, 255, 255));
+      SetTextColor(image, RGB(0, 0, 0));
+      BitBlt(image, 0, 0, bm.bmWidth, bm.bmHeight, mask.get(), 0, 0, 0xE20746);
+    }
     DeleteObject(brush);
-    SelectObject(mask, mask_old);
     DeleteObject(mask_bm);
-    DeleteDC(mask);
   }
-  if (palette_old) SelectPalette(image, palette_old, FALSE);
-  SelectObject(image, image_old);
-  DeleteDC(image);
-  ReleaseDC(nullptr, screen);
 }
 
 }  // namespace wb

@@ -9,6 +9,7 @@
 #include "core/ui/wdialog.h"
 #include "core/winbridge/binding.h"
 #include "core/winbridge/drawing.h"
+#include "core/winbridge/gdi_scopes.h"
 #include "platform/xbase/text.h"
 
 namespace ui {
@@ -33,10 +34,9 @@ bool same_name(const std::string& a, const std::string& b) {
 
 void line(HDC dc, int x1, int y1, int x2, int y2, COLORREF c) {
   fw::GdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, c));
-  HGDIOBJ old = SelectObject(dc, pen.get());
+  wb::Selected in_dc(dc, pen.get());
   MoveToEx(dc, x1, y1, nullptr);
   LineTo(dc, x2, y2);
-  SelectObject(dc, old);
 }
 
 bool blank_caption(const Rotulo& r) {
@@ -165,18 +165,13 @@ LRESULT CALLBACK FLAT_BIG::WndProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   const wb::BoundMessage<FLAT_BIG> self(h, m, l);
   if (self && m == WM_ERASEBKGND) return 0;
   if (self && m == WM_PAINT) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(h, &ps);
+    wb::PaintScope paint(h);
     RECT r{};
     GetClientRect(h, &r);
     BITMAP info{};
     GetObjectA(self->acDIB, sizeof info, &info);
-    HDC mem = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(mem, self->acDIB);
-    StretchBlt(dc, 0, 0, r.right, r.bottom, mem, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-    SelectObject(mem, old);
-    DeleteDC(mem);
-    EndPaint(h, &ps);
+    wb::MemoryDC mem(paint.dc(), self->acDIB);
+    StretchBlt(paint.dc(), 0, 0, r.right, r.bottom, mem.get(), 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
     return 0;
   }
   return DefWindowProcA(h, m, w, l);
@@ -215,9 +210,7 @@ void FLATBTN::PAINT() {
 
 void FLATBTN::PAINT_FLAT(int nMode) {
   if (!hWnd) return;
-  HDC dc = GetDC(hWnd);
-  frame(dc, nMode);
-  ReleaseDC(hWnd, dc);
+  frame(wb::WindowDC(hWnd).get(), nMode);
 }
 
 void FLATBTN::frame(HDC dc, int nMode) {
@@ -263,7 +256,7 @@ void FLATBTN::paint_captions(HDC dc, const RECT& client) {
   const int height = -MulDiv(rotulo.nSize, GetDeviceCaps(dc, LOGPIXELSY), 72);
   fw::GdiObject<HFONT> font(CreateFontA(height, 0, 0, 0, FillColor ? FW_NORMAL : FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0,
                                         0, 0, 0, rotulo.cFace.c_str()));
-  HGDIOBJ old = SelectObject(dc, font.get());
+  wb::Selected in_dc(dc, font.get());
   const bool enabled = IsWindowEnabled(hWnd) != FALSE;
   SetTextColor(dc, enabled || !FillColor ? rotulo.nColor : kGreyText);
   SetBkMode(dc, TRANSPARENT);
@@ -281,7 +274,6 @@ void FLATBTN::paint_captions(HDC dc, const RECT& client) {
       y += rotulo.nStep.value_or(int(tm.tmHeight) - 3);
     }
   }
-  SelectObject(dc, old);
 }
 
 void FLATBTN::start_timer(UINT_PTR id, UINT ms) {
@@ -323,10 +315,8 @@ LRESULT FLATBTN::FlatProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam,
   switch (nMsg) {
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      paint(dc);
-      EndPaint(h, &ps);
+      wb::PaintScope scope(h);
+      paint(scope.dc());
       return 0;
     }
     case WM_MOUSEMOVE: {

@@ -1,11 +1,13 @@
 #include "core/ui/buttons/picture_board.h"
 
+#include <optional>
 #include <utility>
 
 #include "core/ui/handles.h"
 #include "core/ui/pictures.h"
 #include "core/ui/subclass.h"
 #include "core/winbridge/drawing.h"
+#include "core/winbridge/gdi_scopes.h"
 #include "platform/xbase/text.h"
 
 namespace ui {
@@ -111,8 +113,9 @@ void IMAGE::SET_STATE(int n, int state) {
 
 void IMAGE::PAINT(int n, HDC hDC) {
   const Item& o = at(n);
-  const bool own = hDC == nullptr;
-  HDC dc = own ? GetDC(old_parent) : hDC;
+  std::optional<wb::WindowDC> own_dc;
+  if (!hDC) own_dc.emplace(old_parent);
+  HDC dc = own_dc ? own_dc->get() : hDC;
   // States outside 1-4 show nothing.
   const int pic = o.nState >= 1 && o.nState <= 4 ? o.pictures[std::size_t(o.nState - 1)] : -1;
   if (pic >= 0 && v_Bmp[std::size_t(pic)].bmp.get()) {
@@ -123,15 +126,13 @@ void IMAGE::PAINT(int n, HDC hDC) {
       const int height = -MulDiv(8, GetDeviceCaps(dc, LOGPIXELSY), 72);
       fw::GdiObject<HFONT> font(
           CreateFontA(height, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Times New Roman"));
-      HGDIOBJ old = SelectObject(dc, font.get());
+      wb::Selected in_dc(dc, font.get());
       SetBkMode(dc, TRANSPARENT);
       SetTextColor(dc, kCaptionColour);
       RECT r{o.x + 3, o.y + p.cy - 15, o.x + p.cx + 43, o.y + 2 * p.cy - 15};
       DrawTextA(dc, title.c_str(), int(title.size()), &r, DT_LEFT | DT_TOP);
-      SelectObject(dc, old);
     }
   }
-  if (own) ReleaseDC(old_parent, dc);
 }
 
 void IMAGE::REFRESH(int n) {

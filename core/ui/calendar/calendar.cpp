@@ -5,6 +5,7 @@
 #include "core/data/session.h"
 #include "core/ui/handles.h"
 #include "core/ui/subclass.h"
+#include "core/winbridge/gdi_scopes.h"
 #include "platform/xbase/dates.h"
 
 namespace ui {
@@ -103,14 +104,11 @@ xb::Date OBJ_CAL::GET_SELECTED_DATE(int nCell) const {
 
 void OBJ_CAL::draw_mark(const RECT& r, COLORREF c) {
   HWND w = calendar_window();
-  HDC dc = GetDC(w);
+  wb::WindowDC dc(w);
   fw::GdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, c));
-  HGDIOBJ old_pen = SelectObject(dc, pen.get());
-  HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-  Rectangle(dc, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
-  SelectObject(dc, old_brush);
-  SelectObject(dc, old_pen);
-  ReleaseDC(w, dc);
+  wb::Selected pen_in_dc(dc.get(), pen.get());
+  wb::Selected brush(dc.get(), GetStockObject(NULL_BRUSH));
+  Rectangle(dc.get(), r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
 }
 
 void OBJ_CAL::PAINT_MARK() {
@@ -121,9 +119,7 @@ void OBJ_CAL::PAINT_MARK() {
 void OBJ_CAL::Clear_Mark() {
   if (noCircle || IsRectEmpty(&Current_Pos)) return;
   HWND w = calendar_window();
-  HDC dc = GetDC(w);
-  const COLORREF under = GetPixel(dc, Current_Pos.left, Current_Pos.top);
-  ReleaseDC(w, dc);
+  const COLORREF under = GetPixel(wb::WindowDC(w).get(), Current_Pos.left, Current_Pos.top);
   draw_mark(Current_Pos, under);
   Last_Pos = Current_Pos;
 }

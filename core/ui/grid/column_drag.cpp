@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/ui/grid/kx_browse.h"
+#include "core/winbridge/gdi_scopes.h"
 #include "platform/dbf/workarea.h"
 
 namespace ui {
@@ -129,7 +130,8 @@ bool KX_BROWSE::begin_column_drag(int x, int y) {
 // The resize bar or the moved column's band, inverted over the rows; drawn again at the same
 // place it is gone.
 void KX_BROWSE::show_drag_mark(int list_x) {
-  HDC dc = GetDC(list_);
+  wb::WindowDC window_dc(list_);
+  HDC dc = window_dc.get();
   const int height = rows() * row_height_;
   if (col_drag.shown_x >= 0) PatBlt(dc, col_drag.shown_x, 0, col_drag.shown_width, height, DSTINVERT);
   col_drag.shown_x = -1;
@@ -148,7 +150,6 @@ void KX_BROWSE::show_drag_mark(int list_x) {
     col_drag.shown_x = left;
     col_drag.shown_width = width;
   }
-  ReleaseDC(list_, dc);
 }
 
 void KX_BROWSE::cancel_column_drag() {

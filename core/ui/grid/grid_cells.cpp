@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/framework/errlog.h"
+#include "core/winbridge/gdi_scopes.h"
 
 namespace ui::grid {
 
@@ -30,11 +31,8 @@ std::vector<int> listed_numbers(const std::string& text) {
 void blit(HDC dc, HBITMAP bitmap, int x, int y, int width, int height, int clip_right) {
   const int shown = std::min(width, clip_right - x);
   if (shown <= 0) return;
-  HDC mem = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(mem, bitmap);
-  BitBlt(dc, x, y, shown, height, mem, 0, 0, SRCCOPY);
-  SelectObject(mem, old);
-  DeleteDC(mem);
+  wb::MemoryDC mem(dc, bitmap);
+  BitBlt(dc, x, y, shown, height, mem.get(), 0, 0, SRCCOPY);
 }
 
 void draw_listed(HDC dc, const std::vector<Picture>& pictures, const std::string& text, int start, int end,

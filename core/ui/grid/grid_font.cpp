@@ -4,6 +4,7 @@
 
 #include "core/data/company.h"
 #include "core/data/session.h"
+#include "core/winbridge/gdi_scopes.h"
 #include "platform/dbf/workarea.h"
 #include "platform/xbase/numbers.h"
 #include "platform/xbase/text.h"
@@ -35,9 +36,7 @@ FontSpec standard_font_spec() {
 }
 
 HFONT make_font(const FontSpec& spec, HWND window) {
-  HDC dc = GetDC(window);
-  const int height = -int(spec.points * GetDeviceCaps(dc, LOGPIXELSY) / 72);
-  ReleaseDC(window, dc);
+  const int height = -int(spec.points * GetDeviceCaps(wb::WindowDC(window).get(), LOGPIXELSY) / 72);
   return CreateFontA(height, 0, 0, 0, spec.bold ? kBold : FW_NORMAL, spec.italic ? TRUE : FALSE, FALSE, FALSE,
                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                      DEFAULT_PITCH | FF_DONTCARE, spec.face.c_str());

@@ -12,6 +12,7 @@
 #include "core/ui/subclass.h"
 #include "core/framework/app.h"
 #include "core/framework/gdi.h"
+#include "core/winbridge/gdi_scopes.h"
 #include "platform/dbf/workarea.h"
 #include "platform/resmodule/module.h"
 #include "platform/xbase/error.h"
@@ -34,23 +35,6 @@ std::string list_text(HWND list, int row) {
   return s;
 }
 
-using fw::MemoryDC;
-
-// An object selected into a device context for the scope.
-class Selected {
- public:
-  Selected(HDC dc, HGDIOBJ obj) : dc_(dc), old_(obj ? SelectObject(dc, obj) : nullptr) {}
-  ~Selected() {
-    if (old_) SelectObject(dc_, old_);
-  }
-  Selected(const Selected&) = delete;
-  Selected& operator=(const Selected&) = delete;
-
- private:
-  HDC dc_;
-  HGDIOBJ old_;
-};
-
 void fill(HDC dc, const RECT& r, COLORREF colour) {
   SetBkColor(dc, colour);
   ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
@@ -58,7 +42,7 @@ void fill(HDC dc, const RECT& r, COLORREF colour) {
 
 void line(HDC dc, int x0, int y0, int x1, int y1, COLORREF colour) {
   fw::GdiObject<HPEN> pen(CreatePen(PS_SOLID, 1, colour));
-  Selected s(dc, pen.get());
+  wb::Selected s(dc, pen.get());
   MoveToEx(dc, x0, y0, nullptr);
   LineTo(dc, x1, y1);
 }
@@ -435,7 +419,7 @@ int KX_BROWSE::ONDRAWITEM(WPARAM, LPARAM l) {
     invalidate_nub();
   }
   {
-    MemoryDC src(d->hDC, selected ? e.selected.get() : e.normal.get());
+    wb::MemoryDC src(d->hDC, selected ? e.selected.get() : e.normal.get());
     BitBlt(d->hDC, d->rcItem.left, d->rcItem.top, d->rcItem.right - d->rcItem.left, row_height_, src.get(), 0, 0,
            SRCCOPY);
   }
@@ -451,21 +435,21 @@ void KX_BROWSE::render_row(int row) {
   RowBitmaps& e = cache_[std::size_t(row)];
   const std::string text = list_text(list_, row);
   const int width = std::max(1, setup_.starts.back());
-  HDC screen = GetDC(list_);
+  wb::WindowDC list_dc(list_);
+  HDC screen = list_dc.get();
   if (e.state < 0 || !e.normal.get()) {
     e.normal.reset(CreateCompatibleBitmap(screen, width, row_height_));
     e.selected.reset(CreateCompatibleBitmap(screen, width, row_height_));
   }
   e.truncated = ",";
   {
-    MemoryDC normal(screen, e.normal.get());
+    wb::MemoryDC normal(screen, e.normal.get());
     draw_row(normal.get(), row, false, text);
   }
   {
-    MemoryDC selected(screen, e.selected.get());
+    wb::MemoryDC selected(screen, e.selected.get());
     draw_row(selected.get(), row, true, text);
   }
-  ReleaseDC(list_, screen);
   e.state = 1;
   e.col_pos = Col_Pos;
 }
@@ -490,7 +474,7 @@ void KX_BROWSE::draw_row(HDC dc, int row, bool selected, const std::string& text
       for (int k : {1, 2}) line(dc, setup_.starts[i] + k, 0, setup_.starts[i] + k, row_height_, grey);
     }
   }
-  Selected font(dc, font_);
+  wb::Selected font(dc, font_);
   SetBkMode(dc, TRANSPARENT);
   const COLORREF row_colour = parsed.row_colour       ? COLORREF(*parsed.row_colour)
                               : selected && !Show_Cursor ? GetSysColor(COLOR_HIGHLIGHTTEXT)
@@ -573,10 +557,11 @@ void KX_BROWSE::paint_title(HDC dc, int col, int left, int right, int top, int b
   UINT flags = DT_CENTER | DT_NOPREFIX;
   if (setup_.title_lines == 1) flags |= DT_SINGLELINE | DT_VCENTER;
   RECT tr{start, top + kTitleBand, end, bottom - kTitleFoot};
-  const int saved = SaveDC(dc);
-  IntersectClipRect(dc, left, top, right, bottom);
-  DrawTextA(dc, t.c_str(), int(t.size()), &tr, flags);
-  RestoreDC(dc, saved);
+  {
+    wb::SavedDC clip(dc);
+    IntersectClipRect(dc, left, top, right, bottom);
+    DrawTextA(dc, t.c_str(), int(t.size()), &tr, flags);
+  }
   if (!options_.title_decorations) return;
   // The band along the top and the frame.
   if (right - left > 6) {
@@ -595,7 +580,7 @@ void KX_BROWSE::paint_title(HDC dc, int col, int left, int right, int top, int b
 void KX_BROWSE::OnPaint(HDC dc) {
   if (in_paint_ || !IsWindowVisible(list_) || IsIconic(dialog_)) return;
   in_paint_ = true;
-  Selected font(dc, font_);
+  wb::Selected font(dc, font_);
   const RECT l = list_rect();
   const int offset = -scrolled();
   const int top = l.top - header_height_ + kTitleInset;
@@ -628,7 +613,7 @@ void KX_BROWSE::OnPaint(HDC dc) {
       if (bm) {
         BITMAP info{};
         GetObjectA(bm, sizeof info, &info);
-        MemoryDC src(dc, bm);
+        wb::MemoryDC src(dc, bm);
         BitBlt(dc, nub_left + kNubBitmapInset, y0 + kNubBitmapInset, std::min<int>(info.bmWidth, nub_width_ - 2 * kNubBitmapInset),
                std::min<int>(info.bmHeight, row_height_ - 2 * kNubBitmapInset), src.get(), 0, 0, SRCCOPY);
         DeleteObject(bm);
@@ -642,7 +627,7 @@ void KX_BROWSE::OnPaint(HDC dc) {
     BITMAP info{};
     GetObjectA(hBitRefresh.get(), sizeof info, &info);
     const int w = std::min<int>(info.bmWidth, nub_width_), h = std::min<int>(info.bmHeight, header_height_);
-    MemoryDC src(dc, hBitRefresh.get());
+    wb::MemoryDC src(dc, hBitRefresh.get());
     GdiTransparentBlt(dc, nub_left, l.top - header_height_, w, h, src.get(), 0, 0, w, h, grid::kRefreshTransparent);
   }
   in_paint_ = false;

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "core/framework/gdi.h"
+#include "core/winbridge/gdi_scopes.h"
 
 namespace ui::grid {
 
@@ -16,11 +17,10 @@ HBITMAP load_refresh_picture(const std::string& program_folder) {
 // A three-quarter circle with an arrow head at its open end, drawn at every angle step as a
 // short thick dot so that it reads at 16 pixels.
 HBITMAP make_refresh_picture() {
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bm = CreateCompatibleBitmap(screen, kRefreshSize, kRefreshSize);
-  ReleaseDC(nullptr, screen);
-  const HGDIOBJ old = SelectObject(dc, bm);
+  wb::WindowDC screen(nullptr);
+  HBITMAP bm = CreateCompatibleBitmap(screen.get(), kRefreshSize, kRefreshSize);
+  wb::MemoryDC memory(screen.get(), bm);
+  HDC dc = memory.get();
   RECT all{0, 0, kRefreshSize, kRefreshSize};
   {
     fw::GdiObject<HBRUSH> grey(CreateSolidBrush(kRefreshTransparent));
@@ -28,8 +28,8 @@ HBITMAP make_refresh_picture() {
   }
   fw::GdiObject<HPEN> pen(CreatePen(PS_SOLID, 2, kRefreshArrow));
   fw::GdiObject<HBRUSH> fill(CreateSolidBrush(kRefreshArrow));
-  const HGDIOBJ old_pen = SelectObject(dc, pen.get());
-  const HGDIOBJ old_brush = SelectObject(dc, fill.get());
+  wb::Selected pen_in_dc(dc, pen.get());
+  wb::Selected brush_in_dc(dc, fill.get());
   // The arc from 12 o'clock clockwise round to 9 o'clock.
   constexpr double kCentre = 7.5, kRadius = 5.0;
   auto at = [](double degrees) {
@@ -46,10 +46,6 @@ HBITMAP make_refresh_picture() {
   const POINT end = at(270);
   const POINT head[] = {{end.x - 3, end.y + 1}, {end.x + 3, end.y + 1}, {end.x, end.y - 3}};
   Polygon(dc, head, 3);
-  SelectObject(dc, old_brush);
-  SelectObject(dc, old_pen);
-  SelectObject(dc, old);
-  DeleteDC(dc);
   return bm;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/data/tables.h"
 #include "core/ui/wdialog.h"
+#include "core/winbridge/gdi_scopes.h"
 #include "platform/dbf/workarea.h"
 
 namespace ui {
@@ -111,12 +112,10 @@ int WBLISTBOX::char_width(int n) const {
   if (n <= 0) n = kDefaultFieldChars;
   const HWND dialog = oParent ? oParent->hwnd : nullptr;
   const HFONT font = reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0));
-  HDC dc = GetDC(dialog);
-  const HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+  wb::WindowDC dc(dialog);
+  wb::Selected in_dc(dc.get(), font);
   TEXTMETRICA tm{};
-  GetTextMetricsA(dc, &tm);
-  if (old) SelectObject(dc, old);
-  ReleaseDC(dialog, dc);
+  GetTextMetricsA(dc.get(), &tm);
   return n * int(tm.tmAveCharWidth);
 }
 

@@ -9,6 +9,7 @@
 #include "core/ui/pictures.h"
 #include "core/ui/subclass.h"
 #include "core/ui/wdialog.h"
+#include "core/winbridge/gdi_scopes.h"
 #include "platform/xbase/text.h"
 #include "platform/xbase/transform.h"
 
@@ -29,11 +30,8 @@ void draw_centred(HDC dc, HBITMAP bmp, int cx, int cy) {
   if (!bmp) return;
   BITMAP info{};
   GetObjectA(bmp, sizeof info, &info);
-  HDC mem = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(dc, cx - info.bmWidth / 2, cy - info.bmHeight / 2, info.bmWidth, info.bmHeight, mem, 0, 0, SRCCOPY);
-  SelectObject(mem, old);
-  DeleteDC(mem);
+  wb::MemoryDC mem(dc, bmp);
+  BitBlt(dc, cx - info.bmWidth / 2, cy - info.bmHeight / 2, info.bmWidth, info.bmHeight, mem.get(), 0, 0, SRCCOPY);
 }
 
 int picture_width(HBITMAP bmp) {
@@ -73,9 +71,7 @@ TREEVIEW::TREEVIEW(WDIALOG* oDlg, int id) : WControlWindow(oDlg, id), alive_(std
   set1_names_ = kSet1;
   const std::string face = XGLOBAL_FONT_NAME.value_or("TIMES NEW ROMAN");
   const int size = XGLOBAL_FONT_NAME ? XGLOBAL_FONT_SIZE : 10;
-  HDC screen = GetDC(nullptr);
-  const int height = -MulDiv(size, GetDeviceCaps(screen, LOGPIXELSY), 72);
-  ReleaseDC(nullptr, screen);
+  const int height = -MulDiv(size, GetDeviceCaps(wb::WindowDC(nullptr).get(), LOGPIXELSY), 72);
   hFont.reset(CreateFontA(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, face.c_str()));
   Gray_Pen.reset(CreatePen(PS_SOLID, 1, RGB(150, 150, 150)));
   Black_Pen.reset(CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
@@ -195,16 +191,17 @@ void TREEVIEW::PAINT_TREE(HDC dc, int nTop, int nBottom) {
   GetClientRect(hWnd, &rc);
   V_LINES.assign(std::size_t(Deepness + 2), false);
   if (nTop == 0 && nBottom == rc.bottom) POSITIONS.clear();
-  HGDIOBJ old_font = SelectObject(dc, hFont.get());
-  const int x = 10 - (HPos - 1) * kColumnStep;
-  int y = -(VPos - 1) * kRowHeight;
-  // The root line: its picture on the line, its name beside it.
-  const TREELINK& root = *GetRoot();
-  draw_centred(dc, bitmaps_[0].head.get(), x, y + kRowHeight / 2);
-  draw_text(dc, root, x - int(kTextOffset) + 12, y, true);
-  y += kRowHeight;
-  paint_children(dc, root, 1, x + int(kIndent), y, nTop, nBottom);
-  SelectObject(dc, old_font);
+  {
+    wb::Selected font(dc, hFont.get());
+    const int x = 10 - (HPos - 1) * kColumnStep;
+    int y = -(VPos - 1) * kRowHeight;
+    // The root line: its picture on the line, its name beside it.
+    const TREELINK& root = *GetRoot();
+    draw_centred(dc, bitmaps_[0].head.get(), x, y + kRowHeight / 2);
+    draw_text(dc, root, x - int(kTextOffset) + 12, y, true);
+    y += kRowHeight;
+    paint_children(dc, root, 1, x + int(kIndent), y, nTop, nBottom);
+  }
   In_Painting = 0;
 }
 
@@ -255,18 +252,18 @@ void TREEVIEW::paint_row(HDC dc, const TREELINK& node, int level, int x, int y) 
   }
   draw_text(dc, node, x, y, true);
   if (node.IsParent()) {
-    HGDIOBJ old_pen = SelectObject(dc, Gray_Pen.get());
-    HGDIOBJ old_brush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
-    Rectangle(dc, x - kBox + 1, mid - kBox + 1, x + kBox, mid + kBox);
-    SelectObject(dc, Black_Pen.get());
-    MoveToEx(dc, x - kBox + 3, mid, nullptr);
-    LineTo(dc, x + kBox - 2, mid);
-    if (!node.IsOpened()) {
-      MoveToEx(dc, x, mid - kBox + 3, nullptr);
-      LineTo(dc, x, mid + kBox - 2);
+    {
+      wb::Selected pen(dc, Gray_Pen.get());
+      wb::Selected brush(dc, GetStockObject(WHITE_BRUSH));
+      Rectangle(dc, x - kBox + 1, mid - kBox + 1, x + kBox, mid + kBox);
+      SelectObject(dc, Black_Pen.get());
+      MoveToEx(dc, x - kBox + 3, mid, nullptr);
+      LineTo(dc, x + kBox - 2, mid);
+      if (!node.IsOpened()) {
+        MoveToEx(dc, x, mid - kBox + 3, nullptr);
+        LineTo(dc, x, mid + kBox - 2);
+      }
     }
-    SelectObject(dc, old_brush);
-    SelectObject(dc, old_pen);
     const RECT box{x - kBox + 1, mid - kBox + 1, x + kBox, mid + kBox};
     POSITIONS.push_back({box, node.IsOpened() ? Kind::OpenBox : Kind::ClosedBox,
                          const_cast<TREELINK&>(node).shared_from_this()});
@@ -467,13 +464,11 @@ LRESULT TREEVIEW::TreeProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam
   switch (nMsg) {
     case WM_ERASEBKGND: return 0;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
+      wb::PaintScope paint(h);
       RECT rc{};
       GetClientRect(h, &rc);
-      FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-      PAINT_TREE(dc, 0, rc.bottom);
-      EndPaint(h, &ps);
+      FillRect(paint.dc(), &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      PAINT_TREE(paint.dc(), 0, rc.bottom);
       return 0;
     }
     case kTreeRepaint:
@@ -575,17 +570,18 @@ int TREEVIEW::PRINT_TREE(const PrintOptions& o) {
   p.line = std::floor(10 * 1.8 * o.nFactorY * p.scale);
   p.text_offset = kTextOffset * p.scale;
   p.y = o.nY;
-  HDC first_dc = p.dc;
-  HGDIOBJ old_font = SelectObject(first_dc, p.normal.get());
-  SetBkMode(p.dc, TRANSPARENT);
-  const TreeNode start = o.oStart ? o.oStart : GetRoot();
-  if (o.lOnlyStart) {
-    if (print_row(*start, GETLEVEL(*start), o.nX) && (start->IsOpened() || start->IsRoot()))
-      print_children(*start, GETLEVEL(*start) + 1, o.nX + int(p.indent));
-  } else {
-    print_children(*start, GETLEVEL(*start) + 1, o.nX);
+  {
+    // Pages begun on the way take the font themselves; the first gets its own back.
+    wb::Selected font(p.dc, p.normal.get());
+    SetBkMode(p.dc, TRANSPARENT);
+    const TreeNode start = o.oStart ? o.oStart : GetRoot();
+    if (o.lOnlyStart) {
+      if (print_row(*start, GETLEVEL(*start), o.nX) && (start->IsOpened() || start->IsRoot()))
+        print_children(*start, GETLEVEL(*start) + 1, o.nX + int(p.indent));
+    } else {
+      print_children(*start, GETLEVEL(*start) + 1, o.nX);
+    }
   }
-  SelectObject(first_dc, old_font);
   const int y = p.y;
   P_VARS.reset();
   return y;
@@ -656,7 +652,7 @@ bool TREEVIEW::print_row(const TREELINK& node, int level, int x) {
   }
   if (own_line) {
     const bool bold = PBOLD_BLK && PBOLD_BLK(*this, self, x, p.y).logical_or(false);
-    HGDIOBJ old = SelectObject(p.dc, bold ? p.bold.get() : p.normal.get());
+    wb::Selected font(p.dc, bold ? p.bold.get() : p.normal.get());
     const int mid = p.y + int(p.line) / 2;
     const int bx = x + int(kBitmapOffset * p.scale);
     if (PRINT_REF) {
@@ -674,15 +670,11 @@ bool TREEVIEW::print_row(const TREELINK& node, int level, int x) {
         BITMAP info{};
         GetObjectA(bmp, sizeof info, &info);
         const int w = int(info.bmWidth * p.scale), h = int(info.bmHeight * p.scale);
-        HDC mem = CreateCompatibleDC(p.dc);
-        HGDIOBJ old_bmp = SelectObject(mem, bmp);
-        StretchBlt(p.dc, bx - w / 2, mid - h / 2, w, h, mem, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
-        SelectObject(mem, old_bmp);
-        DeleteDC(mem);
+        wb::MemoryDC mem(p.dc, bmp);
+        StretchBlt(p.dc, bx - w / 2, mid - h / 2, w, h, mem.get(), 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
       }
     }
     print_text(node, level, x + int(p.text_offset));
-    SelectObject(p.dc, old);
     p.y += int(p.line);
   }
   if (D_BLK) D_BLK(*this, self, x, p.y);
