@@ -12,6 +12,7 @@ and servers that misbehave on purpose, one way each:
   endless    answers EHLO with continuation lines that never end
   drip       sends its greeting one byte at a time, slowly, never ending the line
   tls454     offers STARTTLS and AUTH, then answers 454 to STARTTLS
+  envelope354  answers 354 to MAIL FROM and RCPT TO (a continuation where 2xx must come)
 and writes "kind port" lines to OUT/ports.txt once all listen. CERTS/KIND.pem and .key are the
 certificate to present and its key for each TLS kind.
 
@@ -181,11 +182,13 @@ class Misbehaving(asyncio.Protocol):
             self.send("454 4.7.0 TLS not available due to temporary reason")
         elif self.kind == "tls454" and verb in ("AUTH", "MAIL", "RCPT", "DATA"):
             self.send("530 5.7.0 Must issue a STARTTLS command first")
+        elif self.kind == "envelope354" and verb in ("MAIL", "RCPT"):
+            self.send("354 go ahead")
         else:
             self.send("250 OK")
 
 
-MISBEHAVING_KINDS = ["data250", "endless", "drip", "tls454"]
+MISBEHAVING_KINDS = ["data250", "endless", "drip", "tls454", "envelope354"]
 
 
 def main():

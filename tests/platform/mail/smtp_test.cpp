@@ -223,6 +223,7 @@ TEST_F(SmtpTest, AMisbehavingServerIsAFailureReachedWithinTheTimeOut) {
       {"drip", false, "TimeOut", "EHLO"},
       {"plain", true, "sin TLS", "AUTH"},
       {"tls454", true, "STARTTLS: 454", "AUTH"},
+      {"envelope354", false, "MAIL FROM: 354", "DATA"},
   };
   constexpr int kTimeoutMs = 2000;
   for (const auto& c : cases) {
