@@ -18,7 +18,7 @@ namespace testsupport {
 
 // One leaf part of a received message, its transfer encoding undone.
 struct ReceivedPart {
-  std::map<std::string, std::string> info;  // Content-Type, Charset, Content-ID, Disposition, Filename
+  std::map<std::string, std::string> info;  // Content-Type, Charset, Content-ID, Disposition, Filename, Name
   std::string data;
 };
 

@@ -22,7 +22,8 @@ Every accepted message goes to OUT/NNNN/ (the folder appears complete):
   envelope.txt  "FROM addr", one "RCPT addr" a recipient, "AUTH user" or "AUTH -", "TLS 1|0"
   message.eml   the message as received
   headers.txt   "Name: value" of the top-level headers, encoded words decoded (code page 1252)
-  part-K.info   of each leaf part: Content-Type, Content-ID, Disposition, Filename lines
+  part-K.info   of each leaf part: Content-Type, Content-ID, Disposition, Filename (of the
+                disposition, else the type's name) and Name (the type's name) lines
   part-K.data   its body, transfer encoding undone
 The server ends when the test program that started it goes (--lifeline, see lifeline.py).
 Recipients beginning "tempfail" or "refused" get 450 or 550 at RCPT; a message to one beginning "datafail" gets 451
@@ -33,6 +34,7 @@ import asyncio
 import email
 import email.header
 import email.policy
+import email.utils
 import os
 import ssl
 import sys
@@ -85,6 +87,8 @@ def write_message(out, counter, envelope, session):
             f.write("Content-ID: %s\n" % (part.get("Content-ID") or ""))
             f.write("Disposition: %s\n" % (part.get_content_disposition() or ""))
             f.write("Filename: %s\n" % (decoded(part.get_filename() or "")))
+            name = email.utils.collapse_rfc2231_value(part.get_param("name") or "")
+            f.write("Name: %s\n" % decoded(name))
         with open(os.path.join(work, "part-%d.data" % k), "wb") as f:
             f.write(part.get_payload(decode=True) or b"")
     os.rename(work, final)
