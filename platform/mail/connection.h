@@ -27,7 +27,8 @@ class Connection {
   // Reads one line without its CR LF, at most `limit` characters (the rest of a longer line
   // follows as the next line); false on time-out or a closed connection, with error() set.
   bool read_line(std::string& line, std::size_t limit = 1000);
-  // Runs the TLS handshake for the server's name and verifies the certificate it presents
+  // Runs the TLS handshake (within the time-out as a whole) for the server's name and verifies
+  // the certificate it presents
   // (a trusted root, valid today, issued for that name or address); false with error() set,
   // saying why a certificate was refused, and the connection closed. Afterwards every send and
   // read goes through the secured channel.
