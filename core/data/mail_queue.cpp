@@ -134,6 +134,14 @@ std::string owned_attachment(const std::string& path, const std::vector<std::str
   return "";
 }
 
+// The one resolved folder a row's bare names are looked up in (its body's MAIL\SEND\, the
+// pictures' HTML\); empty when the folder is not there.
+std::vector<std::string> root_of(const std::string& folder) {
+  const std::string c = canonical_path(folder);
+  if (c.empty()) return {};
+  return {xb::upper(c)};
+}
+
 // The mails this program queued, by the resolved path of the body file it made for each (upper
 // case), with the attachments it was asked to delete after the send. Only these files are
 // ever deleted, whatever a row of the shared queue names.
@@ -373,66 +381,107 @@ int CONNECTSEE(bool, bool quiet) {
   return 0;
 }
 
+namespace data {
+
+namespace {
+
+// The files one mail carries, each resolved (links and ".." followed) inside the folder it
+// must come from: the body in "MAIL\SEND\", pictures in "HTML\", attachments in the folder
+// given, which must lie in the program's mail or temporary folders, or else in "HTML\".
+struct MailFiles {
+  std::string body;                      // "" for a body given as text
+  std::vector<std::string> embedded;
+  std::vector<std::string> attachments;
+  int result = kSeeOk;                   // else the failure, with mail_error() saying why
+};
+
+MailFiles resolve_mail_files(const std::string& body, const std::string& embedded,
+                             const std::string& attachments, const std::string& folder) {
+  MailFiles files;
+  const auto embedded_names = split_names(embedded);
+  const auto attachment_names = split_names(attachments);
+  const bool body_file = !body.empty() && body[0] == '@';
+  std::vector<std::string> names = embedded_names;
+  names.insert(names.end(), attachment_names.begin(), attachment_names.end());
+  if (body_file) names.push_back(body.substr(1));
+  auto refuse = [&files](int code, const std::string& text) {
+    mail_error() = text;
+    files.result = code;
+    return files;
+  };
+  if (const auto bad = first_unsafe(names); !bad.empty()) {
+    return refuse(kSeeBadValue, "Nombre de archivo no permitido: " + bad);
+  }
+  // One bare name in its folder; the resolved path, or "" after refusing it.
+  const auto inside = [&](const std::string& dir, const std::string& name,
+                          const std::vector<std::string>& roots, const std::string& what,
+                          const std::string& outside) -> std::string {
+    const std::string path = folder_path(dir) + name;
+    if (canonical_path(path).empty()) {
+      refuse(kSeeMissingFile, "No se encontró " + what + " " + name);
+      return "";
+    }
+    const std::string owned = owned_attachment(path, roots);
+    if (owned.empty()) refuse(kSeeBadValue, outside + name);
+    return owned;
+  };
+  const std::string html_folder = PATH + "HTML\\";
+  const auto html_root = root_of(html_folder);
+  if (body_file) {
+    const std::string send_folder = PATH + "MAIL\\SEND\\";
+    files.body = inside(send_folder, body.substr(1), root_of(send_folder), "el cuerpo",
+                        "Cuerpo fuera de MAIL\\SEND: ");
+    if (files.body.empty()) return files;
+  }
+  for (const auto& name : embedded_names) {
+    files.embedded.push_back(inside(html_folder, name, html_root, "la imagen", "Imagen fuera de HTML\\: "));
+    if (files.embedded.back().empty()) return files;
+  }
+  // A folder given by the row must resolve into this program's own folders; without one they
+  // are the installation's files in "HTML\".
+  const bool own_folder = !folder.empty();
+  const auto roots = own_folder ? attachment_roots() : html_root;
+  for (const auto& name : attachment_names) {
+    files.attachments.push_back(inside(own_folder ? folder : html_folder, name, roots, "el adjunto",
+                                       own_folder ? "Adjunto fuera de las carpetas del programa: "
+                                                  : "Adjunto fuera de HTML\\: "));
+    if (files.attachments.back().empty()) return files;
+  }
+  return files;
+}
+
+std::string joined(const std::vector<std::string>& list) {
+  std::string out;
+  for (const auto& path : list) out += (out.empty() ? "" : ";") + path;
+  return out;
+}
+
+}  // namespace
+
+}  // namespace data
+
 int SENDMAILKORVANEL(const std::string& to, const std::string& cc, const std::string& bcc,
                      const std::string& subject, const std::string& body,
                      const std::string& embedded, const std::string& alternate,
                      const std::string& attachments, const std::string& folder,
                      int delete_attachments) {
-  const std::string html_folder = PATH + "HTML\\";
-  const auto embedded_names = data::split_names(embedded);
-  const auto attachment_names = data::split_names(attachments);
-  const bool body_file = !body.empty() && body[0] == '@';
-  std::vector<std::string> names = embedded_names;
-  names.insert(names.end(), attachment_names.begin(), attachment_names.end());
-  if (body_file) names.push_back(body.substr(1));
-  if (const auto bad = data::first_unsafe(names); !bad.empty()) {
-    data::mail_error() = "Nombre de archivo no permitido: " + bad;
-    return kSeeBadValue;
-  }
-  const std::string body_path = body_file ? PATH + "MAIL\\SEND\\" + body.substr(1) : "";
-  // A folder given by the row must resolve into this program's own folders, whatever links
-  // or ".." it holds; without one they are the installation's files in "HTML\".
-  std::vector<std::string> attachment_paths;
-  if (folder.empty()) {
-    for (const auto& name : attachment_names) attachment_paths.push_back(html_folder + name);
-  } else {
-    const auto roots = data::attachment_roots();
-    for (const auto& name : attachment_names) {
-      const std::string path = data::folder_path(folder) + name;
-      if (data::canonical_path(path).empty()) {
-        data::mail_error() = "No se encontró el adjunto " + path;
-        return kSeeMissingFile;
-      }
-      const std::string owned = data::owned_attachment(path, roots);
-      if (owned.empty()) {
-        data::mail_error() = "Adjunto fuera de las carpetas del programa no permitido: " + path;
-        return kSeeBadValue;
-      }
-      attachment_paths.push_back(owned);
-    }
-  }
-  auto joined = [](const std::vector<std::string>& list) {
-    std::string out;
-    for (const auto& path : list) out += (out.empty() ? "" : ";") + path;
-    return out;
-  };
-  std::vector<std::string> embedded_paths;
-  for (const auto& name : embedded_names) embedded_paths.push_back(html_folder + name);
-  const std::string body_canonical = body_file ? data::canonical_path(body_path) : "";
-  const int result = body_file ? SEESENDHTML(0, to, cc, bcc, subject, "@" + body_path, joined(embedded_paths),
-                                             alternate, joined(attachment_paths))
-                               : SEESENDEMAIL(0, to, cc, bcc, subject, body, joined(attachment_paths));
+  const auto files = data::resolve_mail_files(body, embedded, attachments, folder);
+  if (files.result != kSeeOk) return files.result;
+  const int result = !files.body.empty()
+                         ? SEESENDHTML(0, to, cc, bcc, subject, "@" + files.body, data::joined(files.embedded),
+                                       alternate, data::joined(files.attachments))
+                         : SEESENDEMAIL(0, to, cc, bcc, subject, body, data::joined(files.attachments));
   data::mail_error() = SEEERRORTEXT(0);
   if (result < 0) return result;
   // Only what this program made for the mail goes: its body, and the attachments it was asked
   // to delete when it queued it.
-  const auto made = body_file ? data::made_for_mail().find(xb::upper(body_canonical))
-                              : data::made_for_mail().end();
+  const auto made = !files.body.empty() ? data::made_for_mail().find(xb::upper(files.body))
+                                        : data::made_for_mail().end();
   if (made != data::made_for_mail().end()) {
     std::error_code ec;
-    fs::remove(body_path, ec);
+    fs::remove(files.body, ec);
     if (delete_attachments == 1 && !folder.empty()) {
-      for (const auto& path : attachment_paths) {
+      for (const auto& path : files.attachments) {
         if (made->second.count(xb::upper(path))) fs::remove(path, ec);
       }
     }
@@ -453,13 +502,15 @@ bool send_queued_mail(xb::ObjectRef owner, std::uint32_t recno) {
   queue->GoTo(recno);
   auto text = [&](const char* field) { return xb::alltrim(queue->FieldGet(field).text()); };
   mail_error().clear();
-  int result = CONNECTSEE(true, true);
+  const bool html = queue->FieldGet("HTML").number() == 1;
+  const std::string body = html ? "@" + text("HTML_FILE") : queue->FieldGet("BODY").text();
+  // A row naming files it may not carry is refused before any server hears of it.
+  int result = resolve_mail_files(body, text("HTML_EMBED"), text("HTML_ATTCH"), text("HTML_D_ATT")).result;
+  if (result == 0) result = CONNECTSEE(true, true);
   if (result == 0) {
-    const bool html = queue->FieldGet("HTML").number() == 1;
     const std::string cc = text("CC1") + (text("CC2").empty() ? "" : ";" + text("CC2"));
-    result = SENDMAILKORVANEL(text("TO_USER"), cc, "", text("SUBJECT"),
-                              html ? "@" + text("HTML_FILE") : queue->FieldGet("BODY").text(),
-                              text("HTML_EMBED"), "", text("HTML_ATTCH"), text("HTML_D_ATT"),
+    result = SENDMAILKORVANEL(text("TO_USER"), cc, "", text("SUBJECT"), body, text("HTML_EMBED"), "",
+                              text("HTML_ATTCH"), text("HTML_D_ATT"),
                               int(queue->FieldGet("HTML_DEL_A").number()));
     DISCONNECTSEE();
   }

@@ -3,10 +3,10 @@
 // built from the template "HTML\NOTIFICA.HTM" into "MAIL\SEND\"), and the direct sending of a
 // queued row through the mail library when that program shows no heartbeat.
 //
-// File names taken from a row (body, pictures, attachments) are bare names, resolved inside the
-// folder they belong to; anything else is refused. An attachment folder named by a row must
-// resolve (links and ".." followed) into this program's own "MAIL\" or "TEMP\" folders, so that
-// a row of the shared queue cannot mail the tables away. After a send only what this program
+// File names taken from a row (body, pictures, attachments) are bare names, and each must
+// resolve (links and ".." followed) inside the folder it belongs to; anything else is refused.
+// An attachment folder named by a row must resolve into this program's own "MAIL\" or "TEMP\"
+// folders, so that a row of the shared queue cannot mail the tables away. After a send only what this program
 // recorded as made for that mail when it queued it is deleted: its body file, and the
 // attachments it was asked to delete; whatever else a row names stays.
 
@@ -70,7 +70,8 @@ const std::string& last_mail_error();
 
 // Sends the queued row of E_MSGS now (the callers' sequence when the mail program is silent):
 // marks it sent (ENVIADO, F_ENVIO, H_ENVIO) only when the server accepted it, else counts the
-// failure (ERR_COUNT + 1, ERR_TEXT). True when sent.
+// failure (ERR_COUNT + 1, ERR_TEXT). A row naming a file it may not carry is refused so, before
+// connecting. True when sent.
 bool send_queued_mail(xb::ObjectRef owner, std::uint32_t recno);
 
 // The user e-mail window's write: checks the address with VALID_EMAIL ("email inválido"
@@ -105,7 +106,7 @@ int CONNECTSEE(bool load = true, bool quiet = false);
 // Sends one HTML mail on the open session: a body "@" + name is the file of that name in
 // "MAIL\SEND\"; embedded pictures come from "HTML\", attachments from their folder, which must
 // lie in the program's mail or temporary folders (without one from "HTML\", and then they are
-// never deleted). 0 when the server accepted it for at least one recipient (last_mail_error
+// never deleted); each file must resolve, links followed, inside its folder. 0 when the server accepted it for at least one recipient (last_mail_error
 // then names the refused ones), else negative. After a send the body file is deleted, and with
 // the flag each attachment, when this program made them for that mail.
 int SENDMAILKORVANEL(const std::string& to, const std::string& cc, const std::string& bcc,

@@ -114,12 +114,12 @@ bool SMTP32::refuse(const std::string& text) {
   return false;
 }
 
-bool SMTP32::verdict(const mail::Reply& reply) {
+bool SMTP32::verdict(const mail::Reply& reply, Expect expect) {
   last_reply_ = reply.text();
   const std::string text = reply.code ? (reply.lines.empty() ? "" : reply.lines.back()) : reply.error;
   cStatus = reply.code ? text : (client_.connection().timed_out() ? "TimeOut" : text);
   if (reply.code == 0 && client_.connection().timed_out()) aError.push_back("TimeOut bei InetRecvLine");
-  if (!reply.ok()) {
+  if (expect == Expect::Completed ? !reply.completed() : !reply.ok()) {
     aError.push_back("NOTOK: " + reply.text());
     cStatus += "NOTOK: " + reply.text() + "\r\n";
     return false;
@@ -154,7 +154,9 @@ bool SMTP32::GetOK() { return verdict(client_.read_reply()); }
 
 std::string SMTP32::Inet_RecvLine() {
   std::string line;
-  // The connection reads whole lines; a longer one is cut to the 256 characters kept.
+  // The connection reads whole lines; a longer one is cut to the 256 characters kept. The
+  // whole line must come within the time-out, however slowly the server drips it.
+  const mail::WaitBound bound(client_.connection(), client_.connection().timeout());
   if (client_.connection().read_line(line, 256)) {
     cStatus = line;
   } else {
@@ -177,21 +179,21 @@ bool SMTP32::Transmit(const std::string& cData) { return client_.send_raw(cData)
 
 bool SMTP32::Mail(const std::string& cFrom) {
   if (mail::has_line_break(cFrom)) return refuse("Remitente con salto de línea rechazado");
-  return verdict(client_.command("MAIL FROM:<" + cFrom + ">"));
+  return verdict(client_.command("MAIL FROM:<" + cFrom + ">"), Expect::Completed);
 }
 
 bool SMTP32::Rcpt(const std::string& cTo) {
   if (mail::has_line_break(cTo)) return refuse("Destinatario con salto de línea rechazado");
-  return verdict(client_.command("RCPT TO:<" + cTo + ">"));
+  return verdict(client_.command("RCPT TO:<" + cTo + ">"), Expect::Completed);
 }
 
-bool SMTP32::Data(const std::string& cText) { return verdict(client_.data(cText)); }
+bool SMTP32::Data(const std::string& cText) { return verdict(client_.data(cText), Expect::Completed); }
 
 bool SMTP32::Commit() {
   const bool sent = client_.send_raw(line_start_ ? ".\r\n" : "\r\n.\r\n");
   line_start_ = true;
   initialised_ = false;
-  return sent && GetOK();
+  return sent && verdict(client_.read_reply(), Expect::Completed);
 }
 
 bool SMTP32::Quit() { return verdict(client_.command("QUIT")); }
@@ -239,7 +241,7 @@ long SMTP32::Write(const std::string& cData) {
     for (const auto& to : recipients) {
       if (!Rcpt(to)) return -1;
     }
-    if (!verdict(client_.command("DATA"))) return -1;
+    if (!verdict(client_.start_data())) return -1;
     initialised_ = true;
     line_start_ = true;
   }
@@ -341,7 +343,7 @@ std::string SMTP32::Post(const std::string& cFrom, const std::string& cReplyTo,
     return refusal;
   };
   if (!envelope(spec.to, "To") || !envelope(spec.cc, "Cc")) return reset();
-  if (!verdict(client_.command("DATA"))) return last_reply_;
+  if (!verdict(client_.start_data())) return last_reply_;
   if (oProgress) oProgress->SET_NGESAMT = long(total);
   // In blocks, so that a window can cancel a long send and the progress moves.
   while (done < total) {
@@ -362,7 +364,7 @@ std::string SMTP32::Post(const std::string& cFrom, const std::string& cReplyTo,
     data::dispatch_pending_messages();
   }
   client_.send_raw(".\r\n");
-  GetOK();
+  verdict(client_.read_reply(), Expect::Completed);
   return last_reply_;
 }
 

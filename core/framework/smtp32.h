@@ -4,8 +4,9 @@
 // body, pictures inside it and attachments, a capability probe, a cancel flag and the error
 // texts of the session. XSMTP is the data library's variant of it.
 //
-// Every command reads one complete reply; a reply of 4xx or 5xx, a time-out or a socket error is
-// a refusal. Commands and header values holding CR or LF are refused before anything is sent.
+// Every command reads one complete reply, within the time-out; a reply of 4xx or 5xx, a time-out
+// or a socket error is a refusal, and so is anything but 2xx to MAIL FROM, RCPT TO and the end
+// of the message, and anything but 354 to DATA. Commands and header values holding CR or LF are refused before anything is sent.
 // AUTH is only sent on a TLS connection unless `allow_auth_without_tls` is set.
 
 #include <cstdio>
@@ -108,7 +109,10 @@ class SMTP32 : public xb::Object {
   const std::string& trace_path() const { return trace_path_; }
 
  protected:
-  bool verdict(const mail::Reply& reply);
+  // What a reply must be to be an acceptance: 2xx or 3xx (the server waits for more), or 2xx
+  // only where nothing more may follow (envelope, end of the message).
+  enum class Expect { Accepted, Completed };
+  bool verdict(const mail::Reply& reply, Expect expect = Expect::Accepted);
   bool secure_greeting();
   bool refuse(const std::string& text);
 

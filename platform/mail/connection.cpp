@@ -338,6 +338,8 @@ bool Connection::read_line(std::string& line, std::size_t limit) {
 
 bool Connection::start_tls(const std::string& host) {
   if (!is_open()) return fail("Sin conexión", 0);
+  // The whole handshake is one exchange: a server that drips it is cut off at the time-out.
+  const WaitBound bound(*this, state_->timeout_ms);
   auto& st = *state_;
   st.release_tls();
   SCHANNEL_CRED settings{};

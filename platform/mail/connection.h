@@ -27,7 +27,8 @@ class Connection {
   // Reads one line without its CR LF, at most `limit` characters (the rest of a longer line
   // follows as the next line); false on time-out or a closed connection, with error() set.
   bool read_line(std::string& line, std::size_t limit = 1000);
-  // Runs the TLS handshake for the server's name and verifies the certificate it presents
+  // Runs the TLS handshake (within the time-out as a whole) for the server's name and verifies
+  // the certificate it presents
   // (a trusted root, valid today, issued for that name or address); false with error() set,
   // saying why a certificate was refused, and the connection closed. Afterwards every send and
   // read goes through the secured channel.
@@ -42,6 +43,7 @@ class Connection {
   void set_deadline(std::optional<std::chrono::steady_clock::time_point> deadline) {
     deadline_ = deadline;
   }
+  std::optional<std::chrono::steady_clock::time_point> deadline() const { return deadline_; }
   // Whether the last failure was a time-out.
   bool timed_out() const { return timed_out_; }
   // Text of the last failure.
@@ -60,18 +62,23 @@ class Connection {
 };
 
 // One command's reply must arrive whole within the connection's time-out: a server that sends
-// a byte now and then, or line after line, cannot hold the client longer than that.
+// a byte now and then, or line after line, cannot hold the client longer than that. Bounds
+// nest: an inner one (a reply line) never reaches past the outer one (the whole command), and
+// the outer one holds again when the inner one ends.
 class WaitBound {
  public:
-  WaitBound(Connection& connection, int bound_ms) : connection_(connection) {
-    connection_.set_deadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(bound_ms));
+  WaitBound(Connection& connection, int bound_ms)
+      : connection_(connection), outer_(connection.deadline()) {
+    const auto own = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound_ms);
+    connection_.set_deadline(outer_ && *outer_ < own ? *outer_ : own);
   }
-  ~WaitBound() { connection_.set_deadline(std::nullopt); }
+  ~WaitBound() { connection_.set_deadline(outer_); }
   WaitBound(const WaitBound&) = delete;
   WaitBound& operator=(const WaitBound&) = delete;
 
  private:
   Connection& connection_;
+  std::optional<std::chrono::steady_clock::time_point> outer_;
 };
 
 }  // namespace mail

@@ -35,9 +35,50 @@ std::string text_part(const std::string& subtype, std::string_view text) {
          quoted_printable(text) + "\r\n";
 }
 
+// Whether the text can stand in a quoted string as it is: printable ASCII only.
+bool printable_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 32 && c < 127; });
+}
+
+// The text as encoded words of the code page's charset in Base64, 42 bytes each, joined by the
+// separator.
+std::string encoded_words(std::string_view text, const char* separator) {
+  const std::string prefix = std::string("=?") + charset_of(text) + "?B?";
+  // 42 bytes give 56 Base64 characters: each word fits a header line of 76 with its folding.
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); i += 42) {
+    if (!out.empty()) out += separator;
+    out += prefix + base64_encode(text.substr(i, 42)) + "?=";
+  }
+  return out;
+}
+
+// A parameter value in the extended form (charset''value, every byte but the plain signs as
+// %XX), which carries any byte without quotes.
+std::string extended_value(std::string_view text) {
+  std::string out = std::string(charset_of(text)) + "''";
+  for (const unsigned char c : text) {
+    if (std::isalnum(c) && c < 128) {
+      out += char(c);
+    } else if (std::string_view("!#$&+-.^_`|~").find(char(c)) != std::string_view::npos) {
+      out += char(c);
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
 std::string file_part(const MessagePart& part, const std::string& disposition) {
-  const std::string name = quoted_string(encode_header_value(part.name));
-  std::string extra = "Content-Disposition: " + disposition + "; filename=" + name + "\r\n";
+  // A name of printable ASCII goes as a quoted string. Any other goes as encoded words in the
+  // type's name (where readers have long taken them) and in the extended form in the
+  // disposition's filename, so that none of its bytes can end the header or the value early.
+  const bool plain = printable_ascii(part.name);
+  const std::string name = quoted_string(plain ? part.name : encoded_words(part.name, " "));
+  const std::string filename = plain ? "filename=" + name : "filename*=" + extended_value(part.name);
+  std::string extra = "Content-Disposition: " + disposition + "; " + filename + "\r\n";
   if (disposition == "inline") extra = "Content-ID: <" + part.name + ">\r\n" + extra;
   return part_headers(content_type_for(part.name) + "; name=" + name, "base64", extra) +
          base64_encode(part.content, 76) + "\r\n";
@@ -141,14 +182,7 @@ bool has_line_break(std::string_view text) {
 
 std::string encode_header_value(std::string_view text) {
   if (is_ascii(text)) return std::string(text);
-  const std::string prefix = std::string("=?") + charset_of(text) + "?B?";
-  // 42 bytes give 56 Base64 characters: each word fits a header line of 76 with its folding.
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); i += 42) {
-    if (!out.empty()) out += "\r\n ";
-    out += prefix + base64_encode(text.substr(i, 42)) + "?=";
-  }
-  return out;
+  return encoded_words(text, "\r\n ");
 }
 
 std::string content_type_for(std::string_view file_name) {

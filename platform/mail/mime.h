@@ -19,7 +19,9 @@ std::string base64_encode(std::string_view bytes, std::size_t line_length = 0);
 std::string quoted_printable(std::string_view text);
 
 // A parameter value as a quoted string: in double quotes, every '"' and '\' escaped by a '\',
-// so that a file name ends where its quotes say and adds no parameter of its own.
+// so that a file name ends where its quotes say and adds no parameter of its own. The message
+// composer gives a file name beyond printable ASCII (letters of the code page, control bytes)
+// as encoded words in "name=" and in the extended form (charset''%XX) in "filename*=".
 std::string quoted_string(std::string_view text);
 
 // Whether the text holds a CR or an LF.

@@ -15,7 +15,16 @@ Pop3Reply Pop3Client::connect(const std::string& host, int port, int timeout_ms)
 Pop3Reply Pop3Client::read_reply() {
   const WaitBound bound(connection_, connection_.timeout());
   std::string line;
-  if (!connection_.read_line(line)) return {false, connection_.error()};
+  if (!connection_.read_line(line, kMaxPop3Line + 1)) {
+    const std::string why = connection_.error();
+    connection_.close();
+    return {false, why};
+  }
+  // The rest of a longer line would be read as the next reply: the dialogue ends here.
+  if (line.size() > kMaxPop3Line) {
+    connection_.close();
+    return {false, "Respuesta del servidor demasiado larga"};
+  }
   if (line.rfind("+OK", 0) == 0) return {true, line.size() > 4 ? line.substr(4) : ""};
   return {false, line.rfind("-ERR", 0) == 0 && line.size() > 5 ? line.substr(5) : line};
 }
@@ -61,14 +70,25 @@ long Pop3Client::size(long n) {
 }
 
 Pop3Reply Pop3Client::top(long n, long lines) {
+  // The whole answer, its text too, must come within the time-out and stay within its bound;
+  // otherwise the dialogue is out of step and ends.
+  const WaitBound bound(connection_, connection_.timeout());
   Pop3Reply reply = command("TOP " + std::to_string(n) + " " + std::to_string(lines));
   if (!reply.ok) return reply;
   std::string text;
   for (std::string line;;) {
-    if (!connection_.read_line(line)) return {false, connection_.error()};
+    if (!connection_.read_line(line)) {
+      const std::string why = connection_.error();
+      connection_.close();
+      return {false, why};
+    }
     if (line == ".") break;
     if (!line.empty() && line[0] == '.') line.erase(0, 1);
     text += line + "\r\n";
+    if (text.size() > kMaxTopText) {
+      connection_.close();
+      return {false, "Respuesta del servidor demasiado larga"};
+    }
   }
   return {true, text};
 }

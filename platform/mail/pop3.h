@@ -1,14 +1,21 @@
 #pragma once
 // The POP3 dialogue over one connection: greeting, STLS, USER and PASS, STAT, LIST, TOP, DELE
-// and QUIT. The credentials go only over TLS, unless the caller allows clear text. A reply is one line beginning "+OK" or "-ERR"; TOP's text follows until a line of its
-// own ".", with the leading dot of stuffed lines removed.
+// and QUIT. The credentials go only over TLS, unless the caller allows clear text. A reply is
+// one line beginning "+OK" or "-ERR"; TOP's text follows until a line of its own ".", with the
+// leading dot of stuffed lines removed.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "platform/mail/connection.h"
 
 namespace mail {
+
+// Bounds of the server's answers: a reply line (longer is a failure, not an answer), and the
+// text TOP brings. Each answer, TOP's text too, must also arrive within the time-out.
+inline constexpr std::size_t kMaxPop3Line = 1000;
+inline constexpr std::size_t kMaxTopText = 4 * 1024 * 1024;
 
 struct Pop3Reply {
   bool ok = false;

@@ -164,18 +164,20 @@ Reply SmtpClient::auth_plain(std::string_view user, std::string_view password) {
   return command_secret("AUTH PLAIN " + base64_encode(token), "AUTH PLAIN ****");
 }
 
-Reply SmtpClient::data(std::string_view message) {
+Reply SmtpClient::start_data() {
   Reply reply = command("DATA");
-  // Only 354 invites the message; any other answer, also a 2xx, means it was not taken. The
-  // dialogue is out of step with such a server, so the connection ends here.
-  if (reply.code != 354) {
-    if (reply.code >= 200 && reply.code < 400) {
-      reply.error = "DATA sin invitación (354): " + reply.text();
-      reply.code = 0;
-      close();
-    }
-    return reply;
+  // Only 354 invites the message; any other answer, also a 2xx, means it was not taken.
+  if (reply.code != 354 && reply.ok()) {
+    reply.error = "DATA sin invitación (354): " + reply.text();
+    reply.code = 0;
+    close();
   }
+  return reply;
+}
+
+Reply SmtpClient::data(std::string_view message) {
+  Reply reply = start_data();
+  if (reply.code != 354) return reply;
   std::string text = dot_stuff(message);
   if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0) text += "\r\n";
   trace('>', "(" + std::to_string(text.size()) + " bytes)");
@@ -191,8 +193,6 @@ Delivery refused(SmtpClient& client, const std::string& step, const Reply& reply
   return Delivery{false, step + ": " + reply.text(), {}};
 }
 
-bool accepted(const Reply& reply) { return reply.code >= 200 && reply.code < 300; }
-
 }  // namespace
 
 Delivery open_session(SmtpClient& client, const ServerSettings& settings) {
@@ -200,7 +200,7 @@ Delivery open_session(SmtpClient& client, const ServerSettings& settings) {
   Reply reply = client.connect(settings.host, settings.port, settings.timeout_ms);
   if (reply.code != 220) return refused(client, "Conexión", reply);
   reply = client.ehlo(settings.helo_name);
-  if (!accepted(reply)) return refused(client, "EHLO", reply);
+  if (!reply.completed()) return refused(client, "EHLO", reply);
   if (client.offers("STARTTLS")) {
     std::string why;
     if (!client.starttls(settings.host, why)) {
@@ -208,7 +208,7 @@ Delivery open_session(SmtpClient& client, const ServerSettings& settings) {
       return Delivery{false, "STARTTLS: " + why, {}};
     }
     reply = client.ehlo(settings.helo_name);
-    if (!accepted(reply)) return refused(client, "EHLO", reply);
+    if (!reply.completed()) return refused(client, "EHLO", reply);
   }
   if (!settings.user.empty()) {
     if (!client.secure() && !settings.allow_auth_without_tls) {
@@ -218,7 +218,7 @@ Delivery open_session(SmtpClient& client, const ServerSettings& settings) {
     reply = client.offers_auth("PLAIN") || !client.offers_auth("LOGIN")
                 ? client.auth_plain(settings.user, settings.password)
                 : client.auth_login(settings.user, settings.password);
-    if (!accepted(reply)) return refused(client, "AUTH", reply);
+    if (!reply.completed()) return refused(client, "AUTH", reply);
   }
   return Delivery{true, "", {}};
 }
@@ -230,14 +230,14 @@ Delivery send_message(SmtpClient& client, const Envelope& envelope, std::string_
   };
   if (envelope.recipients.empty()) return failed("RCPT TO", Reply{0, {}, "sin destinatario"});
   Reply reply = client.command("MAIL FROM:<" + envelope.from + ">");
-  if (!accepted(reply)) return failed("MAIL FROM", reply);
+  if (!reply.completed()) return failed("MAIL FROM", reply);
   // A refused recipient is reported; the others still get the message.
   std::vector<std::string> refused;
   std::size_t taken = 0;
   for (const auto& to : envelope.recipients) {
     reply = client.command("RCPT TO:<" + to + ">");
     if (reply.code == 0) return failed("RCPT TO " + to, reply);
-    if (accepted(reply)) {
+    if (reply.completed()) {
       ++taken;
     } else {
       refused.push_back(to + ": " + reply.text());
@@ -250,7 +250,7 @@ Delivery send_message(SmtpClient& client, const Envelope& envelope, std::string_
     return Delivery{false, "RCPT TO: " + all, refused};
   }
   reply = client.data(message);
-  if (!accepted(reply)) return failed("DATA", reply);
+  if (!reply.completed()) return failed("DATA", reply);
   return Delivery{true, "", refused};
 }
 

@@ -21,6 +21,9 @@ struct Reply {
 
   // Accepted: 2xx, or 3xx where the server waits for more.
   bool ok() const { return code >= 200 && code < 400; }
+  // Done: 2xx, what a command that expects no continuation must get (MAIL FROM, RCPT TO, the
+  // end of the message).
+  bool completed() const { return code >= 200 && code < 300; }
   // The server's text (every line joined by blanks), or the failure.
   std::string text() const;
 };
@@ -67,6 +70,10 @@ class SmtpClient {
   // AUTH PLAIN with user and password.
   Reply auth_plain(std::string_view user, std::string_view password);
 
+  // DATA alone: its reply when it is the 354 that invites the message; any other answer is a
+  // refusal (a 2xx or 3xx one as code 0 with the answer in the error, the connection closed,
+  // since the dialogue is out of step with such a server).
+  Reply start_data();
   // DATA, then the message dot-stuffed and ended by "." on a line of its own; the reply to the
   // message, or the refusal of DATA: any answer to DATA but 354 is one (code 0, the answer in
   // the error, the connection closed).

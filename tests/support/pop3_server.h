@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,10 @@ class LoopbackPop3Server {
 
   int port() const { return port_; }
   int tls_port() const { return tls_port_; }
+  // The ports that misbehave on purpose, anybody logged in: "endless" (a TOP text that never
+  // ends), "drip" (a greeting sent a byte at a time, never ended), "longline" (a greeting of
+  // 5000 characters); 0 for another kind.
+  int port(const std::string& kind) const;
   // Every line clients sent to the port so far (after STLS as decrypted).
   std::string received(bool tls) const;
   // How many messages the maildrop still holds (deletions take effect at QUIT).
@@ -40,6 +45,7 @@ class LoopbackPop3Server {
   Lifeline lifeline_;
   int port_ = 0;
   int tls_port_ = 0;
+  std::map<std::string, int> ports_;
   std::string pid_;
 };
 

@@ -5,7 +5,9 @@ offering STLS with CERTS/tls.pem and its key.
 Serves the messages MAILDROP/*.eml (in name order) to USER/PASS given on the command line, with
 STAT, LIST, TOP, RETR, DELE, NOOP, RSET and QUIT. Messages marked deleted are removed from the
 folder at QUIT. Every line a client sends is appended to OUT/received-KIND.txt (decrypted after
-STLS). Writes "kind port" lines to OUT/ports.txt once it listens; stopped by its process id, and
+STLS). Three more ports misbehave on purpose, one way each: "endless" answers TOP with lines
+that never end, "drip" sends its greeting a byte at a time and never ends it, "longline" greets
+with a line of 5000 characters. Writes "kind port" lines to OUT/ports.txt once it listens; stopped by its process id, and
 gone by itself when the test program that started it ends (--lifeline, see lifeline.py).
 """
 import argparse
@@ -13,6 +15,7 @@ import os
 import socketserver
 import ssl
 import threading
+import time
 
 from lifeline import end_with_starter
 
@@ -96,6 +99,39 @@ class Handler(socketserver.StreamRequestHandler):
                 self.send("-ERR orden desconocida")
 
 
+class Misbehaving(socketserver.StreamRequestHandler):
+    """Logs anybody in, then breaks the rules the way its port's kind says."""
+
+    def send(self, line):
+        self.wfile.write(line.encode("ascii") + b"\r\n")
+
+    def handle(self):
+        kind = self.server.kind
+        if kind == "drip":
+            while True:
+                self.wfile.write(b"+")
+                time.sleep(0.2)
+        self.send("+OK " + "x" * 5000 if kind == "longline" else "+OK POP3 de pruebas")
+        while True:
+            raw = self.rfile.readline()
+            if not raw:
+                return
+            with open(os.path.join(self.server.args.out, "received-%s.txt" % kind), "ab") as f:
+                f.write(raw)
+            cmd = raw.decode("ascii", "replace").strip().split(" ")[0].upper()
+            if cmd == "QUIT":
+                self.send("+OK adios")
+                return
+            if cmd == "TOP" and kind == "endless":
+                self.send("+OK")
+                n = 0
+                while True:
+                    n += 1
+                    self.send("linea %d de un mensaje sin fin" % n)
+                    time.sleep(0.001)
+            self.send("+OK")
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--out", required=True)
@@ -118,11 +154,19 @@ def main():
         server.tls = context
         servers.append(server)
         lines.append("%s %d\n" % (kind, server.server_address[1]))
+    for kind in ("endless", "drip", "longline"):
+        server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), Misbehaving)
+        server.daemon_threads = True
+        server.args = a
+        server.kind = kind
+        servers.append(server)
+        lines.append("%s %d\n" % (kind, server.server_address[1]))
     ports = os.path.join(a.out, "ports.txt")
     with open(ports + ".part", "w") as f:
         f.writelines(lines)
     os.rename(ports + ".part", ports)
-    threading.Thread(target=servers[1].serve_forever, daemon=True).start()
+    for server in servers[1:]:
+        threading.Thread(target=server.serve_forever, daemon=True).start()
     servers[0].serve_forever()
 
 if __name__ == "__main__":

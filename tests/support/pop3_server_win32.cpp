@@ -41,7 +41,14 @@ LoopbackPop3Server::LoopbackPop3Server(const std::string& user, const std::strin
   while (!pid_.empty() && !std::isdigit((unsigned char)pid_.back())) pid_.pop_back();
   if (!listening) throw std::runtime_error("the POP3 server did not listen: " + read_all(dir_ / "server.log"));
   std::istringstream ports(read_all(port_file));
-  for (std::string kind; ports >> kind;) ports >> (kind == "tls" ? tls_port_ : port_);
+  for (std::string kind; ports >> kind;) ports >> ports_[kind];
+  port_ = ports_["plain"];
+  tls_port_ = ports_["tls"];
+}
+
+int LoopbackPop3Server::port(const std::string& kind) const {
+  const auto it = ports_.find(kind);
+  return it == ports_.end() ? 0 : it->second;
 }
 
 std::string LoopbackPop3Server::received(bool tls) const {

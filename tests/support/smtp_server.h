@@ -18,7 +18,7 @@ namespace testsupport {
 
 // One leaf part of a received message, its transfer encoding undone.
 struct ReceivedPart {
-  std::map<std::string, std::string> info;  // Content-Type, Charset, Content-ID, Disposition, Filename
+  std::map<std::string, std::string> info;  // Content-Type, Charset, Content-ID, Disposition, Filename, Name
   std::string data;
 };
 
@@ -43,9 +43,10 @@ class LoopbackSmtpServer {
   // refuse: "tls-unknown-ca", "tls-self-signed", "tls-wrong-name", "tls-expired"; and servers
   // that misbehave on purpose: "data250" (250 instead of 354 to DATA), "endless" (an EHLO reply
   // that never ends), "drip" (a greeting sent a byte at a time, never ended), "tls454" (454 to
-  // the STARTTLS it offers). With `trust_authority` the authority behind the "tls" certificate
-  // (for localhost and 127.0.0.1) is trusted in the current user's root store while the test
-  // program runs (TestCertificates). Throws std::runtime_error when it does not start.
+  // the STARTTLS it offers), "envelope354" (354 to MAIL FROM and RCPT TO). With
+  // `trust_authority` the authority behind the "tls" certificate (for localhost and 127.0.0.1)
+  // is trusted in the current user's root store while the test program runs
+  // (TestCertificates). Throws std::runtime_error when it does not start.
   LoopbackSmtpServer(const std::string& user, const std::string& password,
                      bool trust_authority = true);
   ~LoopbackSmtpServer();

@@ -12,6 +12,7 @@ and servers that misbehave on purpose, one way each:
   endless    answers EHLO with continuation lines that never end
   drip       sends its greeting one byte at a time, slowly, never ending the line
   tls454     offers STARTTLS and AUTH, then answers 454 to STARTTLS
+  envelope354  answers 354 to MAIL FROM and RCPT TO (a continuation where 2xx must come)
 and writes "kind port" lines to OUT/ports.txt once all listen. CERTS/KIND.pem and .key are the
 certificate to present and its key for each TLS kind.
 
@@ -21,7 +22,8 @@ Every accepted message goes to OUT/NNNN/ (the folder appears complete):
   envelope.txt  "FROM addr", one "RCPT addr" a recipient, "AUTH user" or "AUTH -", "TLS 1|0"
   message.eml   the message as received
   headers.txt   "Name: value" of the top-level headers, encoded words decoded (code page 1252)
-  part-K.info   of each leaf part: Content-Type, Content-ID, Disposition, Filename lines
+  part-K.info   of each leaf part: Content-Type, Content-ID, Disposition, Filename (of the
+                disposition, else the type's name) and Name (the type's name) lines
   part-K.data   its body, transfer encoding undone
 The server ends when the test program that started it goes (--lifeline, see lifeline.py).
 Recipients beginning "tempfail" or "refused" get 450 or 550 at RCPT; a message to one beginning "datafail" gets 451
@@ -32,6 +34,7 @@ import asyncio
 import email
 import email.header
 import email.policy
+import email.utils
 import os
 import ssl
 import sys
@@ -84,6 +87,8 @@ def write_message(out, counter, envelope, session):
             f.write("Content-ID: %s\n" % (part.get("Content-ID") or ""))
             f.write("Disposition: %s\n" % (part.get_content_disposition() or ""))
             f.write("Filename: %s\n" % (decoded(part.get_filename() or "")))
+            name = email.utils.collapse_rfc2231_value(part.get_param("name") or "")
+            f.write("Name: %s\n" % decoded(name))
         with open(os.path.join(work, "part-%d.data" % k), "wb") as f:
             f.write(part.get_payload(decode=True) or b"")
     os.rename(work, final)
@@ -181,11 +186,13 @@ class Misbehaving(asyncio.Protocol):
             self.send("454 4.7.0 TLS not available due to temporary reason")
         elif self.kind == "tls454" and verb in ("AUTH", "MAIL", "RCPT", "DATA"):
             self.send("530 5.7.0 Must issue a STARTTLS command first")
+        elif self.kind == "envelope354" and verb in ("MAIL", "RCPT"):
+            self.send("354 go ahead")
         else:
             self.send("250 OK")
 
 
-MISBEHAVING_KINDS = ["data250", "endless", "drip", "tls454"]
+MISBEHAVING_KINDS = ["data250", "endless", "drip", "tls454", "envelope354"]
 
 
 def main():

@@ -383,22 +383,32 @@ TEST_F(MailQueueTest, AFailedSendKeepsTheRowQueuedWithItsErrorCount) {
 TEST_F(MailQueueTest, ACraftedRowNeitherSendsNorDeletesFilesOutsideTheProgramsOwn) {
   write_all(dir_ / "TEMP" / "informe.pdf", "%PDF-1.4 informe");
   fs::create_directories(dir_ / "MAIL" / "SEND");
-  // A link in TEMP to the users table, made on the host as a user could.
-  ASSERT_EQ(testsupport::run_host_program(
-                "ln -s '" + testsupport::host_path(dir_ / "BASES" / "USUARIOS.DBF") + "' '" +
-                testsupport::host_path(dir_ / "TEMP" / "enlace.dbf") + "'"),
-            0);
+  // Links to the users table, made on the host as a user could, in every folder a row's names
+  // are looked up in.
+  for (const fs::path& link : {dir_ / "TEMP" / "enlace.dbf", dir_ / "HTML" / "enlace.jpg",
+                               dir_ / "MAIL" / "SEND" / "T0000002.HTM"}) {
+    ASSERT_EQ(testsupport::run_host_program("ln -s '" +
+                                            testsupport::host_path(dir_ / "BASES" / "USUARIOS.DBF") +
+                                            "' '" + testsupport::host_path(link) + "'"),
+              0);
+  }
   const struct {
     const char* name;
     std::string folder;
     std::string attachments;
     bool sent;
     const char* error_part;
+    std::string body = "T0000001.HTM";
+    std::string embedded = "";
   } cases[] = {
       {"the users table", PATH + "BASES\\", "USUARIOS.DBF,USUARIOS.CDX", false, "fuera de las carpetas"},
       {"the users table through ..", PATH + "TEMP\\..\\BASES", "USUARIOS.DBF", false,
        "fuera de las carpetas"},
       {"a link in TEMP", PATH + "TEMP\\", "enlace.dbf", false, "fuera de las carpetas"},
+      {"a link in HTML, no folder", "", "enlace.jpg", false, "Adjunto fuera de HTML"},
+      {"a link in HTML as the picture", "", "", false, "Imagen fuera de HTML", "T0000001.HTM",
+       "enlace.jpg"},
+      {"a link in MAIL\\SEND as the body", "", "", false, "Cuerpo fuera de MAIL\\SEND", "T0000002.HTM"},
       {"a file of TEMP this program did not make for the mail", PATH + "TEMP", "informe.pdf", true, ""},
   };
   for (const auto& c : cases) {
@@ -410,7 +420,8 @@ TEST_F(MailQueueTest, ACraftedRowNeitherSendsNorDeletesFilesOutsideTheProgramsOw
     t->FieldPut("SUBJECT", "Copia");
     t->FieldPut("HTML", 1);
     t->FieldPut("LISTO", 1);
-    t->FieldPut("HTML_FILE", "T0000001.HTM");
+    t->FieldPut("HTML_FILE", c.body);
+    t->FieldPut("HTML_EMBED", c.embedded);
     t->FieldPut("HTML_ATTCH", c.attachments);
     t->FieldPut("HTML_D_ATT", c.folder);
     t->FieldPut("HTML_DEL_A", 1);
@@ -418,6 +429,7 @@ TEST_F(MailQueueTest, ACraftedRowNeitherSendsNorDeletesFilesOutsideTheProgramsOw
     UNLOCK_NEW_REC(t);
     KILLTABLA(t);
     const auto before = server_->messages().size();
+    const auto heard_before = server_->received("tls").size();
     EXPECT_EQ(data::send_queued_mail(nullptr, recno), c.sent) << data::last_mail_error();
     EXPECT_EQ(field(recno, "ENVIADO").number(), c.sent ? 1 : 0);
     if (c.sent) {
@@ -426,7 +438,10 @@ TEST_F(MailQueueTest, ACraftedRowNeitherSendsNorDeletesFilesOutsideTheProgramsOw
     } else {
       EXPECT_NE(field(recno, "ERR_TEXT").text().find(c.error_part), std::string::npos)
           << field(recno, "ERR_TEXT").text();
+      EXPECT_EQ(field(recno, "ERR_COUNT").number(), 1);
       EXPECT_EQ(server_->messages().size(), before);
+      // Refused before connecting: the server heard nothing of this row.
+      EXPECT_EQ(server_->received("tls").size(), heard_before);
     }
     EXPECT_TRUE(fs::exists(dir_ / "BASES" / "USUARIOS.DBF"));
     EXPECT_TRUE(fs::exists(dir_ / "BASES" / "USUARIOS.CDX"));

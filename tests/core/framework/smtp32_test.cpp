@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -422,6 +423,55 @@ TEST_F(Smtp32Test, TheProgressReachesTheTotalAndEscapeStopsTheSend) {
       EXPECT_EQ(server_->messages().size(), before + 1);
       EXPECT_EQ(server_->messages().back().header("Subject"), std::vector<std::string>{"siguiente"});
     }
+  }
+}
+
+// One server per way of breaking the rules: each is a failure of the step it breaks, reached
+// within the connection's time-out, and the message never goes after a DATA it was not invited
+// to.
+TEST_F(Smtp32Test, AMisbehavingServerIsAFailureWithinTheTimeOut) {
+  const struct {
+    const char* name;
+    const char* kind;
+    std::function<bool(SMTP32&)> run;  // true when the client took the server's word as success
+    const char* error_part;            // part of the session's error texts
+  } cases[] = {
+      {"250 to DATA in Post", "data250", [](SMTP32& s) {
+         return s.Open() && s.Post("banco@hotel.test", "", {"a@hotel.test"}, "x", "y").substr(0, 3) == "250";
+       }, "DATA sin invitación (354): 250"},
+      {"250 to DATA in Write", "data250", [](SMTP32& s) { return s.Open() && s.Write("Subject: x\r\n") >= 0; },
+       "DATA sin invitación (354): 250"},
+      {"250 to DATA in Data", "data250", [](SMTP32& s) {
+         return s.Open() && s.Mail("banco@hotel.test") && s.Rcpt("a@hotel.test") && s.Data("Subject: x");
+       }, "DATA sin invitación (354): 250"},
+      {"354 to MAIL FROM", "envelope354", [](SMTP32& s) {
+         return s.Open() && s.Post("banco@hotel.test", "", {"a@hotel.test"}, "x", "y").substr(0, 3) == "250";
+       }, "NOTOK: 354"},
+      {"354 to RCPT TO", "envelope354", [](SMTP32& s) { return s.Open() && s.Rcpt("a@hotel.test"); },
+       "NOTOK: 354"},
+      {"endless EHLO reply", "endless", [](SMTP32& s) { return s.OpenSecure(); }, "demasiadas líneas"},
+      {"greeting dripped", "drip", [](SMTP32& s) { return s.Open(); }, "TimeOut"},
+      {"a line dripped", "drip", [](SMTP32& s) {
+         s.Open();
+         return s.Inet_RecvLine() != "TimeOut";
+       }, "TimeOut bei InetRecvLine"},
+      {"454 to STARTTLS", "tls454", [](SMTP32& s) { return s.OpenSecure(); }, "STARTTLS: 454"},
+  };
+  // SMTP32 waits 5 s for each reply; no case may take more than two of them.
+  constexpr auto kBound = std::chrono::milliseconds(2 * 5000 + 2000);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto heard_before = server_->received(c.kind).size();
+    SMTP32 smtp(SmtpUrl{"127.0.0.1", server_->port(c.kind), "banco@hotel.test", "a@hotel.test"});
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_FALSE(c.run(smtp));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, kBound);
+    std::string errors;
+    for (const auto& e : smtp.aError) errors += e + "|";
+    EXPECT_NE(errors.find(c.error_part), std::string::npos) << errors;
+    smtp.Close();
+    const std::string heard = server_->received(c.kind).substr(heard_before);
+    EXPECT_EQ(heard.find("Subject:"), std::string::npos) << heard;
   }
 }
 

@@ -126,20 +126,27 @@ TEST(MimeTest, OneToAndOneCcLineHoldAllTheirAddresses) {
 namespace {
 
 // A file name is one quoted parameter value: its quotes and backslashes escaped, so that it
-// can neither end the value early nor add parameters of its own.
+// can neither end the value early nor add parameters of its own. Beyond printable ASCII it goes
+// as encoded words in name= and in the extended form in filename*=.
 TEST(MimeTest, AttachmentNamesAreQuotedAndEscaped) {
+  const auto word = [](const char* charset, const std::string& text) {
+    return std::string("\"=?") + charset + "?B?" + mail::base64_encode(text) + "?=\"";
+  };
   const struct {
     std::string name;
-    std::string quoted;
+    std::string type_name;    // the value of name= in Content-Type
+    std::string disposition;  // the parameter of Content-Disposition
   } cases[] = {
-      {"informe.pdf", "\"informe.pdf\""},
-      {"a\"; name=\"x.exe", "\"a\\\"; name=\\\"x.exe\""},
-      {"c:\\dir\\b.txt", "\"c:\\\\dir\\\\b.txt\""},
-      {"a; size=1.pdf", "\"a; size=1.pdf\""},
+      {"informe.pdf", "\"informe.pdf\"", "filename=\"informe.pdf\""},
+      {"a\"; name=\"x.exe", "\"a\\\"; name=\\\"x.exe\"", "filename=\"a\\\"; name=\\\"x.exe\""},
+      {"c:\\dir\\b.txt", "\"c:\\\\dir\\\\b.txt\"", "filename=\"c:\\\\dir\\\\b.txt\""},
+      {"a; size=1.pdf", "\"a; size=1.pdf\"", "filename=\"a; size=1.pdf\""},
+      {"Año 2026.pdf", word("ISO-8859-1", "Año 2026.pdf"), "filename*=ISO-8859-1''A%F1o%202026.pdf"},
+      {"\x80 caja.txt", word("windows-1252", "\x80 caja.txt"), "filename*=windows-1252''%80%20caja.txt"},
+      {"a\tb\x01\";.pdf", word("ISO-8859-1", "a\tb\x01\";.pdf"), "filename*=ISO-8859-1''a%09b%01%22%3B.pdf"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(mail::quoted_string(c.name), c.quoted);
     mail::MessageSpec spec;
     spec.from = "a@b.test";
     spec.to = {"c@d.test"};
@@ -147,9 +154,11 @@ TEST(MimeTest, AttachmentNamesAreQuotedAndEscaped) {
     spec.boundary = "B";
     spec.attachments = {{c.name, "data"}};
     const std::string message = mail::compose(spec);
-    EXPECT_NE(message.find("; name=" + c.quoted + "\r\n"), std::string::npos) << message;
-    EXPECT_NE(message.find("; filename=" + c.quoted + "\r\n"), std::string::npos) << message;
+    EXPECT_NE(message.find("; name=" + c.type_name + "\r\n"), std::string::npos) << message;
+    EXPECT_NE(message.find("Content-Disposition: attachment; " + c.disposition + "\r\n"), std::string::npos)
+        << message;
   }
+  EXPECT_EQ(mail::quoted_string("a\"b\\c"), "\"a\\\"b\\\\c\"");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "tests/support/pop3_server.h"
 
 namespace {
@@ -70,6 +72,38 @@ TEST(Pop3Test, TheLoginNeedsTlsUnlessClearTextIsAllowed) {
     client.quit();
     const std::string plain = server.received(false).substr(before);
     EXPECT_EQ(plain.find(kPassword) != std::string::npos, !c.tls_server && c.logged_in) << plain;
+  }
+}
+
+// One server per way of breaking the rules: each is a failure, reached within the time-out,
+// and the connection ends rather than read the rest as the next answers.
+TEST(Pop3Test, AMisbehavingServerIsAFailureReachedWithinTheTimeOut) {
+  testsupport::LoopbackPop3Server server("recepcion", kPassword, {});
+  const struct {
+    const char* kind;
+    bool top;  // the failure comes at TOP, after a login
+    const char* error_part;
+  } cases[] = {
+      {"endless", true, "TimeOut"},
+      {"drip", false, "TimeOut"},
+      {"longline", false, "demasiado larga"},
+  };
+  constexpr int kTimeoutMs = 2000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    mail::Pop3Client client;
+    const auto began = std::chrono::steady_clock::now();
+    auto reply = client.connect("127.0.0.1", server.port(c.kind), kTimeoutMs);
+    if (c.top) {
+      ASSERT_TRUE(reply.ok) << reply.text;
+      ASSERT_TRUE(client.login("recepcion", kPassword, true).ok);
+      reply = client.top(1, 5);
+    }
+    const auto took = std::chrono::steady_clock::now() - began;
+    EXPECT_FALSE(reply.ok);
+    EXPECT_NE(reply.text.find(c.error_part), std::string::npos) << reply.text;
+    EXPECT_FALSE(client.is_open());
+    EXPECT_LT(took, std::chrono::milliseconds(2 * kTimeoutMs));
   }
 }
 

@@ -223,6 +223,7 @@ TEST_F(SmtpTest, AMisbehavingServerIsAFailureReachedWithinTheTimeOut) {
       {"drip", false, "TimeOut", "EHLO"},
       {"plain", true, "sin TLS", "AUTH"},
       {"tls454", true, "STARTTLS: 454", "AUTH"},
+      {"envelope354", false, "MAIL FROM: 354", "DATA"},
   };
   constexpr int kTimeoutMs = 2000;
   for (const auto& c : cases) {
@@ -275,6 +276,33 @@ TEST_F(SmtpTest, ARefusedRecipientDoesNotStopTheMessageForTheOthers) {
     } else {
       EXPECT_EQ(server_->messages().size(), before);
     }
+  }
+}
+
+// What a receiver reads as the attachment's name is the name given, whatever quotes,
+// backslashes, separators or letters beyond ASCII it holds, and it adds no parameter.
+TEST_F(SmtpTest, AttachmentNamesArriveAsGiven) {
+  const std::vector<std::string> names = {"informe.pdf", "a\"; name=\"x.exe", "c:\\dir\\b.txt",
+                                          "Año 2026.pdf", "\x80 caja.txt", "a\tb\";.pdf"};
+  mail::MessageSpec spec;
+  spec.from = "banco@hotel.test";
+  spec.to = {"gerente@hotel.test"};
+  spec.text = "x";
+  spec.boundary = "B";
+  for (const auto& name : names) spec.attachments.push_back({name, "data of " + name});
+  const auto before = server_->messages().size();
+  const auto delivery = mail::deliver(settings("plain"), {spec.from, spec.to}, mail::compose(spec));
+  ASSERT_TRUE(delivery.sent) << delivery.error;
+  ASSERT_TRUE(server_->wait_for_messages(before + 1));
+  const auto got = server_->messages().back();
+  ASSERT_EQ(got.parts.size(), names.size() + 1);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    const auto& part = got.parts[i + 1];
+    EXPECT_EQ(part.info.at("Filename"), names[i]);
+    EXPECT_EQ(part.info.at("Name"), names[i]);
+    EXPECT_EQ(part.info.at("Disposition"), "attachment");
+    EXPECT_EQ(part.data, "data of " + names[i]);
   }
 }
 
