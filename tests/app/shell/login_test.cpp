@@ -431,4 +431,63 @@ TEST_F(LoginTest, ThePasswordTypedInTheDialogIsCheckedAsTyped) {
   }
 }
 
+
+// Wrong attempts typed into the open dialog end it at the company's limit, whether or not the
+// data set keeps failed logins across dialogs (INT_LOG): the dialog's own count holds the limit.
+TEST_F(LoginTest, TheDialogEndsAtTheAttemptLimitOnEveryDataSet) {
+  constexpr int kLimit = 3;
+  constexpr int kMostTyped = kLimit + 2;  // a dialog still open then is cancelled by the test
+  const std::string denied = "Acceso Denegado", exceeded = "Se ha excedido el número máximo de Intentos permitidos";
+  struct Case {
+    const char* name;
+    bool failed_logins_table;  // the data set has INT_LOG
+    int limit;                 // NEGOCIOS.INTENTOS
+    const char* user;
+    int typed;                 // attempts the dialog took
+    bool ends;                 // the dialog ended itself (else the test cancelled it)
+    double locked;             // the user's BLOQUEADO afterwards (unknown names: not looked at)
+  };
+  const Case cases[] = {
+      {"a clerk's wrong passwords without INT_LOG", false, kLimit, "AUXILIAR", kLimit, true, 1},
+      {"a clerk's wrong passwords with INT_LOG", true, kLimit, "AUXILIAR", kLimit, true, 1},
+      {"a supervisor's wrong passwords without INT_LOG", false, kLimit, "SUPERVISOR", kLimit, true, 0},
+      {"an unknown name without INT_LOG", false, kLimit, "NADIE", kLimit, true, -1},
+      {"no limit set", false, 0, "AUXILIAR", kMostTyped, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rebuild();
+    set_row("NEGOCIOS", "NEGOCIOS", "DEMO", {{"INTENTOS", xb::Value(double(c.limit))}});
+    if (!c.failed_logins_table) drop_failed_logins_table();
+    shell::UserLogin login;
+    login.ini_file = ini_;
+    int typed = 0;
+    bool cancelled = false;
+    ModalScript script([&] {
+      HWND dlg = shelltest::find_login_dialog();
+      if (!dlg) return typed > 0;  // ended by the last attempt
+      if (typed == kMostTyped) {
+        cancelled = true;
+        SendMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
+        return true;
+      }
+      SetDlgItemTextA(dlg, 500, c.user);
+      shelltest::type_into(GetDlgItem(dlg, 501), "MALA");
+      SetFocus(GetDlgItem(dlg, 501));
+      ++typed;
+      SendMessageA(dlg, WM_COMMAND, IDOK, 0);
+      return false;
+    });
+    EXPECT_FALSE(login.Login());
+    EXPECT_EQ(typed, c.typed);
+    EXPECT_EQ(cancelled, !c.ends);
+    std::vector<std::string> expected(std::size_t(c.typed), denied);
+    if (c.ends) expected.push_back(exceeded);
+    EXPECT_EQ(box_texts(), expected);
+    if (c.locked >= 0) {
+      EXPECT_EQ(user_field(c.user, "BLOQUEADO").number(), c.locked);
+    }
+  }
+}
+
 }  // namespace
