@@ -43,6 +43,9 @@ struct WaitCursor {
 // is refused before anything reaches GDI, whose decoders trust the header's sizes.
 constexpr std::uint64_t kMaxSide = 0x7FFF;             // pixels per row, and rows
 constexpr std::uint64_t kMaxDecodedBytes = 64u << 20;  // row stride × rows
+// Pixels (width × rows): a device bitmap made from the file, at 32 bits a pixel, stays within
+// the decoded bound too, whatever the file's own depth.
+constexpr std::uint64_t kMaxPixels = kMaxDecodedBytes / 4;
 
 // Header sizes of the info headers that share the 40-byte one's layout (40, with masks 52 and
 // 56, V4 108, V5 124).
@@ -150,7 +153,7 @@ std::vector<char> packed_dib(const std::vector<char>& file) {
   const std::uint64_t rows = std::uint64_t(h.biHeight < 0 ? -std::int64_t(h.biHeight) : h.biHeight);
   if (width > kMaxSide || rows > kMaxSide) return {};
   const std::uint64_t stride = ((std::uint64_t(bits) * width + 31) / 32) * 4;
-  if (stride * rows > kMaxDecodedBytes) return {};
+  if (stride * rows > kMaxDecodedBytes || width * rows > kMaxPixels) return {};
 
   // Only palette bitmaps carry a colour table; bit-field bitmaps carry three masks instead.
   std::uint64_t colours = 0;

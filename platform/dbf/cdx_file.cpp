@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/dbf/dbf_file.h"
 #include "platform/dbf/coding.h"
@@ -52,7 +53,19 @@ LeafLayout layout_for(int key_len, std::uint32_t max_recno) {
   return l;
 }
 
+os::WriteObserver g_index_wait_observer = nullptr;
+
+// One retry's pause while another program holds the index lock.
+void wait_for_the_lock() {
+  if (g_index_wait_observer) g_index_wait_observer();
+  os::sleep_ms(1);
+}
+
 }  // namespace
+
+os::WriteObserver set_index_wait_observer(os::WriteObserver observer) {
+  return std::exchange(g_index_wait_observer, observer);
+}
 
 struct CdxFile::Node {
   std::uint32_t offset = 0;
@@ -260,7 +273,7 @@ bool CdxFile::begin(bool write) {
           --depth_;
           return false;
         }
-        os::sleep_ms(1);
+        wait_for_the_lock();
       }
       locked_write_ = true;
       held_lock_ = hold_;
@@ -283,7 +296,7 @@ bool CdxFile::begin(bool write) {
         depth_ = 0;
         return false;
       }
-      os::sleep_ms(1);
+      wait_for_the_lock();
     }
     locked_write_ = write;
     held_lock_ = hold_ && write;

@@ -164,4 +164,10 @@ class CdxFile {
 // The change counter in the index file's header.
 constexpr std::uint32_t kCdxCounterOffset = 8;
 
+// Called on every retry of a scope that waits for another program's index lock, before its
+// pause; the tests look at the files there, while the other program holds the lock. Nothing
+// else sets it. Returns the observer it replaced.
+os::WriteObserver set_index_wait_observer(os::WriteObserver observer);
+using IndexWaitObserverScope = os::ObserverScope<set_index_wait_observer>;
+
 }  // namespace dbf

@@ -286,6 +286,23 @@ class DrawingDibFilesTest : public ::testing::Test {
       for (int x = 0; x < w; ++x) pixels.push_back(canvas.at(x, y));
     return pixels;
   }
+  // Loads a file and draws what loads as a logo is drawn: through a device bitmap, and
+  // stretched whole (half-tone) onto a memory context. Whether the file loaded.
+  static bool loaded_and_drawn(const std::string& path) {
+    const wb::Handle dib = wb::LOADDIB(path);
+    if (dib == 0) return false;
+    const BITMAPINFOHEADER h = header_of(dib);
+    Canvas canvas(8, 8, 0);
+    const wb::Handle bm = wb::BITMAPFROMDIB(dib, canvas.dc());
+    if (bm) wb::DELETEOBJECT(bm);
+    HDC dc = reinterpret_cast<HDC>(std::uintptr_t(canvas.dc()));
+    const int old_mode = SetStretchBltMode(dc, HALFTONE);
+    wb::STRTCHDIBBLT(canvas.dc(), 0, 0, 8, 8, dib, 0, 0, h.biWidth, h.biHeight < 0 ? -h.biHeight : h.biHeight,
+                     SRCCOPY);
+    SetStretchBltMode(dc, old_mode);
+    GlobalFree(reinterpret_cast<HGLOBAL>(std::uintptr_t(dib)));
+    return true;
+  }
   static BITMAPINFOHEADER header_of(wb::Handle dib) {
     BITMAPINFOHEADER h{};
     void* p = GlobalLock(reinterpret_cast<HGLOBAL>(std::uintptr_t(dib)));
@@ -413,7 +430,7 @@ TEST_F(DrawingDibFilesTest, CraftedAndMutatedFilesNeverCrashTheDrawing) {
   ASSERT_EQ(crafted_bytes.size(), 1088u);
   const std::int32_t huge = 1895825410;
   std::memcpy(&crafted_bytes[18], &huge, 4);
-  EXPECT_EQ(wb::LOADDIB(write("crafted.bmp", crafted_bytes)), 0u);
+  EXPECT_FALSE(loaded_and_drawn(write("crafted.bmp", crafted_bytes)));
 
   const std::vector<std::vector<std::uint32_t>> indices = {{1, 2, 3, 0, 1}, {0, 3, 1, 2, 2}, {3, 3, 0, 1, 0}};
   const std::vector<std::vector<std::uint32_t>> rgb = {
@@ -434,7 +451,7 @@ TEST_F(DrawingDibFilesTest, CraftedAndMutatedFilesNeverCrashTheDrawing) {
   const std::size_t fields[] = {18, 22, 28, 30, 34, 46, 10, 14};
   const std::uint32_t values[] = {0, 1, 2, 3, 4, 8, 12, 40, 255, 256, 0x7FFF, 0x8000, 0xFFFF, 0x7FFFFFFF,
                                   0x80000000, 0xFFFFFFFF, std::uint32_t(huge)};
-  constexpr int kMutations = 2000;
+  constexpr int kMutations = 3000;
   const std::string path = (dir / "mutated.bmp").string();
   for (std::size_t k = 0; k < kinds.size(); ++k) {
     SCOPED_TRACE(kinds[k].name);
@@ -468,16 +485,38 @@ TEST_F(DrawingDibFilesTest, CraftedAndMutatedFilesNeverCrashTheDrawing) {
         if (b.empty()) break;
       }
       std::ofstream(path, std::ios::binary | std::ios::trunc) << b;
-      const wb::Handle dib = wb::LOADDIB(path);
-      if (dib == 0) continue;
-      ++loaded;
-      Canvas canvas(8, 8, 0);
-      const wb::Handle bm = wb::BITMAPFROMDIB(dib, canvas.dc());
-      if (bm) wb::DELETEOBJECT(bm);
-      wb::STRTCHDIBBLT(canvas.dc(), 0, 0, 8, 8, dib, 0, 0, 5, 3, SRCCOPY);
-      GlobalFree(reinterpret_cast<HGLOBAL>(std::uintptr_t(dib)));
+      if (loaded_and_drawn(path)) ++loaded;
     }
     EXPECT_GT(loaded, 0) << "some mutations are still bitmaps, and are drawn";
+  }
+}
+
+// Sides and pixels are bounded whatever the file's own size: a run-length file of a few bytes
+// may claim any size.
+TEST_F(DrawingDibFilesTest, SidesAndPixelsAreBounded) {
+  struct Case {
+    int width, height;
+    bool loads;
+  } cases[] = {
+      {4096, 4096, true},    // the most pixels
+      {4097, 4096, false},
+      {32767, 512, true},    // the widest, as many rows as the pixels allow
+      {32767, 513, false},
+      {32768, 1, false},
+      {1, 32768, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    Bmp empty;
+    empty.bits = 8;
+    empty.width = c.width;
+    empty.height = c.height;
+    empty.compression = BI_RLE8;
+    empty.palette.resize(256);
+    empty.encoded = std::string("\x00\x01", 2);  // the end of the bitmap: every pixel left as is
+    const wb::Handle dib = wb::LOADDIB(write("sized.bmp", empty.bytes()));
+    EXPECT_EQ(dib != 0, c.loads);
+    if (dib) GlobalFree(reinterpret_cast<HGLOBAL>(std::uintptr_t(dib)));
   }
 }
 

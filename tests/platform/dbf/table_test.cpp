@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/dbf/cdx_file.h"
 #include "platform/dbf/dbf_file.h"
 #include "platform/dbf/keys.h"
 #include "platform/dbf/os.h"
@@ -599,6 +600,23 @@ TEST_F(TableTest, SeeksAndScopesOnNumbersAndDatesCompareTheWholeKey) {
   EXPECT_EQ(walk(t), (std::vector<std::uint32_t>{1, 2}));
 }
 
+// What a change waiting for another program's index lock left in the files, looked at on every
+// retry of its wait.
+struct WaitedFiles {
+  std::string table, index;
+  std::string table_before, index_before;
+  int looks = 0;    // retries at which the files were read
+  int changed = 0;  // of those, retries at which either file had changed
+};
+WaitedFiles* g_waited = nullptr;
+
+void look_at_the_waited_files() {
+  ++g_waited->looks;
+  if (dbftest::read_all(g_waited->table) != g_waited->table_before ||
+      dbftest::read_all(g_waited->index) != g_waited->index_before)
+    ++g_waited->changed;
+}
+
 // Another program holds the index: the change is not written, stays pending and says so, and
 // the record locks go all the same.
 TEST_F(TableTest, AChangeWaitsForTheIndexLockAndLocksGoEvenWhenItFails) {
@@ -611,21 +629,27 @@ TEST_F(TableTest, AChangeWaitsForTheIndexLockAndLocksGoEvenWhenItFails) {
   t.go_to(1);
   t.put("CUENTA", xb::Value("Q"));
   const std::string cdx = t.path().substr(0, t.path().size() - 3) + "CDX";
-  const std::string table_before = dbftest::read_all(t.path()), index_before = dbftest::read_all(cdx);
+  WaitedFiles waited{t.path(), cdx, dbftest::read_all(t.path()), dbftest::read_all(cdx)};
   dbf::os::File other;
   ASSERT_EQ(other.open(cdx, true, false), 0);
   ASSERT_TRUE(other.lock(dbf::kLockBase, 1, true));
+  g_waited = &waited;
   try {
+    dbf::IndexWaitObserverScope during_the_wait(look_at_the_waited_files);
     t.unlock_all();
     ADD_FAILURE() << "the change was written under another program's index lock";
   } catch (const xb::Error& e) {
     EXPECT_EQ(e.gen_code, xb::EG_LOCK);
     EXPECT_NE(e.description.find("not written"), std::string::npos) << e.description;
   }
+  g_waited = nullptr;
+  // Read during the wait, while the other program held the index: neither file had the change.
+  EXPECT_GT(waited.looks, 0);
+  EXPECT_EQ(waited.changed, 0) << "of " << waited.looks << " looks";
   EXPECT_FALSE(t.is_locked(1));  // released although the write failed
-  // Read while the other program still holds the index: neither file has the change.
-  EXPECT_EQ(dbftest::read_all(t.path()), table_before);
-  EXPECT_EQ(dbftest::read_all(cdx), index_before);
+  // And after it, while the other program still holds the index.
+  EXPECT_EQ(dbftest::read_all(t.path()), waited.table_before);
+  EXPECT_EQ(dbftest::read_all(cdx), waited.index_before);
   other.unlock(dbf::kLockBase, 1);
   ASSERT_TRUE(t.rlock(1));
   t.unlock_all();  // now it goes
