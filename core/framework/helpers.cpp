@@ -16,6 +16,7 @@
 #include "core/framework/errlog.h"
 #include "core/framework/inifiles.h"
 #include "core/framework/resources.h"
+#include "core/winbridge/binding.h"
 #include "platform/xbase/text.h"
 
 namespace fw {
@@ -134,7 +135,7 @@ class ReplyTarget {
     hwnd_ = CreateWindowExA(0, "STATIC", "", parent ? WS_CHILD : WS_POPUP, 0, 0, 0, 0, parent,
                             nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!hwnd_) return;
-    SetWindowLongPtrA(hwnd_, GWLP_USERDATA, LONG_PTR(this));
+    wb::bind_window(hwnd_, this);
     old_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, LONG_PTR(&ZIELPROC)));
   }
   ~ReplyTarget() {
@@ -155,7 +156,7 @@ class ReplyTarget {
   }
 
   static LRESULT CALLBACK ZIELPROC(HWND h, UINT m, WPARAM w, LPARAM l) {
-    auto* self = reinterpret_cast<ReplyTarget*>(GetWindowLongPtrA(h, GWLP_USERDATA));
+    const wb::BoundMessage<ReplyTarget> self(h, m, l);
     if (m == protocol_message() && w == kHelperAnnounce) {
       const HWND window = reinterpret_cast<HWND>(l);
       if (self->from_helper(window)) {
@@ -285,7 +286,10 @@ std::intptr_t EXECHELPERFUNCTION(const std::string& cFunction, LPARAM lParam, co
 
 std::intptr_t STOPHELPER() {
   const std::intptr_t answer = EXECHELPERFUNCTION("shutdown");
+  // A helper asked to stop is forgotten with its window: while it is still on its way out, the
+  // next STARTHELPER must start a new one instead of taking the ending one for running.
   session().window = nullptr;
+  session().program = StartedProgram();
   return answer;
 }
 
@@ -388,11 +392,10 @@ void smtp_failure(HWND dlg, std::vector<std::string>& result, const std::string&
 }
 
 INT_PTR CALLBACK EV_GETSMPTARRAY(HWND h, UINT m, WPARAM w, LPARAM l) {
-  auto* result = reinterpret_cast<std::vector<std::string>*>(GetWindowLongPtrA(h, DWLP_USER));
+  const wb::BoundMessage<std::vector<std::string>> bound_result(h, m, l, wb::BindFrom::DialogParam);
+  std::vector<std::string>* result = bound_result.get();
   switch (m) {
     case WM_INITDIALOG: {
-      SetWindowLongPtrA(h, DWLP_USER, l);
-      result = reinterpret_cast<std::vector<std::string>*>(l);
       const std::string answer = CALL32BITFUNC(GetDlgItem(h, kSmtpList), "getsmtp", {});
       // The helper may have listed its servers, and the dialog closed, while it was waited for.
       if (!IsWindow(h) || !result->empty()) return TRUE;

@@ -49,6 +49,7 @@ class HelpersTest : public ::testing::Test {
   void TearDown() override {
     if (fw::helper_window()) fw::STOPHELPER();
     SetEnvironmentVariableA("QZHELPER_DELAY_MS", nullptr);
+    SetEnvironmentVariableA("QZHELPER_EXIT_DELAY_MS", nullptr);
     SetEnvironmentVariableA("QZCALL32_SMTP", nullptr);
     DestroyWindow(owner_);
     fw::DLGSETCENTINIFILENAME(saved_ini_);
@@ -109,6 +110,19 @@ TEST_F(HelpersTest, HelperFunctionsCarryDataAsCopies) {
   ASSERT_NE(process, nullptr);
   EXPECT_EQ(WaitForSingleObject(process, 10000), WAIT_OBJECT_0) << "the helper ended";
   CloseHandle(process);
+}
+
+// A helper that was asked to stop and is still on its way out is not taken for running: the
+// next start gets a helper of its own, which answers.
+TEST_F(HelpersTest, AStartAfterAStopNeverTakesTheEndingHelper) {
+  SetEnvironmentVariableA("QZHELPER_EXIT_DELAY_MS", "3000");
+  ASSERT_TRUE(fw::STARTHELPER(owner_));
+  const DWORD first = fw::helper_process_id();
+  EXPECT_EQ(fw::STOPHELPER(), 1);
+  ASSERT_TRUE(fw::STARTHELPER(owner_));
+  EXPECT_NE(fw::helper_process_id(), first);
+  EXPECT_EQ(fw::EXECHELPERFUNCTION("plus1", 41), 42);
+  EXPECT_EQ(fw::STOPHELPER(), 1);
 }
 
 // What the user had on the clipboard is there again, in every format, after the request

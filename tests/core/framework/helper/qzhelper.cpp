@@ -109,7 +109,10 @@ int run_helper() {
   HWND self = helper_window();
   if (const char* delay = std::getenv("QZHELPER_DELAY_MS")) Sleep(DWORD(std::atoi(delay)));
   announce(to_window(request), self);
-  return loop();
+  const int rc = loop();
+  // A helper slow to end after "shutdown": its window stays while the process is on its way out.
+  if (const char* delay = std::getenv("QZHELPER_EXIT_DELAY_MS")) Sleep(DWORD(std::atoi(delay)));
+  return rc;
 }
 
 // Another program's window of the helper's class; with "announce" it also answers the first
