@@ -9,6 +9,7 @@
 #include "core/data/tables.h"
 #include "core/data/transactions.h"
 #include "core/winbridge/types.h"
+#include "core/winbridge/binding.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/error_context.h"
 #include "platform/xbase/text.h"
@@ -158,11 +159,8 @@ void ERROR_SPEC::choose(int result) {
 }
 
 INT_PTR CALLBACK ERROR_SPEC::DlgProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
-  if (msg == WM_INITDIALOG) {
-    SetWindowLongPtrA(h, DWLP_USER, l);
-    return TRUE;
-  }
-  auto* self = reinterpret_cast<ERROR_SPEC*>(GetWindowLongPtrA(h, DWLP_USER));
+  const wb::BoundMessage<ERROR_SPEC> self(h, msg, l, wb::BindFrom::DialogParam);
+  if (msg == WM_INITDIALOG) return TRUE;
   if (!self || msg != WM_COMMAND || HIWORD(w) != BN_CLICKED) return FALSE;
   switch (LOWORD(w)) {
     case kRetry: self->choose(1); return TRUE;

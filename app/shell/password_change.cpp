@@ -13,6 +13,7 @@
 #include "core/data/transactions.h"
 #include "core/ui/msgbox.h"
 #include "core/ui/wdialog.h"
+#include "core/winbridge/binding.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/text.h"
 
@@ -143,13 +144,12 @@ int ACT_CLAVE::Save(const std::string& current, const std::string& fresh,
 }
 
 INT_PTR CALLBACK ACT_CLAVE::DlgProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  const wb::BoundMessage<ACT_CLAVE> self(h, msg, l, wb::BindFrom::DialogParam);
   if (msg == WM_INITDIALOG) {
-    SetWindowLongPtrA(h, DWLP_USER, l);
-    reinterpret_cast<ACT_CLAVE*>(l)->hwnd_ = h;
+    if (self) self->hwnd_ = h;
     SetFocus(GetDlgItem(h, kCurrent));
     return FALSE;
   }
-  auto* self = reinterpret_cast<ACT_CLAVE*>(GetWindowLongPtrA(h, DWLP_USER));
   if (!self || msg != WM_COMMAND) return FALSE;
   if (LOWORD(w) == IDCANCEL) {
     EndDialog(h, 0);
