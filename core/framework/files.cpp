@@ -26,15 +26,18 @@ bool DRIVEOK(const std::string& cPath) {
   const char drive = char(std::toupper(static_cast<unsigned char>(cPath[0])));
   if (drive != 'A' && drive != 'B') return true;
   const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  const std::string probe = std::string(1, drive) + ":\\Test.xxx";
-  HANDLE h = CreateFileA(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  const bool ok = h != INVALID_HANDLE_VALUE;
-  if (ok) {
-    CloseHandle(h);
-    DeleteFileA(probe.c_str());
-  }
+  const bool ok = can_make_file(std::string(1, drive) + ":\\");
   SetErrorMode(previous);
   return ok;
+}
+
+bool can_make_file(const std::string& cFolder) {
+  // A name of its own, made new: a file of the user's that happens to bear the probe's name is
+  // neither emptied nor deleted.
+  char probe[MAX_PATH] = {};
+  if (!GetTempFileNameA(cFolder.c_str(), "BCO", 0, probe)) return false;
+  DeleteFileA(probe);
+  return true;
 }
 
 int DBCREATELOCAL(const std::string& cFile, const dbf::Structure& aStruct) {

@@ -12,6 +12,9 @@ bool DISKSPACEOK(const std::string& cDrive);
 // False without "X:" in front; for the drives A and B true only when a file can be made there
 // (and is removed again); true for every other drive.
 bool DRIVEOK(const std::string& cPath);
+// Whether a file can be made in the folder: makes one of a new name there and deletes it again;
+// no file that was there before is touched.
+bool can_make_file(const std::string& cFolder);
 // A local table, ".dbf" appended when the name has no extension; an old file is deleted first
 // (20 attempts half a second apart, pumping messages). 0, 1 when the old file could not be
 // deleted, 2 when the table is not there afterwards.

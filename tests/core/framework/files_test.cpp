@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "platform/win32/windows.h"
 #include "platform/dbf/workarea.h"
@@ -24,6 +26,19 @@ TEST(FilesTest, DriveOk) {
     EXPECT_EQ(fw::DRIVEOK(c.path), c.ok);
   }
   EXPECT_TRUE(fw::DISKSPACEOK("C"));
+}
+
+// The probe makes a file of its own: one called as the old probe's was keeps its bytes, and the
+// folder is left as it was.
+TEST(FilesTest, MakeFileProbeTouchesNoFileItDidNotMake) {
+  testsupport::TempDir dir;
+  const std::string planted = (dir.path() / "Test.xxx").string();
+  std::ofstream(planted, std::ios::binary) << "the user's";
+  EXPECT_TRUE(fw::can_make_file(dir.path().string() + "\\"));
+  std::ifstream in(planted, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  EXPECT_FALSE(fw::can_make_file((dir.path() / "no such folder").string() + "\\"));
 }
 
 char type_byte(const std::string& file, int field) {
