@@ -16,6 +16,7 @@
 #include "core/framework/resources.h"
 #include "core/winbridge/binding.h"
 #include "core/winbridge/gdi_scopes.h"
+#include "core/winbridge/handles.h"
 #include "core/winbridge/placement.h"
 #include "core/winbridge/system.h"
 #include "core/data/messages.h"
@@ -39,23 +40,14 @@ constexpr COLORREF kBarFill = RGB(0, 0, 255);
 const std::string kRefusedRowsTitle =
     "QZ_INDEX rechaza filas de control con ficheros fuera de la carpeta de datos (unidad, raíz o \"..\"): ";
 
-wb::Handle num(HWND h) { return wb::Handle(reinterpret_cast<std::uintptr_t>(h)); }
-
 bool is_compound(const std::string& driver) { return ISRDDCDX(driver); }
 
 std::string upper_trim(const std::string& s) { return xb::upper(xb::alltrim(s)); }
 
 // The file's date in the program's format and its time "hh:mm:ss"; "" when it is not there.
 std::string file_stamp(const std::string& file) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExA(file.c_str(), GetFileExInfoStandard, &data)) return "";
-  FILETIME local{};
-  SYSTEMTIME t{};
-  FileTimeToLocalFileTime(&data.ftLastWriteTime, &local);
-  FileTimeToSystemTime(&local, &t);
-  char time[16];
-  std::snprintf(time, sizeof time, "%02u:%02u:%02u", t.wHour, t.wMinute, t.wSecond);
-  return xb::dtoc(xb::make_date(t.wYear, t.wMonth, t.wDay)) + time;
+  const auto stamp = wb::file_stamp(file);
+  return stamp ? xb::dtoc(stamp->date) + stamp->time : std::string();
 }
 
 std::string ini_read(const std::string& section, const std::string& key, const std::string& file) {
@@ -349,12 +341,12 @@ void QZ_INDEX::SetWnd(HWND hDlg) {
   const LONG size = ini.empty() ? -1 : LONG(GetPrivateProfileIntA(kPlacementSection, (cIniEntry + "_SIZE").c_str(), -1, ini.c_str()));
   if (pos == -1) {
     if (!hWndParent) {
-      wb::CENTERWINDOW(xb::Value(double(num(hDlg))));
+      wb::CENTERWINDOW(xb::Value(double(wb::num(hDlg))));
     } else {
       RECT p{};
       GetWindowRect(hWndParent, &p);
       SetWindowPos(hDlg, nullptr, p.left, p.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-      wb::CLIPORCENTERWINDOWTOMONITOR(num(hDlg), xb::Value(0));
+      wb::CLIPORCENTERWINDOWTOMONITOR(wb::num(hDlg), xb::Value(0));
     }
     return;
   }
