@@ -1,4 +1,7 @@
 #include "platform/win32/windows.h"
+
+#include <iostream>
+
 #include "tests/support/child_process_os.h"
 
 namespace testsupport {
@@ -43,7 +46,10 @@ bool start(ChildProcess::State& state, const fs::path& program,
   const HANDLE out = CreateFileA(state.output_file.string().c_str(), GENERIC_WRITE,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherited,
                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (out == INVALID_HANDLE_VALUE) return false;
+  if (out == INVALID_HANDLE_VALUE) {
+    std::cerr << "child process: no output file " << state.output_file.string() << " (error " << GetLastError() << ")\n";
+    return false;
+  }
   STARTUPINFOA si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
@@ -53,8 +59,12 @@ bool start(ChildProcess::State& state, const fs::path& program,
   PROCESS_INFORMATION pi{};
   const bool started = CreateProcessA(program.string().c_str(), line.data(), nullptr, nullptr, TRUE,
                                       0, nullptr, nullptr, &si, &pi) != 0;
+  const DWORD error = started ? 0 : GetLastError();
   CloseHandle(out);
-  if (!started) return false;
+  if (!started) {
+    std::cerr << "child process: " << program.string() << " did not start (error " << error << ")\n";
+    return false;
+  }
   CloseHandle(pi.hThread);
   state.process = reinterpret_cast<std::intptr_t>(pi.hProcess);
   return true;
