@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 
 #include "core/data/messages.h"
 #include "core/data/retry.h"
@@ -55,7 +56,18 @@ void defer_unlock(dbf::Table& t) {
 
 namespace data {
 
-RecordLock::RecordLock(const TableRef& table) : table_(table) {
+namespace {
+
+// The scopes release through their table object: the current area, which a null reference stands
+// for in LOCK_FOR_MODIFY and ADD_NEW_REC, may be another one by the time the scope ends.
+const TableRef& scoped(const TableRef& table) {
+  if (!table) throw std::invalid_argument("a lock scope needs its table object, not the current area");
+  return table;
+}
+
+}  // namespace
+
+RecordLock::RecordLock(const TableRef& table) : table_(scoped(table)) {
   LOCK_FOR_MODIFY(table_);
   taken_ = ok();
 }
@@ -80,7 +92,7 @@ void RecordLock::release() {
   }
 }
 
-NewRecord::NewRecord(const TableRef& table, bool plain) : table_(table) { ADD_NEW_REC(table_, plain); }
+NewRecord::NewRecord(const TableRef& table, bool plain) : table_(scoped(table)) { ADD_NEW_REC(table_, plain); }
 
 void NewRecord::release() {
   if (!table_) return;

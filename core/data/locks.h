@@ -35,7 +35,8 @@ class RecordLock {
   // The table's current record, locked with LOCK_FOR_MODIFY's retries and messages (inside a
   // transaction a lock not had in time ends the caller's sequence before the scope exists);
   // released with UNLOCK_FOR_MODIFY (inside a transaction, at its end). At the end of the file
-  // there is nothing to lock: ok() is false.
+  // there is nothing to lock: ok() is false. A null table (the current area) is refused with
+  // std::invalid_argument before anything is locked.
   explicit RecordLock(const TableRef& table);
   // One attempt on record `recno` of an engine table, without retries or messages, for a write
   // that is refused rather than waited for; ok() tells whether the record is locked. A lock the
@@ -64,7 +65,7 @@ class RecordLock {
 // ends.
 class NewRecord {
  public:
-  // `plain`: ADD_NEW_REC's retries without any message.
+  // `plain`: ADD_NEW_REC's retries without any message. A null table is refused as above.
   explicit NewRecord(const TableRef& table, bool plain = false);
   ~NewRecord() { release(); }
   NewRecord(const NewRecord&) = delete;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -283,6 +284,20 @@ TEST_F(LocksTest, OneAttemptRefusesAtOnceAndKeepsAnEarlierLock) {
   }
   EXPECT_TRUE(table.is_locked(2)) << "a lock taken before the scope went with it";
   table.unlock_all();
+  KILLTABLA(t);
+}
+
+// A scope releases through its table object; the current area (a null table) would be locked
+// and never released, so it is refused before anything is locked.
+TEST_F(LocksTest, ScopesRefuseTheCurrentAreaAndLockNothing) {
+  TableRef t = USE(nullptr, "CUEN_LIB");
+  dbf::Table& table = t->table();
+  table.go_to(2);
+  const std::uint32_t rows = table.record_count();
+  EXPECT_THROW(data::RecordLock{nullptr}, std::invalid_argument);
+  EXPECT_THROW(data::NewRecord{nullptr}, std::invalid_argument);
+  EXPECT_TRUE(table.locked_records().empty());
+  EXPECT_EQ(table.record_count(), rows) << "nothing appended";
   KILLTABLA(t);
 }
 
