@@ -34,7 +34,7 @@ QZ_APP* oApp = nullptr;
 namespace {
 
 using wb::num;
-HWND win(std::uint32_t n) { return reinterpret_cast<HWND>(std::uintptr_t(n)); }
+HWND win(wb::Handle n) { return wb::hwnd_of(n); }
 
 // A program's file by its full long name in upper case, so that two spellings of one path
 // compare equal; "" when it cannot be read.
@@ -295,16 +295,16 @@ void QZ_APP::on_copydata(HWND sender, const COPYDATASTRUCT& data) {
   const auto fields = split(text, ';');
   switch (data.dwData) {
     case kMsgActiveDialog:
-      hActive = win(std::uint32_t(std::strtoul(text.c_str(), nullptr, 10)));
+      hActive = wb::hwnd_from_text(text);
       break;
     case kMsgAddDialog:
       if (fields.size() >= 4) {
-        aDlgWnd.push_back(DlgEntry{win(std::uint32_t(std::strtoul(fields[0].c_str(), nullptr, 10))),
+        aDlgWnd.push_back(DlgEntry{wb::hwnd_from_text(fields[0]),
                                    std::atoi(fields[1].c_str()), fields[2], fields[3] == "1"});
       }
       break;
     case kMsgRemoveDialog:
-      DeleteDlgHandle(win(std::uint32_t(std::strtoul(text.c_str(), nullptr, 10))));
+      DeleteDlgHandle(wb::hwnd_from_text(text));
       break;
     case kMsgEditModeQuery:
       if (text == "-1") {
@@ -323,7 +323,7 @@ void QZ_APP::on_copydata(HWND sender, const COPYDATASTRUCT& data) {
           SendMessageA(sender, WM_COPYDATA, WPARAM(hwnd), reinterpret_cast<LPARAM>(&cds));
         }
       } else {
-        hIsInEditModus = win(std::uint32_t(std::strtoul(text.c_str(), nullptr, 10)));
+        hIsInEditModus = wb::hwnd_from_text(text);
       }
       break;
     default:

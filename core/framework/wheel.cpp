@@ -49,9 +49,10 @@ HWND WHEELMESSAGE(const MSG& aMsg, int nProbeOffset) {
   if (cls == "LISTBOX" || cls == "SCROLLBAR") {
     const std::string text = wb::window_text(w);
     if (text.size() > 1 && text[0] == 'B' && text[1] == '\t') {
-      char* end = nullptr;
-      HWND grid = reinterpret_cast<HWND>(std::uintptr_t(std::strtoul(text.c_str() + 2, &end, 10)));
-      const LPARAM l = (end && *end == '\t') ? LPARAM(std::strtol(end + 1, nullptr, 10)) : 0;
+      std::size_t end = 0;
+      HWND grid = wb::hwnd_from_text(std::string_view(text).substr(2), &end);
+      end += 2;
+      const LPARAM l = (end < text.size() && text[end] == '\t') ? LPARAM(std::strtol(text.c_str() + end + 1, nullptr, 10)) : 0;
       PostMessageA(grid, WM_VSCROLL, forward ? SB_LINEUP : SB_LINEDOWN, l);
       return grid;
     }

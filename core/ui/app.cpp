@@ -36,7 +36,7 @@ GridTarget grid_target(const std::string& text) {
     from = tab + 1;
   }
   GridTarget t;
-  if (fields.size() > 1) t.window = reinterpret_cast<HWND>(std::uintptr_t(std::strtoul(fields[1].c_str(), nullptr, 10)));
+  if (fields.size() > 1) t.window = wb::hwnd_from_text(fields[1]);
   if (fields.size() > 2) t.lparam = LPARAM(std::strtol(fields[2].c_str(), nullptr, 10));
   return t;
 }

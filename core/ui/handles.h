@@ -13,6 +13,6 @@ namespace ui {
 using wb::class_name;
 using wb::num;
 using wb::window_text;
-inline HWND win(std::uint32_t n) { return reinterpret_cast<HWND>(std::uintptr_t(n)); }
+inline HWND win(wb::Handle n) { return wb::hwnd_of(n); }
 
 }  // namespace ui

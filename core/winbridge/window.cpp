@@ -286,6 +286,21 @@ std::string GETCLASSNAME(Handle h) { return class_name(hwnd(h)); }
 
 std::string window_text(HWND h) { return GETWINDOWTEXT(handle(h)); }
 
+HWND hwnd_from_text(std::string_view text, std::size_t* end) {
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) ++i;
+  std::uintptr_t n = 0;
+  const std::size_t first = i;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) n = n * 10 + std::uintptr_t(text[i] - '0');
+  if (i == first) {
+    if (end) *end = 0;
+    return nullptr;
+  }
+  if (end) *end = i;
+  return hwnd_of(negative ? std::uintptr_t(0) - n : n);
+}
+
 std::string class_name(HWND h) {
   char name[kClassNameRoom];
   const int n = GetClassNameA(h, name, sizeof name);

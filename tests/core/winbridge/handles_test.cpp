@@ -93,3 +93,29 @@ TEST(HandlesTest, ClassNameComesBackWhole) {
 }
 
 }  // namespace
+
+// A handle written by `num` comes back whole at the target's width, also one above 32 bits on
+// the x86-64 build, where reading it into 32 bits would address another window.
+TEST(HandlesTest, AHandleReadFromItsNumberKeepsTheTargetsWidth) {
+  const std::uintptr_t wide = sizeof(void*) > 4 ? std::uintptr_t(0x1234567890ull) : std::uintptr_t(0x89abcdefu);
+  struct Case {
+    std::string text;
+    HWND expected;
+    std::size_t end;
+  } const cases[] = {
+      {std::to_string(wide), wb::hwnd_of(wide), std::to_string(wide).size()},
+      {std::to_string(wide) + "\t17", wb::hwnd_of(wide), std::to_string(wide).size()},
+      {"-2", wb::hwnd_of(std::uintptr_t(0) - 2), 2},
+      {"0", nullptr, 1},
+      {"", nullptr, 0},
+      {"NIL", nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::size_t end = 99;
+    EXPECT_EQ(wb::hwnd_from_text(c.text, &end), c.expected);
+    EXPECT_EQ(end, c.end);
+  }
+  Popup popup("STATIC", "x");
+  EXPECT_EQ(wb::hwnd_from_text(std::to_string(wb::num(popup.hwnd()))), popup.hwnd());
+}
