@@ -114,14 +114,18 @@ bool CTL3DOPEN(bool lOpen) {
       return false;
     }
   }
-  call_ctl3d("Ctl3dRegister", true);
-  call_ctl3d("Ctl3dAutoSubclass", true);
+  _CTL3DREGISTER();
+  _CTL3DAUTOSUBCLASS();
   return true;
 }
 
+void _CTL3DREGISTER() { call_ctl3d("Ctl3dRegister", true); }
+void _CTL3DAUTOSUBCLASS() { call_ctl3d("Ctl3dAutoSubclass", true); }
+void _CTL3DUNREGISTER() { call_ctl3d("Ctl3dUnregister", true); }
+
 void CTL3DCLOSE() {
   if (!ctl3d) return;
-  call_ctl3d("Ctl3dUnregister", true);
+  _CTL3DUNREGISTER();
   wb::FREELIBRARY(ctl3d);
   ctl3d = 0;
 }

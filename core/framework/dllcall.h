@@ -29,5 +29,10 @@ wb::Handle LOAD_LIBRARY(const std::string& cFile);
 bool CTL3DOPEN(bool lOpen = true);
 void CTL3DCLOSE();
 void _CTL3DCOLORCHANGE();
+// The library's entries one at a time, with the program's instance; nothing while it is not
+// loaded.
+void _CTL3DREGISTER();
+void _CTL3DAUTOSUBCLASS();
+void _CTL3DUNREGISTER();
 
 }  // namespace fw

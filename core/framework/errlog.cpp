@@ -31,7 +31,8 @@ std::string as_text(const xb::Value& v) {
 
 std::string element_text(const xb::Value& v) { return v.is_nil() ? "NIL" : as_text(v); }
 
-std::string text_of(const xb::Value& x) {
+// An array as its elements, each with its position; any other value as its text.
+std::string CARRAY(const xb::Value& x) {
   if (!x.is_array()) return as_text(x);
   std::string out;
   std::size_t n = 0;
@@ -77,7 +78,7 @@ std::string errlog_path() {
 }
 
 void QZ_ERRLOG(const std::string& cTitle, const xb::Value& xText, const ErrLogNotify& bNotify) {
-  const std::string text = text_of(xText);
+  const std::string text = CARRAY(xText);
   O_S(cTitle + text);
   if (!logged.insert({cTitle, text}).second) return;
   if (!app_settings().lErrorLock) return;
@@ -94,6 +95,16 @@ void QZ_ERRLOG(const std::string& cTitle, const xb::Value& xText, const ErrLogNo
                           program_description() + " " + current_user + "\rBeschreibung: " +
                           cTitle + "\r" + text,
                       "Fehler in QZ_ERRLOG", data::MessageIcon::Stop});
+}
+
+void CLEARO_S() {
+  const HWND viewer = FindWindowA("DBWin", "Debug Messages");
+  if (!viewer) return;
+  for (HWND w : {viewer, FindWindowExA(viewer, nullptr, "Edit", nullptr)}) {
+    if (!w) continue;
+    SendMessageA(w, EM_SETSEL, 0, -1);
+    SendMessageA(w, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(""));
+  }
 }
 
 }  // namespace fw

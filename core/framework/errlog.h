@@ -27,5 +27,8 @@ std::string errlog_path();
 
 // The framework's trace: discarded.
 inline void O_S(const std::string&) {}
+// Empties the text of the system debug viewer (a window of class "DBWin" titled "Debug
+// Messages") and of its edit field; nothing when no viewer runs.
+void CLEARO_S();
 
 }  // namespace fw

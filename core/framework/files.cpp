@@ -40,6 +40,28 @@ bool can_make_file(const std::string& cFolder) {
   return true;
 }
 
+bool ISFILENAME(const std::string& cFile) {
+  if (cFile.empty()) return false;
+  const HANDLE existing = CreateFileA(cFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (existing != INVALID_HANDLE_VALUE) {
+    CloseHandle(existing);
+    return true;
+  }
+  const HANDLE made = CreateFileA(cFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (made == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(made);
+  DeleteFileA(cFile.c_str());
+  return true;
+}
+
+bool CREATEDIRECTORY(const std::string& cPath) { return wb::_CREATEDIRECTORY(cPath); }
+
+bool WRITE_PVPROFINT(const std::string& cSection, const std::string& cKey, long long n,
+                     const std::string& cFile) {
+  return wb::WRITEPVPROFSTRING(xb::Value(cSection), xb::Value(cKey), xb::Value(std::to_string(n)), xb::Value(cFile));
+}
+
 int DBCREATELOCAL(const std::string& cFile, const dbf::Structure& aStruct) {
   std::string file = cFile;
   const auto slash = file.find_last_of("\\/");

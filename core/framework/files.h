@@ -15,6 +15,14 @@ bool DRIVEOK(const std::string& cPath);
 // Whether a file can be made in the folder: makes one of a new name there and deletes it again;
 // no file that was there before is touched.
 bool can_make_file(const std::string& cFolder);
+// Whether cFile can be made: a new file is made and removed again; a file that is there is
+// only opened for writing, never emptied or removed.
+bool ISFILENAME(const std::string& cFile);
+// Makes the folder (its parent must be there); true when it was made.
+bool CREATEDIRECTORY(const std::string& cPath);
+// Writes n into the settings file as its trimmed text; false when the write failed.
+bool WRITE_PVPROFINT(const std::string& cSection, const std::string& cKey, long long n,
+                     const std::string& cFile);
 // A local table, ".dbf" appended when the name has no extension; an old file is deleted first
 // (20 attempts half a second apart, pumping messages). 0, 1 when the old file could not be
 // deleted, 2 when the table is not there afterwards.

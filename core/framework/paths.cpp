@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/framework/desktop.h"
 #include "core/framework/errlog.h"
 #include "core/winbridge/system.h"
 #include "platform/win32/windows.h"
@@ -9,12 +10,6 @@
 namespace fw {
 
 namespace {
-
-int major_version() {
-  xb::Value info = xb::Value::new_array(5);
-  wb::GETVEREX(info);
-  return info[1].is_number() ? int(info[1].number()) : 0;
-}
 
 std::string env(const char* name) {
   const char* v = std::getenv(name);
@@ -29,7 +24,7 @@ std::string with_slash(std::string p) {
 }  // namespace
 
 std::string GETSHELLFOLDER(bool lLong) {
-  if (major_version() != 5) return "";
+  if (!ISWIN5X()) return "";
   std::string folder = env("APPDATA");
   if (folder.empty()) {
     QZ_ERRLOG("Fehler bei _ShellFolder", "Userpfad konnte nicht ermittelt werden.");
@@ -59,7 +54,7 @@ std::string GETTMPPFAD(const std::string& cName) {
 }
 
 std::string GETINIPFAD(const std::string& cName, bool lUser) {
-  if (major_version() != 5 || !lUser) return "";
+  if (!ISWIN5X() || !lUser) return "";
   const std::string path = GETSHELLFOLDER(true) + cName;
   wb::_CREATEDIRECTORY(path);
   const std::string shorter = wb::LONG2SHORT(path);

@@ -346,9 +346,15 @@ void FILECLOSE(std::int32_t nFile) { _lclose(HFILE(nFile)); }
 bool _CREATEDIRECTORY(const std::string& cPath) { return CreateDirectoryA(cPath.c_str(), nullptr) != FALSE; }
 
 std::string LONG2SHORT(const std::string& cPath) {
-  char path[255];
-  const DWORD n = GetShortPathNameA(cPath.c_str(), path, sizeof path);
-  return n > 0 && n < sizeof path ? std::string(path, n) : std::string();
+  // Asked again with the room the first answer names, so that no length of path is cut.
+  std::string path(MAX_PATH, '\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const DWORD n = GetShortPathNameA(cPath.c_str(), path.data(), DWORD(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) return path.substr(0, n);
+    path.assign(n, '\0');
+  }
+  return {};
 }
 
 std::string ANSITOOEM(const xb::Value& cText) {

@@ -84,3 +84,46 @@ TEST(FilesTest, DbCreateLocal) {
 }
 
 }  // namespace
+
+// ISFILENAME answers whether the file can be made, and leaves the folder as it found it: a
+// file that is there keeps its bytes, a new one is removed again.
+TEST(FilesTest, FileNameProbeLeavesTheFolderAsItWas) {
+  testsupport::TempDir dir;
+  const std::string there = (dir.path() / "DATOS.TXT").string();
+  std::ofstream(there, std::ios::binary) << "contenido";
+  struct Case {
+    std::string file;
+    bool ok;
+  } const cases[] = {
+      {there, true},
+      {(dir.path() / "NUEVO.TXT").string(), true},
+      {(dir.path() / "NO_HAY" / "X.TXT").string(), false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(fw::ISFILENAME(c.file), c.ok);
+  }
+  std::ifstream in(there, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "contenido");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(FilesTest, FoldersAndNumbersInSettingsFiles) {
+  testsupport::TempDir dir;
+  const std::string folder = (dir.path() / "NUEVA").string();
+  EXPECT_TRUE(fw::CREATEDIRECTORY(folder));
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_FALSE(fw::CREATEDIRECTORY(folder));
+  EXPECT_FALSE(fw::CREATEDIRECTORY((dir.path() / "A" / "B").string()));
+
+  const std::string ini = (dir.path() / "PRUEBA.INI").string();
+  for (const long long n : {42LL, -7LL, 0LL, 3000000000LL}) {
+    SCOPED_TRACE(n);
+    ASSERT_TRUE(fw::WRITE_PVPROFINT("Fenster", "Ancho", n, ini));
+    char value[32] = {};
+    GetPrivateProfileStringA("Fenster", "Ancho", "", value, sizeof value, ini.c_str());
+    EXPECT_EQ(std::string(value), std::to_string(n));
+  }
+  EXPECT_FALSE(fw::WRITE_PVPROFINT("Fenster", "Ancho", 1, (dir.path() / "NO_HAY" / "X.INI").string()));
+}
