@@ -79,7 +79,7 @@ std::string file_part(const MessagePart& part, const std::string& disposition) {
   const std::string name = quoted_string(plain ? part.name : encoded_words(part.name, " "));
   const std::string filename = plain ? "filename=" + name : "filename*=" + extended_value(part.name);
   std::string extra = "Content-Disposition: " + disposition + "; " + filename + "\r\n";
-  if (disposition == "inline") extra = "Content-ID: <" + part.name + ">\r\n" + extra;
+  if (disposition == "inline") extra = "Content-ID: <" + content_id(part.name) + ">\r\n" + extra;
   return part_headers(content_type_for(part.name) + "; name=" + name, "base64", extra) +
          base64_encode(part.content, 76) + "\r\n";
 }
@@ -99,6 +99,20 @@ std::string join(const std::vector<std::string>& items, const char* separator) {
 }
 
 }  // namespace
+
+std::string content_id(std::string_view name) {
+  std::string out;
+  for (const unsigned char c : name) {
+    if (c > 32 && c < 127 && std::string_view("%()<>@,;:\\\"[]").find(char(c)) == std::string_view::npos) {
+      out += char(c);
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
 
 std::string base64_encode(std::string_view bytes, std::size_t line_length) {
   std::string out;

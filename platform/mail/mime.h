@@ -59,6 +59,11 @@ struct MessageSpec {
   std::string boundary;               // distinct text for the part boundaries
 };
 
+// The Content-ID of a picture of the HTML body named `name`: the name with every byte that a
+// message id cannot hold (beyond printable ASCII, blanks, "%" and ()<>@,;:\"[]) written as %XX,
+// the form a "cid:" address in the HTML gives it, so that no name can end the header early.
+std::string content_id(std::string_view name);
+
 // The first value of a message that cannot be sent as given; "" when all are fine.
 std::string check_message(const MessageSpec& spec);
 

@@ -161,4 +161,35 @@ TEST(MimeTest, AttachmentNamesAreQuotedAndEscaped) {
   EXPECT_EQ(mail::quoted_string("a\"b\\c"), "\"a\\\"b\\\\c\"");
 }
 
+// A picture's Content-ID holds its name as a "cid:" address writes it: a name cannot close the
+// id, start a header line of its own or carry bytes a message id cannot hold.
+TEST(MimeTest, PictureIdsHoldTheirNameAsACidAddressWritesIt) {
+  const struct {
+    std::string name;
+    std::string id;
+  } cases[] = {
+      {"logo.bmp", "logo.bmp"},
+      {"mi logo.bmp", "mi%20logo.bmp"},
+      {"a>\r\nBcc: x@y.test", "a%3E%0D%0ABcc%3A%20x%40y.test"},
+      {"A\xF1o<1>.bmp", "A%F1o%3C1%3E.bmp"},
+      {"100%.bmp", "100%25.bmp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(mail::content_id(c.name), c.id);
+    mail::MessageSpec spec;
+    spec.from = "a@b.test";
+    spec.to = {"c@d.test"};
+    spec.text = "x";
+    spec.html = "<img src=\"cid:" + c.id + "\">";
+    spec.boundary = "B";
+    spec.inline_parts = {{c.name, "data"}};
+    if (!mail::check_message(spec).empty()) continue;  // a name the message refuses as a whole
+    const std::string message = mail::compose(spec);
+    EXPECT_NE(message.find("\r\nContent-ID: <" + c.id + ">\r\n"), std::string::npos) << message;
+    EXPECT_EQ(message.find("\r\nBcc:"), std::string::npos) << message;
+  }
+}
+
 }  // namespace
+
