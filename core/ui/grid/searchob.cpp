@@ -8,6 +8,7 @@
 #include "core/ui/interface_helpers.h"
 #include "core/ui/msgbox.h"
 #include "core/ui/subclass.h"
+#include "core/winbridge/handles.h"
 #include "platform/dbf/workarea.h"
 #include "platform/xbase/text.h"
 
@@ -122,11 +123,7 @@ LRESULT SEARCHOB::WndSimAccel(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wPa
   return pass_on(nIndex, h, nMsg, wParam, lParam);
 }
 
-std::string SEARCHOB::text_of(int id) const {
-  char buf[256] = {};
-  GetDlgItemTextA(hwnd, id, buf, sizeof buf);
-  return xb::rtrim(buf);
-}
+std::string SEARCHOB::text_of(int id) const { return xb::rtrim(wb::window_text(GetDlgItem(hwnd, id))); }
 
 void SEARCHOB::LOAD_LAST_SEARCHES() {
   LastSearch->CLEAR();
