@@ -1,7 +1,5 @@
 #include "core/framework/desktop.h"
 
-#include <vector>
-
 #include "core/framework/app.h"
 #include "core/framework/statusbar.h"
 #include "core/winbridge/drawing.h"
@@ -44,18 +42,6 @@ void EXITAPP() {
   oApp->lAppReady = true;
   wb::set_dispatch_error_handler([](std::exception_ptr) {});
   if (oApp->hwnd) PostMessageA(oApp->hwnd, WM_CLOSE, 0, 0);
-}
-
-int PROCDEPTH() {
-  // The frames above this one; the capture's count is limited per call, so it is asked again
-  // further up until a call finds no more.
-  int depth = 0;
-  std::vector<void*> frames(62);
-  for (;;) {
-    const USHORT n = CaptureStackBackTrace(DWORD(depth + 1), DWORD(frames.size()), frames.data(), nullptr);
-    depth += n;
-    if (n < frames.size()) return depth;
-  }
 }
 
 void KILLTASK() { throw xb::Break(); }

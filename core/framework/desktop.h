@@ -42,8 +42,6 @@ void STATBAR(const std::string& cText);
 // Ends the program through its frame: marks the frame ready, lets no further error reach the
 // user and posts WM_CLOSE to the frame.
 void EXITAPP();
-// The depth of the calling thread's stack, in frames.
-int PROCDEPTH();
 // Leaves the current guarded sequence.
 [[noreturn]] void KILLTASK();
 // The system help for cFile with the command and its data; false when it could not start.
