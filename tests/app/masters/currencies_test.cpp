@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/data/company.h"
-#include "core/winbridge/handles.h"
 #include "tests/app/masters/window_fixture.h"
 
 namespace {
@@ -29,25 +28,8 @@ class CurrenciesTest : public masters_test::MastersWindowTest {
   }
   MONEDA* open() { return opened(masters::open_MONEDA(nullptr, kCompany)); }
   std::uint32_t dolar_ = 0;
-  // Runs the dialog the action opens: the texts typed into its controls, then "&Aceptar";
-  // a refusal cancels the dialog. Answers whether the dialog ended by the save.
   bool through_dialog(const std::function<void()>& action, const std::vector<std::pair<int, std::string>>& typed) {
-    bool sent = false, refused = false;
-    testsupport::ModalScript script([&] {
-      HWND h = dialog("Mantenimiento de Moneda");
-      if (!h) return false;
-      if (sent) {  // still open after "&Aceptar": refused
-        refused = true;
-        SendMessageA(h, WM_COMMAND, IDCANCEL, 0);
-        return true;
-      }
-      for (const auto& [id, text] : typed) testsupport::type_into(GetDlgItem(h, id), text);
-      sent = true;
-      SendMessageA(h, WM_COMMAND, IDOK, 0);
-      return false;
-    });
-    action();
-    return sent && !refused;
+    return MastersWindowTest::through_dialog("Mantenimiento de Moneda", action, typed);
   }
 };
 

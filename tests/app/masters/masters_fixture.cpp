@@ -48,6 +48,12 @@ bool deleted(const std::string& table, std::uint32_t recno) {
   return t->table().deleted();
 }
 
+double number(const std::string& table, std::uint32_t recno, const std::string& name) {
+  data::ScopedTable t(USE(nullptr, table));
+  t->table().go_to(recno);
+  return t->table().get(name).number();
+}
+
 std::string MastersTest::dbf(const std::string& table) const { return folder_->str() + "BASES\\" + table + ".DBF"; }
 
 }  // namespace masters_test

@@ -15,7 +15,7 @@
 
 namespace masters_test {
 
-inline constexpr char kCompany[] = "DEMO";
+inline constexpr char kCompany[] = "ALFA";  // no demo rows: the tests own every row
 inline constexpr char kOtherCompany[] = "OTRA";
 
 // Text fields of one row.
@@ -29,6 +29,8 @@ std::uint32_t add(const std::string& table, const Fields& fields);
 // The text of a field of row `recno`, trailing blanks cut.
 std::string field(const std::string& table, std::uint32_t recno, const std::string& name);
 bool deleted(const std::string& table, std::uint32_t recno);
+// A numeric field of row `recno`.
+double number(const std::string& table, std::uint32_t recno, const std::string& name);
 
 class MastersTest : public testing::Test {
  protected:

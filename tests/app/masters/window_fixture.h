@@ -12,6 +12,7 @@
 
 #include "app/masters/master_list.h"
 #include "core/ui/grid/row_text.h"
+#include "core/winbridge/handles.h"
 #include "tests/app/masters/masters_fixture.h"
 #include "tests/core/ui/frame_fixture.h"
 #include "platform/xbase/text.h"
@@ -74,6 +75,37 @@ class MastersWindowTest : public uitest::FrameTest {
     HWND h = FindWindowA("#32770", caption);
     if (!h || !IsWindowVisible(h) || GetWindowThreadProcessId(h, nullptr) != GetCurrentThreadId()) return nullptr;
     return h;
+  }
+  // Runs the modal dialog `caption` that `action` opens: `fill_in` works on it, then
+  // "Aceptar"; a dialog still open after that was refused and is cancelled. Whether it ended by
+  // the save.
+  static bool through_dialog(const char* caption, const std::function<void()>& action,
+                             const std::function<void(HWND)>& fill_in) {
+    bool sent = false, refused = false, seen = false;
+    testsupport::ModalScript script([&] {
+      HWND h = dialog(caption);
+      if (!h) return false;
+      seen = true;
+      if (sent) {
+        refused = true;
+        SendMessageA(h, WM_COMMAND, IDCANCEL, 0);
+        return true;
+      }
+      fill_in(h);
+      sent = true;
+      SendMessageA(h, WM_COMMAND, IDOK, 0);
+      return false;
+    });
+    action();
+    EXPECT_TRUE(seen) << caption << " never showed";
+    return sent && !refused;
+  }
+  // The same with texts typed into controls.
+  static bool through_dialog(const char* caption, const std::function<void()>& action,
+                             const std::vector<std::pair<int, std::string>>& typed) {
+    return through_dialog(caption, action, [&](HWND h) {
+      for (const auto& [id, text] : typed) testsupport::type_into(GetDlgItem(h, id), text);
+    });
   }
   static std::vector<std::string> texts(const std::vector<data::Message>& messages) {
     std::vector<std::string> t;
