@@ -13,7 +13,7 @@ namespace masters {
 namespace {
 
 constexpr char kListDialog[] = "MONEDA";
-constexpr char kEditDialog[] = "E_CONCEPT5";
+constexpr char kEditDialog[] = "EDIT_CONCEPT5";
 constexpr char kSettingsDialog[] = "DEF_MOV";
 
 // The check boxes of the concept dialog and their fields.

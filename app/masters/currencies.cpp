@@ -15,7 +15,7 @@ namespace masters {
 namespace {
 
 constexpr char kDialog[] = "MONEDA";
-constexpr char kEditDialog[] = "E_MONEDA";
+constexpr char kEditDialog[] = "EDIT_MONEDA";
 constexpr char kMinimumPicture[] = "999,999.99";
 
 ListLayout layout(MONEDA* self) {

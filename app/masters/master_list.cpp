@@ -6,6 +6,7 @@
 #include "core/data/company.h"
 #include "core/data/locks.h"
 #include "core/data/messages.h"
+#include "core/ui/app.h"
 #include "core/ui/grid/wbrowse.h"
 #include "core/ui/msgbox.h"
 #include "core/ui/wait.h"
@@ -56,8 +57,18 @@ bool MasterList::has_current() {
 }
 
 void MasterList::refresh(std::uint32_t recno) {
-  if (recno) rows().go_to(recno);
-  ORDERSHOW(0, 0, recno);
+  if (!has_orders()) {
+    if (recno) {
+      rows().go_to(recno);
+    } else {
+      rows().go_top();
+    }
+    grid_.REFRESHALL();
+    return;
+  }
+  // From the top of the company's rows: placing the row lower hides the rows above it.
+  (void)recno;
+  ORDERSHOW();
 }
 
 bool MasterList::confirm(const std::string& question) {
@@ -161,8 +172,9 @@ void MasterList::ONNCDESTROY() {
 }
 
 bool run_under_wait(RecodeRun run) {
+  // The wait window is a child of the frame: a run without one (unattended) shows none.
   ui::WAIT wait;
-  const bool shown = wait.NEW();
+  const bool shown = ui::frame() && IsWindow(ui::frame()->hwnd) && wait.NEW();
   if (shown) wait.PUT_TEXT("Un momento por favor...");
   auto progress = std::move(run.progress);
   run.progress = [&](const std::string& line) {

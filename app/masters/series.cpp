@@ -10,7 +10,7 @@ namespace masters {
 namespace {
 
 constexpr char kDialog[] = "MANT_SERIAL";
-constexpr char kEditDialog[] = "E_SERIAL";
+constexpr char kEditDialog[] = "EDIT_SERIAL";
 constexpr char kNoModule[] = "---";
 
 struct Module {
@@ -28,7 +28,8 @@ ListLayout series_list(MANT_SER* self) {
   l.dialog = kDialog;
   l.table = "SERIALES";
   l.order = "SERIAL3";
-  l.columns = {{"Código", "CODIGO", std::string(15, 'X'), "SERIAL4"},
+  // The grid keeps order SERIAL3, the module's scope: no column sorts it by another.
+  l.columns = {{"Código", "CODIGO", std::string(15, 'X'), ""},
                {"Descripción", "DESCRIP", std::string(40, 'X'), ""},
                {"Prefijo", "PREFIJO", std::string(10, 'X'), ""},
                {"Último", "NUMERO", "99,999,999", ""},
@@ -118,8 +119,6 @@ bool MANT_SER::SAVE(const Form& form, std::uint32_t recno) {
     t.put("MUTUO", xb::Value(form.mutuo));
     t.put("MODULO", xb::Value(module_));
   });
-  SETOBORDER(1);
-  ORDERSHOW();
   return saved;
 }
 

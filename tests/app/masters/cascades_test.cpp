@@ -58,6 +58,12 @@ std::vector<Seed> families(const std::function<Seed(const std::string& table, co
   return seeds;
 }
 
+// A deletion takes the bank's documents; the deposit concepts that name the bank stay.
+void keep_deposit_concepts(std::vector<Seed>& seeds) {
+  for (Seed& s : seeds)
+    if (s.table == "CON_HLIB") s.gone = false;
+}
+
 struct Case {
   const char* name;
   std::function<std::vector<RecodeStep>()> steps;
@@ -79,7 +85,6 @@ std::vector<Case> cases() {
     s.push_back({"T_CAMBIO", {{"MONEDA1", "01"}, {"MONEDA2", "02"}}, {{"MONEDA1", "01"}, {"MONEDA2", "03"}}});
     s.push_back({"T_CAMBIO", {{"MONEDA1", "01"}, {"MONEDA2", "02"}}, {{"MONEDA1", "01"}, {"MONEDA2", "03"}}});
     s.push_back(kept("CUEN_LIB", {{"BANCO", "B1"}, {"CUENTA", "C1"}, {"MONEDA", "02"}}));
-    s.push_back(kept("ENC_LIB", {{"BANCO", "B1"}, {"CUENTA", "C1"}, {"MONEDA", "02"}}));
     all.push_back({"currency 02 to 03", [] { return masters::currency_recode(kCompany, "02", "03"); }, s});
   }
   {
@@ -123,6 +128,7 @@ std::vector<Case> cases() {
          }))
       s.push_back(k);
     s.push_back(kept("ENTIDA", {{"CODIGO", "B1"}}));
+    keep_deposit_concepts(s);
     all.push_back({"account B1/C1 deleted", [] { return masters::account_delete(kCompany, "B1", "C1"); }, s});
   }
   {
@@ -138,6 +144,7 @@ std::vector<Case> cases() {
       s.push_back(k);
     s.push_back(gone("ENTIDA", {{"CODIGO", "B1"}}));
     s.push_back(kept("ENTIDA", {{"CODIGO", "B10"}}));
+    keep_deposit_concepts(s);
     all.push_back({"bank B1 deleted", [] { return masters::bank_delete(kCompany, "B1"); }, s});
   }
   all.push_back({"concept 01 to 05",

@@ -110,7 +110,9 @@ TEST_F(CodeMasterTest, AGroupCodeIsRefusedWhenTheCompanyHasItAndNothingElseFollo
     const std::size_t before = messages_.messages().size();
     EXPECT_EQ(w->SAVE(c.texts, c.recno), c.saved);
     EXPECT_EQ(messages_.messages().size(), before + (c.saved ? 0 : 1));
-    if (!c.saved) EXPECT_EQ(messages_.messages().back().text, "El Código ya existe");
+    if (!c.saved) {
+      EXPECT_EQ(messages_.messages().back().text, "El Código ya existe");
+    }
   }
   EXPECT_EQ(field("GR_C_LIB", group, "CODIGO"), "G9");
   EXPECT_EQ(field("CUEN_LIB", account, "COD_GR_CUB"), "G1");

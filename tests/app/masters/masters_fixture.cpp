@@ -12,7 +12,8 @@ std::vector<std::string> master_tables() {
           "ENC_HLIB", "ENTIDA",   "CUEN_LIB", "DET_CHEQ", "DET_CHE2", "DET_CHE3", "DET_CHE4",
           "PDET_CHE", "PDET_CH2", "ENC_LIB",  "DET_LIB",  "DET_LIB2", "DET_LIB3", "DET_LIB4",
           "PENC_LI",  "PDET_LI",  "PDET_LI2", "ENC_CONC", "DET_CONC", "CON_HLIB", "HECHOPOR",
-          "FLUJOS",   "DET_CPG",  "CONCEPT5", "F_CHEQUE", "GR_C_LIB", "GR_CONC5", "SERIALES"};
+          "FLUJOS",   "DET_CPG",  "CONCEPT5", "F_CHEQUE", "GR_C_LIB", "GR_CONC5", "SERIALES",
+          "LIGAS",    "PREDET_P"};
 }
 
 void MastersTest::SetUp() {

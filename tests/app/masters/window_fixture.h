@@ -43,7 +43,9 @@ class MastersWindowTest : public uitest::FrameTest {
   // A window that opened, closed at the end of the test.
   template <class T>
   T* opened(T* window) {
-    EXPECT_NE(window, nullptr);
+    EXPECT_NE(window, nullptr) << "boxes: " << boxes_.size() << (boxes_.empty() ? "" : " " + boxes_.back().text)
+                               << " messages: " << messages_.messages().size()
+                               << (messages_.messages().empty() ? "" : " " + messages_.messages().back().text);
     if (window) opened_.push_back(window->hwnd);
     drain();
     return window;
@@ -60,6 +62,7 @@ class MastersWindowTest : public uitest::FrameTest {
       if (row.recno == 0) continue;
       std::vector<std::string> cells;
       for (const auto& c : row.cells) cells.push_back(xb::rtrim(c.text));
+      while (!cells.empty() && cells.back().empty()) cells.pop_back();  // the filler column
       rows.push_back(cells);
     }
     return rows;
@@ -81,10 +84,11 @@ class MastersWindowTest : public uitest::FrameTest {
   // the save.
   static bool through_dialog(const char* caption, const std::function<void()>& action,
                              const std::function<void(HWND)>& fill_in) {
-    bool sent = false, refused = false, seen = false;
+    bool sent = false, refused = false, seen = false, saving = false;
     testsupport::ModalScript script([&] {
       HWND h = dialog(caption);
-      if (!h) return false;
+      // While "Aceptar" runs the wait window pumps messages: not a refusal yet.
+      if (!h || saving) return false;
       seen = true;
       if (sent) {
         refused = true;
@@ -92,8 +96,9 @@ class MastersWindowTest : public uitest::FrameTest {
         return true;
       }
       fill_in(h);
-      sent = true;
+      sent = saving = true;
       SendMessageA(h, WM_COMMAND, IDOK, 0);
+      saving = false;
       return false;
     });
     action();
