@@ -21,6 +21,7 @@ bool run_edit_dialog(const std::string& cDialog, const EditDialogSteps& steps) {
       if (!steps.accept || steps.accept(h)) EndDialog(h, 1);
       return 1;
     }
+    if (steps.command) steps.command(h, LOWORD(w), HIWORD(w));
     return 0;
   });
   return end == 1;

@@ -14,6 +14,7 @@ namespace masters {
 struct EditDialogSteps {
   std::function<void(HWND)> fill;    // at WM_INITDIALOG: the controls filled
   std::function<bool(HWND)> accept;  // "Aceptar" (IDOK): true when saved, the dialog ends
+  std::function<void(HWND, int id, int code)> command = {};  // any other control's command
 };
 
 // Runs the dialog; true when it ended by a save.
