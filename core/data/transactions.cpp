@@ -146,14 +146,18 @@ LocalCommit set_local_commit(LocalCommit commit) {
 
 }  // namespace data
 
-bool START_TRANSACTION(int type, std::optional<int> id) {
+namespace data {
+namespace {
+
+// START_TRANSACTION's work; `always` begins one also where ADS.DEF wants none.
+bool start_transaction(int type, std::optional<int> id, bool always) {
   if (XADSTRANS == 1) {
     // Postings never nest; a second start would mix two postings in one journal.
     data::show_message({"No se pudo iniciar la transacción: ya hay una en curso.", "Error",
                         data::MessageIcon::Stop});
     return false;
   }
-  if (!data::transaction_wanted(id)) return true;
+  if (!always && !data::transaction_wanted(id)) return true;
   XA_RECORDS.clear();
   XSERIALS_TAKEN.clear();
   XADSTRANS = 1;
@@ -171,6 +175,28 @@ bool START_TRANSACTION(int type, std::optional<int> id) {
                                std::source_location::current());
   return true;
 }
+
+}  // namespace
+
+Transaction::Transaction(int type) : open_(start_transaction(type, std::nullopt, true)) {}
+
+Transaction::~Transaction() { rollback(); }
+
+void Transaction::rollback() {
+  if (!open_) return;
+  open_ = false;
+  ROLLBACK_TRANSACTION();
+}
+
+bool Transaction::commit() {
+  if (!open_) return false;
+  open_ = false;
+  return END_TRANSACTION();
+}
+
+}  // namespace data
+
+bool START_TRANSACTION(int type, std::optional<int> id) { return data::start_transaction(type, id, false); }
 
 bool END_TRANSACTION() {
   if (XADSTRANS != 1) return true;

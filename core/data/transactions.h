@@ -42,4 +42,26 @@ using LocalCommit = std::function<void(dbf::Workspace&)>;
 LocalCommit set_local_commit(LocalCommit commit);
 using ScopedLocalCommit = HookScope<LocalCommit, set_local_commit>;
 
+// One transaction for the writes of a scope that must be kept or undone whole (a code rewritten
+// in every table that holds it, a master deleted with its documents), begun on both drivers
+// whatever ADS.DEF says: undone when the scope ends without commit(), however it ends (an
+// interrupted sequence, an error, an early return), so that no table is left half changed.
+class Transaction {
+ public:
+  // Begins it (START_TRANSACTION's messages when it cannot); ok() tells whether it is open.
+  explicit Transaction(int type = 2);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  bool ok() const { return open_; }
+  // END_TRANSACTION: whether the changes were kept (a failed commit was rolled back and logged).
+  bool commit();
+  // ROLLBACK_TRANSACTION now, so that what follows (a message) sees the tables as they were.
+  void rollback();
+
+ private:
+  bool open_ = false;
+};
+
 }  // namespace data

@@ -123,6 +123,11 @@ void WDIAG::SHOW_MENU() {
   if (menu_set()) menu_set()(*this);
 }
 
+void WDIAG::set_edit_menu(int context, std::vector<EditEntry> entries) {
+  menu_context_ = context;
+  edit_entries_ = std::move(entries);
+}
+
 void WDIAG::ENABLE_MENUS(bool lColors) {
   if (menus_enabled_ || !hwnd) return;
   menus_enabled_ = true;

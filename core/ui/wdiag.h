@@ -24,6 +24,7 @@
 
 #include "core/data/tables.h"
 #include "core/framework/gdi.h"
+#include "core/ui/menus.h"
 #include "core/ui/wdialog.h"
 
 namespace ui {
@@ -45,6 +46,14 @@ enum WindowMessage : UINT {
 // Asks the main object to rebuild the menu for the active window (the shell installs it).
 using MenuSet = std::function<void(WDIAG&)>;
 MenuSet set_menu_set(MenuSet menu_set);
+
+// One operation of an application window, offered in the frame's "Editar" popup while the window
+// is active: its caption ("" a separator), its menu item id and what it does.
+struct EditEntry {
+  std::string caption;
+  int id = 0;
+  MenuAction action;
+};
 
 // How Open places and shows the window.
 struct OpenOptions {
@@ -82,6 +91,11 @@ class WDIAG : public WDIALOG {
   // --- menus, colours, fonts, input filters
   virtual void SHOW_MENU();
   virtual void HIDE_MENU() {}
+  // The window's menu context (as a rule the id of the menu item that opens it; 0 none) and its
+  // operations, which the frame's menu set reads when the window becomes active.
+  void set_edit_menu(int context, std::vector<EditEntry> entries);
+  int menu_context() const { return menu_context_; }
+  const std::vector<EditEntry>& edit_entries() const { return edit_entries_; }
   bool ISACTIVE() const { return active_; }
   void ENABLE_MENUS(bool lColors);
   // NIL colours keep the system's.
@@ -183,6 +197,8 @@ class WDIAG : public WDIALOG {
   std::map<HWND, std::unique_ptr<DateField>> date_fields_;
   bool active_ = false;
   bool menus_enabled_ = false;
+  int menu_context_ = 0;
+  std::vector<EditEntry> edit_entries_;
   std::shared_ptr<WDIAG*> alive_;
 };
 

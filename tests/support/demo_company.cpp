@@ -1,6 +1,8 @@
 #include "tests/support/demo_company.h"
 
+#include "core/data/locks.h"
 #include "core/data/session.h"
+#include "core/data/tables.h"
 #include "tests/tools/mkbases/data_files.h"
 #include "tools/mkbases/dbf_store.h"
 
@@ -27,6 +29,13 @@ void use_demo_company(const DemoCompany& company) {
   PATH = company.str();
   DEF_RDD = "DBFCDX";
   EXT_MODULO = "CHK";
+}
+
+std::uint32_t add_row(const std::string& table, const std::vector<std::pair<std::string, xb::Value>>& fields) {
+  data::ScopedTable t(USE(nullptr, table));
+  data::NewRecord row(t);
+  for (const auto& [name, value] : fields) t->FieldPut(name, value);
+  return t->RecNo();
 }
 
 }  // namespace testsupport

@@ -1,9 +1,13 @@
 // A program folder holding the demo company, for the tests of the layers above the table engine.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/xbase/value.h"
 
 #include "tests/support/temp_dir.h"
 
@@ -28,5 +32,9 @@ class DemoCompany {
 // The session as the program has it on the folder's local tables: every session global at its
 // default, then PATH at the folder, the local table driver and the module code CHK.
 void use_demo_company(const DemoCompany& company);
+
+// Appends a row with the fields to a shared table of the session's folder (opened and closed
+// for it); answers its record number.
+std::uint32_t add_row(const std::string& table, const std::vector<std::pair<std::string, xb::Value>>& fields);
 
 }  // namespace testsupport

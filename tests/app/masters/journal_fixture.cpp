@@ -51,11 +51,7 @@ void JournalTest::set_company(const char* field, const xb::Value& value) {
 
 void JournalTest::add_row(const char* table,
                           std::initializer_list<std::pair<const char*, xb::Value>> fields) {
-  TableRef t = USE(nullptr, table);
-  ADD_NEW_REC(t);
-  for (const auto& [name, value] : fields) t->FieldPut(name, value);
-  UNLOCK_NEW_REC(t);
-  KILLTABLA(t);
+  testsupport::add_row(table, {fields.begin(), fields.end()});
 }
 
 }  // namespace journal_test

@@ -3,15 +3,21 @@
 //   company DEMO with one line, keeps the header locked, creates the ready file, waits (at most
 //   a minute) for the go file, then deletes its header and line, as a cancelled document does,
 //   and lets go.
+// journal_helper put <program folder> <table> <recno> <field> <number>
+//   another workstation's change of one number: the record locked, the field written, let go
+//   (a cheque lowering an account's balance, a document taking the next number of a series).
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <thread>
 
 #include "app/masters/conta_transaction.h"
+#include "core/data/locks.h"
 #include "core/data/messages.h"
+#include "core/data/tables.h"
 #include "core/data/session.h"
 #include "platform/win32/windows.h"
 #include "platform/xbase/dates.h"
@@ -27,9 +33,23 @@ bool wait_for(const std::string& path) {
   return true;
 }
 
+// The number written into one field of one record, under the record's lock.
+int put(const std::string& folder, const char* table, const char* recno, const char* field, const char* number) {
+  data::MessageRecorder quiet;
+  PATH = folder + "\\";
+  DEF_RDD = "DBFCDX";
+  EXT_MODULO = "CHK";
+  data::ScopedTable t(USE(nullptr, table));
+  t->table().go_to(std::uint32_t(std::atol(recno)));
+  const data::RecordLock lock(t);
+  t->table().put(field, xb::Value(std::atof(number)));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 7 && std::string(argv[1]) == "put") return put(argv[2], argv[3], argv[4], argv[5], argv[6]);
   if (argc != 5 || std::string(argv[1]) != "header") {
     std::fprintf(stderr, "usage: journal_helper header <program folder> <ready> <go>\n");
     return 1;

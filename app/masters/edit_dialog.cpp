@@ -1,0 +1,62 @@
+#include "app/masters/edit_dialog.h"
+
+#include "core/ui/wdialog.h"
+#include "core/winbridge/handles.h"
+#include "platform/xbase/text.h"
+
+namespace masters {
+
+bool run_edit_dialog(const std::string& cDialog, const EditDialogSteps& steps) {
+  const std::int32_t end = ui::DIALOG_BOX(nullptr, cDialog, [&](HWND h, UINT msg, WPARAM w, LPARAM) -> std::int32_t {
+    if (msg == WM_INITDIALOG) {
+      if (steps.fill) steps.fill(h);
+      return 1;
+    }
+    if (msg != WM_COMMAND) return 0;
+    if (LOWORD(w) == IDCANCEL) {
+      EndDialog(h, 0);
+      return 1;
+    }
+    if (LOWORD(w) == IDOK) {
+      if (!steps.accept || steps.accept(h)) EndDialog(h, 1);
+      return 1;
+    }
+    if (steps.command) steps.command(h, LOWORD(w), HIWORD(w));
+    return 0;
+  });
+  return end == 1;
+}
+
+std::string item_text(HWND dialog, int id) { return xb::rtrim(wb::window_text(GetDlgItem(dialog, id))); }
+
+void set_item_text(HWND dialog, int id, const std::string& text) { SetDlgItemTextA(dialog, id, text.c_str()); }
+
+bool item_checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+void set_item_checked(HWND dialog, int id, bool checked) {
+  CheckDlgButton(dialog, id, checked ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void fill_combo(HWND combo, const std::vector<ComboEntry>& entries) {
+  SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+  for (const ComboEntry& e : entries) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.text.c_str()));
+}
+
+std::string combo_code(HWND combo, const std::vector<ComboEntry>& entries) {
+  const LRESULT at = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+  if (at < 0 || std::size_t(at) >= entries.size()) return "";
+  return entries[std::size_t(at)].code;
+}
+
+void select_combo_code(HWND combo, const std::vector<ComboEntry>& entries, const std::string& code) {
+  const std::string wanted = xb::rtrim(code);
+  WPARAM at = WPARAM(-1);
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (xb::rtrim(entries[i].code) == wanted && !wanted.empty()) {
+      at = WPARAM(i);
+      break;
+    }
+  SendMessageA(combo, CB_SETCURSEL, at, 0);
+}
+
+}  // namespace masters

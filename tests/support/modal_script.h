@@ -1,0 +1,51 @@
+// A script that drives a modal dialog from inside its own message loop, and typing into an edit
+// as the keyboard does.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/win32/windows.h"
+
+namespace testsupport {
+
+// Runs `step` from a thread timer until it answers true: the modal loop of a dialog dispatches
+// the timer, so the step sees the dialog while it runs.
+class ModalScript {
+ public:
+  explicit ModalScript(std::function<bool()> step) {
+    current() = std::move(step);
+    timer_ = SetTimer(nullptr, 0, 30, &ModalScript::tick);
+  }
+  ~ModalScript() {
+    KillTimer(nullptr, timer_);
+    current() = nullptr;
+  }
+  ModalScript(const ModalScript&) = delete;
+  ModalScript& operator=(const ModalScript&) = delete;
+
+ private:
+  static std::function<bool()>& current() {
+    static std::function<bool()> f;
+    return f;
+  }
+  static void CALLBACK tick(HWND, UINT, UINT_PTR id, DWORD) {
+    if (current() && current()()) {
+      current() = nullptr;
+      KillTimer(nullptr, id);
+    }
+  }
+  UINT_PTR timer_ = 0;
+};
+
+// Types the text into the edit control as the keyboard does, one WM_CHAR a character, and
+// answers what the control then holds.
+inline std::string type_into(HWND edit, const std::string& text) {
+  SetWindowTextA(edit, "");
+  for (unsigned char c : text) SendMessageA(edit, WM_CHAR, WPARAM(c), 0);
+  char held[128] = {};
+  GetWindowTextA(edit, held, sizeof held);
+  return held;
+}
+
+}  // namespace testsupport
