@@ -359,4 +359,14 @@ TEST(WindowAlertTest, ShowsValuesAsText) {
   EXPECT_EQ(shown_by_alert(true), "");
 }
 
+
+// Templates of two resource files whose names mix "_" and letters are all found by name: the
+// program's resource directories are put in the loader's order after linking.
+TEST(WindowTest, NamedTemplatesOfMergedResourceFilesAreFound) {
+  for (const char* name : {"DEF_ORDEN", "MANTZ", "D_GR_ORDEN", "MANT_ORDEN", "DGR_ORDEN"}) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(FindResourceA(GetModuleHandleA(nullptr), name, MAKEINTRESOURCEA(5)), nullptr);
+  }
+}
+
 }  // namespace
