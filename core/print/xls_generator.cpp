@@ -2,9 +2,8 @@
 
 #include "platform/win32/windows.h"
 
-#include <shellapi.h>
-
 #include <memory>
+#include <utility>
 
 #include "core/data/date_time.h"
 #include "core/data/session.h"
@@ -95,7 +94,7 @@ int XLSHEETSETPICTURE2(xls::Sheet*, int, int, int, int, int) { return 0; }
 int XLBOOKSAVE(xls::Workbook* book, const std::string& file) { return book && book->save(file) ? 1 : 0; }
 void XLBOOKRELEASE(xls::Workbook* book) { delete book; }
 
-namespace print {
+namespace prn {
 namespace {
 
 constexpr const char* kXlsEnding = ".XLS";
@@ -107,11 +106,21 @@ struct HandleCloser {
 };
 using FileHandle = std::unique_ptr<void, HandleCloser>;
 
+WorkbookOpener& workbook_opener() {
+  static WorkbookOpener opener = [](const std::string& path) {
+    return wb::SHELLEXECUTE(reinterpret_cast<wb::Handle>(XAPPHANDLE), xb::Value("open"), xb::Value(path), xb::Value(), xb::Value(),
+                            SW_SHOWNORMAL) > 32;
+  };
+  return opener;
+}
+
 bool always_replaced(unsigned char c) {
   return c < 0x20 || c == '?' || c == '*' || c == '"' || c == '<' || c == '>' || c == '|';
 }
 
 }  // namespace
+
+WorkbookOpener set_workbook_opener(WorkbookOpener opener) { return std::exchange(workbook_opener(), std::move(opener)); }
 
 std::string CORRECT_NAME(const std::string& name, bool reduced) {
   const std::string full = ":\\./#$%&!";
@@ -159,7 +168,7 @@ std::string save_new_workbook(const xls::Workbook& book, const std::string& fold
 XLS_GENERATOR::XLS_GENERATOR(const XlsReport* report, const std::string& folder, const std::string& file_name,
                              const std::string& sheet_name)
     : obj(report) {
-  XLSOPEN(folder, CORRECT_NAME(file_name, true), safe_sheet_name(sheet_name));
+  XLSOPEN(folder, CORRECT_NAME(file_name, true), sheet_name);
   yOffset = 8;
 }
 
@@ -170,8 +179,9 @@ void XLS_GENERATOR::XLSOPEN(const std::string& folder, const std::string& file_n
   fDir = folder;
   fName = file_name;
   book = XLCREATEBOOK();
-  sheets.push_back(XLBOOKADDSHEET(book, sheet_name.empty() ? "HOJA 1"
-                                        : xb::alltrim(sheet_name).empty() ? "Hoja 1" : sheet_name));
+  sheets.push_back(XLBOOKADDSHEET(book, sheet_name.empty()                  ? "HOJA 1"
+                                        : xb::alltrim(sheet_name).empty() ? "Hoja 1"
+                                                                          : safe_sheet_name(sheet_name)));
   custFormats = {XLBOOKADDCUSTOMNUMFORMAT(book, "#,##0.00"), XLBOOKADDCUSTOMNUMFORMAT(book, "dd/mm/yyyy")};
 
   auto font = [&](const char* face, int points, bool bold) {
@@ -235,7 +245,8 @@ bool XLS_GENERATOR::XLSWRITE(int row, int column, const xb::Value& value, bool b
     bold = 1;
   }
   xls::Format* format = dataFormat[std::size_t(group + (boxed ? 2 : 0) + (bold ? 1 : 0))];
-  int r = row + yOffset, c = column - 1;
+  // Row 1 is the sheet's ninth row, below the head's eight.
+  int r = row + yOffset - 1, c = column - 1;
   if (group == 0) return XLSHEETWRITESTR(active(), r, c, value.text(), format) == 1;
   if (group == 4) return XLSHEETWRITENUM(active(), r, c, value.number(), format) == 1;
   xb::Date d = value.date();
@@ -285,8 +296,7 @@ std::string XLS_GENERATOR::XLSCLOSE(const XlsCloseOptions& o) {
       if (wait.NEW()) wait.PUT_TEXT("Un momento por favor...", "Cargando EXCEL: " + name);
     }
     std::string path = fDir + used;
-    HINSTANCE r = ShellExecuteA(XAPPHANDLE, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-    if (reinterpret_cast<INT_PTR>(r) <= 32)
+    if (!workbook_opener()(path))
       ui::MESSAGE_BOX("No se pudo abrir el archivo. Se encuentra en:\r" + path, "Atención", MB_ICONINFORMATION);
   }
   return used;
@@ -309,4 +319,4 @@ std::size_t XLS_GENERATOR::rows_refused() const {
   return n;
 }
 
-}  // namespace print
+}  // namespace prn

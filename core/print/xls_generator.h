@@ -9,9 +9,11 @@
 // box with its full path and an empty answer; nothing is opened then.
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/data/hook_scope.h"
 #include "platform/xbase/value.h"
 #include "platform/xls/workbook.h"
 
@@ -43,7 +45,7 @@ int XLSHEETSETPICTURE2(xls::Sheet* sheet, int row, int column, int id, int width
 int XLBOOKSAVE(xls::Workbook* book, const std::string& file);
 void XLBOOKRELEASE(xls::Workbook* book);
 
-namespace print {
+namespace prn {
 
 // What the generator asks of the report it writes for (the printer object in spreadsheet mode).
 class XlsReport {
@@ -55,6 +57,12 @@ class XlsReport {
   // heading list, so that the column count is used.
   virtual std::vector<int> stamp_columns() const = 0;
 };
+
+// How a saved workbook is shown to the user: the shell's "open" of its full path; true when it
+// opened. Installs another (tests) and answers the one it replaces.
+using WorkbookOpener = std::function<bool(const std::string& path)>;
+WorkbookOpener set_workbook_opener(WorkbookOpener opener);
+using ScopedWorkbookOpener = data::HookScope<WorkbookOpener, set_workbook_opener>;
 
 // Safe names: ":", "\", ".", "/", "#", "$", "%", "&", "!", and "?", "*", '"', "<", ">", "|" and
 // control characters become "-". The reduced form (for the file name given at creation) changes
@@ -127,4 +135,4 @@ class XLS_GENERATOR {
 std::string save_new_workbook(const xls::Workbook& book, const std::string& folder, const std::string& name,
                               std::string& error);
 
-}  // namespace print
+}  // namespace prn

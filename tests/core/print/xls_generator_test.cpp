@@ -18,7 +18,7 @@ struct Box {
   std::string text, title;
 };
 
-class XLS_GENERATORTest : public ::testing::Test {
+class XlsGeneratorTest : public ::testing::Test {
  protected:
   std::vector<Box> boxes_;
   ui::ScopedMessageBoxHook hook_{[this](HWND, const std::string& text, const std::string& title, UINT) {
@@ -27,9 +27,9 @@ class XLS_GENERATORTest : public ::testing::Test {
   }};
   testsupport::TempDir dir_;
 
-  std::string close(print::XLS_GENERATOR& xls, const std::string& name, const std::string& logo = "",
+  std::string close(prn::XLS_GENERATOR& xls, const std::string& name, const std::string& logo = "",
                     int columns = 3) {
-    print::XlsCloseOptions o;
+    prn::XlsCloseOptions o;
     o.title = "Informe";
     o.subtitles = {"uno", "dos", "tres"};
     o.logo = logo;
@@ -40,7 +40,7 @@ class XLS_GENERATORTest : public ::testing::Test {
   }
 };
 
-TEST_F(XLS_GENERATORTest, NamesOfTheSavedFiles) {
+TEST_F(XlsGeneratorTest, NamesOfTheSavedFiles) {
   struct Case {
     const char* name;
     std::string given, saved;
@@ -54,7 +54,7 @@ TEST_F(XLS_GENERATORTest, NamesOfTheSavedFiles) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    print::XLS_GENERATOR xls(nullptr, dir_.str(), "T0000001.XLS", "Hoja");
+    prn::XLS_GENERATOR xls(nullptr, dir_.str(), "T0000001.XLS", "Hoja");
     xls.XLSWRITE(1, 1, xb::Value("x"));
     EXPECT_EQ(close(xls, c.given), c.saved);
     EXPECT_TRUE(std::filesystem::exists(dir_ / c.saved));
@@ -64,16 +64,16 @@ TEST_F(XLS_GENERATORTest, NamesOfTheSavedFiles) {
 
 // A file that appears under the name first (another station closing the same title) is never
 // opened: the next number is taken and that file keeps its bytes.
-TEST_F(XLS_GENERATORTest, AnExistingFileIsNeverWrittenOver) {
+TEST_F(XlsGeneratorTest, AnExistingFileIsNeverWrittenOver) {
   std::ofstream(dir_ / "Bancos.XLS") << "otra estacion";
-  print::XLS_GENERATOR xls(nullptr, dir_.str(), "", "Hoja");
+  prn::XLS_GENERATOR xls(nullptr, dir_.str(), "", "Hoja");
   EXPECT_EQ(close(xls, "Bancos"), "Bancos (2).XLS");
   EXPECT_EQ(testsupport::read_all(dir_ / "Bancos.XLS"), "otra estacion");
 }
 
-TEST_F(XLS_GENERATORTest, AFolderThatDoesNotExistIsAnError) {
+TEST_F(XlsGeneratorTest, AFolderThatDoesNotExistIsAnError) {
   std::string folder = (dir_ / "no existe").string() + "\\";
-  print::XLS_GENERATOR xls(nullptr, folder, "", "Hoja");
+  prn::XLS_GENERATOR xls(nullptr, folder, "", "Hoja");
   xls.XLSWRITE(1, 1, xb::Value("x"));
   EXPECT_EQ(close(xls, "Clientes"), "");
   ASSERT_EQ(boxes_.size(), 1u);
@@ -81,7 +81,7 @@ TEST_F(XLS_GENERATORTest, AFolderThatDoesNotExistIsAnError) {
   EXPECT_NE(boxes_[0].text.find(folder + "Clientes.XLS"), std::string::npos) << boxes_[0].text;
 }
 
-TEST_F(XLS_GENERATORTest, SheetNames) {
+TEST_F(XlsGeneratorTest, SheetNames) {
   struct Case {
     const char* name;
     std::string given, expected;
@@ -94,21 +94,21 @@ TEST_F(XLS_GENERATORTest, SheetNames) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    print::XLS_GENERATOR xls(nullptr, dir_.str(), "", c.given);
+    prn::XLS_GENERATOR xls(nullptr, dir_.str(), "", c.given);
     EXPECT_EQ(xls.workbook()->sheet(0)->name(), c.expected);
   }
 }
 
-struct BoxedRows : print::XlsReport {
+struct BoxedRows : prn::XlsReport {
   bool boxed_row(int row) const override { return row == 3; }
   std::vector<int> stamp_columns() const override { return {}; }
 };
 
-TEST_F(XLS_GENERATORTest, CellsAndHeadAsXlrdReadsThem) {
+TEST_F(XlsGeneratorTest, CellsAndHeadAsXlrdReadsThem) {
   if (!testsupport::xlrd_available()) GTEST_SKIP() << "xlrd is missing on the host";
   XUSER_ABREVIA = "ADM";
   BoxedRows report;
-  print::XLS_GENERATOR xls(&report, dir_.str(), "", "Hoja");
+  prn::XLS_GENERATOR xls(&report, dir_.str(), "", "Hoja");
   xls.XLSWRITE(1, 1, xb::Value("Año"));
   xls.XLSWRITE(1, 2, xb::Value(1234.5));
   xls.XLSWRITE(1, 3, xb::Value(xb::make_date(1997, 3, 5)));
@@ -159,9 +159,9 @@ TEST_F(XLS_GENERATORTest, CellsAndHeadAsXlrdReadsThem) {
   EXPECT_EQ(read.widths.at({0, 1}), 15 * 256);
 }
 
-TEST_F(XLS_GENERATORTest, WithoutALogoNoTitleRows) {
+TEST_F(XlsGeneratorTest, WithoutALogoNoTitleRows) {
   if (!testsupport::xlrd_available()) GTEST_SKIP() << "xlrd is missing on the host";
-  print::XLS_GENERATOR xls(nullptr, dir_.str(), "", "Hoja");
+  prn::XLS_GENERATOR xls(nullptr, dir_.str(), "", "Hoja");
   xls.XLSWRITE(1, 1, xb::Value("x"));
   testsupport::ReadWorkbook read = testsupport::read_with_xlrd(dir_ / close(xls, "Sin logo", "", 2));
   ASSERT_EQ(read.error, "");
@@ -171,8 +171,8 @@ TEST_F(XLS_GENERATORTest, WithoutALogoNoTitleRows) {
   EXPECT_EQ(read.cell(0, 7, 2), nullptr);
 }
 
-TEST_F(XLS_GENERATORTest, RowsPastTheFormatAreCounted) {
-  print::XLS_GENERATOR xls(nullptr, dir_.str(), "", "Hoja");
+TEST_F(XlsGeneratorTest, RowsPastTheFormatAreCounted) {
+  prn::XLS_GENERATOR xls(nullptr, dir_.str(), "", "Hoja");
   EXPECT_TRUE(xls.XLSWRITE(xls::kMaxRows - 8, 1, xb::Value(1.0)));
   EXPECT_FALSE(xls.XLSWRITE(xls::kMaxRows - 7, 1, xb::Value(1.0)));
   EXPECT_EQ(xls.rows_refused(), 1u);
