@@ -8,6 +8,7 @@
 #include "core/data/session.h"
 #include "core/data/table_session.h"
 #include "core/data/waits.h"
+#include "core/print/grid_export_window.h"
 #include "core/ui/msgbox.h"
 #include "core/ui/toolbar.h"
 #include "core/winbridge/types.h"
@@ -108,6 +109,8 @@ int run_startup(Principal& frame, const std::string& folder, bool run_loop) {
 int MAIN() {
   // Every box of the layers below takes the program's one message-box road.
   ui::MessagesThroughMessageBox boxes;
+  // "Exportar a Excel" of every list's menu opens the export window.
+  ui::ScopedGridExport grid_export(prn::DBF_OB::exporter());
   Principal frame;
   return run_startup(frame, data::program_folder(), true);
 }

@@ -15,6 +15,7 @@
 #include "core/ui/interface_helpers.h"
 #include "core/ui/msgbox.h"
 #include "core/winbridge/gdi_scopes.h"
+#include "core/winbridge/system.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/text.h"
 #include "platform/xbase/transform.h"
@@ -725,12 +726,9 @@ void PrinterFunction::HEADER(const std::string& cBoxText) {
   PRINTOUT(3.5, 14, TitleT3);
   PRINTOUT(4.5, 14, TitleT4);
   LETRAXP();
-  char computer[MAX_COMPUTERNAME_LENGTH + 1] = {};
-  DWORD size = sizeof computer;
-  GetComputerNameA(computer, &size);
   SUBRAYA(6.4, 0, Chars_per_Line);
   PRINTOUT(6.7, 29.5, "KORVANEL Front-Office/Back-Office   Timestamp: " + xb::dtoc(XDATE()) + " " + XTIME() +
-                          " U:" + XUSER_ABREVIA + " on:" + computer);
+                          " U:" + XUSER_ABREVIA + " on:" + wb::GETCOMPUTERNAME());
   PRINTOUT(PRow + 1, 0, "");
   Smallest = smallest;
 }

@@ -90,6 +90,12 @@ void Navigator::skip_filter_forward() {
   while (filtered_out() && !after_last()) table_->skip(1);
 }
 
+bool Navigator::next_shown() {
+  table_->skip(1);
+  skip_filter_forward();
+  return !after_last();
+}
+
 void Navigator::go_top() {
   if (first_.is_nil() || table_->order_number() == 0) {
     table_->go_top();

@@ -82,6 +82,10 @@ class Navigator {
   // To the scope's first (CB_bTop_of) and last (Go2Bottom) record, with the filter rule.
   void go_top();
   void go_bottom();
+  // Whether the table's current record is one the grid shows (in scope, kept by the filter).
+  bool shown() const { return !outside_scope() && !filtered_out(); }
+  // To the next record the grid shows after the current one; false past the scope's end.
+  bool next_shown();
 
   void scroll(ScrollMode mode, int position = 0);
   // xREFRESHALL: record -1 the scope's top, -2 the current record, -3 the current record on the

@@ -1,0 +1,235 @@
+#include "core/print/grid_export_window.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <list>
+#include <memory>
+
+#include "core/data/session.h"
+#include "core/data/waits.h"
+#include "core/print/printer.h"
+#include "core/print/xls_generator.h"
+#include "core/ui/grid/columns.h"
+#include "core/ui/grid/navigator.h"
+#include "core/ui/interface_helpers.h"
+#include "core/ui/msgbox.h"
+#include "platform/dbf/workarea.h"
+#include "platform/xbase/text.h"
+#include "platform/xbase/transform.h"
+
+namespace prn {
+namespace {
+
+constexpr int kCounterId = 501, kStateId = 502, kFileId = 503, kFolderId = 504, kMailId = 201;
+
+std::string window_text(HWND h) {
+  char text[512] = {};
+  GetWindowTextA(h, text, sizeof text);
+  return text;
+}
+
+std::string item_text(HWND dlg, int id) { return window_text(GetDlgItem(dlg, id)); }
+
+// The export windows the menu opened; a closed one is dropped when the next one opens.
+std::list<std::unique_ptr<DBF_OB>>& open_windows() {
+  static std::list<std::unique_ptr<DBF_OB>> windows;
+  return windows;
+}
+
+// "T" + 7 digits + ".XLS", no file of that name in the temporary folder.
+std::string proposed_name() {
+  std::string temp = UNIQUEFILENAME();  // created: the digits are this station's
+  DeleteFileA(temp.c_str());
+  std::size_t slash = temp.find_last_of('\\');
+  std::string name = temp.substr(slash + 1);
+  return name.substr(0, name.find('.')) + ".XLS";
+}
+
+// The export folder: the local temporary folder's "TEMP\" when one is configured, else the
+// program's folder.
+std::string proposed_folder() {
+  if (XTEMPPATH.local == 1 && !XTEMPPATH.path.empty()) return temp_folder();
+  return data::program_folder();
+}
+
+std::string heading_of(const ui::grid::ColumnDesc& c) {
+  std::string title = ui::grid::title_text(c.title);
+  for (char& ch : title)
+    if (ch == '\r' || ch == '\n') ch = ' ';
+  return xb::alltrim(title);
+}
+
+}  // namespace
+
+std::optional<double> cell_number(const std::string& text) {
+  std::string digits;
+  for (char c : xb::alltrim(text))
+    if (c != ',') digits += c;
+  std::size_t i = digits.empty() || digits[0] != '-' ? 0 : 1;
+  bool point = false, digit = false;
+  for (; i < digits.size(); ++i) {
+    if (digits[i] == '.' && !point) point = true;
+    else if (digits[i] >= '0' && digits[i] <= '9') digit = true;
+    else return std::nullopt;
+  }
+  if (!digit) return std::nullopt;
+  return std::strtod(digits.c_str(), nullptr);
+}
+
+DBF_OB::~DBF_OB() { XENABLEPARENT(); }
+
+ui::GridExport DBF_OB::exporter() {
+  return [](ui::ADD2BROWSE& mixin, ui::KX_BROWSE& grid, int item) {
+    if (item != ui::kMenuExport) return;
+    auto& windows = open_windows();
+    windows.remove_if([](const std::unique_ptr<DBF_OB>& w) { return !w->hwnd || !IsWindow(w->hwnd); });
+    auto window = std::make_unique<DBF_OB>(mixin, grid);
+    if (window->NEW()) windows.push_back(std::move(window));
+  };
+}
+
+bool DBF_OB::NEW() {
+  parent_ = oB.dialog();
+  if (!Open("DBF_OB", {.position = ui::DialogPosition::Centre})) return false;
+  SetDlgItemTextA(hwnd, kStateId, "Idle");
+  SetDlgItemTextA(hwnd, kFolderId, proposed_folder().c_str());
+  SetDlgItemTextA(hwnd, kFileId, proposed_name().c_str());
+  // The mail ending is not built: its button stays disabled.
+  EnableWindow(GetDlgItem(hwnd, kMailId), FALSE);
+  if (parent_) EnableWindow(parent_, FALSE);
+  return true;
+}
+
+void DBF_OB::BindControls() {
+  export_.emplace(this, IDOK);
+  cancel_.emplace(this, IDCANCEL);
+  Add(&*export_, [](ui::WDIALOG& d, ui::WControlWindow&, int) {
+    static_cast<DBF_OB&>(d).EXP_DBF(false);
+    return 0;
+  });
+  Add(&*cancel_, [](ui::WDIALOG& d, ui::WControlWindow&, int) {
+    static_cast<DBF_OB&>(d).STOP_EXPORT();
+    return 0;
+  });
+}
+
+void DBF_OB::XENABLEPARENT() {
+  if (parent_ && IsWindow(parent_)) EnableWindow(parent_, TRUE);
+  parent_ = nullptr;
+}
+
+void DBF_OB::ONNCDESTROY() {
+  XENABLEPARENT();
+  WDIAG::ONNCDESTROY();
+}
+
+void DBF_OB::Terminar() { ENDDIALOG(); }
+
+void DBF_OB::STOP_EXPORT() {
+  GoOn = false;
+  if (!InCycle) Terminar();
+}
+
+void DBF_OB::set_state(const std::string& text) { SetDlgItemTextA(hwnd, kStateId, text.c_str()); }
+
+void DBF_OB::set_counter(std::uint32_t row) {
+  SetDlgItemTextA(hwnd, kCounterId, xb::transform(xb::Value(double(row)), "999,999,999").c_str());
+}
+
+void DBF_OB::enable_buttons(bool on) {
+  for (int id : {IDOK, kFolderId, kFileId}) EnableWindow(GetDlgItem(hwnd, id), on);
+}
+
+std::string DBF_OB::EXP_DBF(bool for_mail) {
+  std::string name = xb::alltrim(item_text(hwnd, kFileId));
+  std::string folder = xb::alltrim(item_text(hwnd, kFolderId));
+  std::erase(name, ' ');
+  if (name.empty()) {
+    ui::MESSAGE_BOX("Debe definir el nombre del archivo Destino", "Error", MB_ICONSTOP);
+    return "";
+  }
+  if (folder.empty()) {
+    ui::MESSAGE_BOX("Debe definir la Carpeta Destino", "Error", MB_ICONSTOP);
+    return "";
+  }
+  if (folder.back() != '\\') folder += '\\';
+  ui::grid::Navigator& nav = oB.navigator();
+  dbf::Table* table = nav.table();
+  if (!table) return "";
+
+  const std::string title = window_text(oB.dialog());
+  std::vector<const ui::grid::ColumnDesc*> columns;
+  for (const ui::grid::ColumnDesc& c : oB.columns())
+    if (c.initial <= int(oB.declared_columns().size())) columns.push_back(&c);
+
+  std::optional<XLS_GENERATOR> xls;
+  std::uint32_t row = 1;
+  {
+    ::WaitCursorScope wait;
+    set_state("Escribiendo Datos...");
+    const std::uint32_t record = table->recno();
+    ui::ADD2BROWSE::Callbacks callbacks = oMixin.DISABLE_BROWSE();
+    set_state("Detectando Tipos de Datos...");
+    set_state("Escribiendo Datos...");
+    xls.emplace(nullptr, folder, name, "GRID_" + title);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const ui::grid::ColumnDesc& c = *columns[i];
+      const std::string heading = heading_of(c);
+      xls->XLSWRITE(1, int(i) + 1, xb::Value(heading), true);
+      std::size_t width = std::max(c.picture.size(), heading.size());
+      xls->XLSCOLSIZE(int(i) + 1, double(width));
+    }
+    GoOn = true;
+    InCycle = true;
+    enable_buttons(false);
+    if (nav.goto_current() != 0 && nav.shown()) {
+      int since_pump = 0;
+      do {
+        ++row;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+          const ui::grid::ColumnDesc& c = *columns[i];
+          const std::string text = xb::alltrim(ui::grid::cell_text(c, table).text);
+          if (text.empty()) continue;
+          std::optional<double> number = ui::grid::is_right_aligned(c.type) ? cell_number(text) : std::nullopt;
+          xls->XLSWRITE(int(row), int(i) + 1, number ? xb::Value(*number) : xb::Value(text));
+        }
+        if (++since_pump >= kExportPumpEvery) {
+          since_pump = 0;
+          set_counter(row + 1);
+          MULTITASK(1, true);
+        }
+      } while (GoOn && nav.next_shown());
+    }
+    set_counter(row + 1);
+    InCycle = false;
+    table->go_to(record);
+    oMixin.ENABLE_BROWSE(callbacks);
+    if (hwnd) enable_buttons(true);
+  }
+  if (!GoOn) {  // "Cancelar": nothing is written
+    oB.REFRESHALL();
+    Terminar();
+    return "";
+  }
+  XlsCloseOptions close;
+  close.title = "GRID_" + title;
+  close.logo = XLOGOFILE;
+  close.file_name = "GRID_" + xb::alltrim(title) + ".XLS";
+  close.open = !for_mail;
+  close.columns = int(columns.size());
+  EXP_Name = xls->XLSCLOSE(close);
+  oB.REFRESHALL();
+  if (EXP_Name.empty()) {
+    set_state("Idle");
+    return "";
+  }
+  if (std::size_t refused = xls->rows_refused())
+    ui::MESSAGE_BOX("El archivo " + EXP_Name + " está incompleto: " + std::to_string(refused) +
+                        " filas no caben en el formato de la hoja.",
+                    "Atención", MB_ICONEXCLAMATION);
+  set_state("Datos transferidos!");
+  if (!for_mail) Terminar();
+  return EXP_Name;
+}
+
+}  // namespace prn

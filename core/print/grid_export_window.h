@@ -1,0 +1,65 @@
+// DBF_OB, the grid's export to a workbook ("Exportar a Excel" of a list's right-click menu): the
+// window "Exportar a DBF" writes the grid's headings and the text of every cell it shows, from
+// the current record to the end of its scope, into "GRID_<window title>.XLS", and opens it.
+//
+// The export walks the grid's order, scope and filter. It lets messages through every few
+// hundred records with its other buttons disabled, so that "Cancelar" stops it; a stopped export
+// writes no file. The parent window stays disabled until the export window is gone. Mailing the
+// workbook ("Exportar && enviar email") is not built; its button is disabled.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/ui/controls.h"
+#include "core/ui/grid/add2browse.h"
+#include "core/ui/grid/grid_export.h"
+#include "core/ui/wdiag.h"
+
+namespace prn {
+
+// Records between two looks at the message queue while exporting.
+inline constexpr int kExportPumpEvery = 256;
+
+class DBF_OB : public ui::WDIAG {
+ public:
+  DBF_OB(ui::ADD2BROWSE& mixin, ui::KX_BROWSE& grid) : oMixin(mixin), oB(grid) {}
+  ~DBF_OB() override;
+
+  // Opens the window over the grid's window, which it disables; false when it could not open.
+  bool NEW();
+  // Runs the export; the name of the file written (with ".XLS"), "" when nothing was written
+  // (a blank name or folder, a file that could not be saved, "Cancelar").
+  std::string EXP_DBF(bool for_mail);
+  // "Cancelar": stops a running export; the window closes once it stopped, or at once.
+  void STOP_EXPORT();
+  void XENABLEPARENT();
+  void Terminar();
+
+  // The opened export windows live until they are closed (the menu's export opens them).
+  static ui::GridExport exporter();
+
+  ui::ADD2BROWSE& oMixin;
+  ui::KX_BROWSE& oB;
+  bool GoOn = true;
+  bool InCycle = false;
+  std::string EXP_Name;
+
+ protected:
+  void BindControls() override;
+  void ONNCDESTROY() override;
+
+ private:
+  void set_state(const std::string& text);
+  void set_counter(std::uint32_t row);
+  void enable_buttons(bool on);
+  std::optional<ui::WPushButton> export_, cancel_;
+  HWND parent_ = nullptr;
+};
+
+// Whether the text of a right-aligned cell becomes a number: once its commas are gone, an
+// optional leading "-", digits and at most one "."; its value then.
+std::optional<double> cell_number(const std::string& text);
+
+}  // namespace prn
