@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/shell/captions.h"
+#include "app/shell/kept_windows.h"
 #include "app/shell/lock_file.h"
 #include "app/shell/password_change.h"
 #include "app/shell/passwords.h"
@@ -115,6 +116,8 @@ std::optional<SessionRow>& session_log_row() {
 
 Principal::~Principal() {
   *alive_ = nullptr;
+  // The windows live in the frame's MDI client: they go before it.
+  close_kept_windows();
   stop();
 }
 

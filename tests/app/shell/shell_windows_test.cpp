@@ -1,0 +1,43 @@
+// The shell's windows opened as the menu opens them: each shows in the frame and is kept while
+// it is open, freed once it has closed.
+#include "app/shell/shell_windows.h"
+
+#include <functional>
+
+#include "app/shell/kept_windows.h"
+#include "tests/app/shell/shell_fixture.h"
+
+namespace {
+
+using ShellWindowsTest = shelltest::SupervisorTest;
+
+TEST_F(ShellWindowsTest, EachOpensInTheFrameAndIsKeptWhileOpen) {
+  struct Case {
+    const char* caption;
+    std::function<ui::WDIAG*()> open;
+  };
+  const Case cases[] = {
+      {"Acceso Fecha / Hora", [] { return shell::open_FEC_HORA(XU_COMP, XUSER_NUMBER.value_or(0)); }},
+      {"email del Usuario", [] { return shell::open_U_EMAIL(XU_COMP, XUSER_NUMBER.value_or(0)); }},
+  };
+  std::vector<HWND> open;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    ui::WDIAG* w = c.open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Text(), c.caption);
+    EXPECT_TRUE(IsWindowVisible(w->hwnd));
+    EXPECT_EQ(GetParent(w->hwnd), frame_->hMDIClient);
+    open.push_back(w->hwnd);
+    EXPECT_EQ(shell::kept_windows(), open.size());
+  }
+  // Closed by the user: freed at the next opening.
+  for (HWND h : open) SendMessageA(h, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(shell::kept_windows(), 0u);
+  ASSERT_NE(shell::open_FEC_HORA(XU_COMP, 0), nullptr);
+  EXPECT_EQ(shell::kept_windows(), 1u);
+  shell::close_kept_windows();
+  EXPECT_EQ(shell::kept_windows(), 0u);
+}
+
+}  // namespace
