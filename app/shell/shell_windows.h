@@ -13,5 +13,12 @@ namespace shell {
 ui::WDIAG* open_FEC_HORA(const std::string& company, int user);
 // "email del Usuario" (menu item 4696).
 ui::WDIAG* open_U_EMAIL(const std::string& company, int user);
+// "Accesos Registrados" of a menu item (a supervisor's right click on the item).
+ui::WDIAG* open_LOG_DIAG(int menu_id);
+// "Log de Errores Registrados" (2588), "Log de Entradas y Salidas" (2590), "Rollbacks
+// Transaccionales Efectuados" (4146).
+ui::WDIAG* open_VIEW_ERRORS();
+ui::WDIAG* open_VIEW_E_S();
+ui::WDIAG* open_VIEW_ROLLBACK();
 
 }  // namespace shell

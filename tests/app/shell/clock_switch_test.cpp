@@ -15,8 +15,13 @@ class ClockSwitchTest : public shelltest::SupervisorTest {
     XFEC_HORA_LOCAL = 0;
     SupervisorTest::TearDown();
   }
+  // The box is clicked as the mouse clicks it; the buttons send their command.
   static void click(HWND dialog, int id) {
-    SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+    if (id == shell::FEC_HORA::kLocalClock) {
+      SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+    } else {
+      SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    }
   }
   static bool ticked(HWND dialog) {
     return SendDlgItemMessageA(dialog, shell::FEC_HORA::kLocalClock, BM_GETCHECK, 0, 0) == BST_CHECKED;

@@ -4,30 +4,16 @@
 //   a minute) for the go file, then deletes its header and line, as a cancelled document does,
 //   and lets go.
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "app/masters/conta_transaction.h"
 #include "core/data/messages.h"
 #include "core/data/session.h"
 #include "platform/win32/windows.h"
 #include "platform/xbase/dates.h"
-
-namespace {
-
-bool wait_for(const std::string& path) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
-}  // namespace
+#include "tests/support/file_signal.h"
 
 int main(int argc, char** argv) {
   if (argc != 5 || std::string(argv[1]) != "header") {
@@ -56,7 +42,7 @@ int main(int argc, char** argv) {
   };
   if (!hold(enc->table()) || !hold(det->table())) return 3;
   std::ofstream(argv[3]) << asiento;
-  const bool told = wait_for(argv[4]);
+  const bool told = testsupport::wait_for_file(argv[4]);
   enc->table().delete_record();
   det->table().delete_record();
   enc->table().unlock_all();
