@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/shell/captions.h"
+#include "app/shell/kept_windows.h"
 #include "app/shell/lock_file.h"
 #include "app/shell/password_change.h"
 #include "app/shell/passwords.h"
@@ -108,6 +109,47 @@ bool write_session_row(const SessionRow& row, const std::function<void(const Tab
   return true;
 }
 
+SessionRow append_session_row(const std::string& user, const std::string& host) {
+  SessionRow row;
+  row.fecha = XDATE();
+  row.hora = XTIME();
+  row.ws_host = host;
+  {
+    data::ScopedTable log(USE(nullptr, "LOG_E_S"));
+    const TableRef& ref = log;
+    const dbf::Table& t = log->table();
+    data::KeepArea keep(ref);
+    const data::NewRecord added(ref);
+    auto put = [&](const char* field, const xb::Value& v) {
+      if (t.field_pos(field) > 0) log->FieldPut(field, v);
+    };
+    log->FieldPut("FECHA", xb::Value(row.fecha));
+    log->FieldPut("HORA", xb::Value(row.hora));
+    log->FieldPut("USUARIO", xb::Value(user));
+    put("INFO_USER", xb::Value(data::user_and_computer()));
+    put("WS_HOST", xb::Value(row.ws_host));
+    put("MODULO", xb::Value(EXT_MODULO));
+    put("ID_USUARIO", xb::Value(XUSER_ABREVIA));
+    put("POLL_F", xb::Value(row.fecha));
+    put("POLL_H", xb::Value(row.hora));
+    row.recno = log->RecNo();
+    // Read back as the table holds them (padded to the field widths).
+    row.hora = data::field_text(log, "HORA");
+    row.usuario = data::field_text(log, "USUARIO");
+    if (t.field_pos("WS_HOST") > 0) row.ws_host = data::field_text(log, "WS_HOST");
+  }
+  return row;
+}
+
+bool write_logout(const SessionRow& row) {
+  const xb::Date fecha = XDATE();
+  const std::string hora = XTIME();
+  return write_session_row(row, [&](const TableRef& log) {
+    log->FieldPut("FECHA_SAL", xb::Value(fecha));
+    log->FieldPut("HORA_SAL", xb::Value(hora));
+  });
+}
+
 std::optional<SessionRow>& session_log_row() {
   static std::optional<SessionRow> row;
   return row;
@@ -115,6 +157,8 @@ std::optional<SessionRow>& session_log_row() {
 
 Principal::~Principal() {
   *alive_ = nullptr;
+  // The windows live in the frame's MDI client: they go before it.
+  close_kept_windows();
   stop();
 }
 
@@ -168,34 +212,7 @@ std::optional<LoginResult> Principal::Ingresar() {
     if (!std::ifstream(alive)) std::ofstream{alive};
   }
 
-  SessionRow row;
-  row.fecha = XDATE();
-  row.hora = XTIME();
-  row.ws_host = computer_name();
-  {
-    data::ScopedTable log(USE(nullptr, "LOG_E_S"));
-    const TableRef& ref = log;
-    const dbf::Table& t = log->table();
-    data::KeepArea keep(ref);
-    const data::NewRecord added(ref);
-    auto put = [&](const char* field, const xb::Value& v) {
-      if (t.field_pos(field) > 0) log->FieldPut(field, v);
-    };
-    log->FieldPut("FECHA", xb::Value(row.fecha));
-    log->FieldPut("HORA", xb::Value(row.hora));
-    log->FieldPut("USUARIO", xb::Value(login->user));
-    put("INFO_USER", xb::Value(data::user_and_computer()));
-    put("WS_HOST", xb::Value(row.ws_host));
-    put("MODULO", xb::Value(EXT_MODULO));
-    put("ID_USUARIO", xb::Value(XUSER_ABREVIA));
-    put("POLL_F", xb::Value(row.fecha));
-    put("POLL_H", xb::Value(row.hora));
-    row.recno = log->RecNo();
-    // Read back as the table holds them (padded to the field widths).
-    row.hora = data::field_text(log, "HORA");
-    row.usuario = data::field_text(log, "USUARIO");
-    if (t.field_pos("WS_HOST") > 0) row.ws_host = data::field_text(log, "WS_HOST");
-  }
+  const SessionRow row = append_session_row(login->user, computer_name());
   XREC_E_S = row.recno;
   session_log_row() = row;
 
@@ -222,14 +239,7 @@ bool Principal::OnClose() {
 }
 
 void Principal::LOGOUT_USER() {
-  if (XREC_E_S && session_log_row()) {
-    const xb::Date fecha = XDATE();
-    const std::string hora = XTIME();
-    write_session_row(*session_log_row(), [&](const TableRef& log) {
-      log->FieldPut("FECHA_SAL", xb::Value(fecha));
-      log->FieldPut("HORA_SAL", xb::Value(hora));
-    });
-  }
+  if (XREC_E_S && session_log_row()) write_logout(*session_log_row());
   BORRAR_TEMPS();
 }
 

@@ -37,6 +37,14 @@ bool is_session_row(const TableRef& log, const SessionRow& row);
 // at XREC_E_S is still this session's; whether it wrote.
 bool write_session_row(const SessionRow& row, const std::function<void(const TableRef&)>& write);
 
+// Appends a session's LOG_E_S row at login (the user code the login returned, the computer's
+// name) and answers it as the table holds it.
+SessionRow append_session_row(const std::string& user, const std::string& host);
+
+// Writes the logout date and time into the session's row, only while it is still the
+// session's; whether it wrote.
+bool write_logout(const SessionRow& row);
+
 // The session's LOG_E_S row once the login wrote it (the logout and the error handler write
 // into it).
 std::optional<SessionRow>& session_log_row();

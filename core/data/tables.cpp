@@ -229,20 +229,26 @@ struct OpenRequest {
   bool own_base = false;
 };
 
-TableRef open_shared(xb::ObjectRef owner, const OpenRequest& request) {
-  const std::string name = xb::upper(shared_table_name(request.file));
-  const bool shared = request.shared, read_only = request.read_only;
+// The file a shared table is opened from: below the base and folder, in the user's sub-base
+// folder when the table is there.
+std::string shared_table_path(const OpenRequest& request, const std::string& name) {
   std::string where = request.base + request.folder;
-  std::string driver = request.driver;
   if (!request.own_base) {
     const std::string sub = sub_base_folder();
     if (!sub.empty() && file_exists(where + sub + "\\" + name + ".DBF")) where += sub + "\\";
   }
+  return where + name + ".DBF";
+}
+
+TableRef open_shared(xb::ObjectRef owner, const OpenRequest& request) {
+  const std::string name = xb::upper(shared_table_name(request.file));
+  const bool shared = request.shared, read_only = request.read_only;
+  std::string driver = request.driver;
   if (driver.empty()) driver = default_driver();
   if (file_bag_on() && in_transaction()) {
     if (TableRef t = take_from_bag(owner, name)) return t;
   }
-  const std::string path = where + name + ".DBF";
+  const std::string path = shared_table_path(request, name);
   const int area = open_insisting(path, name, shared, read_only, driver);
   XFILES_AREA.push_back({area, name});
   return new_table_object(std::move(owner), area, name, driver);
@@ -470,6 +476,27 @@ TableRef USE(xb::ObjectRef owner, std::string_view file, std::string_view order,
   data::log_recoveries();
   data::workspace().select(t->Area);
   return t;
+}
+
+bool data::empty_shared_table(std::string_view file) {
+  const xb::ErrorContext context("Vaciar tabla ", std::string(file));
+  OpenRequest request;
+  request.file = file;
+  request.shared = false;
+  request.base = PATH;
+  request.folder = "BASES\\";
+  const std::string name = xb::upper(shared_table_name(file));
+  const KeepArea keep;
+  int area = 0;
+  try {
+    area = open_in_new_area(shared_table_path(request, name), name, false, false, default_driver());
+  } catch (const xb::Error& e) {
+    if (busy_file(e)) return false;
+    throw;
+  }
+  const AreaCloser closer(area);
+  workspace().table(area)->zap();
+  return true;
 }
 
 void KILLTABLA(TableRef& table, bool force) {

@@ -212,6 +212,11 @@ void XDBCOMMIT();
 
 namespace data {
 
+// Empties a shared table physically, in the file USE opens it from (the user's sub-base when
+// the table is there): opened exclusively at one attempt, every record removed and its index
+// rebuilt. False, leaving the table as it is, while another program has it open.
+bool empty_shared_table(std::string_view file);
+
 // The clock of temporary names (seconds since midnight); tests replace it. Answers the clock it
 // replaces; empty restores the workstation clock.
 using TemporaryNameClock = std::function<double()>;

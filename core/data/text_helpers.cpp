@@ -45,6 +45,16 @@ std::string UP_LOW(std::string_view text,
   return out;
 }
 
+std::string P_TRADUCT(std::string_view text) {
+  std::string out(text);
+  for (const auto& [from, to] : XTRADUCT) {
+    if (from.empty()) continue;
+    out = xb::strtran(out, from, to);
+    out = xb::strtran(out, xb::upper(from), xb::upper(to));
+  }
+  return out;
+}
+
 bool CREDITCHK(std::string_view number) {
   const std::string digits = xb::alltrim(number);
   if (digits.empty()) return false;

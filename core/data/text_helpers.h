@@ -34,6 +34,11 @@ double ROUND5(double n);
 std::string UP_LOW(std::string_view text,
                    const std::vector<std::pair<std::string, std::string>>& substitutions = {});
 
+// The session's caption substitutions (XTRADUCT) applied to a text: for each pair in order,
+// every occurrence of the first string becomes the second, then every occurrence of the first
+// upper-cased becomes the second upper-cased. A pair with an empty first string changes nothing.
+std::string P_TRADUCT(std::string_view text);
+
 // The Luhn check of a card number (the trimmed text): true when its check digit is right. A
 // text that is empty or holds anything but digits is no card number.
 bool CREDITCHK(std::string_view number);

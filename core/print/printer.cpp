@@ -10,6 +10,7 @@
 
 #include "core/data/date_time.h"
 #include "core/data/session.h"
+#include "core/data/text_helpers.h"
 #include "core/data/waits.h"
 #include "core/print/progress.h"
 #include "core/ui/interface_helpers.h"
@@ -512,7 +513,8 @@ std::string PrinterFunction::place(int y, double nCol, const xb::Value& value, c
     field = picture.empty() ? text.size() : picture.size();
     a = align.value_or(Align::Right);
   } else {
-    text = value.is_text() ? value.text() : xb::transform(value, cPicture);
+    // Texts take the company's caption substitutions; dates and logicals print as they are.
+    text = value.is_text() ? P_TRADUCT(value.text()) : xb::transform(value, cPicture);
     a = align.value_or(Align::Left);
     field = align || cPicture.empty() ? text.size() : cPicture.size();
   }

@@ -70,6 +70,18 @@ std::optional<double> to_number(const std::string& s) {
 
 bool is_right_aligned(char type) { return type == 'N' || type == 'R'; }
 
+ColumnDesc field_column(const std::string& field, char type, int width, const std::string& title,
+                        const std::string& picture) {
+  ColumnDesc c;
+  c.value = [field](dbf::Table* t) { return t->get(field); };
+  c.type = type;
+  c.width = width;
+  c.title = title;
+  c.field = field;
+  c.picture = picture;
+  return c;
+}
+
 CellText cell_text(const ColumnDesc& c, dbf::Table* table) {
   const xb::Value v = c.value ? c.value(table) : xb::Value();
   CellText out;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/kept_windows.h"
 #include "app/shell/principal.h"
 #include "core/data/locks.h"
 #include "core/data/session.h"
@@ -204,6 +205,20 @@ class FrameTest : public ShellTest {
     }
   }
   std::unique_ptr<TestFrame> frame_;
+};
+
+// The supervisor logged in, for the tests of the shell's windows; the windows they opened are
+// closed afterwards.
+class SupervisorTest : public FrameTest {
+ public:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(FrameTest::SetUp());
+    ASSERT_NO_FATAL_FAILURE(log_in("SUPERVISOR"));
+  }
+  void TearDown() override {
+    shell::close_kept_windows();
+    FrameTest::TearDown();
+  }
 };
 
 }  // namespace shelltest

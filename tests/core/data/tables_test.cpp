@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 
 #include <filesystem>
@@ -341,6 +342,61 @@ TEST_F(TablesTest, PackRemovesDeletedRowsAndFileHelpers) {
   EXPECT_EQ(COPY_BFILE(PATH + "NO_HAY.DBF", copy), 3);
   EXPECT_EQ(COPY_BFILE(source, PATH + "NO_HAY\\COPIA.DBF"), 1);
   fs::remove(copy);
+}
+
+TEST_F(TablesTest, EmptySharedTableEmptiesTheFileUseOpensOrNothingWhileHeld) {
+  auto add_row = [] {
+    TableRef t = USE(nullptr, "TEST");
+    ADD_NEW_REC(t);
+    t->FieldPut("DUMMY", xb::Value("X"));
+    UNLOCK_NEW_REC(t);
+    KILLTABLA(t);
+  };
+  auto rows_use_sees = [] {
+    TableRef t = USE(nullptr, "TEST");
+    const std::uint32_t n = t->LastRec();
+    KILLTABLA(t);
+    return n;
+  };
+  const fs::path sub = fs::path(PATH) / "BASES" / "SUB2";
+  fs::create_directories(sub);
+  fs::copy_file(fs::path(PATH) / "BASES" / "TEST.DBF", sub / "TEST.DBF", fs::copy_options::overwrite_existing);
+  struct Case {
+    const char* name;
+    const char* sub_base;
+    bool held;
+    bool emptied;
+  };
+  const Case cases[] = {
+      {"the table of BASES", "", false, true},
+      {"the user's sub-base copy, the shared one kept", "SUB2", false, true},
+      {"held by another program: left as it is", "", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    XDBACCESS[1] = xb::Value(c.sub_base);
+    add_row();
+    const unsigned shared_before = rows_of("TEST");
+    ASSERT_GT(rows_use_sees(), 0u);
+    std::string release;
+    if (c.held) {
+      release = data_test::hold_table_elsewhere(PATH + "BASES\\TEST.DBF");
+      ASSERT_FALSE(release.empty());
+    }
+    const int area = data::workspace().current_area();
+    EXPECT_EQ(data::empty_shared_table("TEST"), c.emptied);
+    EXPECT_EQ(data::workspace().current_area(), area);
+    if (c.held) {
+      std::ofstream(release) << "go";
+      EXPECT_EQ(data_test::wait_helper(), 0);
+    }
+    EXPECT_EQ(rows_use_sees() == 0, c.emptied);
+    if (c.sub_base[0] != 0) {
+      EXPECT_EQ(rows_of("TEST"), shared_before) << "the shared table was touched";
+    }
+    EXPECT_TRUE(XFILES_AREA.empty());
+    EXPECT_TRUE(messages_->messages().empty());
+  }
 }
 
 TEST_F(TablesTest, RecordValuesCopiedOutAndBack) {

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/data/email_address.h"
 #include "core/data/session.h"
@@ -110,6 +112,31 @@ TEST_F(TextHelpersTest, Cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.actual(), c.expected);
   }
+}
+
+TEST_F(TextHelpersTest, P_TRADUCTAppliesThePairsInOrderThenUpperCased) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::string text, expected;
+  };
+  const Case cases[] = {
+      {"no pairs", {}, "Banco Nacional", "Banco Nacional"},
+      {"as written, then upper case", {{"Banco", "Entidad"}}, "Banco y BANCO y banco",
+       "Entidad y ENTIDAD y banco"},
+      {"in order: the second pair sees the first's result",
+       {{"Cheque", "Pago"}, {"Pago", "Giro"}}, "Cheque", "Giro"},
+      {"upper case of accented letters", {{"Año", "Período"}}, "AÑO", "PERÍODO"},
+      {"a replacement holding its own text is not replaced again", {{"a", "aa"}}, "casa",
+       "caasaa"},
+      {"an empty first string changes nothing", {{"", "X"}}, "abc", "abc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    XTRADUCT = c.pairs;
+    EXPECT_EQ(P_TRADUCT(c.text), c.expected);
+  }
+  XTRADUCT.clear();
 }
 
 }  // namespace

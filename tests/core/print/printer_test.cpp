@@ -659,6 +659,26 @@ TEST_F(PrinterFunctionTest, StandardHeadShowsTheBoxText) {
   expect_in_order(text, expected);
 }
 
+TEST_F(PrinterFunctionTest, TextsTakeTheCaptionSubstitutions) {
+  XTRADUCT = {{"Cheque", "Pago"}, {"Pago", "Giro"}};
+  const auto pdf = print("Sustituciones", [](prn::PrinterFunction& p) {
+    p.LETRAN();
+    p.PRINTOUT(1, 0, "Cheque numero 1001");
+    p.PRINTOUT(2, 0, "CHEQUE ANULADO");
+    p.PRINTOUT(3, 0, "cheque en minusculas");
+    p.PRINTABS(p.Height / 2, 0, "Cheque absoluto");
+  });
+  XTRADUCT.clear();
+  ASSERT_FALSE(pdf.empty());
+  const std::string text = testsupport::pdf_text(pdf);
+  // Each pair in order (the second sees the first's result), as written and upper-cased; other
+  // cases stay.
+  const char* expected[] = {"Giro numero 1001", "GIRO ANULADO", "cheque en minusculas", "Giro absoluto"};
+  expect_in_order(text, expected);
+  EXPECT_EQ(text.find("Pago"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Cheque"), std::string::npos) << text;
+}
+
 TEST_F(PrinterFunctionTest, AbsoluteRowsAndBoxTextsPrint) {
   XGRAYED = 1;
   const auto pdf = print("Cajas", [&](prn::PrinterFunction& p) {

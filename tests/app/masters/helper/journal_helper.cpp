@@ -7,12 +7,10 @@
 //   another workstation's change of one number: the record locked, the field written, let go
 //   (a cheque lowering an account's balance, a document taking the next number of a series).
 
-#include <chrono>
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "app/masters/conta_transaction.h"
 #include "core/data/locks.h"
@@ -21,17 +19,9 @@
 #include "core/data/session.h"
 #include "platform/win32/windows.h"
 #include "platform/xbase/dates.h"
+#include "tests/support/file_signal.h"
 
 namespace {
-
-bool wait_for(const std::string& path) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 // The number written into one field of one record, under the record's lock.
 int put(const std::string& folder, const char* table, const char* recno, const char* field, const char* number) {
@@ -76,7 +66,7 @@ int main(int argc, char** argv) {
   };
   if (!hold(enc->table()) || !hold(det->table())) return 3;
   std::ofstream(argv[3]) << asiento;
-  const bool told = wait_for(argv[4]);
+  const bool told = testsupport::wait_for_file(argv[4]);
   enc->table().delete_record();
   det->table().delete_record();
   enc->table().unlock_all();

@@ -49,15 +49,7 @@ inline bool has_colour(HWND h, const RECT& r, COLORREF colour) {
   return found;
 }
 
-inline ui::grid::ColumnDesc field_column(const std::string& field, char type, int width, const std::string& title) {
-  ui::grid::ColumnDesc c;
-  c.value = [field](dbf::Table* t) { return t->get(field); };
-  c.type = type;
-  c.width = width;
-  c.title = title;
-  c.field = field;
-  return c;
-}
+using ui::grid::field_column;
 
 // CODE, NUM, CODE again in a column too narrow for it, and a caller's column with a tooltip of
 // its own.
