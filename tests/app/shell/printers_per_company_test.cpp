@@ -242,14 +242,31 @@ TEST_F(PrintersPerCompanyWindowTest, ModifyingShowsTheStoredSettings) {
   EXPECT_EQ(seen.printer, "PDF");
 }
 
+// Every write of the settings is checked, not the last one only.
 TEST_F(PrintersPerCompanyWindowTest, AFailedWriteIsReported) {
-  const std::string unwritable = company_->str() + "NO_HAY\\KORVANEL.INI";
-  shell::PREDET_P* w = shell::open_PREDET_P("DEMO", unwritable);
-  ASSERT_NE(w, nullptr);
-  EXPECT_TRUE(edit(*w, false, [&](HWND dlg) { select_in(dlg, shell::kEditPrinter, "PDF"); }));
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].text, shell::kWriteFailed);
-  EXPECT_EQ(shown[0].title, "ERROR");
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* pattern;
+  };
+  const Case cases[] = {
+      {"a settings file that cannot be written", company_->str() + "NO_HAY\\KORVANEL.INI", ""},
+      {"one key refused (a line break in a pattern)", ini_, "LA\r\nSER"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    shown.clear();
+    shell::PREDET_P* w = shell::open_PREDET_P("DEMO", c.file);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(edit(*w, false, [&](HWND dlg) {
+      select_in(dlg, shell::kEditPrinter, "PDF");
+      SetDlgItemTextA(dlg, shell::kEditPattern1 + 1, c.pattern);
+    }));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, shell::kWriteFailed);
+    EXPECT_EQ(shown[0].title, "ERROR");
+    w->TERMINAR();
+  }
 }
 
 TEST_F(PrintersPerCompanyWindowTest, DeletingKeepsTheKeys) {
