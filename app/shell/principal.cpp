@@ -6,6 +6,7 @@
 #include "app/shell/captions.h"
 #include "app/shell/kept_windows.h"
 #include "app/shell/lock_file.h"
+#include "app/shell/mail_settings.h"
 #include "app/shell/password_change.h"
 #include "app/shell/passwords.h"
 #include "app/shell/rate_review.h"
@@ -174,6 +175,7 @@ bool Principal::Init() {
   if (!MDIFrame::Init(o)) return false;
   XAPPHANDLE = hwnd;
   KORVANEL_APP = hwnd;
+  read_mail_settings();
   read_system_parameters();
 
   const std::optional<LoginResult> login = Ingresar();

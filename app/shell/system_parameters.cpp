@@ -79,6 +79,16 @@ std::string probe_temp_folder(const std::string& configured) {
   return {};
 }
 
+void apply_sorting_colours(const std::function<int(int)>& rgb) {
+  const wb::WindowDC screen(nullptr);
+  const int bits = GetDeviceCaps(screen.get(), BITSPIXEL) * GetDeviceCaps(screen.get(), PLANES);
+  const int first = bits <= kShallowDisplayBits ? 1 : 7;
+  auto triple = [&](int n) { return std::array<int, 3>{rgb(n), rgb(n + 1), rgb(n + 2)}; };
+  const auto o = triple(first), h = triple(first + 3);
+  if (o != std::array<int, 3>{0, 0, 0}) XO_COLOUR = o;
+  if (h != std::array<int, 3>{0, 0, 0}) XH_COLOUR = h;
+}
+
 void read_system_parameters() {
   data::ScopedTable sys(USE(nullptr, "F_SYS"));
   sys->GoTop();
@@ -113,17 +123,7 @@ void read_system_parameters() {
     }
   }
   if (has("RGB1")) {
-    const wb::WindowDC screen(nullptr);
-    const int bits = GetDeviceCaps(screen.get(), BITSPIXEL) * GetDeviceCaps(screen.get(), PLANES);
-    const int first = bits <= kShallowDisplayBits ? 1 : 7;
-    auto triple = [&](int n) {
-      return std::array<int, 3>{int(number(("RGB" + std::to_string(n)).c_str(), 0)),
-                                int(number(("RGB" + std::to_string(n + 1)).c_str(), 0)),
-                                int(number(("RGB" + std::to_string(n + 2)).c_str(), 0))};
-    };
-    const auto o = triple(first), h = triple(first + 3);
-    if (o != std::array<int, 3>{0, 0, 0}) XO_COLOUR = o;
-    if (h != std::array<int, 3>{0, 0, 0}) XH_COLOUR = h;
+    apply_sorting_colours([&](int n) { return int(number(("RGB" + std::to_string(n)).c_str(), 0)); });
   }
   const int idle_minutes = int(number("MAXTIMEOUT", 0));
   XAPP_MAX_MESSAGETIME = idle_minutes == 0 ? kDefaultIdleMs : idle_minutes * kMinuteMs;

@@ -11,6 +11,7 @@
 
 #include "core/data/ads_def.h"
 #include "core/data/messages.h"
+#include "core/data/open_errors.h"
 #include "core/data/retry.h"
 #include "core/data/session.h"
 #include "core/data/table_names.h"
@@ -227,6 +228,7 @@ struct OpenRequest {
   std::string folder;  // below the base, ending in a backslash
   std::string driver;  // empty: the session's
   bool own_base = false;
+  bool once = false;  // one attempt: a file another program holds is the caller's error
 };
 
 // The file a shared table is opened from: below the base and folder, in the user's sub-base
@@ -249,7 +251,8 @@ TableRef open_shared(xb::ObjectRef owner, const OpenRequest& request) {
     if (TableRef t = take_from_bag(owner, name)) return t;
   }
   const std::string path = shared_table_path(request, name);
-  const int area = open_insisting(path, name, shared, read_only, driver);
+  const int area = request.once ? open_in_new_area(path, name, shared, read_only, driver)
+                                 : open_insisting(path, name, shared, read_only, driver);
   XFILES_AREA.push_back({area, name});
   return new_table_object(std::move(owner), area, name, driver);
 }
@@ -561,7 +564,26 @@ void CLEAR_FILEBAG() {
   }
 }
 
-void SAVE_PACK(xb::ObjectRef owner, std::string_view file, void* dialog, int control,
+namespace data {
+
+TableRef use_exclusive_once(xb::ObjectRef owner, std::string_view file, std::string_view folder,
+                            std::string_view driver) {
+  const xb::ErrorContext context("Abrir tabla ", std::string(file));
+  OpenRequest request;
+  request.file = file;
+  request.shared = false;
+  request.base = PATH;
+  request.folder = with_backslash(folder);
+  request.driver = std::string(driver);
+  request.once = true;
+  TableRef t = open_shared(std::move(owner), request);
+  workspace().select(t->Area);
+  return t;
+}
+
+}  // namespace data
+
+bool SAVE_PACK(xb::ObjectRef owner, std::string_view file, void* dialog, int control,
                bool template_flag) {
   const std::string saved_driver = DEF_RDD;
   if (template_flag) DEF_RDD = "DBFCDX";
@@ -573,17 +595,25 @@ void SAVE_PACK(xb::ObjectRef owner, std::string_view file, void* dialog, int con
     }
   } restore{saved_driver};
   const std::string name = data::shared_table_name(file);
-  data::ScopedTable t(USE(std::move(owner), name, "", false, false,
-                                template_flag ? "PROFILE\\" : "BASES\\", template_flag ? "DBFCDX" : ""),
-                            data::ScopedTable::Close::Forced);
-  if (dialog) {
-    HWND box = HWND(dialog);
-    SetDlgItemTextA(box, control, name.c_str());
-    if (HWND item = GetDlgItem(box, control)) UpdateWindow(item);
+  // Packing waits for nobody: a table another program holds is not packed, and the caller
+  // hears so instead of a retry without end.
+  try {
+    data::ScopedTable t(data::use_exclusive_once(std::move(owner), file, template_flag ? "PROFILE\\" : "BASES\\",
+                                                 template_flag ? "DBFCDX" : ""),
+                        data::ScopedTable::Close::Forced);
+    if (dialog) {
+      HWND box = HWND(dialog);
+      SetDlgItemTextA(box, control, name.c_str());
+      if (HWND item = GetDlgItem(box, control)) UpdateWindow(item);
+    }
+    if (!t->table().flock()) return false;
+    t->table().pack();
+    t.close();
+    return true;
+  } catch (const xb::Error& e) {
+    data::handle_open_error(e);
+    return false;
   }
-  t->table().flock();
-  t->table().pack();
-  t.close();
 }
 
 void COPY_REC1(const xb::Value& values) {

@@ -117,6 +117,12 @@ void KILLTABLA(TableRef& table, bool force = false);
 
 namespace data {
 
+// Opens a shared table of `folder` exclusively in one attempt, for the work that must hold a
+// table alone and wait for nobody (packing, the company maintenance): a table another program
+// holds, or that cannot be opened, throws its error to the caller at once.
+TableRef use_exclusive_once(xb::ObjectRef owner, std::string_view file, std::string_view folder = "BASES\\",
+                            std::string_view driver = "");
+
 // Keeps the caller's current work area across a step that selects others; the second form
 // makes the table's area current for the step.
 class KeepArea {
@@ -184,7 +190,9 @@ void CLEAR_FILEBAG();
 
 // Packs a table of BASES\ (PROFILE\ with `template_flag`): exclusive open, file lock, removal
 // of deleted records and index rebuild. `dialog`/`control` show the file name when given.
-void SAVE_PACK(xb::ObjectRef owner, std::string_view file, void* dialog = nullptr, int control = 0,
+// One attempt: a table that cannot be opened exclusively (another program holds it) or fails
+// while packing shows the packing error (data::handle_open_error) and answers false.
+bool SAVE_PACK(xb::ObjectRef owner, std::string_view file, void* dialog = nullptr, int control = 0,
                bool template_flag = false);
 
 // Field values of the current record into the array (field n into element n) and back.

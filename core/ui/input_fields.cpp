@@ -57,6 +57,12 @@ void NumericField::set_sign(int nSign, const std::string& cPicture) {
 
 std::string NumericField::text() const { return window_text(edit_); }
 
+double numeric_field_value(HWND edit) {
+  char text[64] = {};
+  GetWindowTextA(edit, text, sizeof text);
+  return xb::val(xb::alltrim(without_commas(text))).number();
+}
+
 std::string NumericField::current() const {
   const std::string t = text();
   return t.empty() ? xb::alltrim(xb::transform(xb::Value(0.0), picture())) : t;

@@ -13,6 +13,10 @@ namespace ui {
 
 class WDIAG;
 
+// The number the text of a numeric field stands for: its thousands separators dropped, read
+// as VAL() reads (0 for an empty text).
+double numeric_field_value(HWND edit);
+
 // A numeric field: typed digits go into the integer part, or after "." into the decimals;
 // Backspace and Delete take the last digit back; + and - set the sign. The text is always the
 // value under the picture. A key whose result the picture cannot hold (a digit too many, the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/xbase/text.h"
 
@@ -139,6 +140,32 @@ std::string base64_encode(std::string_view bytes, std::size_t line_length) {
     put(base64_alphabet[(n >> 12) & 63]);
     put(i + 1 < bytes.size() ? base64_alphabet[(n >> 6) & 63] : '=');
     put('=');
+  }
+  return out;
+}
+
+std::optional<std::string> base64_decode(std::string_view text) {
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::string out;
+  out.reserve(text.size() / 4 * 3);
+  for (std::size_t i = 0; i < text.size(); i += 4) {
+    unsigned n = 0;
+    int padding = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const char c = text[i + k];
+      // Padding only at the end, and at most two signs of it.
+      if (c == '=' && i + 4 == text.size() && k >= 2 && (k == 3 || text[i + 3] == '=')) {
+        ++padding;
+        n <<= 6;
+        continue;
+      }
+      const char* at = padding ? nullptr : std::strchr(base64_alphabet, c);
+      if (c == '\0' || !at) return std::nullopt;
+      n = n << 6 | unsigned(at - base64_alphabet);
+    }
+    out += char(n >> 16 & 255);
+    if (padding < 2) out += char(n >> 8 & 255);
+    if (padding < 1) out += char(n & 255);
   }
   return out;
 }

@@ -7,6 +7,7 @@
 // since they would end the header (or the SMTP command) early and let the rest be read as more.
 
 #include <string>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,8 @@ namespace mail {
 // Base64 of the bytes; with `line_length` > 0 the result is broken into lines of that many
 // characters joined by CR LF (no line break at the end).
 std::string base64_encode(std::string_view bytes, std::size_t line_length = 0);
+// The bytes of an unbroken Base64 text (padded to a multiple of four); none for any other text.
+std::optional<std::string> base64_decode(std::string_view text);
 // Quoted-printable (lines of at most 76 characters, CR LF kept as line ends).
 std::string quoted_printable(std::string_view text);
 

@@ -320,6 +320,33 @@ TEST_F(TablesTest, FileBagReturnsTheParkedAreaOnTheFirstRecordWithoutScope) {
 
 namespace {
 
+// Packing waits for nobody: a table another program holds is left as it is, the packing error
+// says why and the caller hears that nothing was packed.
+TEST_F(TablesTest, PackOfATableHeldElsewhereAnswersFalse) {
+  {
+    TableRef t = USE(nullptr, "TEST");
+    ADD_NEW_REC(t);
+    t->FieldPut("DUMMY", xb::Value("Z"));
+    t->Delete();
+    UNLOCK_NEW_REC(t);
+    KILLTABLA(t);
+  }
+  const auto size_before = fs::file_size(fs::path(PATH) / "BASES" / "TEST.DBF");
+  const std::string release = data_test::hold_table_elsewhere(PATH + "BASES\\TEST.DBF");
+  ASSERT_FALSE(release.empty());
+  const bool packed = SAVE_PACK(nullptr, "TEST");
+  std::ofstream(release) << "go";
+  EXPECT_EQ(data_test::wait_helper(), 0);
+  EXPECT_FALSE(packed);
+  ASSERT_EQ(messages_->messages().size(), 1u);
+  EXPECT_EQ(messages_->messages()[0].text, "Archivo en Uso por otro Usuario");
+  EXPECT_EQ(fs::file_size(fs::path(PATH) / "BASES" / "TEST.DBF"), size_before);
+  EXPECT_TRUE(XFILES_AREA.empty());
+  // Free again, it packs.
+  EXPECT_TRUE(SAVE_PACK(nullptr, "TEST"));
+  EXPECT_LT(fs::file_size(fs::path(PATH) / "BASES" / "TEST.DBF"), size_before);
+}
+
 TEST_F(TablesTest, PackRemovesDeletedRowsAndFileHelpers) {
   TableRef t = USE(nullptr, "TEST");
   ADD_NEW_REC(t);
@@ -329,7 +356,7 @@ TEST_F(TablesTest, PackRemovesDeletedRowsAndFileHelpers) {
   unsigned live = 0;
   for (t->GoTop(); !t->Eof(); t->Skip()) ++live;
   KILLTABLA(t);
-  SAVE_PACK(nullptr, "TEST");
+  EXPECT_TRUE(SAVE_PACK(nullptr, "TEST"));
   EXPECT_EQ(rows_of("TEST"), live);
   EXPECT_TRUE(XFILES_AREA.empty());
 

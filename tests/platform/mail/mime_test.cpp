@@ -14,8 +14,16 @@ TEST(MimeTest, Base64MatchesTheStandardVectors) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
     EXPECT_EQ(mail::base64_encode(c.in), c.out);
+    EXPECT_EQ(mail::base64_decode(c.out), std::optional<std::string>(c.in));
   }
   EXPECT_EQ(mail::base64_encode(std::string(60, 'a'), 76).find("\r\n"), 76u);
+}
+
+TEST(MimeTest, Base64DecodeRefusesWhatIsNoBase64) {
+  for (const char* text : {"Zg=", "Z===", "Zg=a", "Zm9v=Zm9", "Zm9\x01", "Zm 9v", "=Zm9"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(mail::base64_decode(text), std::nullopt);
+  }
 }
 
 TEST(MimeTest, HeaderValuesWithLettersBeyondAsciiBecomeEncodedWords) {
