@@ -49,12 +49,12 @@ CodeMasterSpec flows() {
 
 CodeMasterSpec account_groups() {
   CodeMasterSpec s;
-  s.list = {"DGR_CUB", "GR_C_LIB", "GR_C_LIB", "Definición de Grupos de Cuentas Bancarias",
+  s.list = {"D_GR_CUB", "GR_C_LIB", "GR_C_LIB", "Definición de Grupos de Cuentas Bancarias",
             {{"Código", "CODIGO", "XXXX", "GR_C_LIB"}, {"Descripción", "DESCRIP", std::string(40, 'X'), ""},
              {"Abreviatura", "ABREVIA", "XXXXXXXX", ""}},
             IDOK, D_GR_CUB::kContext, {}};
   s.entries = {{"Agregar", 4378}, {"Modificar", 4379}, {"Borrar", 4380}};
-  s.edit_dialog = "MGR_CUB";
+  s.edit_dialog = "M_GR_CUB";
   s.fields = {{501, "CODIGO", true}, {503, "DESCRIP"}, {502, "ABREVIA"}};
   s.taken = "El Código ya existe";
   s.delete_question = "¿Desea borrar el Item seleccionado?";
@@ -63,13 +63,13 @@ CodeMasterSpec account_groups() {
 
 CodeMasterSpec concept_groups() {
   CodeMasterSpec s = account_groups();
-  s.list.dialog = "DGR_COB";
+  s.list.dialog = "D_GR_COB";
   s.list.table = s.list.order = "GR_CONC5";
   s.list.title = "Definición de Grupos de Conceptos Bancarios";
   s.list.columns = {{"Código", "CODIGO", "XXXX", "GR_CONC5"}, {"Descripción", "DESCRIP", std::string(40, 'X'), ""}};
   s.list.menu_context = D_GR_COB::kContext;
   s.entries = {{"Agregar", 4382}, {"Modificar", 4383}, {"Borrar", 4384}};
-  s.edit_dialog = "MGR_COB";
+  s.edit_dialog = "M_GR_COB";
   s.fields = {{501, "CODIGO", true}, {502, "DESCRIP"}, {503, "ABREVIA"}};
   return s;
 }
@@ -129,7 +129,7 @@ D_GR_COB::D_GR_COB(std::string company) : CodeMaster(std::move(company), concept
 
 HECHOPOR* open_HECHOPOR(HWND, const std::string& company) { return open_window<HECHOPOR>("MONEDA", company); }
 FLUJOS* open_FLUJOS(HWND, const std::string& company) { return open_window<FLUJOS>("FLUJOS", company); }
-D_GR_CUB* open_D_GR_CUB(HWND, const std::string& company) { return open_window<D_GR_CUB>("DGR_CUB", company); }
-D_GR_COB* open_D_GR_COB(HWND, const std::string& company) { return open_window<D_GR_COB>("DGR_COB", company); }
+D_GR_CUB* open_D_GR_CUB(HWND, const std::string& company) { return open_window<D_GR_CUB>("D_GR_CUB", company); }
+D_GR_COB* open_D_GR_COB(HWND, const std::string& company) { return open_window<D_GR_COB>("D_GR_COB", company); }
 
 }  // namespace masters

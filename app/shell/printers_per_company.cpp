@@ -77,7 +77,7 @@ class PrinterEdit {
 
   // Whether the dialog ended with "Aceptar".
   bool run() {
-    return DialogBoxParamA(GetModuleHandleA(nullptr), "EPREDETP", list_.hwnd, &PrinterEdit::DlgProc,
+    return DialogBoxParamA(GetModuleHandleA(nullptr), "E_PREDET_P", list_.hwnd, &PrinterEdit::DlgProc,
                            reinterpret_cast<LPARAM>(this)) == 1;
   }
 

@@ -40,7 +40,7 @@ inline constexpr char kPrinterSection[] = "PREDET_P";
 inline constexpr char kWriteFailed[] =
     "Error en Escritura de Datos\rPuede ser que la carpeta WINDOWS no tiene Escritura habilitada";
 
-// Controls of the edit dialog (template "EPREDETP"); schedule n (1 to 3) adds n - 1 to the ids of
+// Controls of the edit dialog (template "E_PREDET_P"); schedule n (1 to 3) adds n - 1 to the ids of
 // schedule 1 (times and patterns go in steps of two and three).
 enum PrinterEditControl : int {
   kEditCode = 500, kEditDescription = 501, kEditTicket = 502,
