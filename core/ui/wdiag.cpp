@@ -123,6 +123,15 @@ void WDIAG::SHOW_MENU() {
   if (menu_set()) menu_set()(*this);
 }
 
+void WDIAG::REGISTER_METHOD(const std::string& cName, MenuAction bAction) {
+  methods_[cName] = std::move(bAction);
+}
+
+MenuAction WDIAG::METHOD(const std::string& cName) const {
+  const auto it = methods_.find(cName);
+  return it == methods_.end() ? MenuAction{} : it->second;
+}
+
 void WDIAG::ENABLE_MENUS(bool lColors) {
   if (menus_enabled_ || !hwnd) return;
   menus_enabled_ = true;

@@ -24,6 +24,7 @@
 
 #include "core/data/tables.h"
 #include "core/framework/gdi.h"
+#include "core/ui/menus.h"
 #include "core/ui/wdialog.h"
 
 namespace ui {
@@ -83,6 +84,15 @@ class WDIAG : public WDIALOG {
   virtual void SHOW_MENU();
   virtual void HIDE_MENU() {}
   bool ISACTIVE() const { return active_; }
+  // The menu context the window passes when it becomes active (as a rule the id of the menu
+  // item that opened it); 0 none.
+  int nMenuContext = 0;
+  // The operations the window offers to the frame's menu by name; an empty action when the
+  // window has no such method.
+  void REGISTER_METHOD(const std::string& cName, MenuAction bAction);
+  MenuAction METHOD(const std::string& cName) const;
+  // Null once the object is gone: what the frame's menu keeps of the window.
+  std::weak_ptr<WDIAG*> self() const { return alive_; }
   void ENABLE_MENUS(bool lColors);
   // NIL colours keep the system's.
   void ADD_COLOR(HWND hCtl, std::optional<COLORREF> nText, std::optional<COLORREF> nBack);
@@ -183,6 +193,7 @@ class WDIAG : public WDIALOG {
   std::map<HWND, std::unique_ptr<DateField>> date_fields_;
   bool active_ = false;
   bool menus_enabled_ = false;
+  std::map<std::string, MenuAction> methods_;
   std::shared_ptr<WDIAG*> alive_;
 };
 
