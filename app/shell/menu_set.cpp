@@ -1,5 +1,7 @@
 // The frame's menu bar: built from the bar's data and the active window's context, with the
 // user's rights, and the dispatch of every item's action.
+#include <algorithm>
+
 #include "app/shell/menu_bar.h"
 #include "app/shell/menu_contexts.h"
 #include "app/shell/principal.h"
@@ -19,6 +21,11 @@ void Principal::MenuSet(int context, ui::WDIAG* window, const std::optional<std:
   if (company) ACT_NEG = *company;
   No_Neg = !company;
   if (user) LOAD_DERECHOS(*user);
+  // The bar's automatic ids are the same on every rebuild: a long session of activations never
+  // runs them past the 16 bits of a command id.
+  if (!auto_id_base_) auto_id_base_ = ui::SNID;
+  const int kept_ids = ui::SNID;
+  ui::SNID = *auto_id_base_;
   std::shared_ptr<ui::WMenu> bar = ui::_MENUBEGIN(false, hwnd);
   append_popup(archivo_popup());
   ui::_POPUPBEGIN("Editar");
@@ -27,6 +34,7 @@ void Principal::MenuSet(int context, ui::WDIAG* window, const std::optional<std:
   for (const BarPopup& p : module_popups()) append_popup(p);
   for (const BarPopup& p : window_popups()) append_popup(p);
   ui::_MENUEND();
+  ui::SNID = std::max(kept_ids, ui::SNID);
   menu_bar = std::move(bar);
   DrawMenuBar(hwnd);
 }

@@ -316,8 +316,6 @@ TEST_F(MenuSetTest, EditarFollowsTheActiveWindow) {
                         {"an unknown context", &unknown, none}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    SendMessageA(frame_->hMDIClient, WM_MDIACTIVATE, WPARAM(c.window->hwnd), 0);
-    SetActiveWindow(c.window->hwnd);
     PostMessageA(c.window->hwnd, ui::kMsgMenuState, 1, 0);
     EXPECT_TRUE(testsupport::pump_until([&] { return editar_lines(frame_->hwnd) == c.lines; }))
         << ::testing::PrintToString(editar_lines(frame_->hwnd));
@@ -362,6 +360,21 @@ TEST_F(MenuSetTest, EntriesWithoutIdNeedTheirNeighboursRight) {
     EXPECT_EQ(history.called, c.granted ? (std::vector<std::string>{"CALC_FLUJO", "E_CAMBIO"})
                                         : std::vector<std::string>{});
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every activation rebuilds the bar: its automatic ids must not climb with each rebuild, or a
+// long session would run them past the 16 bits of a command id.
+TEST_F(MenuSetTest, RebuildsKeepTheAutomaticIds) {
+  log_in("SUPERVISOR");
+  const auto about_id = [&] { return GetMenuItemID(popup_named(frame_->hwnd, "Acerca de"), 0); };
+  const UINT first = about_id();
+  ASSERT_GT(first, 30000u);
+  for (int i = 0; i < 3; ++i) frame_->MenuSet(2454);
+  EXPECT_EQ(about_id(), first);
 }
 
 }  // namespace
