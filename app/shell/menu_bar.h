@@ -52,7 +52,8 @@ using Opener = std::function<void(const OpenArgs&)>;
 const Opener* find_opener(const std::string& action);
 
 // The actions of the bar whose windows are not built yet: their items are greyed and disabled
-// for everybody, and the status bar says kNotYetAvailable while one is highlighted.
+// for everybody, and the status bar says kNotYetAvailable while one is highlighted (the
+// framework's menu help).
 const std::vector<std::string>& not_built_yet();
 inline constexpr const char* kNotYetAvailable = "Opción no disponible todavía";
 

@@ -26,6 +26,8 @@ void Principal::MenuSet(int context, ui::WDIAG* window, const std::optional<std:
   if (!auto_id_base_) auto_id_base_ = ui::SNID;
   const int kept_ids = ui::SNID;
   ui::SNID = *auto_id_base_;
+  // The status bar's help while an item is highlighted: why the items not built yet do nothing.
+  aEVars.menu_help.clear();
   std::shared_ptr<ui::WMenu> bar = ui::_MENUBEGIN(false, hwnd);
   append_popup(archivo_popup());
   ui::_POPUPBEGIN("Editar");
@@ -65,7 +67,7 @@ void Principal::append_lines(const std::vector<BarLine>& lines) {
     o.disabled = not_built;
     ui::WMenuItem* item = ui::_MENUAPPEND(line.caption, nullptr, line.id, {}, o);
     if (!item) continue;
-    item->Cargo = xb::Value(line.action);
+    if (not_built) aEVars.menu_help.push_back({UINT(item->nId), kNotYetAvailable});
     if (line.action.empty()) continue;
     item->Action = [this, action = line.action, id = item->nId] { run_item(action, id, id); };
   }
@@ -117,20 +119,5 @@ void Principal::run_method(const std::weak_ptr<ui::WDIAG*>& window, const std::s
 }
 
 std::string Principal::GET_NEGOCIO() { return Toolbar ? Toolbar->GET_NEGOCIO() : ACT_NEG; }
-
-void Principal::show_item_help(UINT id, UINT flags) {
-  if (!StatusBar) return;
-  const ui::WMenuItem* item =
-      (flags & MF_POPUP) || !menu_bar ? nullptr : menu_bar->GetItem(int(id));
-  const bool not_built = item && item->Cargo.is_text() && !item->Cargo.text().empty() &&
-                         !is_built(item->Cargo.text());
-  if (not_built) {
-    const fw::CellValue before = StatusBar->_Text(kNotYetAvailable);
-    if (!status_before_) status_before_ = before.text();
-  } else if (status_before_) {
-    StatusBar->_Text(*status_before_);
-    status_before_.reset();
-  }
-}
 
 }  // namespace shell

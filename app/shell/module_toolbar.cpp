@@ -44,6 +44,10 @@ bool MToolBar::Init(Principal& frame, const std::string& cTemplate, std::vector<
     if (code == CBN_SELCHANGE) PROC_NEGOCIOS();
     return 1;
   });
+  // Along the top of the frame's client area, as wide as its template.
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  Move(0, 0, r.right - r.left);
   // The captions stay those of the session's company (the frame loaded them); the first
   // company of the list is not the session's unless SETNEGOCIO says so.
   LOAD_NEGOCIOS();

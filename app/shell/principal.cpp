@@ -300,7 +300,6 @@ void Principal::on_right_click() {
 }
 
 void Principal::on_menu_select(WPARAM wParam, LPARAM lParam) {
-  if (lParam != kCaptureParam) show_item_help(LOWORD(wParam), HIWORD(wParam));
   if (!capture && XSUPERACCESS != 1) return;
   cual = LOWORD(wParam);
   if (lParam != kCaptureParam) return;

@@ -172,12 +172,10 @@ class Principal : public ui::MDIFrame, public UserLogin {
   void stop();
   void on_menu_select(WPARAM wParam, LPARAM lParam);
   void on_right_click();
-  void show_item_help(UINT id, UINT flags);
   void append_popup(const BarPopup& popup);
   void append_lines(const std::vector<BarLine>& lines);
   void append_context(int context, ui::WDIAG* window);
-  std::optional<std::string> status_before_;
-  std::optional<int> auto_id_base_;  // the first automatic id of the bar  // the status text a highlighted item replaced
+  std::optional<int> auto_id_base_;  // the first automatic id of the bar
   // The frame's own handler of the menu's right clicks and selections, which the framework's
   // procedure answers before HandleMessage.
   LRESULT WndProcPR(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);

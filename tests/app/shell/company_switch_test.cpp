@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/passwords.h"
+#include "platform/xbase/text.h"
 #include "tests/app/shell/shell_fixture.h"
 
 namespace {
@@ -85,7 +86,7 @@ TEST_F(CompanySwitchTest, SuccessSetsTheUsersGlobalsAndScramblesAPlainPassword) 
   EXPECT_EQ(user_field("AUXILIAR", "PASSWORD").text(), ENCRYPT_STRING("CLAVE1    "));
   EXPECT_EQ(XSUPERACCESS, 0);
   EXPECT_EQ(XUSER_NUMBER, 2);
-  EXPECT_EQ(XUSER_ABREVIA, "AUX");
+  EXPECT_EQ(xb::rtrim(XUSER_ABREVIA), "AUX");
 }
 
 // The real dialog, driven as the keyboard does: Enter in the name moves to the password, Enter

@@ -265,7 +265,8 @@ TEST_F(MenuSetTest, ItemsNotBuiltYetAreGreyedForEverybodyAndSayWhy) {
   PostMessageA(frame_->hwnd, WM_COMMAND, 2445, 0);
   drain_frame(frame_->hwnd);
   EXPECT_EQ(log_rows(2445), 0);
-  // Highlighting it puts the reason in the status bar; another item takes it away again.
+  // Highlighting it from the keyboard puts the reason in the status bar; another item takes it
+  // away again.
   const std::string before = frame_->StatusBar->SetText(1).text();
   HMENU cheques = popup_named(frame_->hwnd, "Cheques");
   SendMessageA(frame_->hwnd, WM_MENUSELECT, MAKEWPARAM(2445, MF_GRAYED | MF_DISABLED), LPARAM(cheques));
@@ -374,6 +375,7 @@ TEST_F(MenuSetTest, RebuildsKeepTheAutomaticIds) {
   const UINT first = about_id();
   ASSERT_GT(first, 30000u);
   for (int i = 0; i < 3; ++i) frame_->MenuSet(2454);
+  frame_->MenuSet(0);
   EXPECT_EQ(about_id(), first);
 }
 

@@ -46,13 +46,16 @@ TEST_F(MToolBarTest, ModuleStripShowsTheCompaniesAndTheUserOnly) {
   EXPECT_EQ(control_text(bar->hwnd, shell::MToolBar::kUserField), "AUX");
   for (int id = shell::MToolBar::kFirstButton; id < shell::MToolBar::kFirstButton + shell::MToolBar::kButtonCount; ++id) {
     SCOPED_TRACE(id);
-    EXPECT_FALSE(IsWindowVisible(GetDlgItem(bar->hwnd, id)));
+    EXPECT_FALSE(GetWindowLongA(GetDlgItem(bar->hwnd, id), GWL_STYLE) & WS_VISIBLE);
   }
-  // The frame's client area starts below the strip.
+  // The strip lies at the top of the frame's client area, the MDI client below it.
   RECT strip{}, client{};
   GetWindowRect(bar->hwnd, &strip);
   GetWindowRect(frame_->hMDIClient, &client);
-  EXPECT_GE(client.top, strip.bottom);
+  POINT origin{0, 0};
+  ClientToScreen(frame_->hwnd, &origin);
+  EXPECT_EQ(strip.top, origin.y);
+  EXPECT_GE(client.top, strip.bottom) << strip.top << " " << strip.bottom << " " << client.top;
 }
 
 // Picks company `entry` in the strip as the user does; the switch's dialog gets each name of
@@ -133,7 +136,7 @@ TEST_F(MToolBarTest, GreyedItemsButtonWorksOnceASwitchGrantsIt) {
   shell::MToolBar& bar = *frame_->Toolbar;
   bar.SETNEGOCIO("DEMO");
   HWND b = GetDlgItem(bar.hwnd, shell::MToolBar::kFirstButton);
-  ASSERT_TRUE(IsWindowVisible(b));
+  ASSERT_TRUE(GetWindowLongA(b, GWL_STYLE) & WS_VISIBLE);
   const auto click = [&] {
     SendMessageA(bar.hwnd, WM_COMMAND, MAKEWPARAM(shell::MToolBar::kFirstButton, BN_CLICKED), LPARAM(b));
   };

@@ -102,7 +102,8 @@ TEST_F(PrincipalTest, LoginDialogListsCompaniesWithTheLastOnePreselected) {
       return true;
     });
     EXPECT_FALSE(login.Login());
-    EXPECT_EQ(items, (std::vector<std::string>{"Alfa Servicios", "Hotel Demostración S.A."}));
+    EXPECT_EQ(items, (std::vector<std::string>{"Alfa Servicios", "Hotel Demostración S.A.",
+                                               "Hotel Demostración Playa S.A."}));
     EXPECT_EQ(selected, c.selected);
   }
 }
