@@ -241,6 +241,8 @@ TEST_F(MenuSetTest, CommandsOfGreyedItemsOpenNothingHoweverTheyCome) {
     log_in(c.user);
     profiles.opened = 0;
     EXPECT_EQ((item_state(frame_->hwnd, shell::kRightUserProfiles) & MF_GRAYED) != 0, !c.opens);
+    // The menu's look is not what decides: the item enabled by hand still needs the right.
+    EnableMenuItem(GetMenu(frame_->hwnd), shell::kRightUserProfiles, MF_BYCOMMAND | MF_ENABLED);
     const int rows = log_rows(shell::kRightUserProfiles);
     // A posted and a sent command, and the item's action called as a click would.
     PostMessageA(frame_->hwnd, WM_COMMAND, shell::kRightUserProfiles, 0);
