@@ -35,7 +35,7 @@ void MenuRights::LOAD_DERECHOS(const std::string& company, const std::string& na
       const int id = int(data::field_number(menus, "ID"));
       // Rows of other modules' items outside the rights' range carry no right here.
       if (!in_range(id)) continue;
-      MENU_VEC[slot(id)] = menus->FieldGet("CHECK_ID").logical();
+      MENU_VEC.at(slot(id)) = menus->FieldGet("CHECK_ID").logical();
     }
   }
   MENU_VEC[slot(kRightAlwaysAllowed)] = true;
