@@ -15,7 +15,7 @@
 namespace {
 
 using namespace shelltest;
-using MToolBarTest = FrameTest;
+using ModuleToolbarTest = FrameTest;
 
 std::string control_text(HWND dlg, int id) {
   char s[128] = {};
@@ -33,7 +33,7 @@ std::vector<std::string> combo_items(HWND combo) {
   return v;
 }
 
-TEST_F(MToolBarTest, ModuleStripShowsTheCompaniesAndTheUserOnly) {
+TEST_F(ModuleToolbarTest, ModuleStripShowsTheCompaniesAndTheUserOnly) {
   log_in("AUXILIAR");
   shell::MToolBar* bar = frame_->Toolbar.get();
   ASSERT_TRUE(bar);
@@ -89,7 +89,7 @@ bool posted_password_age(HWND frame) {
   return PeekMessageA(&m, frame, 2220, 2220, PM_REMOVE) != 0;
 }
 
-TEST_F(MToolBarTest, SwitchChangesTheCompanyOnlyWhenTheLoginThereSucceeds) {
+TEST_F(ModuleToolbarTest, SwitchChangesTheCompanyOnlyWhenTheLoginThereSucceeds) {
   // The user profiles window, as if built: only the rights grey its item.
   shell::OpenerScope profiles("USUARIOS", [](const shell::OpenArgs&) {});
   struct Case {
@@ -120,7 +120,7 @@ TEST_F(MToolBarTest, SwitchChangesTheCompanyOnlyWhenTheLoginThereSucceeds) {
   }
 }
 
-TEST_F(MToolBarTest, GreyedItemsButtonWorksOnceASwitchGrantsIt) {
+TEST_F(ModuleToolbarTest, GreyedItemsButtonWorksOnceASwitchGrantsIt) {
   int opened = 0;
   shell::OpenerScope profiles("USUARIOS", [&](const shell::OpenArgs&) { ++opened; });
   log_in("AUXILIAR");
@@ -149,7 +149,7 @@ TEST_F(MToolBarTest, GreyedItemsButtonWorksOnceASwitchGrantsIt) {
   EXPECT_TRUE(testsupport::pump_until([&] { return opened == 1; }));
 }
 
-TEST_F(MToolBarTest, ReminderAfterASwitchTakesCantMonZeroAsToday) {
+TEST_F(ModuleToolbarTest, ReminderAfterASwitchTakesCantMonZeroAsToday) {
   for (const char* code : {"01", "02"})
     add_row("MONEDAS", {{"NEGOCIO", xb::Value("PLAYA")}, {"CODIGO", xb::Value(code)},
                         {"DESCRIP", xb::Value(std::string(code) == "01" ? "Colones" : "Dólares")}});
