@@ -19,14 +19,10 @@ struct FormField {
   bool upper = false;  // typed in upper case (codes)
 };
 
-struct EntryCaption {
-  std::string caption;
-  int id;
-};
 
 struct CodeMasterSpec {
   ListLayout list;                      // its entries come from `entries`
-  std::vector<EntryCaption> entries;    // add, modify, delete
+  std::vector<std::string> entries;     // the method names of add, modify, delete
   std::string edit_dialog;
   std::vector<FormField> fields;        // the code first
   std::string taken;                    // a code the company has already

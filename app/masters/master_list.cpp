@@ -14,36 +14,6 @@
 
 namespace masters {
 
-namespace detail {
-
-namespace {
-
-std::vector<std::unique_ptr<ui::WDIAG>>& open_windows() {
-  static std::vector<std::unique_ptr<ui::WDIAG>> windows;
-  return windows;
-}
-
-std::vector<std::unique_ptr<ui::WDIAG>>& gone_windows() {
-  static std::vector<std::unique_ptr<ui::WDIAG>> windows;
-  return windows;
-}
-
-}  // namespace
-
-void keep_window(std::unique_ptr<ui::WDIAG> window) { open_windows().push_back(std::move(window)); }
-
-void window_gone(ui::WDIAG* window) {
-  auto& open = open_windows();
-  const auto it = std::find_if(open.begin(), open.end(), [window](const auto& w) { return w.get() == window; });
-  if (it == open.end()) return;
-  gone_windows().push_back(std::move(*it));
-  open.erase(it);
-}
-
-void release_gone_windows() { gone_windows().clear(); }
-
-}  // namespace detail
-
 MasterList::MasterList(std::string company, ListLayout layout)
     : company_(std::move(company)), layout_(std::move(layout)) {}
 
@@ -163,13 +133,10 @@ void MasterList::CONFIGBROW() {
   args.first_key = xb::Value(data::company_key(company_));
   args.no_marks = true;
   BROWMARKS(grid_, rows(), args);
-  set_edit_menu(layout_.menu_context, layout_.entries);
+  nMenuContext = layout_.menu_context;
+  for (const auto& e : layout_.entries) REGISTER_METHOD(e.method, e.action);
 }
 
-void MasterList::ONNCDESTROY() {
-  WDIAG::ONNCDESTROY();
-  detail::window_gone(this);
-}
 
 bool run_under_wait(RecodeRun run) {
   // The wait window is a child of the frame: a run without one (unattended) shows none.

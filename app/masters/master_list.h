@@ -17,6 +17,7 @@
 #include "app/masters/recode.h"
 #include "core/ui/grid/add2browse.h"
 #include "core/ui/grid/wblistbox.h"
+#include "core/ui/kept_windows.h"
 #include "core/ui/wdiag.h"
 
 namespace masters {
@@ -30,6 +31,13 @@ struct ListColumn {
   std::string order;  // the tag a click on the title sorts by; "" none
 };
 
+// An operation the window offers to the frame's "Editar" popup: the method name the menu's
+// context calls, and what it does.
+struct EditEntry {
+  std::string method;
+  ui::MenuAction action;
+};
+
 struct ListLayout {
   std::string dialog;                 // the template (MONEDA), also the grid's layout section
   std::string table;                  // the table the grid shows (MONEDAS)
@@ -38,7 +46,7 @@ struct ListLayout {
   std::vector<ListColumn> columns;
   int close_button = IDOK;            // the button that closes the window
   int menu_context = 0;               // the "Editar" context (the opening menu item)
-  std::vector<ui::EditEntry> entries; // add, modify and delete
+  std::vector<EditEntry> entries;     // add, modify and delete
 };
 
 class MasterList : public ui::WDIAG, public ui::ADD2BROWSE {
@@ -78,7 +86,6 @@ class MasterList : public ui::WDIAG, public ui::ADD2BROWSE {
   void BindControls() override;
   void MONTARCOLUMNAS() override;
   void CONFIGBROW() override;
-  void ONNCDESTROY() override;
 
  private:
   std::string company_;
@@ -95,24 +102,9 @@ void error_box(const std::string& text);
 bool run_under_wait(RecodeRun run);
 
 // Builds and opens a window, kept until its window is destroyed; null when it did not open.
-// Windows gone are released at the next opening (never inside their own last message).
-template <class T, class... Args>
-T* open_window(const std::string& cDialog, Args&&... args);
-
-namespace detail {
-void keep_window(std::unique_ptr<ui::WDIAG> window);
-void window_gone(ui::WDIAG* window);
-void release_gone_windows();
-}  // namespace detail
-
 template <class T, class... Args>
 T* open_window(const std::string& cDialog, Args&&... args) {
-  detail::release_gone_windows();
-  auto window = std::make_unique<T>(std::forward<Args>(args)...);
-  T* shown = window.get();
-  if (!window->Open(cDialog)) return nullptr;
-  detail::keep_window(std::move(window));
-  return shown;
+  return ui::open_kept_window<T>(cDialog, {}, std::forward<Args>(args)...);
 }
 
 }  // namespace masters
