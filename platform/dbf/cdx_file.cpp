@@ -778,6 +778,16 @@ std::uint32_t CdxFile::count(const TagInfo& tag) {
   return total;
 }
 
+int CdxFile::depth(const TagInfo& tag) {
+  std::uint32_t at = root_of(tag);
+  for (int depth = 1;; ++depth) {
+    if (depth > kMaxDepth) corrupt(path_, "index tree too deep");
+    std::shared_ptr<const Node> n = read_node(at, tag);
+    if (n->leaf || n->children.empty()) return depth;
+    at = n->children[0];
+  }
+}
+
 void CdxFile::set_sibling(std::uint32_t at, bool right, std::uint32_t value) {
   if (at == kNone || at == 0) return;
   std::uint8_t data[kPage];

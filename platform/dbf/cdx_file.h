@@ -146,6 +146,8 @@ class CdxFile {
 
   // Number of keys of the tag.
   std::uint32_t count(const TagInfo& tag);
+  // Pages from the tag's root to a leaf, both counted.
+  int depth(const TagInfo& tag);
   void insert(const TagInfo& tag, const KeyEntry& entry);
   // False when the entry is not in the tag.
   bool remove(const TagInfo& tag, const KeyEntry& entry);
