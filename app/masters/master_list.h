@@ -36,6 +36,8 @@ struct ListLayout {
   std::string order;                  // its order, company + code (MONEDAS)
   std::string title;                  // the window's title ("" keeps the template's)
   std::vector<ListColumn> columns;
+  int grid = kGridId;                 // the grid's control
+  std::string scope;                  // the key the rows begin with ("" the company's key)
   int close_button = IDOK;            // the button that closes the window
   int menu_context = 0;               // the "Editar" context (the opening menu item)
   std::vector<ui::EditEntry> entries; // add, modify and delete
