@@ -161,6 +161,7 @@ void MasterList::CONFIGBROW() {
   for (std::size_t i = 0; i < layout_.columns.size(); ++i)
     if (!layout_.columns[i].order.empty()) args.orders.push_back({int(i) + 1, layout_.columns[i].order});
   args.first_key = xb::Value(layout_.scope.empty() ? data::company_key(company_) : layout_.scope);
+  args.default_order = layout_.first_order;
   args.no_marks = true;
   BROWMARKS(grid_, rows(), args);
   set_edit_menu(layout_.menu_context, layout_.entries);

@@ -38,6 +38,7 @@ struct ListLayout {
   std::vector<ListColumn> columns;
   int grid = kGridId;                 // the grid's control
   std::string scope;                  // the key the rows begin with ("" the company's key)
+  int first_order = 1;                // the sorting shown first, from 1 among the columns' orders
   int close_button = IDOK;            // the button that closes the window
   int menu_context = 0;               // the "Editar" context (the opening menu item)
   std::vector<ui::EditEntry> entries; // add, modify and delete

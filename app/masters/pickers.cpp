@@ -91,7 +91,8 @@ Picker* open_VIEW_FLUJO(PickerParent& parent, const std::string& company) {
   ListLayout l;
   l.table = l.order = "FLUJOS";
   l.close_button = IDCANCEL;
-  l.columns = {{"Cód", "CODIGO", "", "FLUJOS"}, {"Descripción", "DESCRIP", "", ""}};
+  l.columns = {{"Cód", "CODIGO", "", "FLUJOS"}, {"Descripción", "DESCRIP", "", "FLUJOS2"}};
+  l.first_order = 2;  // by description
   PickerReport r;
   r.property = "S_FLUJO";
   r.code_field = "CODIGO";

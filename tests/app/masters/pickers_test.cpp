@@ -122,7 +122,7 @@ TEST_F(PickersTest, TheFlowPickerWritesNilAndDisablesItsParent) {
     std::optional<std::string> written;
     UINT posted;
   } const cases[] = {
-      {"Seleccionar", Close::Select, "F1", 1045},
+      {"Seleccionar", Close::Select, "F2", 1045},  // the first by description
       {"Salir", Close::Button2, std::nullopt, 1046},
       {"close box", Close::CloseBox, std::nullopt, 1046},
   };
@@ -133,6 +133,7 @@ TEST_F(PickersTest, TheFlowPickerWritesNilAndDisablesItsParent) {
     Picker* w = opened(masters::open_VIEW_FLUJO(parent_, kCompany));
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(IsWindowEnabled(parent_.picker_window()));
+    EXPECT_EQ(shown_codes(*w), (std::vector<std::string>{"F2", "F1"}));
     w->grid().GOTOP();
     close(w, c.how);
     ASSERT_EQ(parent_.writes.size(), 1u);
