@@ -116,7 +116,7 @@ Picker* open_VIEW_EJES(PickerParent& parent, const std::string& company, const s
     if (companies->table().seek(xb::Value(data::company_key(company))))
       axis_picture = xb::rtrim(companies->table().get("FORMATO4").text_or(""));
   }
-  l.columns = {{"Eje", "EJE", axis_picture, ""}};
+  l.columns = {{"Eje", "EJE", axis_picture, "DET_PAR22"}};
   // The item's own axes: those of no particular account (a blank CUENTA).
   {
     data::ScopedTable axes(USE(nullptr, "DET_PAR2", "DET_PAR22"));

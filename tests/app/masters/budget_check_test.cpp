@@ -28,11 +28,13 @@ std::vector<std::string> budget_tables() {
 
 class BudgetCheckTest : public testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { start(1, 0); }
+  void start(double fiscal, double lap) {
     folder_ = std::make_unique<testsupport::DemoCompany>(budget_tables());
     testsupport::use_demo_company(*folder_);
     XU_COMP = kCompany;
-    testsupport::add_row("NEGOCIOS", {{"CODIGO", xb::Value(kCompany)}, {"FISCAL", xb::Value(1.0)}});
+    testsupport::add_row("NEGOCIOS", {{"CODIGO", xb::Value(kCompany)}, {"FISCAL", xb::Value(fiscal)},
+                                      {"FISCAL_LAP", xb::Value(lap)}});
     account("5", "");
     account("51", "5");
   }
@@ -131,13 +133,8 @@ TEST_F(BudgetCheckTest, AFactorLoopInTheChartEnds) {
 TEST_F(BudgetCheckTest, TheBudgetRateOfTheFiscalMonth) {
   // FISCAL 7 with FISCAL_LAP: March 2024 is the ninth month of fiscal year 2024 (July 2023 on);
   // August 2024 the second month of fiscal year 2025.
-  data::workspace().close_all();
-  {
-    data::ScopedTable companies(USE(nullptr, "NEGOCIOS"));
-    companies->table().go_top();
-    companies->table().put("FISCAL", xb::Value(7.0));
-    companies->table().put("FISCAL_LAP", xb::Value(1.0));
-  }
+  TearDown();
+  start(7, 1);
   V header{{"NEGOCIO", xb::Value(kCompany)}, {"ANO", xb::Value(2024.0)}, {"CAMBIO9", xb::Value(2.0)}};
   testsupport::add_row("ENC_PRES", header);
   testsupport::add_row("ENC_PRES", {{"NEGOCIO", xb::Value(kCompany)}, {"ANO", xb::Value(2025.0)}, {"CAMBIO2", xb::Value(3.0)}});

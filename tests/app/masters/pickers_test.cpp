@@ -72,9 +72,9 @@ class PickersTest : public masters_test::MastersWindowTest {
   void close(Picker* w, Close how) {
     const HWND h = w->hwnd;
     switch (how) {
-      case Close::Select: SendMessageA(h, WM_COMMAND, masters::kSelectButton, 0); break;
+      case Close::Select: SendMessageA(GetDlgItem(h, masters::kSelectButton), BM_CLICK, 0, 0); break;
       case Close::DoubleClick: w->grid().Double_Block(0, 1); break;
-      case Close::Button2: SendMessageA(h, WM_COMMAND, IDCANCEL, 0); break;
+      case Close::Button2: SendMessageA(GetDlgItem(h, IDCANCEL), BM_CLICK, 0, 0); break;
       case Close::CloseBox: SendMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0); break;
     }
     EXPECT_TRUE(pump_until([&] { return !IsWindow(h); }));
