@@ -111,7 +111,7 @@ void MasterList::BindControls() {
   creation[5] = xb::Value(table_->Alias);
   creation[9] = xb::Value(layout_.dialog);
   creation[10] = xb::Value(table_->Alias);
-  grid_.INIT(*this, kGridId, creation);
+  grid_.INIT(*this, layout_.grid, creation);
   Add(&grid_);
   close_ = std::make_unique<ui::WPushButton>(this, layout_.close_button);
   Add(close_.get(), [this](ui::WDIALOG&, ui::WControlWindow&, int) {
@@ -130,7 +130,8 @@ void MasterList::CONFIGBROW() {
   BrowMarksArgs args;
   for (std::size_t i = 0; i < layout_.columns.size(); ++i)
     if (!layout_.columns[i].order.empty()) args.orders.push_back({int(i) + 1, layout_.columns[i].order});
-  args.first_key = xb::Value(data::company_key(company_));
+  args.first_key = xb::Value(layout_.scope.empty() ? data::company_key(company_) : layout_.scope);
+  args.default_order = layout_.first_order;
   args.no_marks = true;
   BROWMARKS(grid_, rows(), args);
   nMenuContext = layout_.menu_context;

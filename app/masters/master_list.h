@@ -47,6 +47,9 @@ struct ListLayout {
   int close_button = IDOK;            // the button that closes the window
   int menu_context = 0;               // the "Editar" context (the opening menu item)
   std::vector<EditEntry> entries;     // add, modify and delete
+  int grid = kGridId;                 // the grid's control
+  std::string scope = {};             // the key the rows begin with ("" the company's key)
+  int first_order = 1;                // the sorting shown first, from 1 among the columns' orders
 };
 
 class MasterList : public ui::WDIAG, public ui::ADD2BROWSE {
