@@ -153,7 +153,7 @@ TEST_F(BudgetCheckTest, TheBudgetRateOfTheFiscalMonth) {
   }
 }
 
-TEST(OverrunModuleCode, TheModulesCodes) {
+TEST(BudgetCheckOverrunModuleCodeTest, TheModulesCodes) {
   struct Case {
     const char* module;
     const char* code;

@@ -179,9 +179,9 @@ TEST_F(PickersTest, TheAxisPickerShowsTheItemsAxesAndPostsTheGivenMessage) {
   }
 }
 
-class AccountLevelsTest : public masters_test::MastersTest {};
+class PickersAccountLevelsTest : public masters_test::MastersTest {};
 
-TEST_F(AccountLevelsTest, LevelsFollowTheParentsAndALoopEnds) {
+TEST_F(PickersAccountLevelsTest, LevelsFollowTheParentsAndALoopEnds) {
   struct Row {
     const char* account;
     const char* pointer;
@@ -213,7 +213,7 @@ TEST_F(AccountLevelsTest, LevelsFollowTheParentsAndALoopEnds) {
   EXPECT_FALSE(masters::levels_needed(kCompany, true));
 }
 
-TEST_F(AccountLevelsTest, BlockedAccountsAndAccountsWithSubAccountsAreRefused) {
+TEST_F(PickersAccountLevelsTest, BlockedAccountsAndAccountsWithSubAccountsAreRefused) {
   add("CUENTAS", {{"NEGOCIO", kCompany}, {"CUENTA", "1"}});
   add("CUENTAS", {{"NEGOCIO", kCompany}, {"CUENTA", "11"}, {"POINTER", "1"}});
   testsupport::add_row("CUENTAS", {{"NEGOCIO", xb::Value(kCompany)}, {"CUENTA", xb::Value("12")},

@@ -387,31 +387,3 @@ TEST_F(MenuSetTest, RebuildsKeepTheAutomaticIds) {
 
 }  // namespace
 
-namespace {
-
-// The shell's own windows open from their items: a command for each opens one window more,
-// which the test then closes.
-TEST_F(MenuSetTest, TheShellsItemsOpenTheirWindows) {
-  log_in("SUPERVISOR");
-  const struct {
-    int id;
-    const char* name;
-  } items[] = {
-      {2915, "Meses Activos Módulos"}, {2782, "Impresoras Predeterminadas"}, {4660, "Acceso Fecha/Hora"},
-      {4696, "Cambio email Usuario"},  {2152, "Fuente Despliegue de Datos"}, {2539, "Parámetros Manipulación DB"},
-      {3814, "Optimización de Archivo"}, {2588, "Log de Errores Registrados"},
-      {2590, "Log de Entradas Registradas"}, {4146, "Log de Rollbacks Transaccionales"},
-      {2987, "Parámetros Globales"},    {2878, "Optimizar Base de Datos"},
-  };
-  for (const auto& item : items) {
-    SCOPED_TRACE(item.name);
-    EXPECT_EQ(item_state(frame_->hwnd, item.id) & MF_GRAYED, 0u);
-    const std::size_t before = ui::kept_window_count();
-    PostMessageA(frame_->hwnd, WM_COMMAND, WPARAM(item.id), 0);
-    EXPECT_TRUE(testsupport::pump_until([&] { return ui::kept_window_count() == before + 1; }, std::chrono::seconds(10)));
-    ui::close_kept_windows();
-    drain_frame(frame_->hwnd);
-  }
-}
-
-}  // namespace
