@@ -136,7 +136,10 @@ std::string CORRECT_NAME(const std::string& name, bool reduced) {
 
 std::string export_folder() {
   if (XTEMPPATH.local == 1 && !XTEMPPATH.path.empty()) return temp_folder();
-  return data::program_folder();
+  // The session's program folder (PATH), as for the temporary files.
+  std::string base = PATH.empty() ? data::program_folder() : PATH;
+  if (base.back() != '\\' && base.back() != '/') base += '\\';
+  return base;
 }
 
 std::string export_file_name() {

@@ -198,7 +198,7 @@ TEST_F(MailWorkbookTest, AnAddressWithALineBreakIsRefused) {
         GetDlgItemTextA(dlg, 501, text, sizeof text);
         shown = text;
         printtest::press(dlg, IDOK);
-        stayed = IsWindow(dlg) != FALSE;
+        stayed = IsWindowVisible(dlg) != FALSE;  // EndDialog hides it at once
         printtest::press(dlg, IDCANCEL);
       });
       EXPECT_FALSE(prn::mail_workbook(workbook()));

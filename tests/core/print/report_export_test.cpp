@@ -40,7 +40,10 @@ class ReportExportTest : public printtest::FrameTest {
     body(p);
     p.RESETPRINT();
     EXPECT_TRUE(p.meta_files().empty());
-    return opened_.empty() ? "" : opened_.back();
+    if (opened_.empty()) return "";
+    // In the session's program folder.
+    EXPECT_EQ(std::filesystem::path(opened_.back()).parent_path().string() + "\\", dir_.str());
+    return opened_.back();
   }
 
   std::vector<std::string> opened_;
