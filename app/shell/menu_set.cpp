@@ -12,6 +12,7 @@ namespace shell {
 
 void Principal::LOAD_DERECHOS(const std::string& user, const RightsOptions& options) {
   rights.LOAD_DERECHOS(ACT_NEG, user, options);
+  ACT_USER = user;
   ACT_UID = rights.user_code;
 }
 

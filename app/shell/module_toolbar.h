@@ -14,6 +14,7 @@
 #include "core/ui/buttons/flat_button.h"
 #include "core/ui/list_controls.h"
 #include "core/ui/toolbar.h"
+#include "platform/xbase/value.h"
 
 namespace shell {
 
@@ -27,8 +28,11 @@ struct ToolbarButton {
   ui::FlatSpec picture;
 };
 
-class MToolBar : public ui::WToolbarDialog {
+// The session reaches the strip as an object through XTBARSELF (the cash-box windows and the
+// frame use it).
+class MToolBar : public ui::WToolbarDialog, public xb::Object {
  public:
+  std::string class_name() const override { return "MTOOLBAR"; }
   static constexpr int kCompanyCombo = 601;
   static constexpr int kUserField = 999;
   static constexpr int kFirstButton = 201;

@@ -163,6 +163,7 @@ Principal::~Principal() {
   stop();
   ui::set_menu_set({});
   TOOLBAR = nullptr;
+  if (XTBARSELF == Toolbar) XTBARSELF.reset();
   Toolbar.reset();
 }
 
@@ -183,7 +184,7 @@ bool Principal::Init() {
 
   const std::optional<LoginResult> login = Ingresar();
   if (!login) return false;
-  ACT_USER = login->user;
+  ACT_USER = login->name;
   ACT_NEG = login->company;
   ACT_UID = XUSER_NUMBER.value_or(-1);
   name_user_settings(login->company, login->name);
@@ -192,9 +193,10 @@ bool Principal::Init() {
   // Every window asks for the bar of its context when it becomes active.
   ui::set_menu_set([this](ui::WDIAG& w) { MenuSet(w.nMenuContext, &w); });
   // This module's strip: the company selector and the user's abbreviation, no buttons.
-  Toolbar = std::make_unique<MToolBar>();
+  Toolbar = std::make_shared<MToolBar>();
   if (Toolbar->Init(*this, "Toolbar", {})) {
     TOOLBAR = Toolbar.get();
+    XTBARSELF = Toolbar;
     Toolbar->SETNEGOCIO(login->company);
   } else {
     Toolbar.reset();

@@ -159,9 +159,10 @@ class Principal : public ui::MDIFrame, public UserLogin {
   MenuRights rights;
   std::shared_ptr<ui::WMenu> menu_bar;
   bool No_Neg = false;
-  std::unique_ptr<MToolBar> Toolbar;
+  std::shared_ptr<MToolBar> Toolbar;  // XTBARSELF while the frame lives
 
-  std::string ACT_USER, ACT_NEG;
+  std::string ACT_USER;  // the login name the rights were loaded for
+  std::string ACT_NEG;
   int ACT_UID = -1;
   bool Do_Login = true;
   int Por_Salir = 0;

@@ -6,6 +6,7 @@
 #include "app/shell/menu_bar.h"
 #include "app/shell/rate_review.h"
 #include "core/data/date_time.h"
+#include "core/data/session.h"
 #include "core/data/fields.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/numbers.h"
@@ -38,6 +39,9 @@ TEST_F(ModuleToolbarTest, ModuleStripShowsTheCompaniesAndTheUserOnly) {
   shell::MToolBar* bar = frame_->Toolbar.get();
   ASSERT_TRUE(bar);
   EXPECT_EQ(frame_->TOOLBAR, bar);
+  // The session reaches the strip as an object, and only while the frame lives.
+  EXPECT_EQ(XTBARSELF.get(), static_cast<xb::Object*>(bar));
+  EXPECT_EQ(frame_->ACT_USER, "AUXILIAR");
   HWND combo = GetDlgItem(bar->hwnd, shell::MToolBar::kCompanyCombo);
   EXPECT_EQ(combo_items(combo),
             (std::vector<std::string>{"Hotel Demostración S.A.", "Hotel Demostración Playa S.A."}));
@@ -56,6 +60,8 @@ TEST_F(ModuleToolbarTest, ModuleStripShowsTheCompaniesAndTheUserOnly) {
   ClientToScreen(frame_->hwnd, &origin);
   EXPECT_EQ(strip.top, origin.y);
   EXPECT_GE(client.top, strip.bottom) << strip.top << " " << strip.bottom << " " << client.top;
+  close_frame();
+  EXPECT_EQ(XTBARSELF, nullptr);
 }
 
 // Picks company `entry` in the strip as the user does; the switch's dialog gets each name of
@@ -112,6 +118,8 @@ TEST_F(ModuleToolbarTest, SwitchChangesTheCompanyOnlyWhenTheLoginThereSucceeds) 
     EXPECT_EQ(XU_COMP, company);
     EXPECT_EQ(bar.CUR_NEG(), company);
     EXPECT_EQ(frame_->ACT_NEG, company);
+    // The rights follow the name the switch's login accepted, as typed.
+    EXPECT_EQ(frame_->ACT_USER, c.switched ? "supervisor" : "AUXILIAR");
     EXPECT_EQ(bar.GET_NEGOCIO(), company);
     EXPECT_TRUE(bar.I_am_Out);
     EXPECT_EQ((item_state(frame_->hwnd, shell::kRightUserProfiles) & MF_GRAYED) == 0, c.switched);

@@ -95,9 +95,11 @@ class ShellTest : public ::testing::Test {
     shell::session_log_row().reset();
     data::workspace().close_all();
     folder_.reset();
-    folder_ = std::make_unique<testsupport::DemoCompany>(std::vector<std::string>{
-        "USUARIOS", "NEGOCIOS", "F_SYS", "INT_LOG", "LOG_E_S", "SUBBASES", "ERROR", "E_MSGS",
-        "LOG_ROLL", "ADASIPA", "LOG_DIAG", "TRADUCT", "MONEDAS", "T_CAMBIO", "DEFMAIL", "MENUS"});
+    std::vector<std::string> tables{"USUARIOS", "NEGOCIOS", "F_SYS",   "INT_LOG", "LOG_E_S", "SUBBASES",
+                                    "ERROR",    "E_MSGS",   "LOG_ROLL", "ADASIPA", "LOG_DIAG", "TRADUCT",
+                                    "MONEDAS",  "T_CAMBIO", "DEFMAIL",  "MENUS"};
+    tables.insert(tables.end(), more_tables.begin(), more_tables.end());
+    folder_ = std::make_unique<testsupport::DemoCompany>(tables);
     testsupport::use_demo_company(*folder_);
     ini_ = folder_->str() + "KORVANEL.INI";
     boxes.clear();
@@ -163,6 +165,7 @@ class ShellTest : public ::testing::Test {
   }
 
   std::unique_ptr<testsupport::DemoCompany> folder_;
+  std::vector<std::string> more_tables;  // built besides the session's, set before SetUp
   std::string ini_;
   std::vector<Box> boxes;
   int answer = IDOK;
