@@ -6,9 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "app/masters/edit_dialog.h"
 #include "app/masters/master_list.h"
 
 namespace masters {
+
+// The company's currencies as list entries (description, code).
+std::vector<ComboEntry> company_currencies(const std::string& company);
 
 class MONEDA : public MasterList {
  public:
