@@ -64,6 +64,15 @@ bool SAVE_PAIR(const std::string& company, const std::string& first, const std::
   return run_under_wait(std::move(run));
 }
 
+bool DELETE_PAIR(const std::string& company, const std::string& first, const std::string& second) {
+  const std::vector<FieldCode> pair = {{"NEGOCIO", company}, {"MONEDA_1", first}, {"MONEDA_2", second}};
+  const std::vector<FieldCode> rates = {{"NEGOCIO", company}, {"MONEDA1", first}, {"MONEDA2", second}};
+  RecodeRun run;
+  run.steps = {{"DET_MON", "DET_MON", pair, {}, {}, RowAction::Delete, "Borrando DET_MON..."},
+               {"T_CAMBIO", "T_CAMBIO", rates, {}, {}, RowAction::Delete, "Borrando T_CAMBIO..."}};
+  return run_under_wait(std::move(run));
+}
+
 bool SAVE_RATE(const std::string& company, const std::string& first, const std::string& second, xb::Date fecha,
                const std::array<double, 5>& rates, std::uint32_t recno) {
   if (rates[0] == 0) {
