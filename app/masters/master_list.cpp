@@ -134,6 +134,12 @@ void MasterList::delete_current(const std::string& question) {
   refresh();
 }
 
+ui::MenuAction MasterList::method(const std::string& name) const {
+  for (const ListEntry& e : layout_.entries)
+    if (!name.empty() && e.method == name) return e.action;
+  return {};
+}
+
 void MasterList::ABRIRBASES() { table_ = Use(layout_.table, layout_.order); }
 
 void MasterList::BindControls() {
@@ -163,7 +169,9 @@ void MasterList::CONFIGBROW() {
   args.first_key = xb::Value(data::company_key(company_));
   args.no_marks = true;
   BROWMARKS(grid_, rows(), args);
-  set_edit_menu(layout_.menu_context, layout_.entries);
+  std::vector<ui::EditEntry> entries;
+  for (const ListEntry& e : layout_.entries) entries.push_back({e.caption, e.id, e.action});
+  set_edit_menu(layout_.menu_context, std::move(entries));
 }
 
 void MasterList::ONNCDESTROY() {

@@ -30,6 +30,15 @@ struct ListColumn {
   std::string order;  // the tag a click on the title sorts by; "" none
 };
 
+// An "Editar" entry of a list: its caption, menu id and operation, and the name the frame's menu
+// tables call that operation by (ADD_T_CAMBIO; "" where not named yet).
+struct ListEntry {
+  std::string caption;
+  int id = 0;
+  ui::MenuAction action;
+  std::string method = {};
+};
+
 struct ListLayout {
   std::string dialog;                 // the template (MONEDA), also the grid's layout section
   std::string table;                  // the table the grid shows (MONEDAS)
@@ -38,7 +47,7 @@ struct ListLayout {
   std::vector<ListColumn> columns;
   int close_button = IDOK;            // the button that closes the window
   int menu_context = 0;               // the "Editar" context (the opening menu item)
-  std::vector<ui::EditEntry> entries; // add, modify and delete
+  std::vector<ListEntry> entries;     // add, modify and delete
 };
 
 class MasterList : public ui::WDIAG, public ui::ADD2BROWSE {
@@ -50,6 +59,8 @@ class MasterList : public ui::WDIAG, public ui::ADD2BROWSE {
   // The grid's table and its current row (none at the end of the file or outside the scope).
   dbf::Table& rows();
   const TableRef& table() const { return table_; }
+  // The operation the "Editar" entries call by that name; empty when the list has none.
+  ui::MenuAction method(const std::string& name) const;
   bool has_current();
   ui::WBLISTBOX& grid() { return grid_; }
   // The grid shown again from the table, on `recno` when given (the new or changed row).

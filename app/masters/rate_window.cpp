@@ -43,9 +43,9 @@ ListLayout rate_list(T_CAMBIO* self) {
                {"Info Usr", "INFO_USER", "", ""}};
   l.close_button = IDOK;  // "Salir"
   l.menu_context = T_CAMBIO::kContext;
-  l.entries = {{"Agregar Tipo de Cambio", 2333, [self] { self->ADD_T_CAMBIO(); }},
-               {"Modificar Tipo de Cambio", 2334, [self] { self->MOD_T_CAMBIO(); }},
-               {"Borrar Tipo de Cambio ", 2335, [self] { self->DEL_T_CAMBIO(); }}};
+  l.entries = {{"Agregar Tipo de Cambio", 2333, [self] { self->ADD_T_CAMBIO(); }, "ADD_T_CAMBIO"},
+               {"Modificar Tipo de Cambio", 2334, [self] { self->MOD_T_CAMBIO(); }, "MOD_T_CAMBIO"},
+               {"Borrar Tipo de Cambio ", 2335, [self] { self->DEL_T_CAMBIO(); }, "DEL_T_CAMBIO"}};
   return l;
 }
 

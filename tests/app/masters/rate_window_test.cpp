@@ -210,7 +210,7 @@ TEST_F(RateWindowTest, DeletingAPairAsksAndTakesItsRates) {
   EXPECT_FALSE(deleted("T_CAMBIO", other_pair_));
 }
 
-TEST_F(RateWindowTest, TheEditEntriesAreTheRateWindowsOwn) {
+TEST_F(RateWindowTest, TheEditEntriesGoByTheMenusMethodNames) {
   T_CAMBIO* w = open();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->menu_context(), 2830);
@@ -218,6 +218,14 @@ TEST_F(RateWindowTest, TheEditEntriesAreTheRateWindowsOwn) {
   for (const auto& e : w->edit_entries()) captions.push_back(e.caption);
   EXPECT_EQ(captions, (std::vector<std::string>{"Agregar Tipo de Cambio", "Modificar Tipo de Cambio",
                                                 "Borrar Tipo de Cambio "}));
+  for (const char* name : {"ADD_T_CAMBIO", "MOD_T_CAMBIO", "DEL_T_CAMBIO"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(bool(w->method(name)));
+  }
+  EXPECT_FALSE(bool(w->method("ADD_MONEDA")));
+  // By its name, the add asks for a pair as the button does.
+  w->method("ADD_T_CAMBIO")();
+  EXPECT_EQ(texts(messages_.messages()), std::vector<std::string>{masters::kNoPairSelected});
 }
 
 }  // namespace
