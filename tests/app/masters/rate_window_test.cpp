@@ -90,8 +90,8 @@ TEST_F(RateWindowTest, TheTreeShowsCurrenciesAndPairsAndAClickedPairItsRates) {
   click(*w, node(*w, "MONEDA 02   ($)"));
   const auto rows = shown(*w);
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0][1], "503.00000");
-  EXPECT_EQ(rows[1][1], "504.00000");
+  EXPECT_EQ(xb::alltrim(rows[0][1]), "503.00000");
+  EXPECT_EQ(xb::alltrim(rows[1][1]), "504.00000");
 }
 
 TEST_F(RateWindowTest, RateActionsNeedASelectedPair) {
@@ -141,8 +141,8 @@ TEST_F(RateWindowTest, ARateAddedToTheChosenPairAfterAZeroFirstRate) {
   EXPECT_EQ(texts(messages_.messages()), std::vector<std::string>{masters::kFirstRateZero});
   const auto rows = shown(*w);
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[2][1], "1,510.25000");
-  EXPECT_EQ(rows[2][6], "SUP");
+  EXPECT_EQ(xb::alltrim(rows[2][1]), "1,510.25000");
+  EXPECT_EQ(xb::alltrim(rows[2][6]), "SUP");
 }
 
 TEST_F(RateWindowTest, CancelAfterAddLeavesNoBlankItemAndEnablesTheWindow) {
