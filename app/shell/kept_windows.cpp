@@ -30,8 +30,12 @@ std::size_t kept_windows() {
 }
 
 void close_kept_windows() {
-  // Freed newest first: a window opened from another goes before it.
-  while (!kept().empty()) kept().pop_back();
+  // Closed and freed newest first: a window opened from another goes before it.
+  while (!kept().empty()) {
+    std::unique_ptr<ui::WDIAG> w = std::move(kept().back());
+    kept().pop_back();
+    if (!closed(*w)) w->TERMINAR();
+  }
 }
 
 }  // namespace shell
