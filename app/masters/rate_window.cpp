@@ -206,7 +206,9 @@ void T_CAMBIO::remove(const ui::TreeNode& node) {
 
 void T_CAMBIO::open_pair_window(int mode, std::uint32_t recno, const std::string& first) {
   EnableWindow(hwnd, FALSE);
-  if (!open_window<T_CAMB_2>(kPairDialog, mode, recno, hwnd, company(), first)) {
+  const T_CAMB_2* window = open_window<T_CAMB_2>(kPairDialog, mode, recno, hwnd, company(), first);
+  pair_window_ = window ? window->hwnd : nullptr;
+  if (!window) {
     EnableWindow(hwnd, TRUE);
     load_tree();
   }
@@ -242,14 +244,17 @@ bool T_CAMB_2::SAVE() {
   return true;
 }
 
-std::optional<LRESULT> T_CAMB_2::HandleMessage(UINT msg, WPARAM w, LPARAM) {
-  if (msg != WM_COMMAND || (LOWORD(w) != IDOK && LOWORD(w) != IDCANCEL)) return std::nullopt;
-  if (LOWORD(w) == IDOK) {
+void T_CAMB_2::BindControls() {
+  accept_ = std::make_unique<ui::WPushButton>(this, IDOK);
+  Add(accept_.get(), [this](ui::WDIALOG&, ui::WControlWindow&, int) {
     SAVE();
-  } else {
+    return 1;
+  });
+  cancel_ = std::make_unique<ui::WPushButton>(this, IDCANCEL);
+  Add(cancel_.get(), [this](ui::WDIALOG&, ui::WControlWindow&, int) {
     TERMINAR();
-  }
-  return 0;
+    return 1;
+  });
 }
 
 void T_CAMB_2::ONNCDESTROY() {

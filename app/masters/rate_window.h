@@ -45,6 +45,9 @@ class T_CAMBIO : public MasterList {
   // A click on a pair: the grid shows its rate rows and the pair is remembered.
   void choose_pair(const std::string& first, const std::string& second);
 
+  // The "Referencia" window this window opened, while it is open.
+  HWND pair_window() const { return IsWindow(pair_window_) ? pair_window_ : nullptr; }
+
   // The rows of the tree: currencies, their pairs indented.
   std::vector<std::string> items() const;
 
@@ -68,6 +71,7 @@ class T_CAMBIO : public MasterList {
   std::unique_ptr<ui::TREEVIEW> tree_;
   std::unique_ptr<ui::WPushButton> add_;
   Pair chosen_;
+  HWND pair_window_ = nullptr;
 };
 
 // "Referencia": mode 0 adds a pair from the first currency, mode 1 re-targets the pair of
@@ -83,9 +87,9 @@ class T_CAMB_2 : public ui::WDIAG {
   bool SAVE();
 
  protected:
+  void BindControls() override;
   void CONFIGBROW() override;
   void ONNCDESTROY() override;
-  std::optional<LRESULT> HandleMessage(UINT msg, WPARAM w, LPARAM l) override;
 
  private:
   int mode_;
@@ -93,6 +97,7 @@ class T_CAMB_2 : public ui::WDIAG {
   HWND owner_;
   std::string company_, first_;
   std::vector<ComboEntry> currencies_;
+  std::unique_ptr<ui::WPushButton> accept_, cancel_;
 };
 
 // "&Archivo > Mantenimientos > Definición de Tipos de Cambio ".

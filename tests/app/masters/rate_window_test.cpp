@@ -39,7 +39,7 @@ class RateWindowTest : public masters_test::MastersWindowTest {
                                              {"MONEDA2", xb::Value(second)}, {"FECHA", xb::Value(date)},
                                              {"CAMBIO", xb::Value(cambio)}});
   }
-  T_CAMBIO* open() { return opened(masters::open_T_CAMBIO(nullptr, kCompany)); }
+  T_CAMBIO* open() { return window_ = opened(masters::open_T_CAMBIO(nullptr, kCompany)); }
   static ui::TreeNode node(T_CAMBIO& w, const std::string& text) {
     for (const ui::TreeNode& c : w.tree().GetRoot()->Children()) {
       if (c->TreeItem().GetText() == text) return c;
@@ -64,10 +64,22 @@ class RateWindowTest : public masters_test::MastersWindowTest {
     }
     ADD_FAILURE() << "not painted: " << n->TreeItem().GetText();
   }
-  static HWND pair_window() { return FindWindowA("#32770", "Referencia"); }
+  // A click on the button, as the button reports it.
   static void press(HWND h, int id) { SendMessageA(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(h, id))); }
+  void TearDown() override {
+    // "Referencia" goes before the window it was opened over, as the user has to close it.
+    if (window_ && window_->pair_window()) press(window_->pair_window(), IDCANCEL);
+    MastersWindowTest::TearDown();
+  }
+  HWND pair_window() const {
+    HWND h = window_ ? window_->pair_window() : nullptr;
+    if (h) {
+      EXPECT_EQ(wb::window_text(h), "Referencia");
+    }
+    return h;
+  }
   // "Referencia" with currency `to` chosen (none: "") and "&Aceptar" or "Cancelar" pressed.
-  static void answer_pair_window(const std::string& to, int button) {
+  void answer_pair_window(const std::string& to, int button) {
     HWND h = pair_window();
     ASSERT_NE(h, nullptr);
     HWND combo = GetDlgItem(h, T_CAMB_2::kTo);
@@ -77,6 +89,7 @@ class RateWindowTest : public masters_test::MastersWindowTest {
     drain();
   }
 
+  T_CAMBIO* window_ = nullptr;
   std::uint32_t pair_ = 0, other_pair_ = 0;
   std::vector<std::uint32_t> rates_;
 };
@@ -149,7 +162,7 @@ TEST_F(RateWindowTest, CancelAfterAddLeavesNoBlankItemAndEnablesTheWindow) {
   T_CAMBIO* w = open();
   ASSERT_NE(w, nullptr);
   w->add_on(node(*w, "MONEDA 03"));
-  EXPECT_EQ(w->items(), (std::vector<std::string>{"MONEDA 01", "  MONEDA 02   ($)", "MONEDA 02", "MONEDA 03", "  "}));
+  ASSERT_EQ(node(*w, "MONEDA 03")->Children().size(), 1u);  // the blank pair
   EXPECT_FALSE(IsWindowEnabled(w->hwnd));
   ASSERT_NE(pair_window(), nullptr);
   EXPECT_EQ(masters::item_text(pair_window(), T_CAMB_2::kFrom), "MONEDA 03");

@@ -20,6 +20,8 @@ class WindowPicturesTest : public masters_test::MastersWindowTest {
  protected:
   void SetUp() override {
     MastersWindowTest::SetUp();
+    // The whole window on the screen: what lies off it is not captured.
+    SetWindowPos(frame_.hwnd, nullptr, 0, 0, 1000, 700, SWP_NOZORDER);
     add("ENTIDA", {{"NEGOCIO", kCompany}, {"CODIGO", "BNCR"}, {"NOMBRE", "Banco Nacional"}});
     add("ENTIDA", {{"NEGOCIO", kCompany}, {"CODIGO", "BCR"}, {"NOMBRE", "Banco de Costa Rica"}});
     add("CUEN_LIB", {{"NEGOCIO", kCompany}, {"BANCO", "BNCR"}, {"CUENTA", "100-01"}, {"DESCRIP", "Corriente colones"}});
@@ -37,6 +39,10 @@ class WindowPicturesTest : public masters_test::MastersWindowTest {
                                         {"USUARIO", xb::Value("SUP")}});
   }
   static void picture(HWND window, const char* name) {
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    drain();
+    pump();  // the controls that paint from posted messages
     drain();
     const std::filesystem::path folder = std::filesystem::current_path() / "pictures";
     std::filesystem::create_directories(folder);
