@@ -41,13 +41,11 @@ inline void write_picture(const std::filesystem::path& file, int w, int h,
   out.write(pixels.data(), std::streamsize(pixels.size()));
 }
 
-// The window as the screen shows it, frame and caption included (brought to the top first).
-// Whether the file was written.
+// The window as the screen shows it now, frame and caption included: the caller brings it to
+// the top and lets it paint first. Whether the file was written.
 inline bool write_window_picture(HWND window, const std::filesystem::path& file) {
   RECT r{};
   if (!GetWindowRect(window, &r)) return false;
-  SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
   const int w = r.right - r.left, h = r.bottom - r.top;
   HDC screen = GetDC(nullptr);
   HDC mem = CreateCompatibleDC(screen);
