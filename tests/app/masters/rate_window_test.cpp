@@ -50,6 +50,10 @@ class RateWindowTest : public masters_test::MastersWindowTest {
   }
   // A left click on the item, as the mouse gives it; done when the tree has answered it.
   static void click(T_CAMBIO& w, const ui::TreeNode& n) {
+    if (!n) {
+      ADD_FAILURE() << "no such item";
+      return;
+    }
     w.tree().REFRESH();
     UpdateWindow(w.tree().hWnd);
     drain();
@@ -119,6 +123,16 @@ TEST_F(RateWindowTest, RateActionsNeedASelectedPair) {
       {"\"Agregar\" on a currency", "MONEDA 01", [&] { press(w->hwnd, T_CAMBIO::kAdd); }},
       {"\"Modificar Tipo de Cambio\" on a currency", "MONEDA 02", [&] { w->MOD_T_CAMBIO(); }},
   };
+  // A rate dialog opened all the same is closed at once and noted.
+  bool dialog_opened = false;
+  testsupport::ModalScript script([&] {
+    HWND h = dialog("Tipo de Cambio");
+    if (h) {
+      dialog_opened = true;
+      SendMessageA(h, WM_COMMAND, IDCANCEL, 0);
+    }
+    return false;
+  });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (*c.clicked) click(*w, node(*w, c.clicked));
@@ -127,7 +141,7 @@ TEST_F(RateWindowTest, RateActionsNeedASelectedPair) {
     ASSERT_EQ(messages_.messages().size(), before + 1);
     EXPECT_EQ(messages_.messages().back().text, masters::kNoPairSelected);
   }
-  EXPECT_EQ(FindWindowA("#32770", "Tipo de Cambio"), nullptr);
+  EXPECT_FALSE(dialog_opened);
 }
 
 TEST_F(RateWindowTest, ARateAddedToTheChosenPairAfterAZeroFirstRate) {
