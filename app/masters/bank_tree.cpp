@@ -237,10 +237,6 @@ bool MANT_BAN::edit_account(const ui::TreeNode& node, const std::string& bank) {
       }});
 }
 
-void MANT_BAN::ONNCDESTROY() {
-  WDIAG::ONNCDESTROY();
-  detail::window_gone(this);
-}
 
 MANT_BAN* open_MANT_BAN(HWND, const std::string& company) { return open_window<MANT_BAN>(kDialog, company); }
 

@@ -42,7 +42,6 @@ class MANT_BAN : public ui::WDIAG {
  protected:
   void BindControls() override;
   void CONFIGBROW() override;
-  void ONNCDESTROY() override;
 
  private:
   void load_tree();

@@ -15,7 +15,7 @@ ListLayout with_entries(CodeMaster* self, const CodeMasterSpec& spec) {
   const std::function<void()> actions[] = {[self] { self->ADD(); }, [self] { self->MOD(); },
                                            [self] { self->DEL(); }};
   for (std::size_t i = 0; i < spec.entries.size() && i < std::size(actions); ++i)
-    l.entries.push_back({spec.entries[i].caption, spec.entries[i].id, actions[i]});
+    l.entries.push_back({spec.entries[i], actions[i]});
   return l;
 }
 
@@ -24,7 +24,7 @@ CodeMasterSpec typists() {
   s.list = {"MONEDA", "HECHOPOR", "HECHOPOR", "Definición de digitadores",
             {{"Código", "CODIGO", "!!", "HECHOPOR"}, {"Nombre", "NOMBRE", std::string(40, '!'), ""}},
             IDOK, HECHOPOR::kContext, {}};
-  s.entries = {{"Agregar  ", 2339}, {"Modificar ", 2340}, {"Borrar ", 2341}};
+  s.entries = {"ADD_HECHOPOR", "MOD_HECHOPOR", "DEL_HECHOPOR"};
   s.edit_dialog = "MODIHECHOPOR";
   s.fields = {{500, "CODIGO", true}, {501, "NOMBRE"}, {502, "ABREVIA"}};
   s.taken = "Código ya definido...";
@@ -38,7 +38,7 @@ CodeMasterSpec flows() {
   s.list = {"FLUJOS", "FLUJOS", "FLUJOS", "Flujos de Caja",
             {{"Código", "CODIGO", "XXXX", "FLUJOS"}, {"Descripción", "DESCRIP", std::string(40, 'X'), "FLUJOS2"}},
             IDCANCEL, FLUJOS::kContext, {}};
-  s.entries = {{"Agregar Flujo ", 3694}, {"Modificar Flujo", 3695}, {"Borrar Flujo", 3696}};
+  s.entries = {"ADD_FLUJO", "MOD_FLUJO", "DEL_FLUJO"};
   s.edit_dialog = "AGREGAR_FLUJOS";
   s.fields = {{500, "CODIGO", true}, {501, "DESCRIP"}};
   s.taken = "Código de Flujo ya definido...";
@@ -53,7 +53,7 @@ CodeMasterSpec account_groups() {
             {{"Código", "CODIGO", "XXXX", "GR_C_LIB"}, {"Descripción", "DESCRIP", std::string(40, 'X'), ""},
              {"Abreviatura", "ABREVIA", "XXXXXXXX", ""}},
             IDOK, D_GR_CUB::kContext, {}};
-  s.entries = {{"Agregar", 4378}, {"Modificar", 4379}, {"Borrar", 4380}};
+  s.entries = {"ADD_G_CUB", "MOD_G_CUB", "DEL_G_CUB"};
   s.edit_dialog = "M_GR_CUB";
   s.fields = {{501, "CODIGO", true}, {503, "DESCRIP"}, {502, "ABREVIA"}};
   s.taken = "El Código ya existe";
@@ -68,7 +68,7 @@ CodeMasterSpec concept_groups() {
   s.list.title = "Definición de Grupos de Conceptos Bancarios";
   s.list.columns = {{"Código", "CODIGO", "XXXX", "GR_CONC5"}, {"Descripción", "DESCRIP", std::string(40, 'X'), ""}};
   s.list.menu_context = D_GR_COB::kContext;
-  s.entries = {{"Agregar", 4382}, {"Modificar", 4383}, {"Borrar", 4384}};
+  s.entries = {"ADD_G_COB", "MOD_G_COB", "DEL_G_COB"};
   s.edit_dialog = "M_GR_COB";
   s.fields = {{501, "CODIGO", true}, {502, "DESCRIP"}, {503, "ABREVIA"}};
   return s;

@@ -1,8 +1,8 @@
 #pragma once
 // The masters that are a code and a few texts: typists, cash-flow codes, bank-account groups
-// and bank-concept groups. One list window shape over a spec: the grid, the three "Editar"
-// entries, the edit dialog's fields, the duplicate messages, the recode of a changed code (none
-// for the groups) and the delete question.
+// and bank-concept groups. One list window shape over a description of each master: the grid,
+// the three "Editar" entries, the edit dialog's fields, the duplicate messages, the recode of a
+// changed code (none for the groups) and the delete question.
 
 #include <cstdint>
 #include <functional>
@@ -19,14 +19,10 @@ struct FormField {
   bool upper = false;  // typed in upper case (codes)
 };
 
-struct EntryCaption {
-  std::string caption;
-  int id;
-};
 
 struct CodeMasterSpec {
   ListLayout list;                      // its entries come from `entries`
-  std::vector<EntryCaption> entries;    // add, modify, delete
+  std::vector<std::string> entries;     // the method names of add, modify, delete
   std::string edit_dialog;
   std::vector<FormField> fields;        // the code first
   std::string taken;                    // a code the company has already
@@ -45,7 +41,7 @@ class CodeMaster : public MasterList {
   void MOD();
   void DEL();
 
-  // The edit dialog's "Aceptar" on its texts (in the order of the spec's fields): `recno` 0
+  // The edit dialog's "Aceptar" on its texts (in the order of the master's fields): `recno` 0
   // adds, else changes that row (and rewrites a changed code). False after its message, nothing
   // written.
   bool SAVE(const std::vector<std::string>& texts, std::uint32_t recno);

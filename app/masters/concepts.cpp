@@ -38,9 +38,9 @@ ListLayout concept_list(CONCEPT5* self) {
   l.title = "Definición de Conceptos";
   l.columns = {{"Código", "CONCEPTO", "!!", "CONCEPT5"}, {"DESCRIP", "DESCRIP", std::string(40, '!'), ""}};
   l.menu_context = CONCEPT5::kContext;
-  l.entries = {{"Agregar  ", 2358, [self] { self->ADD_CONCEPT5(); }},
-               {"Modificar ", 2359, [self] { self->MOD_CONCEPT5(); }},
-               {"Borrar ", 2360, [self] { self->DEL_CONCEPT5(); }}};
+  l.entries = {{"ADD_CONCEPT5", [self] { self->ADD_CONCEPT5(); }},
+               {"MOD_CONCEPT5", [self] { self->MOD_CONCEPT5(); }},
+               {"DEL_CONCEPT5", [self] { self->DEL_CONCEPT5(); }}};
   return l;
 }
 
@@ -207,10 +207,6 @@ std::optional<LRESULT> DEF_MOV::HandleMessage(UINT msg, WPARAM w, LPARAM) {
   return std::nullopt;
 }
 
-void DEF_MOV::ONNCDESTROY() {
-  WDIAG::ONNCDESTROY();
-  detail::window_gone(this);
-}
 
 CONCEPT5* open_CONCEPT5(HWND, const std::string& company) { return open_window<CONCEPT5>(kListDialog, company); }
 DEF_MOV* open_DEF_MOV(HWND, const std::string& company) { return open_window<DEF_MOV>(kSettingsDialog, company); }

@@ -61,7 +61,6 @@ class DEF_MOV : public ui::WDIAG {
   void ABRIRBASES() override;
   void BindControls() override;
   void CONFIGBROW() override;
-  void ONNCDESTROY() override;
   std::optional<LRESULT> HandleMessage(UINT msg, WPARAM w, LPARAM l) override;
 
  private:

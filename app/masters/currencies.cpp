@@ -26,9 +26,9 @@ ListLayout layout(MONEDA* self) {
   l.title = "Definición de Monedas";
   l.columns = {{"Código", "CODIGO", "!!", "MONEDAS"}, {"Descrpción", "DESCRIP", std::string(40, '!'), ""}};
   l.menu_context = MONEDA::kContext;
-  l.entries = {{"Agregar Moneda", 2330, [self] { self->ADD_MONEDA(); }},
-               {"Modificar Moneda", 2331, [self] { self->MOD_MONEDA(); }},
-               {"Borrar Moneda ", 2332, [self] { self->DEL_MONEDA(); }}};
+  l.entries = {{"ADD_MONEDA", [self] { self->ADD_MONEDA(); }},
+               {"MOD_MONEDA", [self] { self->MOD_MONEDA(); }},
+               {"DEL_MONEDA", [self] { self->DEL_MONEDA(); }}};
   return l;
 }
 
@@ -136,10 +136,6 @@ std::optional<LRESULT> NEG_CAMB::HandleMessage(UINT msg, WPARAM w, LPARAM) {
   return 0;
 }
 
-void NEG_CAMB::ONNCDESTROY() {
-  WDIAG::ONNCDESTROY();
-  detail::window_gone(this);
-}
 
 MONEDA* open_MONEDA(HWND, const std::string& company) { return open_window<MONEDA>(kDialog, company); }
 NEG_CAMB* open_NEG_CAMB(HWND, const std::string& company) { return open_window<NEG_CAMB>("NEG_CAMB", company); }

@@ -58,7 +58,6 @@ class NEG_CAMB : public ui::WDIAG {
  protected:
   void ABRIRBASES() override;
   void CONFIGBROW() override;
-  void ONNCDESTROY() override;
   std::optional<LRESULT> HandleMessage(UINT msg, WPARAM w, LPARAM l) override;
 
  private:

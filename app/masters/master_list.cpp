@@ -14,36 +14,6 @@
 
 namespace masters {
 
-namespace detail {
-
-namespace {
-
-std::vector<std::unique_ptr<ui::WDIAG>>& open_windows() {
-  static std::vector<std::unique_ptr<ui::WDIAG>> windows;
-  return windows;
-}
-
-std::vector<std::unique_ptr<ui::WDIAG>>& gone_windows() {
-  static std::vector<std::unique_ptr<ui::WDIAG>> windows;
-  return windows;
-}
-
-}  // namespace
-
-void keep_window(std::unique_ptr<ui::WDIAG> window) { open_windows().push_back(std::move(window)); }
-
-void window_gone(ui::WDIAG* window) {
-  auto& open = open_windows();
-  const auto it = std::find_if(open.begin(), open.end(), [window](const auto& w) { return w.get() == window; });
-  if (it == open.end()) return;
-  gone_windows().push_back(std::move(*it));
-  open.erase(it);
-}
-
-void release_gone_windows() { gone_windows().clear(); }
-
-}  // namespace detail
-
 MasterList::MasterList(std::string company, ListLayout layout)
     : company_(std::move(company)), layout_(std::move(layout)) {}
 
@@ -134,12 +104,6 @@ void MasterList::delete_current(const std::string& question) {
   refresh();
 }
 
-ui::MenuAction MasterList::method(const std::string& name) const {
-  for (const ListEntry& e : layout_.entries)
-    if (!name.empty() && e.method == name) return e.action;
-  return {};
-}
-
 void MasterList::ABRIRBASES() { table_ = Use(layout_.table, layout_.order); }
 
 void MasterList::BindControls() {
@@ -147,7 +111,7 @@ void MasterList::BindControls() {
   creation[5] = xb::Value(table_->Alias);
   creation[9] = xb::Value(layout_.dialog);
   creation[10] = xb::Value(table_->Alias);
-  grid_.INIT(*this, kGridId, creation);
+  grid_.INIT(*this, layout_.grid, creation);
   Add(&grid_);
   close_ = std::make_unique<ui::WPushButton>(this, layout_.close_button);
   Add(close_.get(), [this](ui::WDIALOG&, ui::WControlWindow&, int) {
@@ -166,18 +130,14 @@ void MasterList::CONFIGBROW() {
   BrowMarksArgs args;
   for (std::size_t i = 0; i < layout_.columns.size(); ++i)
     if (!layout_.columns[i].order.empty()) args.orders.push_back({int(i) + 1, layout_.columns[i].order});
-  args.first_key = xb::Value(data::company_key(company_));
+  args.first_key = xb::Value(layout_.scope.empty() ? data::company_key(company_) : layout_.scope);
+  args.default_order = layout_.first_order;
   args.no_marks = true;
   BROWMARKS(grid_, rows(), args);
-  std::vector<ui::EditEntry> entries;
-  for (const ListEntry& e : layout_.entries) entries.push_back({e.caption, e.id, e.action});
-  set_edit_menu(layout_.menu_context, std::move(entries));
+  nMenuContext = layout_.menu_context;
+  for (const auto& e : layout_.entries) REGISTER_METHOD(e.method, e.action);
 }
 
-void MasterList::ONNCDESTROY() {
-  WDIAG::ONNCDESTROY();
-  detail::window_gone(this);
-}
 
 bool run_under_wait(RecodeRun run) {
   // The wait window is a child of the frame: a run without one (unattended) shows none.

@@ -17,6 +17,7 @@
 #include "app/masters/recode.h"
 #include "core/ui/grid/add2browse.h"
 #include "core/ui/grid/wblistbox.h"
+#include "core/ui/kept_windows.h"
 #include "core/ui/wdiag.h"
 
 namespace masters {
@@ -30,13 +31,11 @@ struct ListColumn {
   std::string order;  // the tag a click on the title sorts by; "" none
 };
 
-// An "Editar" entry of a list: its caption, menu id and operation, and the name the frame's menu
-// tables call that operation by (ADD_T_CAMBIO; "" where not named yet).
-struct ListEntry {
-  std::string caption;
-  int id = 0;
+// An operation the window offers to the frame's "Editar" popup: the method name the menu's
+// context calls, and what it does.
+struct EditEntry {
+  std::string method;
   ui::MenuAction action;
-  std::string method = {};
 };
 
 struct ListLayout {
@@ -47,7 +46,10 @@ struct ListLayout {
   std::vector<ListColumn> columns;
   int close_button = IDOK;            // the button that closes the window
   int menu_context = 0;               // the "Editar" context (the opening menu item)
-  std::vector<ListEntry> entries;     // add, modify and delete
+  std::vector<EditEntry> entries;     // add, modify and delete
+  int grid = kGridId;                 // the grid's control
+  std::string scope = {};             // the key the rows begin with ("" the company's key)
+  int first_order = 1;                // the sorting shown first, from 1 among the columns' orders
 };
 
 class MasterList : public ui::WDIAG, public ui::ADD2BROWSE {
@@ -59,8 +61,6 @@ class MasterList : public ui::WDIAG, public ui::ADD2BROWSE {
   // The grid's table and its current row (none at the end of the file or outside the scope).
   dbf::Table& rows();
   const TableRef& table() const { return table_; }
-  // The operation the "Editar" entries call by that name; empty when the list has none.
-  ui::MenuAction method(const std::string& name) const;
   bool has_current();
   ui::WBLISTBOX& grid() { return grid_; }
   // The grid shown again from the table, on `recno` when given (the new or changed row).
@@ -89,7 +89,6 @@ class MasterList : public ui::WDIAG, public ui::ADD2BROWSE {
   void BindControls() override;
   void MONTARCOLUMNAS() override;
   void CONFIGBROW() override;
-  void ONNCDESTROY() override;
 
  private:
   std::string company_;
@@ -106,24 +105,9 @@ void error_box(const std::string& text);
 bool run_under_wait(RecodeRun run);
 
 // Builds and opens a window, kept until its window is destroyed; null when it did not open.
-// Windows gone are released at the next opening (never inside their own last message).
-template <class T, class... Args>
-T* open_window(const std::string& cDialog, Args&&... args);
-
-namespace detail {
-void keep_window(std::unique_ptr<ui::WDIAG> window);
-void window_gone(ui::WDIAG* window);
-void release_gone_windows();
-}  // namespace detail
-
 template <class T, class... Args>
 T* open_window(const std::string& cDialog, Args&&... args) {
-  detail::release_gone_windows();
-  auto window = std::make_unique<T>(std::forward<Args>(args)...);
-  T* shown = window.get();
-  if (!window->Open(cDialog)) return nullptr;
-  detail::keep_window(std::move(window));
-  return shown;
+  return ui::open_kept_window<T>(cDialog, {}, std::forward<Args>(args)...);
 }
 
 }  // namespace masters

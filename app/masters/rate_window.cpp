@@ -43,9 +43,9 @@ ListLayout rate_list(T_CAMBIO* self) {
                {"Info Usr", "INFO_USER", "", ""}};
   l.close_button = IDOK;  // "Salir"
   l.menu_context = T_CAMBIO::kContext;
-  l.entries = {{"Agregar Tipo de Cambio", 2333, [self] { self->ADD_T_CAMBIO(); }, "ADD_T_CAMBIO"},
-               {"Modificar Tipo de Cambio", 2334, [self] { self->MOD_T_CAMBIO(); }, "MOD_T_CAMBIO"},
-               {"Borrar Tipo de Cambio ", 2335, [self] { self->DEL_T_CAMBIO(); }, "DEL_T_CAMBIO"}};
+  l.entries = {{"ADD_T_CAMBIO", [self] { self->ADD_T_CAMBIO(); }},
+               {"MOD_T_CAMBIO", [self] { self->MOD_T_CAMBIO(); }},
+               {"DEL_T_CAMBIO", [self] { self->DEL_T_CAMBIO(); }}};
   return l;
 }
 
@@ -264,7 +264,6 @@ void T_CAMB_2::ONNCDESTROY() {
     SendMessageA(owner_, kMsgPairClosed, 0, 0);
     BringWindowToTop(owner_);
   }
-  detail::window_gone(this);
 }
 
 T_CAMBIO* open_T_CAMBIO(HWND, const std::string& company) { return open_window<T_CAMBIO>(kDialog, company); }

@@ -36,9 +36,9 @@ ListLayout series_list(MANT_SER* self) {
                {"Límite", "NUMERO2", "99,999,999", ""},
                {"Mutuo", "MUTUO", "XX", ""}};
   l.menu_context = MANT_SER::kContext;
-  l.entries = {{"Agregar  ", 2348, [self] { self->ADD_MANT_SER(); }},
-               {"Modificar ", 2349, [self] { self->MOD_MANT_SER(); }},
-               {"Borrar ", 2350, [self] { self->DEL_MANT_SER(); }}};
+  l.entries = {{"ADD_MANT_SER", [self] { self->ADD_MANT_SER(); }},
+               {"MOD_MANT_SER", [self] { self->MOD_MANT_SER(); }},
+               {"DEL_MANT_SER", [self] { self->DEL_MANT_SER(); }}};
   return l;
 }
 

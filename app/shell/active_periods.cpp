@@ -72,7 +72,7 @@ void ED_M_ACT::PROCESAR() {
 }
 
 ED_M_ACT* open_ED_M_ACT(const std::string& company) {
-  return open_kept_window<ED_M_ACT>("ED_M_ACT", {}, company);
+  return ui::open_kept_window<ED_M_ACT>("ED_M_ACT", {}, company);
 }
 
 }  // namespace shell

@@ -266,7 +266,7 @@ void DUP_NEG::IMPORTAR() {
 }
 
 DUP_NEG* open_DUP_NEG(const std::string& company) {
-  return open_kept_window<DUP_NEG>("DUP_NEGOCIO", {}, company);
+  return ui::open_kept_window<DUP_NEG>("DUP_NEGOCIO", {}, company);
 }
 
 }  // namespace shell

@@ -138,9 +138,10 @@ void reset_failed_logins(const std::string& company, const std::string& name) {
 
 // --- the check
 
-LoginCheck UserLogin::Verificar(const std::string& company, const std::string& name,
-                                const std::string& password) {
-  data::ScopedTable users(data::find_user(company, name));
+std::optional<LoginCheck> UserLogin::check_password(const std::string& company, const std::string& name,
+                                                    const std::string& password,
+                                                    data::ScopedTable& users) {
+  users = data::ScopedTable(data::find_user(company, name));
   if (!users) return refuse(company, name, false, false, false);
   const TableRef& uref = users;
   const bool supervisor = data::field_number(users, "SUPERVISOR") == 1;
@@ -153,6 +154,15 @@ LoginCheck UserLogin::Verificar(const std::string& company, const std::string& n
     scramble_plain(uref, company);
     users->GoTo(user_row);
   }
+  return std::nullopt;
+}
+
+LoginCheck UserLogin::Verificar(const std::string& company, const std::string& name,
+                                const std::string& password) {
+  data::ScopedTable users;
+  if (const auto refused = check_password(company, name, password, users)) return *refused;
+  const TableRef& uref = users;
+  const bool supervisor = data::field_number(users, "SUPERVISOR") == 1;
 
   // A lock of the system lets only supervisors in, after a notice; anybody else must leave.
   const auto locked_out = [&](const char* supervisor_note) {
@@ -176,11 +186,22 @@ LoginCheck UserLogin::Verificar(const std::string& company, const std::string& n
     return LoginCheck::End;
   }
 
-  const dbf::Table& u = users->table();
-  XSUPERACCESS = supervisor ? 1 : 0;
-  XUSER_NUMBER = int(data::field_number(users, "CODIGO"));
+  set_user_globals(uref);
   XU_COMP = data::company_key(company);
   uUsuario = data::field_text(users, "USUARIO");
+  reset_failed_logins(company, name);
+  xCount = 0;
+  wb::WRITEPVPROFSTRING("LAST_NEG", "LAST_NEG", company, ini_file);
+  uName = name;
+  uPass = password;
+  uComp = data::company_key(company);
+  return LoginCheck::Ok;
+}
+
+void set_user_globals(const TableRef& users) {
+  const dbf::Table& u = users->table();
+  XSUPERACCESS = data::field_number(users, "SUPERVISOR") == 1 ? 1 : 0;
+  XUSER_NUMBER = int(data::field_number(users, "CODIGO"));
   XIDIOMA = int(data::optional_field_number(u, "IDIOMA")) + 1;
   XFECHA_CLAVE = u.field_pos("F_CLAVE") > 0 ? users->FieldGet("F_CLAVE").date() : xb::Date();
   XNO_SALIR = int(data::optional_field_number(u, "NO_SALIR"));
@@ -195,13 +216,6 @@ LoginCheck UserLogin::Verificar(const std::string& company, const std::string& n
     XDBACCESS = xb::Value::new_array(
         {found ? data::field_text(subbases, "DIRECTORIO") : "", subbase, xb::Value()});
   }
-  reset_failed_logins(company, name);
-  xCount = 0;
-  wb::WRITEPVPROFSTRING("LAST_NEG", "LAST_NEG", company, ini_file);
-  uName = name;
-  uPass = password;
-  uComp = data::company_key(company);
-  return LoginCheck::Ok;
 }
 
 LoginCheck UserLogin::refuse(const std::string& company, const std::string& name, bool known,

@@ -76,6 +76,11 @@ class UserLogin {
   // with a wrong password is locked out and the program must end.
   LoginCheck refuse(const std::string& company, const std::string& name, bool known,
                     bool wrong_password, bool supervisor);
+  // Finds the user in the company and compares the typed password with the stored one, as
+  // every login does; a match scrambles the company's plain stored passwords, leaves `users`
+  // on the user's row and answers none, anything else answers the refusal.
+  std::optional<LoginCheck> check_password(const std::string& company, const std::string& name,
+                                           const std::string& password, data::ScopedTable& users);
 
  private:
   void on_init(HWND hDlg);
@@ -88,6 +93,11 @@ class UserLogin {
 // the user's row) that can be kept in the scrambled form; the others stay plain (their owners
 // still get in). Needs the field ADASIPA.
 void scramble_plain(const TableRef& users, const std::string& company);
+
+// The session globals of the user on the current row of USUARIOS: XSUPERACCESS, XUSER_NUMBER,
+// XIDIOMA, XFECHA_CLAVE, XNO_SALIR, XUSER_ABREVIA, XDO_CHAT and the sub-base XDBACCESS (the
+// optional fields only when the table has them).
+void set_user_globals(const TableRef& users);
 
 // Failed attempts of a user kept across dialogs and restarts, in the program's own table
 // "INT_LOG" (sibling programs do not know it); nothing when the table is not there, and then

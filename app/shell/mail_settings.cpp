@@ -171,7 +171,7 @@ void EMAIL6::TEST_IT() {
 }
 
 EMAIL6* open_EMAIL6(const std::string& company) {
-  return open_kept_window<EMAIL6>("F_MAIL", {}, company);
+  return ui::open_kept_window<EMAIL6>("F_MAIL", {}, company);
 }
 
 }  // namespace shell

@@ -88,9 +88,9 @@ void OPT_CHQ::OPTIMIZAR() {
 }
 
 OPT_FILE* open_OPT_FILE(const std::string& company) {
-  return open_kept_window<OPT_FILE>("OPT_FILE", {}, company);
+  return ui::open_kept_window<OPT_FILE>("OPT_FILE", {}, company);
 }
 
-OPT_CHQ* open_OPT_CHQ() { return open_kept_window<OPT_CHQ>("OPT_INV", {}); }
+OPT_CHQ* open_OPT_CHQ() { return ui::open_kept_window<OPT_CHQ>("OPT_INV", {}); }
 
 }  // namespace shell

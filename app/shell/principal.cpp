@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/shell/captions.h"
-#include "app/shell/kept_windows.h"
+#include "core/ui/kept_windows.h"
 #include "app/shell/lock_file.h"
 #include "app/shell/mail_settings.h"
 #include "app/shell/password_change.h"
@@ -159,8 +159,11 @@ std::optional<SessionRow>& session_log_row() {
 Principal::~Principal() {
   *alive_ = nullptr;
   // The windows live in the frame's MDI client: they go before it.
-  close_kept_windows();
+  ui::close_kept_windows();
   stop();
+  ui::set_menu_set({});
+  TOOLBAR = nullptr;
+  Toolbar.reset();
 }
 
 bool Principal::Init() {
@@ -185,6 +188,17 @@ bool Principal::Init() {
   ACT_UID = XUSER_NUMBER.value_or(-1);
   name_user_settings(login->company, login->name);
   LOAD_TRADUCT(login->company);
+  MenuSet(0, nullptr, login->name, login->company);
+  // Every window asks for the bar of its context when it becomes active.
+  ui::set_menu_set([this](ui::WDIAG& w) { MenuSet(w.nMenuContext, &w); });
+  // This module's strip: the company selector and the user's abbreviation, no buttons.
+  Toolbar = std::make_unique<MToolBar>();
+  if (Toolbar->Init(*this, "Toolbar", {})) {
+    TOOLBAR = Toolbar.get();
+    Toolbar->SETNEGOCIO(login->company);
+  } else {
+    Toolbar.reset();
+  }
   CHECK_CAMBIO(hwnd, login->company);
   BORRAR_TEMPS();
   ui::subclass(hwnd, alive_, {WM_MENURBUTTONUP, WM_RBUTTONDOWN, WM_MENUSELECT},
@@ -194,6 +208,7 @@ bool Principal::Init() {
   StatusBar = std::make_unique<fw::QZ_StatusBar>();
   StatusBar->Init(hwnd);
   oStatusBar = StatusBar.get();
+  if (Toolbar) Toolbar->show_user();
   UpdateClient();
   SetTimer(hwnd, kQuitTimer, kQuitTimerMs, nullptr);
   return true;
@@ -300,9 +315,12 @@ void Principal::on_menu_select(WPARAM wParam, LPARAM lParam) {
   if (!capture && XSUPERACCESS != 1) return;
   cual = LOWORD(wParam);
   if (lParam != kCaptureParam) return;
-  // A supervisor's click outside capture mode would open the item's usage log, a window this
-  // build does not have yet.
-  if (!capture) return;
+  if (!capture) {
+    // A supervisor's right click: the usage log of that item.
+    if (const Opener* open = find_opener(kUsageLogAction))
+      (*open)(OpenArgs{*this, GET_NEGOCIO(), ACT_USER, int(cual)});
+    return;
+  }
   HMENU menu = GetMenu(hwnd);
   const UINT state = menu ? GetMenuState(menu, cual, MF_BYCOMMAND) : UINT(-1);
   if (state == UINT(-1)) return;

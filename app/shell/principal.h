@@ -2,8 +2,9 @@
 // Principal: the program's multiple-document frame and the session's central object. Its
 // initialisation logs the user in, writes the session's LOG_E_S row, enforces password ageing,
 // lays out the status bar, loads the company's captions, reminds of stale rates and clears the
-// temporary tables; its exit paths write the logout time into that same row. The
-// menu bar and the toolbar are not built yet: the frame keeps their places.
+// temporary tables; its exit paths write the logout time into that same row. It keeps the
+// user's rights on the menu items, rebuilds the menu bar whenever a window becomes active or
+// the company changes, and holds the toolbar strip with the company selector.
 
 #include <functional>
 #include <memory>
@@ -11,11 +12,16 @@
 #include <string>
 
 #include "app/shell/login.h"
+#include "app/shell/menu_bar.h"
+#include "app/shell/module_toolbar.h"
+#include "app/shell/rights.h"
 #include "app/shell/splash.h"
 #include "core/data/tables.h"
 #include "core/framework/statusbar.h"
 #include "core/ui/app.h"
+#include "core/ui/menus.h"
 #include "core/ui/wait.h"
+#include "core/ui/wdiag.h"
 #include "platform/xbase/value.h"
 
 namespace shell {
@@ -129,6 +135,32 @@ class Principal : public ui::MDIFrame, public UserLogin {
   static std::string frame_title(const std::string& module_code);
   static std::string module_extension(const std::string& module_code);
 
+  // --- menus and rights
+  // Rebuilds the menu bar: "&Archivo", "Editar" with the operations of `window` for menu
+  // context `context` (0: none), the module's popups, "Ventanas" and "Acerca de". A company
+  // given becomes ACT_NEG; a user given has the rights loaded first.
+  void MenuSet(int context = 0, ui::WDIAG* window = nullptr,
+               const std::optional<std::string>& user = std::nullopt,
+               const std::optional<std::string>& company = std::nullopt);
+  // Loads the rights of `user` (a login name) in ACT_NEG.
+  void LOAD_DERECHOS(const std::string& user, const RightsOptions& options = {});
+  bool GET_RIGHTS(int id) const { return rights.GET_RIGHTS(id); }
+  bool GET_CHECKS(int id) const { return rights.GET_CHECKS(id); }
+  // What every item's action runs: nothing without the right of `right_id` or for a window not
+  // built yet; else the window is opened with the toolbar's company (DO_ACTION keeps the id for
+  // the usage log).
+  void run_item(const std::string& action, int id, int right_id);
+  // An "Editar" entry: the window's method, only with the right of `right_id` and while the
+  // window lives.
+  void run_method(const std::weak_ptr<ui::WDIAG*>& window, const std::string& method, int id,
+                  int right_id);
+  // The company the toolbar shows (ACT_NEG without a toolbar).
+  std::string GET_NEGOCIO();
+  MenuRights rights;
+  std::shared_ptr<ui::WMenu> menu_bar;
+  bool No_Neg = false;
+  std::unique_ptr<MToolBar> Toolbar;
+
   std::string ACT_USER, ACT_NEG;
   int ACT_UID = -1;
   bool Do_Login = true;
@@ -148,6 +180,10 @@ class Principal : public ui::MDIFrame, public UserLogin {
   void stop();
   void on_menu_select(WPARAM wParam, LPARAM lParam);
   void on_right_click();
+  void append_popup(const BarPopup& popup);
+  void append_lines(const std::vector<BarLine>& lines);
+  void append_context(int context, ui::WDIAG* window);
+  std::optional<int> auto_id_base_;  // the first automatic id of the bar
   // The frame's own handler of the menu's right clicks and selections, which the framework's
   // procedure answers before HandleMessage.
   LRESULT WndProcPR(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);

@@ -321,7 +321,7 @@ void PREDET_P::DEL_PRINTER() {
 }
 
 PREDET_P* open_PREDET_P(const std::string& company, const std::string& ini_file) {
-  return open_kept_window<PREDET_P>("PREDET_P", {}, company, ini_file);
+  return ui::open_kept_window<PREDET_P>("PREDET_P", {}, company, ini_file);
 }
 
 }  // namespace shell

@@ -10,9 +10,9 @@
 
 namespace shell {
 
-std::optional<xb::Date> OBT_DIA_F(const TableRef& negocios, xb::Date today) {
+std::optional<xb::Date> OBT_DIA_F(const TableRef& negocios, xb::Date today, bool zero_means_today) {
   const int count = int(data::field_number(negocios, "CANT_MON"));
-  if (count <= 0) return std::nullopt;
+  if (count < 0 || (count == 0 && !zero_means_today)) return std::nullopt;
   if (data::field_number(negocios, "CHECK_MON") == 1) return xb::add_days(today, -count);
   const xb::YearMonthDay ymd = xb::split_date(today);
   int year = ymd.year, month = ymd.month - count;
@@ -23,12 +23,13 @@ std::optional<xb::Date> OBT_DIA_F(const TableRef& negocios, xb::Date today) {
   return xb::make_date(year, month, std::min(ymd.day, xb::days_in_month(year, month)));
 }
 
-std::vector<std::string> rate_review_lines(const std::string& company) {
+std::vector<std::string> rate_review_lines(const std::string& company,
+                                           const RateReviewOptions& options) {
   std::vector<std::string> lines;
   data::ScopedTable negocios(USE(nullptr, "NEGOCIOS", "NEGOCIOS"));
   if (negocios->table().field_pos("CHECK_MON") == 0) return lines;
   if (!negocios->Seek(xb::Value(company))) return lines;
-  const std::optional<xb::Date> limit = OBT_DIA_F(negocios, XDATE());
+  const std::optional<xb::Date> limit = OBT_DIA_F(negocios, XDATE(), options.zero_means_today);
   if (!limit) return lines;
   const std::string accounting = data::field_text(negocios, "MONEDA_CON");
 
@@ -49,12 +50,12 @@ std::vector<std::string> rate_review_lines(const std::string& company) {
   return lines;
 }
 
-void CHECK_CAMBIO(HWND owner, const std::string& company) {
-  const std::vector<std::string> lines = rate_review_lines(company);
+void CHECK_CAMBIO(HWND owner, const std::string& company, const RateReviewOptions& options) {
+  const std::vector<std::string> lines = rate_review_lines(company, options);
   if (lines.empty()) return;
   std::string text;
   for (const auto& line : lines) text += (text.empty() ? "" : "\r") + line;
-  ui::XMESSAGE_BOX(owner, text, "Atención", 0);
+  ui::XMESSAGE_BOX(owner, text, "Atención", options.icon);
 }
 
 }  // namespace shell

@@ -1,5 +1,5 @@
 // The shell's windows as its menu items open them: each opens the window in the frame's MDI
-// client and keeps it until it closes (kept_windows.h); the window, or null when it could not
+// client and keeps it until it closes (core/ui/kept_windows.h); the window, or null when it could not
 // open. The company and user are those the frame passes to every window it opens.
 #pragma once
 

@@ -150,7 +150,7 @@ void SYS_DB::DO_OK() {
   TERMINAR();
 }
 
-SYS_FONT* open_SYS_FONT() { return open_kept_window<SYS_FONT>("SYS_FONT", {}); }
-SYS_DB* open_SYS_DB() { return open_kept_window<SYS_DB>("SYS_DB", {}); }
+SYS_FONT* open_SYS_FONT() { return ui::open_kept_window<SYS_FONT>("SYS_FONT", {}); }
+SYS_DB* open_SYS_DB() { return ui::open_kept_window<SYS_DB>("SYS_DB", {}); }
 
 }  // namespace shell

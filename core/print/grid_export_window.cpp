@@ -1,12 +1,12 @@
 #include "core/print/grid_export_window.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <list>
 #include <memory>
 
 #include "core/data/session.h"
 #include "core/data/waits.h"
+#include "core/print/mail_workbook.h"
 #include "core/print/printer.h"
 #include "core/print/xls_generator.h"
 #include "core/ui/grid/columns.h"
@@ -36,22 +36,6 @@ std::list<std::unique_ptr<DBF_OB>>& open_windows() {
   return windows;
 }
 
-// "T" + 7 digits + ".XLS", no file of that name in the temporary folder.
-std::string proposed_name() {
-  std::string temp = UNIQUEFILENAME();  // created: the digits are this station's
-  DeleteFileA(temp.c_str());
-  std::size_t slash = temp.find_last_of('\\');
-  std::string name = temp.substr(slash + 1);
-  return name.substr(0, name.find('.')) + ".XLS";
-}
-
-// The export folder: the local temporary folder's "TEMP\" when one is configured, else the
-// program's folder.
-std::string proposed_folder() {
-  if (XTEMPPATH.local == 1 && !XTEMPPATH.path.empty()) return temp_folder();
-  return data::program_folder();
-}
-
 std::string heading_of(const ui::grid::ColumnDesc& c) {
   std::string title = ui::grid::title_text(c.title);
   for (char& ch : title)
@@ -60,21 +44,6 @@ std::string heading_of(const ui::grid::ColumnDesc& c) {
 }
 
 }  // namespace
-
-std::optional<double> cell_number(const std::string& text) {
-  std::string digits;
-  for (char c : xb::alltrim(text))
-    if (c != ',') digits += c;
-  std::size_t i = digits.empty() || digits[0] != '-' ? 0 : 1;
-  bool point = false, digit = false;
-  for (; i < digits.size(); ++i) {
-    if (digits[i] == '.' && !point) point = true;
-    else if (digits[i] >= '0' && digits[i] <= '9') digit = true;
-    else return std::nullopt;
-  }
-  if (!digit) return std::nullopt;
-  return std::strtod(digits.c_str(), nullptr);
-}
 
 DBF_OB::~DBF_OB() { XENABLEPARENT(); }
 
@@ -92,19 +61,22 @@ bool DBF_OB::NEW() {
   parent_ = oB.dialog();
   if (!Open("DBF_OB", {.position = ui::DialogPosition::Centre})) return false;
   SetDlgItemTextA(hwnd, kStateId, "Idle");
-  SetDlgItemTextA(hwnd, kFolderId, proposed_folder().c_str());
-  SetDlgItemTextA(hwnd, kFileId, proposed_name().c_str());
-  // The mail ending is not built: its button stays disabled.
-  EnableWindow(GetDlgItem(hwnd, kMailId), FALSE);
+  SetDlgItemTextA(hwnd, kFolderId, export_folder().c_str());
+  SetDlgItemTextA(hwnd, kFileId, export_file_name().c_str());
   if (parent_) EnableWindow(parent_, FALSE);
   return true;
 }
 
 void DBF_OB::BindControls() {
   export_.emplace(this, IDOK);
+  send_.emplace(this, kMailId);
   cancel_.emplace(this, IDCANCEL);
   Add(&*export_, [](ui::WDIALOG& d, ui::WControlWindow&, int) {
     static_cast<DBF_OB&>(d).EXP_DBF(false);
+    return 0;
+  });
+  Add(&*send_, [](ui::WDIALOG& d, ui::WControlWindow&, int) {
+    static_cast<DBF_OB&>(d).DO_SEND();
     return 0;
   });
   Add(&*cancel_, [](ui::WDIALOG& d, ui::WControlWindow&, int) {
@@ -137,7 +109,7 @@ void DBF_OB::set_counter(std::uint32_t row) {
 }
 
 void DBF_OB::enable_buttons(bool on) {
-  for (int id : {IDOK, kFolderId, kFileId}) EnableWindow(GetDlgItem(hwnd, id), on);
+  for (int id : {IDOK, kMailId, kFolderId, kFileId}) EnableWindow(GetDlgItem(hwnd, id), on);
 }
 
 std::string DBF_OB::EXP_DBF(bool for_mail) {
@@ -153,6 +125,7 @@ std::string DBF_OB::EXP_DBF(bool for_mail) {
     return "";
   }
   if (folder.back() != '\\') folder += '\\';
+  EXP_Dir = folder;
   ui::grid::Navigator& nav = oB.navigator();
   dbf::Table* table = nav.table();
   if (!table) return "";
@@ -223,13 +196,17 @@ std::string DBF_OB::EXP_DBF(bool for_mail) {
     set_state("Idle");
     return "";
   }
-  if (std::size_t refused = xls->rows_refused())
-    ui::MESSAGE_BOX("El archivo " + EXP_Name + " está incompleto: " + std::to_string(refused) +
-                        " filas no caben en el formato de la hoja.",
-                    "Atención", MB_ICONEXCLAMATION);
   set_state("Datos transferidos!");
   if (!for_mail) Terminar();
   return EXP_Name;
+}
+
+void DBF_OB::DO_SEND() {
+  const std::string file = EXP_DBF(true);
+  if (!file.empty()) {
+    mail_workbook({.folder = EXP_Dir, .file = file, .info = "Grid"});
+  }
+  if (hwnd) Terminar();
 }
 
 }  // namespace prn

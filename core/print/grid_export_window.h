@@ -4,8 +4,8 @@
 //
 // The export walks the grid's order, scope and filter. It lets messages through every few
 // hundred records with its other buttons disabled, so that "Cancelar" stops it; a stopped export
-// writes no file. The parent window stays disabled until the export window is gone. Mailing the
-// workbook ("Exportar && enviar email") is not built; its button is disabled.
+// writes no file. The parent window stays disabled until the export window is gone.
+// "Exportar && enviar email" writes the workbook without opening it and mails it.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +32,8 @@ class DBF_OB : public ui::WDIAG {
   // Runs the export; the name of the file written (with ".XLS"), "" when nothing was written
   // (a blank name or folder, a file that could not be saved, "Cancelar").
   std::string EXP_DBF(bool for_mail);
+  // "Exportar && enviar email": the export for mail, then the mail ending; closes the window.
+  void DO_SEND();
   // "Cancelar": stops a running export; the window closes once it stopped, or at once.
   void STOP_EXPORT();
   void XENABLEPARENT();
@@ -45,6 +47,7 @@ class DBF_OB : public ui::WDIAG {
   bool GoOn = true;
   bool InCycle = false;
   std::string EXP_Name;
+  std::string EXP_Dir;  // the folder of the last export, with a trailing backslash
 
  protected:
   void BindControls() override;
@@ -54,12 +57,8 @@ class DBF_OB : public ui::WDIAG {
   void set_state(const std::string& text);
   void set_counter(std::uint32_t row);
   void enable_buttons(bool on);
-  std::optional<ui::WPushButton> export_, cancel_;
+  std::optional<ui::WPushButton> export_, send_, cancel_;
   HWND parent_ = nullptr;
 };
-
-// Whether the text of a right-aligned cell becomes a number: once its commas are gone, an
-// optional leading "-", digits and at most one "."; its value then.
-std::optional<double> cell_number(const std::string& text);
 
 }  // namespace prn

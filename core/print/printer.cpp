@@ -386,7 +386,7 @@ bool PrinterFunction::CABE_BLOQUE() {
 bool PrinterFunction::IS_BOLD() const { return spec(Current_Font).bold; }
 
 void PrinterFunction::START_PAGE() {
-  if (!Can_Print || !hDC) return;
+  if (!Can_Print || !hDC || To_Excel) return;
   if (Tipo_Print == "PRINTER") {
     bool started = false;
     for (int attempt = 0; attempt < kPageAttempts && !started; ++attempt) {
@@ -426,7 +426,7 @@ void PrinterFunction::START_PAGE() {
 }
 
 void PrinterFunction::END_PAGE(bool lFooter) {
-  if (!Can_Print || No_Page) return;
+  if (!Can_Print || No_Page || To_Excel) return;
   if (lFooter) {
     LETRAPB();
     PRINTOUT(Lines_per_Page - 2, Chars_per_Line - 12, "Página " + xb::transform(xb::Value(Paginas), "9,999"),
@@ -451,7 +451,7 @@ void PrinterFunction::CHECK_PAGE() {
 bool PrinterFunction::XNEXT_PAGE() const { return YPos >= kPageFull * Height; }
 
 bool PrinterFunction::NEXT_PAGE(const std::function<void(PrinterFunction&)>& header, bool lFooter, double factor) {
-  if (YPos < kPageFull * Height * factor) return false;
+  if (To_Excel || YPos < kPageFull * Height * factor) return false;
   END_PAGE(lFooter);
   START_PAGE();
   if (header) header(*this);
@@ -460,7 +460,10 @@ bool PrinterFunction::NEXT_PAGE(const std::function<void(PrinterFunction&)>& hea
 
 void PrinterFunction::RESETPRINT(bool lNoFinalPageEnd, bool lFooter) {
   close_progress();
-  if (Tipo_Print == "META") {
+  if (To_Excel) {
+    release_device();
+    end_spreadsheet();
+  } else if (Tipo_Print == "META") {
     if (!lNoFinalPageEnd) END_PAGE(lFooter);
     release_device();
     if (Can_Print && preview_opener()) {
@@ -496,40 +499,57 @@ void PrinterFunction::draw_text(int x, int y, const std::string& text, Align ali
   TextOutA(hFont_DC, x, y, text.c_str(), int(text.size()));
 }
 
-std::string PrinterFunction::place(int y, double nCol, const xb::Value& value, const std::string& cPicture,
-                                   std::optional<Align> align) {
-  std::string text;
-  std::size_t field = 0;
-  Align a = Align::Left;
+PrinterFunction::Formatted PrinterFunction::format_value(const xb::Value& value, const std::string& cPicture,
+                                                         std::optional<Align> align) const {
+  Formatted f;
   if (value.is_number()) {
     std::string picture = cPicture;
-    text = xb::transform(value, picture);
+    f.text = xb::transform(value, picture);
     // A thousands separator gives way to a digit before the number shows as stars.
-    while (text.find('*') != std::string::npos && picture.find(',') != std::string::npos &&
+    while (f.text.find('*') != std::string::npos && picture.find(',') != std::string::npos &&
            picture.find('*') == std::string::npos) {
       picture[picture.find(',')] = '9';
-      text = xb::transform(value, picture);
+      f.text = xb::transform(value, picture);
     }
-    field = picture.empty() ? text.size() : picture.size();
-    a = align.value_or(Align::Right);
+    f.field = picture.empty() ? f.text.size() : picture.size();
+    f.align = align.value_or(Align::Right);
   } else {
     // Texts take the company's caption substitutions; dates and logicals print as they are.
-    text = value.is_text() ? P_TRADUCT(value.text()) : xb::transform(value, cPicture);
-    a = align.value_or(Align::Left);
-    field = align || cPicture.empty() ? text.size() : cPicture.size();
+    f.text = value.is_text() ? P_TRADUCT(value.text()) : xb::transform(value, cPicture);
+    f.align = align.value_or(Align::Left);
+    f.field = align || cPicture.empty() ? f.text.size() : cPicture.size();
   }
+  if (f.align != Align::Left) f.text = xb::alltrim(f.text);
+  return f;
+}
+
+std::string PrinterFunction::place(int y, double nCol, const xb::Value& value, const std::string& cPicture,
+                                   std::optional<Align> align) {
+  const Formatted f = format_value(value, cPicture, align);
   int x = column_x(nCol);
-  if (a != Align::Left) {
-    text = xb::alltrim(text);
-    x = a == Align::Right ? column_x(nCol + double(field)) : column_x(nCol + double(field) / 2);
-  }
-  draw_text(x, y, text, a);
-  return text;
+  if (f.align == Align::Right) x = column_x(nCol + double(f.field));
+  if (f.align == Align::Centre) x = column_x(nCol + double(f.field) / 2);
+  draw_text(x, y, f.text, f.align);
+  return f.text;
 }
 
 void PrinterFunction::PRINTOUT(double nRow, double nCol, const xb::Value& value, const std::string& cPicture,
                                std::optional<Align> align) {
   MULTITASK();
+  if (To_Excel) {
+    // A fractional row goes to the row after its rounded one: 5.2 to 6, 5.5 to 7.
+    if (nRow != std::floor(nRow)) nRow = std::round(nRow) + 1;
+    const Formatted f = format_value(value, cPicture, align);
+    if (!In_Header) {
+      PUT_XDATA(nCol, nRow, f.text);
+    } else {
+      ADD_X_HEADER(int(nRow), nCol, value, f.align);
+      if (EXP_File) PUT_XDATA(nCol, nRow, f.text, true);
+    }
+    PRow = nRow;
+    PCol = nCol + double(f.text.size());
+    return;
+  }
   CHECK_PAGE();
   if (!Can_Print || !hFont_DC) return;
   YPos += row_advance(nRow);
@@ -541,6 +561,11 @@ void PrinterFunction::PRINTOUT(double nRow, double nCol, const xb::Value& value,
 void PrinterFunction::PRINTABS(int nY, double nCol, const xb::Value& value, const std::string& cPicture,
                                std::optional<Align> align) {
   MULTITASK();
+  if (To_Excel) {
+    // The vertical position serves as the row.
+    if (!In_Header) PUT_XDATA(nCol, nY, format_value(value, cPicture, align).text);
+    return;
+  }
   CHECK_PAGE();
   if (!Can_Print || !hFont_DC) return;
   place(nY, nCol, value, cPicture, align);
@@ -666,7 +691,12 @@ void PrinterFunction::CUADRO_ABS(double x1, double y1, double x2, double y2, con
   if (!cText.empty()) draw_text(int((x1 + 2) * unit_x), int((y1 + 2) * unit_y), cText, Align::Left);
 }
 
-void PrinterFunction::TCUADRO(double nLeft, int nTop, double nRight, int nBottom, int nBrush) {
+void PrinterFunction::TCUADRO(double nLeft, int nTop, double nRight, int nBottom, int nBrush,
+                              std::optional<int> nTag) {
+  if (To_Excel) {
+    if (nTag) XLS_TCuadro.push_back(*nTag);
+    return;
+  }
   CHECK_PAGE();
   if (!Can_Print || !hFont_DC) return;
   const RECT r{column_x(nLeft), nTop, column_x(nRight), nBottom};
@@ -682,19 +712,23 @@ void PrinterFunction::WALLPAPER(int, double nRow, double nLeft, double nHeight, 
 }
 
 std::string PrinterFunction::CUT(const std::string& cText, double nColumns) {
+  if (To_Excel) return cText;
   return CUT_ABS(cText, column_x(nColumns), fonts_[std::size_t(Current_Font)].get());
 }
 
 std::string PrinterFunction::CUT2(const std::string& cText, double nColumns) {
+  if (To_Excel) return cText;
   return CUT_ABS2(cText, column_x(nColumns), fonts_[std::size_t(Current_Font)].get());
 }
 
 std::string PrinterFunction::CUT_ABS(const std::string& cText, int nWidth, HFONT font) {
+  if (To_Excel) return cText;
   HDC dc = hFont_DC ? hFont_DC : hDC.get();
   return cut_to_width(cText, nWidth, false, [&](const std::string& t) { return text_width(dc, font, t); });
 }
 
 std::string PrinterFunction::CUT_ABS2(const std::string& cText, int nWidth, HFONT font) {
+  if (To_Excel) return cText;
   HDC dc = hFont_DC ? hFont_DC : hDC.get();
   return cut_to_width(cText, nWidth, true, [&](const std::string& t) { return text_width(dc, font, t); });
 }
@@ -710,6 +744,7 @@ void PrinterFunction::PLAY_META(const std::string& cFile, int nPWidth, int nPHei
 }
 
 void PrinterFunction::HEADER(const std::string& cBoxText) {
+  if (To_Excel) return;
   const int smallest = Smallest;
   CHECK_PAGE();
   if (!Can_Print || !hFont_DC) return;

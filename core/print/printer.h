@@ -1,5 +1,6 @@
-// PrinterFunction, one print run: to a printer ("PRINTER") or to a preview made of one enhanced
-// metafile per page ("META"). Text goes on a character grid whose size follows the selected font
+// PrinterFunction, one print run: to a printer ("PRINTER"), to a preview made of one enhanced
+// metafile per page ("META"), or to a workbook (spreadsheet mode, which the printer dialog's
+// "F3: Excel" and "Excel && mail" set). Text goes on a character grid whose size follows the selected font
 // and the orientation, or at absolute page positions for forms such as cheques; pages break with
 // a header and a page-number footer. The object owns the printer device context, the page's
 // metafile and the fonts, and releases them however the run ends.
@@ -15,6 +16,7 @@
 #include "core/data/hook_scope.h"
 #include "core/framework/gdi.h"
 #include "core/print/printers.h"
+#include "core/print/xls_generator.h"
 #include "platform/win32/windows.h"
 #include "platform/xbase/value.h"
 
@@ -78,10 +80,21 @@ std::string FIRST_LINE(const std::string& memo);
 
 class WHILE_PRINT;
 
-class PrinterFunction {
+// A column heading of a report in spreadsheet mode: the line it is on (from 1 once the bracket
+// ended), its grid column, text and alignment, and the longest value written under it (-1
+// while none).
+struct XHeading {
+  int row = 0;
+  double column = 0;
+  std::string text;
+  Align align = Align::Left;
+  int data_width = -1;
+};
+
+class PrinterFunction : public XlsReport {
  public:
   explicit PrinterFunction(HWND owner = nullptr);
-  ~PrinterFunction();
+  ~PrinterFunction() override;
   PrinterFunction(const PrinterFunction&) = delete;
   PrinterFunction& operator=(const PrinterFunction&) = delete;
 
@@ -178,8 +191,10 @@ class PrinterFunction {
   // A box in the units of TEXT_ABS with its text at its top left.
   void CUADRO_ABS(double x1, double y1, double x2, double y2, const std::string& cText = "", double xScale = 1,
                   double yScale = 1);
-  // A box between two columns and two pixel rows, filled with a stock brush.
-  void TCUADRO(double nLeft, int nTop, double nRight, int nBottom, int nBrush = LTGRAY_BRUSH);
+  // A box between two columns and two pixel rows, filled with a stock brush. In spreadsheet
+  // mode a tag (a report row) makes every value later written on that row boxed and bold.
+  void TCUADRO(double nLeft, int nTop, double nRight, int nBottom, int nBrush = LTGRAY_BRUSH,
+               std::optional<int> nTag = std::nullopt);
   // A band from the row between two columns, ending 2 pixels above its height in lines.
   void WALLPAPER(int nKind, double nRow, double nLeft, double nHeight, double nRight);
   // The longest leading part of the text that fits in nColumns of the current font; CUT2 the
@@ -192,6 +207,30 @@ class PrinterFunction {
   // Plays a page's metafile over the page, scaled to the printable width (a page of the
   // preview printed again); nPWidth and nPHeight are the page size it was made for.
   void PLAY_META(const std::string& cFile, int nPWidth, int nPHeight);
+
+  // --- spreadsheet mode: the report's column headings, bracketed, define the workbook's
+  // columns; each value printed later at a heading's grid column goes into that column.
+  bool EXCEL() const { return To_Excel; }
+  void BEGIN_HEADER();
+  // Ends the bracket; in spreadsheet mode the headings are written (the workbook is made at
+  // the first bracket).
+  void END_HEADER();
+  // Records a heading unless the text is blank or a heading is at that column and row already.
+  void ADD_X_HEADER(int nRow, double nCol, const xb::Value& value, Align align);
+  // Records a heading without those tests.
+  void INS_XLS_COL(int nRow, double nCol, const std::string& cText, Align align);
+  // The index (from 1) of the last heading at that grid column (and row, unless -1).
+  std::optional<std::size_t> LOCATE_X_COL(double nCol, int nRow = -1) const;
+  // The workbook column of a heading: its index less the headings on earlier lines.
+  std::optional<int> LOC_X_PRINT(std::optional<std::size_t> index) const;
+  // One printed value into its heading's column, typed by the heading's alignment.
+  void PUT_XDATA(double nCol, double nRow, const std::string& cText, bool lBoxed = false);
+  // The heading export (mode 2; other modes do nothing).
+  void CHECK_EXP(int nMode);
+  // The workbook's column widths from the values written.
+  void FINISH_COLS();
+  bool boxed_row(int row) const override;
+  std::vector<int> stamp_columns() const override;
 
   // --- what the run shows
   HDC drawing_dc() const { return hFont_DC; }
@@ -226,12 +265,33 @@ class PrinterFunction {
   HWND o_self = nullptr;
   bool Print_Show = true;
 
+  bool To_Excel = false;   // spreadsheet mode
+  bool do_email = false;   // mail the workbook at the end of the run
+  bool In_Header = false;  // inside a heading bracket
+  std::vector<XHeading> X_Header;
+  std::unique_ptr<XLS_GENERATOR> EXP_File;  // made when the first heading bracket ends
+  std::string EXP_Name, EXP_Dir;
+  std::vector<int> XLS_TCuadro;  // rows written boxed and bold
+  // The year whose last two digits decide a left-aligned date's century (0: today's).
+  int export_year = 0;
+  // The workbook the run wrote (with ".XLS"), "" while none.
+  std::string exported_file;
+
  private:
   class Metafile;
   void LOAD_FONTS(const std::string& face);
   void KILL_FONTS();
   void select_into(HDC dc, HFONT font);
   void draw_text(int x, int y, const std::string& text, Align align);
+  // A value formatted as it prints: its text, the field's width and the alignment.
+  struct Formatted {
+    std::string text;
+    std::size_t field = 0;
+    Align align = Align::Left;
+  };
+  Formatted format_value(const xb::Value& value, const std::string& cPicture, std::optional<Align> align) const;
+  // The spreadsheet ending of RESETPRINT.
+  void end_spreadsheet();
   // Places a value of the grid at pixel row y; the text drawn.
   std::string place(int y, double nCol, const xb::Value& value, const std::string& cPicture,
                     std::optional<Align> align);

@@ -110,7 +110,9 @@ std::optional<PrinterChoice> run(PrinterFunction& o, Variant variant, int kind, 
       } else {
         SetDlgItemTextA(dlg, kCopies, "1");
         CheckDlgButton(dlg, kGrey, XGRAYED == 1 ? BST_CHECKED : BST_UNCHECKED);
-        if (HWND excel = GetDlgItem(dlg, kSpreadsheet)) EnableWindow(excel, spreadsheet);
+        // A report that cannot go to a workbook cannot be mailed as one either.
+        for (int id : {kSpreadsheet, kSpreadsheetMail})
+          if (HWND excel = GetDlgItem(dlg, id)) EnableWindow(excel, spreadsheet);
       }
       if (variant == Variant::Full) keys = std::make_unique<FunctionKeys>(dlg);
       return TRUE;
@@ -147,6 +149,8 @@ std::optional<PrinterChoice> run(PrinterFunction& o, Variant variant, int kind, 
     c.mail = id == kSpreadsheetMail;
     o.b_cSelPrinter = entry;
     o.T_Print = c.destination;
+    o.To_Excel = c.spreadsheet;
+    o.do_email = c.mail;
     if (variant == Variant::PageList) {
       c.pages = IsDlgButtonChecked(dlg, kSelectPages) ? wb::window_text(GetDlgItem(dlg, kPageList)) : "";
       o.nCopies = 1;

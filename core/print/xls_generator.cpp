@@ -2,11 +2,13 @@
 
 #include "platform/win32/windows.h"
 
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
 #include "core/data/date_time.h"
 #include "core/data/session.h"
+#include "core/print/printer.h"
 #include "core/ui/msgbox.h"
 #include "core/ui/wait.h"
 #include "core/winbridge/system.h"
@@ -130,6 +132,36 @@ std::string CORRECT_NAME(const std::string& name, bool reduced) {
   for (char& c : out)
     if (replaced.find(c) != std::string::npos || always_replaced((unsigned char)c)) c = '-';
   return out;
+}
+
+std::string export_folder() {
+  if (XTEMPPATH.local == 1 && !XTEMPPATH.path.empty()) return temp_folder();
+  // The session's program folder (PATH), as for the temporary files.
+  std::string base = PATH.empty() ? data::program_folder() : PATH;
+  if (base.back() != '\\' && base.back() != '/') base += '\\';
+  return base;
+}
+
+std::string export_file_name() {
+  const std::string temp = UNIQUEFILENAME();  // created: the digits are this station's
+  DeleteFileA(temp.c_str());
+  const std::string name = temp.substr(temp.find_last_of('\\') + 1);
+  return name.substr(0, name.find('.')) + kXlsEnding;
+}
+
+std::optional<double> cell_number(const std::string& text) {
+  std::string digits;
+  for (char c : xb::alltrim(text))
+    if (c != ',') digits += c;
+  std::size_t i = digits.empty() || digits[0] != '-' ? 0 : 1;
+  bool point = false, digit = false;
+  for (; i < digits.size(); ++i) {
+    if (digits[i] == '.' && !point) point = true;
+    else if (digits[i] >= '0' && digits[i] <= '9') digit = true;
+    else return std::nullopt;
+  }
+  if (!digit) return std::nullopt;
+  return std::strtod(digits.c_str(), nullptr);
 }
 
 std::string safe_sheet_name(const std::string& name) { return xls::valid_sheet_name(CORRECT_NAME(name)); }
@@ -290,6 +322,11 @@ std::string XLS_GENERATOR::XLSCLOSE(const XlsCloseOptions& o) {
     ui::MESSAGE_BOX(error, "Error", MB_ICONSTOP);
     return "";
   }
+  // Rows past the format's last one are never dropped without a word.
+  if (std::size_t refused = rows_refused())
+    ui::MESSAGE_BOX("El archivo " + used + " está incompleto: " + std::to_string(refused) +
+                        " filas no caben en el formato de la hoja.",
+                    "Atención", MB_ICONEXCLAMATION);
   if (o.open) {
     {
       ui::WAIT wait;

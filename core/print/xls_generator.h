@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,16 @@ std::string CORRECT_NAME(const std::string& name, bool reduced = false);
 // A sheet's name: the safe name within the format's sheet-name rules.
 std::string safe_sheet_name(const std::string& name);
 
+// Whether the text of a right-aligned value becomes a number: once its commas are gone, an
+// optional leading "-", digits and at most one "."; its value then. "N/D" or stars stay text.
+std::optional<double> cell_number(const std::string& text);
+
+// Where the program writes a workbook before it is shown or mailed: the local temporary
+// folder's "TEMP\" when XTEMPPATH configures one, else the program's folder; and a name "T" +
+// 7 digits + ".XLS" that no file of the temporary folder has.
+std::string export_folder();
+std::string export_file_name();
+
 // The head and the closing of a workbook (XLSCLOSE, WRITEHEADER).
 struct XlsCloseOptions {
   std::string title;
@@ -96,6 +107,7 @@ class XLS_GENERATOR {
   void XLSFORMAT() {}
   void XLSCOLSIZE(int column, double width);
   // Writes the name used (with ".XLS"), or "" when the file could not be saved (said in a box).
+  // A workbook that left rows out (past the format's last row) is said to be incomplete.
   std::string XLSCLOSE(const XlsCloseOptions& options);
   // One cell at the caller's row and column (from 1), typed by the value's kind; false when
   // nothing was written (another kind, a position past the format's grid).

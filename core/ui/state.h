@@ -11,6 +11,14 @@ class Stack;
 
 // Not 0 while the shell builds a menu: window activation leaves the menu alone meanwhile.
 extern int XCONSTRUCTINGMENU;
+// XCONSTRUCTINGMENU is 1 while the object lives (a menu bar being built), 0 after.
+class ConstructingMenu {
+ public:
+  ConstructingMenu() { XCONSTRUCTINGMENU = 1; }
+  ~ConstructingMenu() { XCONSTRUCTINGMENU = 0; }
+  ConstructingMenu(const ConstructingMenu&) = delete;
+  ConstructingMenu& operator=(const ConstructingMenu&) = delete;
+};
 // Windows destroyed since the last full collection.
 extern int XGARBAGECOUNT;
 // Window attributes; element 2 (index 1) is 1 when every window is kept at the MDI client's

@@ -123,9 +123,13 @@ void WDIAG::SHOW_MENU() {
   if (menu_set()) menu_set()(*this);
 }
 
-void WDIAG::set_edit_menu(int context, std::vector<EditEntry> entries) {
-  menu_context_ = context;
-  edit_entries_ = std::move(entries);
+void WDIAG::REGISTER_METHOD(const std::string& cName, MenuAction bAction) {
+  methods_[cName] = std::move(bAction);
+}
+
+MenuAction WDIAG::METHOD(const std::string& cName) const {
+  const auto it = methods_.find(cName);
+  return it == methods_.end() ? MenuAction{} : it->second;
 }
 
 void WDIAG::ENABLE_MENUS(bool lColors) {

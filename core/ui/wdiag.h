@@ -47,14 +47,6 @@ enum WindowMessage : UINT {
 using MenuSet = std::function<void(WDIAG&)>;
 MenuSet set_menu_set(MenuSet menu_set);
 
-// One operation of an application window, offered in the frame's "Editar" popup while the window
-// is active: its caption ("" a separator), its menu item id and what it does.
-struct EditEntry {
-  std::string caption;
-  int id = 0;
-  MenuAction action;
-};
-
 // How Open places and shows the window.
 struct OpenOptions {
   DialogPosition position = DialogPosition::TopLeft;
@@ -91,12 +83,16 @@ class WDIAG : public WDIALOG {
   // --- menus, colours, fonts, input filters
   virtual void SHOW_MENU();
   virtual void HIDE_MENU() {}
-  // The window's menu context (as a rule the id of the menu item that opens it; 0 none) and its
-  // operations, which the frame's menu set reads when the window becomes active.
-  void set_edit_menu(int context, std::vector<EditEntry> entries);
-  int menu_context() const { return menu_context_; }
-  const std::vector<EditEntry>& edit_entries() const { return edit_entries_; }
   bool ISACTIVE() const { return active_; }
+  // The menu context the window passes when it becomes active (as a rule the id of the menu
+  // item that opened it); 0 none.
+  int nMenuContext = 0;
+  // The operations the window offers to the frame's menu by name; an empty action when the
+  // window has no such method.
+  void REGISTER_METHOD(const std::string& cName, MenuAction bAction);
+  MenuAction METHOD(const std::string& cName) const;
+  // Null once the object is gone: what the frame's menu keeps of the window.
+  std::weak_ptr<WDIAG*> self() const { return alive_; }
   void ENABLE_MENUS(bool lColors);
   // NIL colours keep the system's.
   void ADD_COLOR(HWND hCtl, std::optional<COLORREF> nText, std::optional<COLORREF> nBack);
@@ -197,8 +193,7 @@ class WDIAG : public WDIALOG {
   std::map<HWND, std::unique_ptr<DateField>> date_fields_;
   bool active_ = false;
   bool menus_enabled_ = false;
-  int menu_context_ = 0;
-  std::vector<EditEntry> edit_entries_;
+  std::map<std::string, MenuAction> methods_;
   std::shared_ptr<WDIAG*> alive_;
 };
 

@@ -18,10 +18,12 @@ using masters_test::kOtherCompany;
 
 class CodeMasterTest : public masters_test::MastersWindowTest {};
 
-std::vector<std::pair<std::string, int>> entries_of(const ui::WDIAG& w) {
-  std::vector<std::pair<std::string, int>> entries;
-  for (const auto& e : w.edit_entries()) entries.emplace_back(e.caption, e.id);
-  return entries;
+// The names of `methods` the window has registered for the frame's "Editar" popup.
+std::vector<std::string> registered(const ui::WDIAG& w, const std::vector<std::string>& methods) {
+  std::vector<std::string> found;
+  for (const auto& m : methods)
+    if (w.METHOD(m)) found.push_back(m);
+  return found;
 }
 
 TEST_F(CodeMasterTest, EachListOpensWithItsEntries) {
@@ -30,7 +32,7 @@ TEST_F(CodeMasterTest, EachListOpensWithItsEntries) {
   add("FLUJOS", {{"NEGOCIO", kCompany}, {"CODIGO", "0001"}, {"DESCRIP", "Ventas"}});
   add("GR_C_LIB", {{"NEGOCIO", kCompany}, {"CODIGO", "G1"}, {"DESCRIP", "Corrientes"}, {"ABREVIA", "CTE"}});
   add("GR_CONC5", {{"NEGOCIO", kCompany}, {"CODIGO", "C1"}, {"DESCRIP", "Depositos"}});
-  using Entries = std::vector<std::pair<std::string, int>>;
+  using Entries = std::vector<std::string>;
   struct Case {
     const char* name;
     std::function<masters::CodeMaster*()> open;
@@ -40,14 +42,14 @@ TEST_F(CodeMasterTest, EachListOpensWithItsEntries) {
     std::vector<std::vector<std::string>> rows;
   } const cases[] = {
       {"typists", [] { return masters::open_HECHOPOR(nullptr, kCompany); }, "Definición de digitadores", 2832,
-       {{"Agregar  ", 2339}, {"Modificar ", 2340}, {"Borrar ", 2341}}, {{"AB", "ANA BRENES"}}},
+       {"ADD_HECHOPOR", "MOD_HECHOPOR", "DEL_HECHOPOR"}, {{"AB", "ANA BRENES"}}},
       {"cash-flow codes", [] { return masters::open_FLUJOS(nullptr, kCompany); }, "Flujos de Caja", 3693,
-       {{"Agregar Flujo ", 3694}, {"Modificar Flujo", 3695}, {"Borrar Flujo", 3696}}, {{"0001", "Ventas"}}},
+       {"ADD_FLUJO", "MOD_FLUJO", "DEL_FLUJO"}, {{"0001", "Ventas"}}},
       {"account groups", [] { return masters::open_D_GR_CUB(nullptr, kCompany); },
-       "Definición de Grupos de Cuentas Bancarias", 4377, {{"Agregar", 4378}, {"Modificar", 4379}, {"Borrar", 4380}},
+       "Definición de Grupos de Cuentas Bancarias", 4377, {"ADD_G_CUB", "MOD_G_CUB", "DEL_G_CUB"},
        {{"G1", "Corrientes", "CTE"}}},
       {"concept groups", [] { return masters::open_D_GR_COB(nullptr, kCompany); },
-       "Definición de Grupos de Conceptos Bancarios", 4381, {{"Agregar", 4382}, {"Modificar", 4383}, {"Borrar", 4384}},
+       "Definición de Grupos de Conceptos Bancarios", 4381, {"ADD_G_COB", "MOD_G_COB", "DEL_G_COB"},
        {{"C1", "Depositos"}}},
   };
   for (const Case& c : cases) {
@@ -55,8 +57,9 @@ TEST_F(CodeMasterTest, EachListOpensWithItsEntries) {
     masters::CodeMaster* w = opened(c.open());
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(wb::window_text(w->hwnd), c.title);
-    EXPECT_EQ(w->menu_context(), c.context);
-    EXPECT_EQ(entries_of(*w), c.entries);
+    EXPECT_EQ(w->nMenuContext, c.context);
+    EXPECT_EQ(registered(*w, c.entries), c.entries);
+    EXPECT_FALSE(w->METHOD("ADD_MONEDA")) << "another window's operation";
     EXPECT_EQ(shown(*w), c.rows);
   }
 }

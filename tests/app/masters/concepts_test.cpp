@@ -34,7 +34,7 @@ TEST_F(ConceptsTest, ANewConceptWithoutDebitOrCreditIsAWithdrawal) {
   CONCEPT5* w = opened(masters::open_CONCEPT5(nullptr, kCompany));
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(wb::window_text(w->hwnd), "Definición de Conceptos");
-  EXPECT_EQ(w->menu_context(), 2853);
+  EXPECT_EQ(w->nMenuContext, 2853);
   struct Case {
     const char* code;
     int radio;  // 0: none

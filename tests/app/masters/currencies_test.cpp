@@ -38,11 +38,8 @@ TEST_F(CurrenciesTest, ListsTheCompanysCurrenciesWithItsEditEntries) {
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(wb::window_text(w->hwnd), "Definición de Monedas");
   EXPECT_EQ(shown_codes(*w), (std::vector<std::string>{"01", "02"}));
-  EXPECT_EQ(w->menu_context(), 2779);
-  std::vector<std::pair<std::string, int>> entries;
-  for (const auto& e : w->edit_entries()) entries.emplace_back(e.caption, e.id);
-  EXPECT_EQ(entries, (std::vector<std::pair<std::string, int>>{
-                         {"Agregar Moneda", 2330}, {"Modificar Moneda", 2331}, {"Borrar Moneda ", 2332}}));
+  EXPECT_EQ(w->nMenuContext, 2779);
+  for (const char* method : {"ADD_MONEDA", "MOD_MONEDA", "DEL_MONEDA"}) EXPECT_TRUE(w->METHOD(method)) << method;
 }
 
 TEST_F(CurrenciesTest, AddingAndRefusals) {

@@ -47,7 +47,7 @@ class SeriesTest : public masters_test::MastersWindowTest {
 TEST_F(SeriesTest, TheGridShowsTheChosenModulesSeries) {
   MANT_SER* w = opened(masters::open_MANT_SER(nullptr, kCompany));
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(w->menu_context(), 2841);
+  EXPECT_EQ(w->nMenuContext, 2841);
   EXPECT_EQ(w->tree().GetRoot()->Children().size(), 11u);
   EXPECT_TRUE(shown_codes(*w).empty()) << "no module chosen yet";
   struct Case {

@@ -34,7 +34,7 @@ class MastersWindowTest : public uitest::FrameTest {
     for (HWND h : opened_)
       if (IsWindow(h)) DestroyWindow(h);
     drain();
-    masters::detail::release_gone_windows();
+    ui::forget_closed_windows();
     data::workspace().close_all();
     data::reset_session_globals();
     folder_.reset();

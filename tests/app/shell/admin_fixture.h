@@ -61,7 +61,7 @@ class AdminTest : public ::testing::Test {
     if (HasFailure()) {
       for (const auto& s : shown) std::cerr << "shown: " << s.title << ": " << s.text << "\n";
     }
-    shell::close_kept_windows();
+    ui::close_kept_windows();
     // The frame's end posts the quit message, which would end the next test's modal loop.
     DestroyWindow(frame_.hwnd);
     MSG m;

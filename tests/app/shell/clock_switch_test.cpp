@@ -2,7 +2,7 @@
 // "Aceptar" stores it; "Salir" keeps it.
 #include "app/shell/clock_switch.h"
 
-#include "app/shell/kept_windows.h"
+#include "core/ui/kept_windows.h"
 #include "app/shell/shell_windows.h"
 #include "core/ui/handles.h"
 #include "tests/app/shell/shell_fixture.h"
@@ -57,7 +57,7 @@ TEST_F(ClockSwitchTest, TheBoxShowsAndAceptarStoresTheSessionsClock) {
     EXPECT_EQ(XFEC_HORA_LOCAL, c.before) << "changed before Aceptar";
     click(w->hwnd, c.button);
     EXPECT_EQ(XFEC_HORA_LOCAL, c.after);
-    EXPECT_EQ(shell::kept_windows(), 0u) << "the window stayed open";
+    EXPECT_EQ(ui::kept_window_count(), 0u) << "the window stayed open";
     EXPECT_EQ(w->open_tables(), 0u);
   }
 }

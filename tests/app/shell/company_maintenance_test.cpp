@@ -26,6 +26,15 @@ class CompanyMaintenanceTest : public shelltest::AdminTest {
     set_first("F_SYS", {{"MULTIPLE", xb::Value(1.0)}});
     // A table without NEGOCIO, with a row of its own.
     add_row("ERROR", {{"DETALLE", xb::Value("DEMO")}});
+    // One company: the demo set's second one would count in every per-company check here.
+    {
+      data::ScopedTable t(USE(nullptr, "NEGOCIOS"));
+      for (t->GoTop(); !t->Eof(); t->Skip()) {
+        if (xb::rtrim(data::field_text(t, "CODIGO")) == "DEMO") continue;
+        const data::RecordLock lock(t);
+        t->table().delete_record();
+      }
+    }
     data::workspace().close_all();
   }
   // Every file of BASES\ with its bytes.

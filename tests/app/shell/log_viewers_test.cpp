@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kept_windows.h"
+#include "core/ui/kept_windows.h"
 #include "app/shell/shell_windows.h"
 #include "core/data/fields.h"
 #include "core/ui/grid/row_text.h"
@@ -99,7 +99,7 @@ TEST_F(LogViewersTest, SelectingARowFillsItsTexts) {
         << text_of(w->hwnd, 501);
     EXPECT_EQ(text_of(w->hwnd, 502), c.second);
     close(*w);
-    EXPECT_EQ(shell::kept_windows(), 0u);
+    EXPECT_EQ(ui::kept_window_count(), 0u);
   }
 }
 
@@ -234,7 +234,7 @@ TEST_F(LogViewersTest, ClearingDeletesAtOnceAndEmptiesTheViewersOwnFileOnClose) 
     EXPECT_EQ(w->Must_Zap, cleared);
     EXPECT_EQ(shown(*w).empty(), cleared);
     close(*w);
-    EXPECT_EQ(shell::kept_windows(), 0u);
+    EXPECT_EQ(ui::kept_window_count(), 0u);
     EXPECT_EQ(rows_in(c.table), cleared ? 0u : before);
     if (c.sub_base[0] != 0) {
       XDBACCESS[1] = xb::Value("");

@@ -1,3 +1,4 @@
+#include "app/shell/menu_bar.h"
 #include "app/shell/principal.h"
 #include "app/shell/password_change.h"
 
@@ -102,7 +103,8 @@ TEST_F(PrincipalTest, LoginDialogListsCompaniesWithTheLastOnePreselected) {
       return true;
     });
     EXPECT_FALSE(login.Login());
-    EXPECT_EQ(items, (std::vector<std::string>{"Alfa Servicios", "Hotel Demostración S.A."}));
+    EXPECT_EQ(items, (std::vector<std::string>{"Alfa Servicios", "Hotel Demostración S.A.",
+                                               "Hotel Demostración Playa S.A."}));
     EXPECT_EQ(selected, c.selected);
   }
 }
@@ -376,6 +378,9 @@ TEST_F(PrincipalTest, CaptureModeRightClickTogglesTheItemsCheckMark) {
       {"a supervisor outside capture: no check mark", "SUPERVISOR",
        {{kSelect, 2001}, {kRightDown, 0}}, false},
   };
+  // A supervisor's right click outside capture opens "Accesos Registrados", whose activation
+  // would put the frame's own bar in place of this test's: here it opens nothing.
+  const shell::OpenerScope no_usage_log(shell::kUsageLogAction, nullptr);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     new_frame();

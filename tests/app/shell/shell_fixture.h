@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/kept_windows.h"
+#include "core/ui/kept_windows.h"
 #include "app/shell/principal.h"
 #include "core/data/locks.h"
 #include "core/data/session.h"
@@ -70,7 +70,7 @@ class ShellTest : public ::testing::Test {
     folder_.reset();
     folder_ = std::make_unique<testsupport::DemoCompany>(std::vector<std::string>{
         "USUARIOS", "NEGOCIOS", "F_SYS", "INT_LOG", "LOG_E_S", "SUBBASES", "ERROR", "E_MSGS",
-        "LOG_ROLL", "ADASIPA", "LOG_DIAG", "TRADUCT", "MONEDAS", "T_CAMBIO", "DEFMAIL"});
+        "LOG_ROLL", "ADASIPA", "LOG_DIAG", "TRADUCT", "MONEDAS", "T_CAMBIO", "DEFMAIL", "MENUS"});
     testsupport::use_demo_company(*folder_);
     ini_ = folder_->str() + "KORVANEL.INI";
     boxes.clear();
@@ -189,7 +189,7 @@ class SupervisorTest : public FrameTest {
     ASSERT_NO_FATAL_FAILURE(log_in("SUPERVISOR"));
   }
   void TearDown() override {
-    shell::close_kept_windows();
+    ui::close_kept_windows();
     FrameTest::TearDown();
   }
 };

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "app/shell/kept_windows.h"
+#include "core/ui/kept_windows.h"
 #include "tests/app/shell/shell_fixture.h"
 
 namespace {
@@ -33,15 +33,15 @@ TEST_F(ShellWindowsTest, EachOpensInTheFrameAndIsKeptWhileOpen) {
     EXPECT_TRUE(GetWindowLongPtrA(w->hwnd, GWL_STYLE) & WS_VISIBLE);
     EXPECT_EQ(GetParent(w->hwnd), frame_->hMDIClient);
     open.push_back(w->hwnd);
-    EXPECT_EQ(shell::kept_windows(), open.size());
+    EXPECT_EQ(ui::kept_window_count(), open.size());
   }
   // Closed by the user: freed at the next opening.
   for (HWND h : open) SendMessageA(h, WM_COMMAND, IDCANCEL, 0);
-  EXPECT_EQ(shell::kept_windows(), 0u);
+  EXPECT_EQ(ui::kept_window_count(), 0u);
   ASSERT_NE(shell::open_VIEW_ROLLBACK(), nullptr);
-  EXPECT_EQ(shell::kept_windows(), 1u);
-  shell::close_kept_windows();
-  EXPECT_EQ(shell::kept_windows(), 0u);
+  EXPECT_EQ(ui::kept_window_count(), 1u);
+  ui::close_kept_windows();
+  EXPECT_EQ(ui::kept_window_count(), 0u);
 }
 
 }  // namespace

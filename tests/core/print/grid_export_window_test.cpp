@@ -13,6 +13,7 @@
 #include "tests/core/framework/test_frame.h"
 #include "tests/support/demo_company.h"
 #include "tests/support/spreadsheet_reader.h"
+#include "tests/core/print/print_frame.h"
 #include "tests/support/win_test.h"
 
 namespace {
@@ -206,6 +207,29 @@ TEST_F(GridExportWindowTest, NameAndFolderAreChecked) {
   }
   EXPECT_TRUE(std::filesystem::exists(company_.path() / "con blanco" / "GRID_Clientes.XLS"));
   EXPECT_TRUE(opened_.empty());  // for mail: never opened
+}
+
+// "Exportar && enviar email": the workbook is written, never opened, and the mail ending asks
+// for the address; cancelled there, nothing is queued and the window closes.
+TEST_F(GridExportWindowTest, ExportForMailAsksForTheAddress) {
+  ASSERT_NO_FATAL_FAILURE(fill(3));
+  ASSERT_NO_FATAL_FAILURE(open_grid());
+  auto w = open_window();
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(w->hwnd, 201)));
+  bool asked = false;
+  {
+    printtest::DialogHand hand("Envío de Archivo ", [&asked](HWND dlg) {
+      asked = true;
+      printtest::press(dlg, IDCANCEL);
+    });
+    click(w->hwnd, 201, false);
+  }
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(w->EXP_Name, "GRID_Clientes.XLS");
+  EXPECT_TRUE(std::filesystem::exists(company_.path() / "TEMP" / "GRID_Clientes.XLS"));
+  EXPECT_TRUE(opened_.empty());
+  EXPECT_TRUE(closed(*w));
+  EXPECT_TRUE(IsWindowEnabled(dlg_.hwnd));
 }
 
 }  // namespace

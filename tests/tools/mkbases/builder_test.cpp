@@ -137,7 +137,8 @@ TEST_F(BuilderTest, TypedPasswordsAreUpperCasedAndNotShown) {
     return std::string(login == "SUPERVISOR" ? "clave1" : "");  // empty: generate
   };
   auto report = mkbases::build(schema, &demo, options, store);
-  ASSERT_EQ(asked.size(), 2u);
+  // The demo company's two users and the branch's supervisor.
+  ASSERT_EQ(asked.size(), 3u);
   EXPECT_EQ(asked[0], (std::pair<std::string, int>{"SUPERVISOR", 6}));
   ASSERT_EQ(report.generated_passwords.size(), 1u);
   EXPECT_EQ(report.generated_passwords[0].first, "AUXILIAR");

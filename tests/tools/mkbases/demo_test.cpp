@@ -127,7 +127,14 @@ TEST_F(DemoProjectTest, FitsTheSchema) {
   for (const std::string& p : mkbases::check_demo(demo, mkbases_test::project_schema()))
     ADD_FAILURE() << p;
   EXPECT_EQ(rows("F_SYS").size(), 1u);
-  ASSERT_EQ(rows("NEGOCIOS").size(), 1u);
+  // The demo company and the branch the company switch is tried with, each with a supervisor.
+  ASSERT_EQ(rows("NEGOCIOS").size(), 2u);
+  for (const char* company : {"DEMO", "PLAYA"}) {
+    SCOPED_TRACE(company);
+    bool supervisor = false;
+    for (const auto* u : where("USUARIOS", "NEGOCIO", company)) supervisor |= value(u, "SUPERVISOR") == "1";
+    EXPECT_TRUE(supervisor);
+  }
 }
 
 TEST_F(DemoProjectTest, HasWhatAChequeIssueNeeds) {

@@ -18,10 +18,12 @@ for name in os.listdir(folder + '/BASES'):
     base, ext = os.path.splitext(name)
     if ext in ('.fpt', '.cdx'):
         os.symlink(name, folder + '/BASES/' + base + ext.upper())
-shown = {}  # login -> password, from lines "Usuario LOGIN: clave PASSWORD"
+# (login, password) in the order the users were made, from lines "Usuario LOGIN: clave PASSWORD"
+# (each company has its own supervisor, so a login can come twice).
+shown = []
 for line in open(folder + '/shown.txt'):
     words = line.split()
-    shown[words[1].rstrip(':')] = words[-1]
+    shown.append((words[1].rstrip(':'), words[-1]))
 def rows(name):
     t = dbf.Table(folder + '/BASES/' + name + '.DBF', codepage='cp1252')
     t.open()
@@ -30,19 +32,19 @@ def rows(name):
     finally:
         t.close()
 company = rows('NEGOCIOS')
-assert [c['descrip'].strip() for c in company] == ['Hotel Demostración S.A.'], company
+assert [c['descrip'].strip() for c in company] == ['Hotel Demostración S.A.', 'Hotel Demostración Playa S.A.'], company
 assert len(rows('CUEN_LIB')) == 2 and len(rows('ENTIDA')) == 2
 first = [m for m in rows('ENC_LIB')
          if m['movimiento'].strip() == 'LB000001' and m['banco'].strip() == 'BNCR']
 assert len(first) == 1, first
 assert first[0]['descrip'].split('\r\n')[1] == 'Semana del 24 al 30 de noviembre', first
 users = rows('USUARIOS')
-assert sorted(u['nombre'].strip() for u in users) == sorted(shown), (users, shown)
-for u in users:
+assert [u['nombre'].strip() for u in users] == [login for login, _ in shown], (users, shown)
+for u, (login, password) in zip(users, shown):
     stored = u['password'].rstrip()
     plain = ''.join(chr(ord(c) ^ (i + 1)) for i, c in enumerate(stored))
     assert u['adasipa'] == 1, u
-    assert plain == shown[u['nombre'].strip()], (u['nombre'], plain)
+    assert plain == password, (login, plain)
     assert stored != plain
 print('read back: company, accounts, movements and', len(users), 'users')
 PY
