@@ -125,10 +125,10 @@ void T_CAMBIO::choose_pair(const std::string& first, const std::string& second) 
 }
 
 void T_CAMBIO::show_pair() {
-  const std::string key = chosen_.first.empty()
-                              ? data::company_key(company()) + kNoPair
-                              : padded_key(rows(), {{"NEGOCIO", company()}, {"MONEDA1", chosen_.first},
-                                                    {"MONEDA2", chosen_.second}});
+  // No pair chosen: a key no rate row has, so that the grid is empty.
+  std::string key = data::company_key(company()) + kNoPair;
+  if (!chosen_.first.empty())
+    key = padded_key(rows(), {{"NEGOCIO", company()}, {"MONEDA1", chosen_.first}, {"MONEDA2", chosen_.second}});
   SET_SCOPE(xb::Value(key), xb::Value(key), true);
 }
 

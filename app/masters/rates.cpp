@@ -32,8 +32,9 @@ bool SAVE_PAIR(const std::string& company, const std::string& first, const std::
     t.go_to(recno);
     gone = t.eof() || t.deleted();
   }
+  const std::vector<FieldCode> pair_key = {{"NEGOCIO", company}, {"MONEDA_1", first}, {"MONEDA_2", second}};
   if (gone || xb::rtrim(first) == xb::rtrim(second) || xb::alltrim(second).empty() ||
-      code_taken(t, "DET_MON", {{"NEGOCIO", company}, {"MONEDA_1", first}, {"MONEDA_2", second}}, recno)) {
+      code_taken(t, "DET_MON", pair_key, recno)) {
     error_box(kPairRefused);
     return false;
   }
