@@ -129,11 +129,20 @@ void NEG_CAMB::SAVE() {
   t.put("CANT_MON", xb::val(item_text(hwnd, kRange)));
 }
 
-std::optional<LRESULT> NEG_CAMB::HandleMessage(UINT msg, WPARAM w, LPARAM) {
-  if (msg != WM_COMMAND || (LOWORD(w) != IDOK && LOWORD(w) != IDCANCEL)) return std::nullopt;
-  if (LOWORD(w) == IDOK) SAVE();
-  TERMINAR();
-  return 0;
+void NEG_CAMB::BindControls() {
+  // The buttons' clicks reach their bindings before the dialog's own OK, which would close the
+  // window unsaved.
+  accept_ = std::make_unique<ui::WPushButton>(this, IDOK);
+  Add(accept_.get(), [this](ui::WDIALOG&, ui::WControlWindow&, int) {
+    SAVE();
+    TERMINAR();
+    return 1;
+  });
+  cancel_ = std::make_unique<ui::WPushButton>(this, IDCANCEL);
+  Add(cancel_.get(), [this](ui::WDIALOG&, ui::WControlWindow&, int) {
+    TERMINAR();
+    return 1;
+  });
 }
 
 

@@ -3,6 +3,7 @@
 // a changed code is rewritten in the twelve tables that hold it (currency_recode).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -57,12 +58,13 @@ class NEG_CAMB : public ui::WDIAG {
 
  protected:
   void ABRIRBASES() override;
+  void BindControls() override;
   void CONFIGBROW() override;
-  std::optional<LRESULT> HandleMessage(UINT msg, WPARAM w, LPARAM l) override;
 
  private:
   std::string company_;
   TableRef companies_;
+  std::unique_ptr<ui::WPushButton> accept_, cancel_;
 };
 
 // "&Archivo > Mantenimientos > Definición de Monedas".
