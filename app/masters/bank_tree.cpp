@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include "app/masters/currencies.h"
 #include "app/masters/edit_dialog.h"
 #include "app/masters/master_list.h"
+#include "app/masters/master_tree.h"
 #include "core/data/company.h"
 #include "core/data/key_prefix.h"
 #include "core/data/tables.h"
@@ -22,36 +24,8 @@ constexpr char kPaymentDialog[] = "ARCH_ELEC";
 
 std::string text(const dbf::Table& t, const char* field) { return xb::rtrim(t.get(field).text_or("")); }
 
-// The rows of `table` under `key` (order `order`) as combo entries.
-std::vector<ComboEntry> entries(const char* table, const char* order, const std::string& key, const char* shown,
-                                const char* code) {
-  std::vector<ComboEntry> list;
-  data::ScopedTable rows(USE(nullptr, table, order));
-  dbf::Table& t = rows->table();
-  data::walk_key_prefix(t, key, [&] {
-    list.push_back({text(t, shown), text(t, code)});
-    return true;
-  });
-  return list;
-}
-
-ui::NewItem item(const std::string& shown, const std::string& code, std::uint32_t recno) {
-  ui::NewItem n;
-  n.cText = shown;
-  n.xCargo = xb::Value(code);
-  n.xCargo2 = xb::Value(double(recno));
-  return n;
-}
-
-std::string code_of(const ui::TreeNode& n) { return xb::rtrim(n->TreeItem().Getcargo(1).text_or("")); }
-std::uint32_t recno_of(const ui::TreeNode& n) {
-  const xb::Value v = n->TreeItem().Getcargo(2);
-  return v.is_number() ? std::uint32_t(v.number()) : 0;
-}
-
-// Which level a node stands on.
-bool is_bank(const ui::TreeNode& n) { return n && n->GetParent() && n->GetParent()->IsRoot(); }
-bool is_account(const ui::TreeNode& n) { return n && n->GetParent() && is_bank(n->GetParent()->shared_from_this()); }
+bool is_bank(const ui::TreeNode& n) { return first_level(n); }
+bool is_account(const ui::TreeNode& n) { return second_level(n); }
 
 // "Archivo Electrónico" over the payment values; they change only with its "Aceptar".
 void edit_payment(PaymentFile& payment) {
@@ -98,8 +72,7 @@ void MANT_BAN::BindControls() {
   tree_->M_CARGO = 13;
   tree_->MULTIPLE = false;
   tree_->F_Cursor = true;
-  tree_->DEFINE_MENU({"Expander...", "Expander item", "Colapsar...", "Colapsar item", "", "", "", "Limpiar Todo...", "",
-                      "Limpiar Sub-Arbol", "Agregar...", "Modificar...", "Borrar...", "Buscar...", "Limpiar Busqueda"});
+  define_master_menu(*tree_);
   tree_->ADD_BLK = [this](ui::TREEVIEW&, const ui::TreeNode& n) { add_on(n ? n : tree_->GetRoot()); };
   tree_->MOD_BLK = [this](ui::TREEVIEW&, const ui::TreeNode& n) { modify(n); };
   tree_->DEL_BLK = [this](ui::TREEVIEW&, const ui::TreeNode& n) { remove(n); };
@@ -118,9 +91,9 @@ void MANT_BAN::load_tree() {
   dbf::Table& a = accounts->table();
   const std::string company = data::company_key(company_);
   data::walk_key_prefix(b, company, [&] {
-    const ui::TreeNode bank = tree_->GetRoot()->AddLastChild(item(text(b, "NOMBRE"), text(b, "CODIGO"), b.recno()));
+    const ui::TreeNode bank = tree_->GetRoot()->AddLastChild(master_item(text(b, "NOMBRE"), text(b, "CODIGO"), b.recno()));
     data::walk_key_prefix(a, company + b.get("CODIGO").text_or(""), [&] {
-      bank->AddLastChild(item(text(a, "DESCRIP"), text(a, "CUENTA"), a.recno()));
+      bank->AddLastChild(master_item(text(a, "DESCRIP"), text(a, "CUENTA"), a.recno()));
       return true;
     });
     if (bank->IsParent()) bank->GetFirstChild()->SORT(2, true);
@@ -134,11 +107,11 @@ void MANT_BAN::load_tree() {
 void MANT_BAN::add_on(const ui::TreeNode& node) {
   if (!node || is_account(node)) return;
   if (node->IsRoot()) {
-    const ui::TreeNode blank = node->AddFirstChild(item("", "", 0));
+    const ui::TreeNode blank = node->AddFirstChild(master_item("", "", 0));
     tree_->REFRESH();
     if (!edit_bank(blank)) blank->Kill();
   } else {
-    const ui::TreeNode blank = node->AddLastChild(item("", "", 0));
+    const ui::TreeNode blank = node->AddLastChild(master_item("", "", 0));
     if (!node->IsOpened()) node->ToggleOpened();
     tree_->REFRESH();
     if (!edit_account(blank, code_of(node))) blank->Kill();
@@ -148,7 +121,7 @@ void MANT_BAN::add_on(const ui::TreeNode& node) {
 
 void MANT_BAN::modify(const ui::TreeNode& node) {
   if (is_bank(node)) edit_bank(node);
-  if (is_account(node)) edit_account(node, code_of(node->GetParent()->shared_from_this()));
+  if (is_account(node)) edit_account(node, code_of(parent_of(node)));
   tree_->REFRESH();
 }
 
@@ -158,7 +131,7 @@ void MANT_BAN::remove(const ui::TreeNode& node) {
                        MB_OKCANCEL | MB_ICONWARNING) != IDOK)
     return;
   const bool done = is_bank(node) ? DELETE_BANK(company_, code_of(node))
-                                  : DELETE_ACCOUNT(company_, code_of(node->GetParent()->shared_from_this()), code_of(node));
+                                  : DELETE_ACCOUNT(company_, code_of(parent_of(node)), code_of(node));
   if (done) node->Kill();
   tree_->REFRESH();
 }
@@ -193,12 +166,12 @@ bool MANT_BAN::edit_bank(const ui::TreeNode& node) {
 bool MANT_BAN::edit_account(const ui::TreeNode& node, const std::string& bank) {
   const std::uint32_t recno = recno_of(node);
   const std::string company = data::company_key(company_);
-  const std::vector<ComboEntry> currencies = entries("MONEDAS", "MONEDAS", company, "DESCRIP", "CODIGO");
-  const std::vector<ComboEntry> cheque_serials = entries("SERIALES", "SERIAL3", company + "04", "DESCRIP", "CODIGO");
-  const std::vector<ComboEntry> book_serials = entries("SERIALES", "SERIAL3", company + "07", "DESCRIP", "CODIGO");
-  const std::vector<ComboEntry> printers = entries("PREDET_P", "PREDET_P", company, "DESCRIP", "CODIGO");
-  const std::vector<ComboEntry> links = entries("LIGAS", "LIGA3", company + "04", "DESCRIP", "CODIGO");
-  const std::vector<ComboEntry> groups = entries("GR_C_LIB", "GR_C_LIB", company, "DESCRIP", "CODIGO");
+  const std::vector<ComboEntry> currencies = company_currencies(company_);
+  const std::vector<ComboEntry> cheque_serials = combo_entries("SERIALES", "SERIAL3", company + "04", "DESCRIP", "CODIGO");
+  const std::vector<ComboEntry> book_serials = combo_entries("SERIALES", "SERIAL3", company + "07", "DESCRIP", "CODIGO");
+  const std::vector<ComboEntry> printers = combo_entries("PREDET_P", "PREDET_P", company, "DESCRIP", "CODIGO");
+  const std::vector<ComboEntry> links = combo_entries("LIGAS", "LIGA3", company + "04", "DESCRIP", "CODIGO");
+  const std::vector<ComboEntry> groups = combo_entries("GR_C_LIB", "GR_C_LIB", company, "DESCRIP", "CODIGO");
   struct Combo {
     int id;
     const std::vector<ComboEntry>* list;

@@ -44,19 +44,6 @@ ListLayout concept_list(CONCEPT5* self) {
   return l;
 }
 
-// The company's rows of a table as combo entries: `text` shown, `code` their value.
-std::vector<ComboEntry> entries_of(const std::string& table, const std::string& company, const char* text,
-                                   const char* code) {
-  std::vector<ComboEntry> entries;
-  data::ScopedTable rows(USE(nullptr, table, table));
-  dbf::Table& t = rows->table();
-  data::walk_key_prefix(t, data::company_key(company), [&] {
-    entries.push_back({xb::rtrim(t.get(text).text_or("")), xb::rtrim(t.get(code).text_or(""))});
-    return true;
-  });
-  return entries;
-}
-
 std::string number_text(const xb::Value& v) { return xb::alltrim(xb::str(v.number(), 10, 0)); }
 
 }  // namespace
@@ -86,7 +73,7 @@ bool CONCEPT5::SAVE(const Form& form, std::uint32_t recno) {
 bool CONCEPT5::edit(std::uint32_t recno) {
   // A new concept gets its group by a later change: the list stays empty when adding.
   const std::vector<ComboEntry> groups =
-      recno ? entries_of("GR_CONC5", company(), "DESCRIP", "CODIGO") : std::vector<ComboEntry>{};
+      recno ? combo_entries("GR_CONC5", "GR_CONC5", data::company_key(company()), "DESCRIP", "CODIGO") : std::vector<ComboEntry>{};
   return run_edit_dialog(kEditDialog, {
       [&](HWND h) {
         fill_combo(GetDlgItem(h, kGroup), groups);
@@ -138,7 +125,7 @@ void DEF_MOV::ABRIRBASES() {
 }
 
 void DEF_MOV::BindControls() {
-  entries_ = entries_of("CONCEPT5", company_, "DESCRIP", "CONCEPTO");
+  entries_ = combo_entries("CONCEPT5", "CONCEPT5", data::company_key(company_), "DESCRIP", "CONCEPTO");
   for (int combo : {kIssue, kVoid, kDeposit, kTransfer}) fill_combo(item(combo), entries_);
   fill_combo(item(kRate), rates_);
   SendMessageA(item(kIssueCode), EM_LIMITTEXT, 2, 0);

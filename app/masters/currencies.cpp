@@ -32,19 +32,11 @@ ListLayout layout(MONEDA* self) {
   return l;
 }
 
-// The company's currencies for list 601.
-std::vector<ComboEntry> currencies(const std::string& company) {
-  std::vector<ComboEntry> entries;
-  data::ScopedTable monedas(USE(nullptr, "MONEDAS", "MONEDAS"));
-  dbf::Table& t = monedas->table();
-  data::walk_key_prefix(t, data::company_key(company), [&] {
-    entries.push_back({xb::rtrim(t.get("DESCRIP").text_or("")), xb::rtrim(t.get("CODIGO").text_or(""))});
-    return true;
-  });
-  return entries;
-}
-
 }  // namespace
+
+std::vector<ComboEntry> company_currencies(const std::string& company) {
+  return combo_entries("MONEDAS", "MONEDAS", data::company_key(company), "DESCRIP", "CODIGO");
+}
 
 MONEDA::MONEDA(std::string company) : MasterList(std::move(company), layout(this)) {}
 
@@ -82,7 +74,7 @@ bool MONEDA::SAVE(const Form& form, std::uint32_t recno) {
 }
 
 bool MONEDA::edit(std::uint32_t recno) {
-  const std::vector<ComboEntry> list = currencies(company());
+  const std::vector<ComboEntry> list = company_currencies(company());
   const std::optional<Form> shown = recno ? std::optional(form_of(recno)) : std::nullopt;
   return run_edit_dialog(kEditDialog, {
       [&](HWND h) {
@@ -137,11 +129,20 @@ void NEG_CAMB::SAVE() {
   t.put("CANT_MON", xb::val(item_text(hwnd, kRange)));
 }
 
-std::optional<LRESULT> NEG_CAMB::HandleMessage(UINT msg, WPARAM w, LPARAM) {
-  if (msg != WM_COMMAND || (LOWORD(w) != IDOK && LOWORD(w) != IDCANCEL)) return std::nullopt;
-  if (LOWORD(w) == IDOK) SAVE();
-  TERMINAR();
-  return 0;
+void NEG_CAMB::BindControls() {
+  // The buttons' clicks reach their bindings before the dialog's own OK, which would close the
+  // window unsaved.
+  accept_ = std::make_unique<ui::WPushButton>(this, IDOK);
+  Add(accept_.get(), [this](ui::WDIALOG&, ui::WControlWindow&, int) {
+    SAVE();
+    TERMINAR();
+    return 1;
+  });
+  cancel_ = std::make_unique<ui::WPushButton>(this, IDCANCEL);
+  Add(cancel_.get(), [this](ui::WDIALOG&, ui::WControlWindow&, int) {
+    TERMINAR();
+    return 1;
+  });
 }
 
 

@@ -3,12 +3,17 @@
 // a changed code is rewritten in the twelve tables that hold it (currency_recode).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "app/masters/edit_dialog.h"
 #include "app/masters/master_list.h"
 
 namespace masters {
+
+// The company's currencies as list entries (description, code).
+std::vector<ComboEntry> company_currencies(const std::string& company);
 
 class MONEDA : public MasterList {
  public:
@@ -53,12 +58,13 @@ class NEG_CAMB : public ui::WDIAG {
 
  protected:
   void ABRIRBASES() override;
+  void BindControls() override;
   void CONFIGBROW() override;
-  std::optional<LRESULT> HandleMessage(UINT msg, WPARAM w, LPARAM l) override;
 
  private:
   std::string company_;
   TableRef companies_;
+  std::unique_ptr<ui::WPushButton> accept_, cancel_;
 };
 
 // "&Archivo > Mantenimientos > Definición de Monedas".

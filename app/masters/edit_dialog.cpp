@@ -1,5 +1,7 @@
 #include "app/masters/edit_dialog.h"
 
+#include "core/data/key_prefix.h"
+#include "core/data/tables.h"
 #include "core/ui/wdialog.h"
 #include "core/winbridge/handles.h"
 #include "platform/xbase/text.h"
@@ -35,6 +37,18 @@ bool item_checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) =
 
 void set_item_checked(HWND dialog, int id, bool checked) {
   CheckDlgButton(dialog, id, checked ? BST_CHECKED : BST_UNCHECKED);
+}
+
+std::vector<ComboEntry> combo_entries(const char* table, const char* order, const std::string& key, const char* shown,
+                                      const char* code) {
+  std::vector<ComboEntry> list;
+  data::ScopedTable rows(USE(nullptr, table, order));
+  dbf::Table& t = rows->table();
+  data::walk_key_prefix(t, key, [&] {
+    list.push_back({xb::rtrim(t.get(shown).text_or("")), xb::rtrim(t.get(code).text_or(""))});
+    return true;
+  });
+  return list;
 }
 
 void fill_combo(HWND combo, const std::vector<ComboEntry>& entries) {

@@ -31,6 +31,10 @@ struct ComboEntry {
   std::string text;
   std::string code;
 };
+// The rows of `table` whose key in `order` begins with `key`, as entries showing field `shown`
+// for the code in field `code`.
+std::vector<ComboEntry> combo_entries(const char* table, const char* order, const std::string& key, const char* shown,
+                                      const char* code);
 void fill_combo(HWND combo, const std::vector<ComboEntry>& entries);
 // The code of the selected entry, "" when none is selected.
 std::string combo_code(HWND combo, const std::vector<ComboEntry>& entries);

@@ -32,8 +32,9 @@ bool SAVE_PAIR(const std::string& company, const std::string& first, const std::
     t.go_to(recno);
     gone = t.eof() || t.deleted();
   }
+  const std::vector<FieldCode> pair_key = {{"NEGOCIO", company}, {"MONEDA_1", first}, {"MONEDA_2", second}};
   if (gone || xb::rtrim(first) == xb::rtrim(second) || xb::alltrim(second).empty() ||
-      code_taken(t, "DET_MON", {{"NEGOCIO", company}, {"MONEDA_1", first}, {"MONEDA_2", second}}, recno)) {
+      code_taken(t, "DET_MON", pair_key, recno)) {
     error_box(kPairRefused);
     return false;
   }
@@ -61,6 +62,15 @@ bool SAVE_PAIR(const std::string& company, const std::string& first, const std::
   if (old_second != xb::rtrim(second))
     run.steps = {{"T_CAMBIO", "T_CAMBIO", {{"NEGOCIO", company}, {"MONEDA1", first}, {"MONEDA2", old_second}}, {},
                   {{"MONEDA1", first}, {"MONEDA2", second}}, RowAction::Rewrite, "Recodificando T_CAMBIO..."}};
+  return run_under_wait(std::move(run));
+}
+
+bool DELETE_PAIR(const std::string& company, const std::string& first, const std::string& second) {
+  const std::vector<FieldCode> pair = {{"NEGOCIO", company}, {"MONEDA_1", first}, {"MONEDA_2", second}};
+  const std::vector<FieldCode> rates = {{"NEGOCIO", company}, {"MONEDA1", first}, {"MONEDA2", second}};
+  RecodeRun run;
+  run.steps = {{"DET_MON", "DET_MON", pair, {}, {}, RowAction::Delete, "Borrando DET_MON..."},
+               {"T_CAMBIO", "T_CAMBIO", rates, {}, {}, RowAction::Delete, "Borrando T_CAMBIO..."}};
   return run_under_wait(std::move(run));
 }
 

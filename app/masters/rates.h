@@ -1,6 +1,6 @@
 #pragma once
 // The currency pairs (DET_MON) and their dated rate rows (T_CAMBIO): the saves of "Referencia"
-// and "Tipo de Cambio", callable without a window.
+// and "Tipo de Cambio" and the deletion of a pair, callable without a window.
 
 #include <array>
 #include <cstdint>
@@ -19,6 +19,10 @@ inline constexpr char kFirstRateZero[] = "El Tipo de Cambio #1 debe ser distinto
 // already, or a pair that is gone.
 bool SAVE_PAIR(const std::string& company, const std::string& first, const std::string& second, double proyecta,
                std::uint32_t recno);
+
+// "Borrar..." of a pair: the pair and every rate row of company + first + second, in one
+// transaction. Whether it was done.
+bool DELETE_PAIR(const std::string& company, const std::string& first, const std::string& second);
 
 // "&Aceptar" of "Tipo de Cambio" for the pair: `recno` 0 adds a rate row, else changes it.
 // Refused (kFirstRateZero) when the first rate is zero.

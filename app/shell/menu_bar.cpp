@@ -49,8 +49,6 @@ const std::vector<std::string>& not_built_yet() {
   static const std::vector<std::string> names = {
       // the shell's administration
       "USUARIOS", "CH_PASSWD",
-      // currencies and rates
-      "T_CAMBIO",
       // cheques
       "CHEQUES1", "CHEQUES2", "CHEQHIST", "CHEQUES3", "CHEQENTR",
       // bank book and reconciliation
@@ -66,8 +64,8 @@ const std::vector<std::string>& not_built_yet() {
 
 const std::vector<std::string>& module_window_actions() {
   static const std::vector<std::string> names = {
-      "NEG_CAMB", "MONEDA", "MANT_SER", "CONCEPT5", "MANT_BAN", "DEF_MOV", "HECHOPOR", "FLUJOS",
-      "D_GR_CUB", "D_GR_COB",
+      "NEG_CAMB", "MONEDA", "T_CAMBIO", "MANT_SER", "CONCEPT5", "MANT_BAN", "DEF_MOV", "HECHOPOR",
+      "FLUJOS", "D_GR_CUB", "D_GR_COB",
   };
   return names;
 }

@@ -8,6 +8,7 @@
 #include "app/masters/code_master.h"
 #include "app/masters/concepts.h"
 #include "app/masters/currencies.h"
+#include "app/masters/rate_window.h"
 #include "app/masters/series.h"
 #include "app/shell/menu_bar.h"
 #include "app/shell/principal.h"
@@ -29,10 +30,11 @@ void wire_module_windows() {
   if (!wired.empty()) return;
   const std::pair<const char*, shell::Opener> windows[] = {
       {"NEG_CAMB", opener(masters::open_NEG_CAMB)},   {"MONEDA", opener(masters::open_MONEDA)},
-      {"MANT_SER", opener(masters::open_MANT_SER)},   {"CONCEPT5", opener(masters::open_CONCEPT5)},
-      {"MANT_BAN", opener(masters::open_MANT_BAN)},   {"DEF_MOV", opener(masters::open_DEF_MOV)},
-      {"HECHOPOR", opener(masters::open_HECHOPOR)},   {"FLUJOS", opener(masters::open_FLUJOS)},
-      {"D_GR_CUB", opener(masters::open_D_GR_CUB)},   {"D_GR_COB", opener(masters::open_D_GR_COB)},
+      {"T_CAMBIO", opener(masters::open_T_CAMBIO)},   {"MANT_SER", opener(masters::open_MANT_SER)},
+      {"CONCEPT5", opener(masters::open_CONCEPT5)},   {"MANT_BAN", opener(masters::open_MANT_BAN)},
+      {"DEF_MOV", opener(masters::open_DEF_MOV)},     {"HECHOPOR", opener(masters::open_HECHOPOR)},
+      {"FLUJOS", opener(masters::open_FLUJOS)},       {"D_GR_CUB", opener(masters::open_D_GR_CUB)},
+      {"D_GR_COB", opener(masters::open_D_GR_COB)},
   };
   for (const auto& [action, open] : windows) wired.push_back(std::make_unique<shell::OpenerScope>(action, open));
 }

@@ -9,6 +9,7 @@
 
 #include "app/masters/currencies.h"
 #include "core/data/company.h"
+#include "core/data/locks.h"
 #include "tests/app/masters/window_fixture.h"
 
 namespace {
@@ -115,12 +116,54 @@ TEST_F(ConceptsTest, TheRateReviewWritesTheCompanysRange) {
     ASSERT_NE(w, nullptr);
     CheckRadioButton(w->hwnd, masters::NEG_CAMB::kDays, masters::NEG_CAMB::kMonths, c.radio);
     testsupport::type_into(GetDlgItem(w->hwnd, masters::NEG_CAMB::kRange), c.range);
-    SendMessageA(w->hwnd, WM_COMMAND, IDOK, 0);
+    SendMessageA(GetDlgItem(w->hwnd, IDOK), BM_CLICK, 0, 0);
     drain();
     data::ScopedTable companies(USE(nullptr, "NEGOCIOS", "NEGOCIOS"));
     ASSERT_TRUE(companies->Seek(xb::Value(data::company_key(kCompany))));
     EXPECT_EQ(companies->table().get("CHECK_MON").number(), c.check_mon);
     EXPECT_EQ(companies->table().get("CANT_MON").number(), c.cant_mon);
+  }
+}
+
+// The buttons pressed as a user does: the button's own click, and the command the button sends
+// its dialog. "Aceptar" writes the range and closes; "Cancelar" closes and writes nothing.
+TEST_F(ConceptsTest, TheRateReviewAnswersItsButtonsAsTheyAreClicked) {
+  const std::uint32_t row =
+      testsupport::add_row("NEGOCIOS", {{"CODIGO", xb::Value(kCompany)}, {"DESCRIP", xb::Value("Alfa")}});
+  enum class Press { Click, Command };
+  struct Case {
+    const char* name;
+    int button;
+    Press press;
+    double check_mon, cant_mon;
+  } const cases[] = {
+      {"Aceptar clicked", IDOK, Press::Click, 1, 15},
+      {"Aceptar's command", IDOK, Press::Command, 1, 15},
+      {"Cancelar clicked", IDCANCEL, Press::Click, 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      data::ScopedTable companies(USE(nullptr, "NEGOCIOS", "NEGOCIOS"));
+      companies->table().go_to(row);
+      const data::RecordLock lock(companies);
+      companies->table().put("CHECK_MON", xb::Value(0.0));
+      companies->table().put("CANT_MON", xb::Value(3.0));
+    }
+    masters::NEG_CAMB* w = opened(masters::open_NEG_CAMB(nullptr, kCompany));
+    ASSERT_NE(w, nullptr);
+    HWND window = w->hwnd;
+    CheckRadioButton(window, masters::NEG_CAMB::kDays, masters::NEG_CAMB::kMonths, masters::NEG_CAMB::kDays);
+    testsupport::type_into(GetDlgItem(window, masters::NEG_CAMB::kRange), "15");
+    HWND button = GetDlgItem(window, c.button);
+    if (c.press == Press::Click) {
+      SendMessageA(button, BM_CLICK, 0, 0);
+    } else {
+      SendMessageA(window, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), LPARAM(button));
+    }
+    EXPECT_TRUE(pump_until([&] { return !IsWindow(window); })) << "still open";
+    EXPECT_EQ(masters_test::number("NEGOCIOS", row, "CHECK_MON"), c.check_mon);
+    EXPECT_EQ(masters_test::number("NEGOCIOS", row, "CANT_MON"), c.cant_mon);
   }
 }
 

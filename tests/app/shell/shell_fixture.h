@@ -21,6 +21,7 @@
 #include "platform/win32/windows.h"
 #include "tests/support/demo_company.h"
 #include "tests/support/modal_script.h"
+#include "tests/support/picture_file.h"
 #include "tests/support/win_test.h"
 
 namespace shelltest {
@@ -33,35 +34,7 @@ struct Box {
   UINT type;
 };
 
-// A 24-bit picture whose pixel (x, y) from the top is colour(x, y).
-inline void write_picture(const std::filesystem::path& file, int w, int h,
-                          const std::function<COLORREF(int, int)>& colour) {
-  const int row = (w * 3 + 3) / 4 * 4;
-  std::string pixels(std::size_t(row * h), '\0');
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const COLORREF c = colour(x, h - 1 - y);  // rows are stored bottom up
-      char* p = &pixels[std::size_t(y * row + x * 3)];
-      p[0] = char(GetBValue(c));
-      p[1] = char(GetGValue(c));
-      p[2] = char(GetRValue(c));
-    }
-  }
-  BITMAPFILEHEADER fh{};
-  BITMAPINFOHEADER ih{};
-  fh.bfType = 0x4D42;
-  fh.bfOffBits = sizeof fh + sizeof ih;
-  fh.bfSize = fh.bfOffBits + DWORD(pixels.size());
-  ih.biSize = sizeof ih;
-  ih.biWidth = w;
-  ih.biHeight = h;
-  ih.biPlanes = 1;
-  ih.biBitCount = 24;
-  std::ofstream out(file, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(&fh), sizeof fh);
-  out.write(reinterpret_cast<const char*>(&ih), sizeof ih);
-  out.write(pixels.data(), std::streamsize(pixels.size()));
-}
+using testsupport::write_picture;
 
 // The frame, noting how the program would end instead of ending the test program.
 class TestFrame : public shell::Principal {

@@ -1,0 +1,69 @@
+// Pictures of the tree windows on fixture rows, written beside the test program (pictures/) to
+// be looked at after a run.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/masters/bank_tree.h"
+#include "app/masters/rate_window.h"
+#include "platform/xbase/dates.h"
+#include "tests/app/masters/window_fixture.h"
+#include "tests/support/picture_file.h"
+
+namespace {
+
+using masters_test::add;
+using masters_test::kCompany;
+
+class WindowPicturesTest : public masters_test::MastersWindowTest {
+ protected:
+  void SetUp() override {
+    MastersWindowTest::SetUp();
+    // The whole window on the screen: what lies off it is not captured.
+    SetWindowPos(frame_.hwnd, nullptr, 0, 0, 1000, 700, SWP_NOZORDER);
+    add("ENTIDA", {{"NEGOCIO", kCompany}, {"CODIGO", "BNCR"}, {"NOMBRE", "Banco Nacional"}});
+    add("ENTIDA", {{"NEGOCIO", kCompany}, {"CODIGO", "BCR"}, {"NOMBRE", "Banco de Costa Rica"}});
+    add("CUEN_LIB", {{"NEGOCIO", kCompany}, {"BANCO", "BNCR"}, {"CUENTA", "100-01"}, {"DESCRIP", "Corriente colones"}});
+    add("CUEN_LIB", {{"NEGOCIO", kCompany}, {"BANCO", "BNCR"}, {"CUENTA", "100-02"}, {"DESCRIP", "Corriente dólares"}});
+    add("CUEN_LIB", {{"NEGOCIO", kCompany}, {"BANCO", "BCR"}, {"CUENTA", "200-01"}, {"DESCRIP", "Ahorros"}});
+    add("MONEDAS", {{"NEGOCIO", kCompany}, {"CODIGO", "01"}, {"DESCRIP", "COLONES"}, {"SIMBOLO", "¢"}});
+    add("MONEDAS", {{"NEGOCIO", kCompany}, {"CODIGO", "02"}, {"DESCRIP", "DOLARES"}, {"SIMBOLO", "$"}});
+    add("MONEDAS", {{"NEGOCIO", kCompany}, {"CODIGO", "03"}, {"DESCRIP", "EUROS"}, {"SIMBOLO", "E"}});
+    add("DET_MON", {{"NEGOCIO", kCompany}, {"MONEDA_1", "01"}, {"MONEDA_2", "02"}, {"DESCRIP", "DOLARES   ($)"}});
+    add("DET_MON", {{"NEGOCIO", kCompany}, {"MONEDA_1", "01"}, {"MONEDA_2", "03"}, {"DESCRIP", "EUROS   (E)"}});
+    for (int day = 1; day <= 4; ++day)
+      testsupport::add_row("T_CAMBIO", {{"NEGOCIO", xb::Value(kCompany)}, {"MONEDA1", xb::Value("01")},
+                                        {"MONEDA2", xb::Value("02")}, {"FECHA", xb::Value(xb::make_date(2026, 5, day))},
+                                        {"CAMBIO", xb::Value(505.5 + day)}, {"CAMBIO2", xb::Value(507.25)},
+                                        {"USUARIO", xb::Value("SUP")}});
+  }
+  static void picture(HWND window, const char* name) {
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    drain();
+    pump();  // the controls that paint from posted messages
+    drain();
+    const std::filesystem::path folder = std::filesystem::current_path() / "pictures";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / (std::string(name) + ".bmp");
+    ASSERT_TRUE(testsupport::write_window_picture(window, file));
+    EXPECT_GT(std::filesystem::file_size(file), 1000u);
+    std::cout << "picture: " << file.string() << "\n";
+  }
+};
+
+TEST_F(WindowPicturesTest, BanksAndAccounts) {
+  masters::MANT_BAN* w = opened(masters::open_MANT_BAN(nullptr, kCompany));
+  ASSERT_NE(w, nullptr);
+  picture(w->hwnd, "MANT_BAN");
+}
+
+TEST_F(WindowPicturesTest, ExchangeRates) {
+  masters::T_CAMBIO* w = opened(masters::open_T_CAMBIO(nullptr, kCompany));
+  ASSERT_NE(w, nullptr);
+  w->tree().L_BTNBLK(w->tree(), w->tree().GetRoot()->GetFirstChild()->GetFirstChild(), false);
+  picture(w->hwnd, "T_CAMBIO");
+}
+
+}  // namespace
