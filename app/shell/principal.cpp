@@ -456,10 +456,16 @@ void Principal::BLOQ_SESSION() {
 
 void Principal::AboutBox() {
   enum AboutControl : int { kUser = 300, kVersionText = 301, kSeries = 302 };
+  // The user's full name (USUARIO); the login name when the row is gone.
+  std::string full_name = ACT_USER;
+  {
+    data::ScopedTable users(data::find_user(ACT_NEG, ACT_USER));
+    if (users) full_name = data::field_text(users, "USUARIO");
+  }
   ui::DIALOG_BOX(GetModuleHandleA(nullptr), "ACERCA_DE",
-                 [this](HWND h, UINT m, WPARAM w, LPARAM) -> LRESULT {
+                 [&full_name](HWND h, UINT m, WPARAM w, LPARAM) -> LRESULT {
                    if (m == WM_INITDIALOG) {
-                     SetDlgItemTextA(h, kUser, xb::rtrim(ACT_USER).c_str());
+                     SetDlgItemTextA(h, kUser, xb::rtrim(full_name).c_str());
                      SetDlgItemTextA(h, kVersionText, kVersion);
                      SetDlgItemTextA(h, kSeries, "Serie Korvanel");
                      return 1;

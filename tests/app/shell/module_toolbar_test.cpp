@@ -118,8 +118,8 @@ TEST_F(ModuleToolbarTest, SwitchChangesTheCompanyOnlyWhenTheLoginThereSucceeds) 
     EXPECT_EQ(XU_COMP, company);
     EXPECT_EQ(bar.CUR_NEG(), company);
     EXPECT_EQ(frame_->ACT_NEG, company);
-    // The rights follow the name the switch's login accepted, as typed.
-    EXPECT_EQ(frame_->ACT_USER, c.switched ? "supervisor" : "AUXILIAR");
+    // The rights follow the login name the switch accepted.
+    EXPECT_EQ(frame_->ACT_USER, c.switched ? "SUPERVISOR" : "AUXILIAR");
     EXPECT_EQ(bar.GET_NEGOCIO(), company);
     EXPECT_TRUE(bar.I_am_Out);
     EXPECT_EQ((item_state(frame_->hwnd, shell::kRightUserProfiles) & MF_GRAYED) == 0, c.switched);
