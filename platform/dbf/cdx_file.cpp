@@ -21,8 +21,12 @@ constexpr int kLeafHead = 24;
 constexpr int kInteriorHead = 12;
 constexpr std::uint16_t kRootFlag = 1;
 constexpr std::uint16_t kLeafFlag = 2;
-constexpr std::size_t kCachedPages = 2048;
-constexpr std::size_t kCachedEntries = 32768;  // of the decoded pages, together
+// What each index keeps in memory: the pages as read, and decoded (a leaf of short keys
+// decodes to several times its page).
+constexpr std::size_t kCachedPageBytes = std::size_t(1) << 20;
+constexpr std::size_t kCachedNodeBytes = std::size_t(3) << 19;
+// Bookkeeping of a kept value beside its own bytes (map and order entries, control block).
+constexpr std::size_t kKeptOverhead = 96;
 
 int bits_for(std::uint64_t v) {
   int n = 0;
@@ -209,6 +213,9 @@ bool encode_node(const std::vector<KeyEntry>& entries,
 
 }  // namespace
 
+CdxFile::CdxFile() : cache_(kCachedPageBytes), nodes_(kCachedNodeBytes) {}
+CdxFile::~CdxFile() = default;
+
 void CdxFile::open(const std::string& path, bool writable, bool exclusive) {
   close();
   path_ = path;
@@ -251,7 +258,6 @@ void CdxFile::close() {
   file_.close();
   cache_.clear();
   nodes_.clear();
-  node_entries_ = 0;
   recent_.reset();
   seen_version_ = 0;
   changed_ = false;
@@ -277,7 +283,8 @@ bool CdxFile::begin(bool write) {
       }
       locked_write_ = true;
       held_lock_ = hold_;
-      if (!checked(true, tries > 0)) {
+      std::uint32_t counter = read_counter();
+      if (!checked(true, tries > 0, counter)) {
         // The read scope goes on under the shared lock.
         file_.unlock(kLockBase, 1);
         file_.lock(kLockBase, 1, false);
@@ -285,7 +292,7 @@ bool CdxFile::begin(bool write) {
         --depth_;
         return false;
       }
-      refresh_if_changed();
+      refresh_if_changed(counter);
     }
     return true;
   }
@@ -300,38 +307,39 @@ bool CdxFile::begin(bool write) {
     }
     locked_write_ = write;
     held_lock_ = hold_ && write;
-    if (!checked(write, tries > 0)) {
+    std::uint32_t counter = read_counter();
+    if (!checked(write, tries > 0, counter)) {
       file_.unlock(kLockBase, 1);
       locked_write_ = held_lock_ = false;
       depth_ = 0;
       return false;
     }
-    refresh_if_changed();
+    refresh_if_changed(counter);
   }
   return true;
 }
 
-bool CdxFile::checked(bool write, bool waited) {
-  if (!check_) return true;
-  if (!waited) {
-    if (!write) return true;
-    std::uint8_t counter[4] = {};
-    file_.read_at(kCdxCounterOffset, counter, 4);
-    if (get_le32(counter) == seen_version_ && !cache_.empty()) return true;
-  }
-  return check_(check_owner_);
+std::uint32_t CdxFile::read_counter() {
+  std::uint8_t counter[4] = {};
+  file_.read_at(kCdxCounterOffset, counter, 4);
+  return get_le32(counter);
 }
 
-void CdxFile::refresh_if_changed() {
+bool CdxFile::checked(bool write, bool waited, std::uint32_t& counter) {
+  if (!check_) return true;
+  if (!waited && (!write || (counter == seen_version_ && !cache_.empty()))) return true;
+  if (!check_(check_owner_)) return false;
+  counter = read_counter();  // a rollback may have written the index
+  return true;
+}
+
+void CdxFile::refresh_if_changed(std::uint32_t counter) {
   // Writers count their changes in the file header, so that a reader keeps its cached pages
   // for as long as nobody wrote.
-  std::uint8_t counter[4] = {};
-  file_.read_at(8, counter, 4);
-  if (get_le32(counter) != seen_version_ || cache_.empty()) {
+  if (counter != seen_version_ || cache_.empty()) {
     cache_.clear();
     nodes_.clear();
-    node_entries_ = 0;
-    seen_version_ = get_le32(counter);
+    seen_version_ = counter;
     end_ = file_.size();
   }
 }
@@ -416,7 +424,6 @@ void CdxFile::release_held() {
 void CdxFile::drop_cache() {
   cache_.clear();
   nodes_.clear();
-  node_entries_ = 0;
   recent_.reset();
   end_ = file_.size();
 }
@@ -426,16 +433,13 @@ std::uint32_t CdxFile::max_pages() const { return std::uint32_t(end_ / kPage) + 
 const std::uint8_t* CdxFile::page(std::uint32_t offset) {
   auto held = dirty_.find(offset);
   if (held != dirty_.end()) return held->second.data();
-  auto it = cache_.find(offset);
-  if (it != cache_.end()) return it->second.data();
+  if (std::vector<std::uint8_t>* kept = cache_.find(offset)) return kept->data();
   if (offset % kPage != 0 || std::uint64_t(offset) + kPage > end_)
     corrupt(path_, "index page " + std::to_string(offset) + " out of range");
   std::vector<std::uint8_t> data(kPage);
   if (file_.read_at(offset, data.data(), kPage) != kPage)
     corrupt(path_, "index page " + std::to_string(offset) + " truncated");
-  // Bounded: about a megabyte of pages.
-  if (cache_.size() > kCachedPages) cache_.clear();
-  return cache_.emplace(offset, std::move(data)).first->second.data();
+  return cache_.put(offset, std::move(data), kPage + kKeptOverhead).data();
 }
 
 void CdxFile::write_page(std::uint32_t offset, const std::uint8_t* data) {
@@ -445,7 +449,7 @@ void CdxFile::write_page(std::uint32_t offset, const std::uint8_t* data) {
     cache_.erase(offset);
   } else {
     if (!file_.write_at(offset, data, kPage)) fail(xb::EG_WRITE, "ORDWRITE", path_, "Write error");
-    cache_[offset].assign(data, data + kPage);
+    cache_.put(offset, std::vector<std::uint8_t>(data, data + kPage), kPage + kKeptOverhead);
   }
   nodes_.erase(offset);
   changed_ = true;
@@ -467,8 +471,7 @@ std::uint32_t CdxFile::allocate(std::uint32_t bytes) {
 }
 
 std::shared_ptr<const CdxFile::Node> CdxFile::read_node(std::uint32_t offset, const TagInfo& tag) {
-  auto cached = nodes_.find(offset);
-  if (cached != nodes_.end()) return cached->second;
+  if (std::shared_ptr<const Node>* kept = nodes_.find(offset)) return *kept;
   const std::uint8_t* p = page(offset);
   auto made = std::make_shared<Node>();
   Node& n = *made;
@@ -622,8 +625,8 @@ const CdxFile::Node* CdxFile::recent_leaf(const TagInfo& tag) {
   if (!recent_ || recent_tag_ != tag.header) return nullptr;
   // Written pages and refreshed caches replace their decoded nodes: an equal pointer is the
   // page as it is now.
-  auto it = nodes_.find(recent_->offset);
-  if (it == nodes_.end() || it->second != recent_) return nullptr;
+  std::shared_ptr<const Node>* kept = nodes_.find(recent_->offset);
+  if (!kept || *kept != recent_) return nullptr;
   return recent_.get();
 }
 
@@ -755,8 +758,8 @@ void CdxFile::set_sibling(std::uint32_t at, bool right, std::uint32_t value) {
   std::uint8_t data[kPage];
   std::memcpy(data, page(at), kPage);
   put_le32(data + (right ? 8 : 4), value);
-  auto cached = nodes_.find(at);
-  std::shared_ptr<const Node> decoded = cached == nodes_.end() ? nullptr : cached->second;
+  std::shared_ptr<const Node>* kept = nodes_.find(at);
+  std::shared_ptr<const Node> decoded = kept ? *kept : nullptr;
   write_page(at, data);
   if (decoded) {
     Node patched = *decoded;
@@ -766,15 +769,14 @@ void CdxFile::set_sibling(std::uint32_t at, bool right, std::uint32_t value) {
 }
 
 void CdxFile::keep_node(std::shared_ptr<const Node> node) {
-  // Bounded by their entries (a leaf of short keys decodes to a hundred or more), counted as
-  // they come: replaced pages are not taken off, so the cache empties a little early.
-  if (node_entries_ > kCachedEntries) {
-    nodes_.clear();
-    node_entries_ = 0;
-  }
-  node_entries_ += node->entries.size();
+  // Counted by what the decoded page holds: its entries, their keys where they do not fit in
+  // the entry itself, its children.
+  std::size_t bytes = sizeof(Node) + kKeptOverhead + node->entries.capacity() * sizeof(KeyEntry) +
+                      node->children.capacity() * sizeof(std::uint32_t);
+  for (const KeyEntry& e : node->entries)
+    if (e.key.capacity() > std::string().capacity()) bytes += e.key.capacity() + 1;
   std::uint32_t at = node->offset;
-  nodes_[at] = std::move(node);
+  nodes_.put(at, std::move(node), bytes);
 }
 
 void CdxFile::remember(Node node) { keep_node(std::make_shared<const Node>(std::move(node))); }

@@ -17,7 +17,9 @@
 //    lock after waiting for it (or an index write lock after another program changed the
 //    index), begins or commits a transaction, or opens a table, first looks for .JNL files of
 //    the table's folder whose owner's byte is free and that name the table, rolls each back, and
-//    then reads what it locked. While one stays, the lock is refused (and let go).
+//    then reads what it locked. While one stays, the lock is refused (and let go). The lock of
+//    the record an append adds past the count is granted under the header lock, whose look
+//    stands for it: no commit writes past the count without the header lock.
 // 5. A rollback takes the journal's recovery byte (journal::kRecoveryLock) first: a program that
 //    finds it taken waits for that recovery to end (the journal emptied) instead of reading the
 //    half-restored tables. It then takes every lock of every table the journal names (waiting a

@@ -950,3 +950,54 @@ TEST_F(TableTest, AppendsThatCannotCompleteAddNothing) {
 }
 
 }  // namespace
+
+// Another engine writes a changed record before it changes the index: until it does, the index
+// still holds the record's old key. A walk over a scope passes a record whose key on disk has
+// left the scope, as if its entry were gone, in either direction and at either end; a record
+// whose new key is still inside the scope stays in the walk.
+TEST_F(TableTest, AScopeWalkPassesARecordWhoseKeyLeftTheScopeBeforeItsIndexEntry) {
+  ws_.use(path_, opening(true));
+  dbf::Table& t = ws_.current();
+  accounts_with_tag(t, {"A", "B1", "B2", "B3", "C"});
+  ws_.close_all();
+  const std::string head = dbftest::read_all(path_);
+  const std::size_t header = std::uint8_t(head[8]) | std::size_t(std::uint8_t(head[9])) << 8;
+  const std::size_t size = std::uint8_t(head[10]) | std::size_t(std::uint8_t(head[11])) << 8;
+  struct Case {
+    const char* what;
+    std::uint32_t rewritten;  // the record written on disk behind the index
+    const char* cuenta;       // its new account
+    std::vector<std::uint32_t> forward;
+  } cases[] = {
+      {"key left the scope in the middle", 3, "X", {2, 4}},
+      {"first key of the scope left it", 2, "A", {3, 4}},
+      {"last key of the scope left it", 4, "Z", {2, 3}},
+      {"new key still inside the scope", 3, "B9", {2, 3, 4}},
+      {"every key of the scope left it", 0, "Q", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      dbf::os::File table;
+      ASSERT_EQ(table.open(path_, true, false), 0);
+      std::string cuenta = c.cuenta;
+      cuenta.resize(6, ' ');
+      const std::size_t at = std::size_t(dbftest::book_structure()[0].len) + 1;  // CUENTA
+      for (std::uint32_t r : c.rewritten ? std::vector<std::uint32_t>{c.rewritten} : std::vector<std::uint32_t>{2, 3, 4})
+        ASSERT_TRUE(table.write_at(header + (r - 1) * size + at, cuenta.data(), cuenta.size()));
+    }
+    ws_.use(path_, opening(true));
+    dbf::Table& u = ws_.current();
+    u.set_order("CTA");
+    u.set_scope_top(xb::Value("B"));
+    u.set_scope_bottom(xb::Value("B"));
+    std::vector<std::uint32_t> forward, backward;
+    for (u.go_top(); !u.eof(); u.skip()) forward.push_back(u.recno());
+    for (u.go_bottom(); !u.bof(); u.skip(-1)) backward.push_back(u.recno());
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(forward, c.forward);
+    EXPECT_EQ(backward, c.forward);
+    ws_.close_all();
+    dbftest::write_all(path_, head);  // the records as the index says, for the next case
+  }
+}
