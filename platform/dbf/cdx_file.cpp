@@ -23,7 +23,7 @@ constexpr std::uint16_t kRootFlag = 1;
 constexpr std::uint16_t kLeafFlag = 2;
 // What each index keeps in memory: the pages as read, and decoded (a leaf of short keys
 // decodes to several times its page).
-constexpr std::size_t kCachedPageBytes = std::size_t(1) << 20;
+constexpr std::size_t kCachedPageBytes = std::size_t(5) << 18;
 constexpr std::size_t kCachedNodeBytes = std::size_t(3) << 19;
 // Bookkeeping of a kept value beside its own bytes (map and order entries, control block).
 constexpr std::size_t kKeptOverhead = 96;
