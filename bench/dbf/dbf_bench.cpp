@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 
+#include "platform/dbf/cdx_file.h"
 #include "platform/dbf/os.h"
 #include "platform/dbf/workarea.h"
 #include "platform/xbase/dates.h"
@@ -202,6 +203,17 @@ int main(int argc, char** argv) {
     for (int i = 0; i < records; ++i) found += t.seek(xb::Value(number(1 + int(rng() % records))));
     seek.report(records);
     if (found != records) std::printf("  (%d seeks missed)\n", records - found);
+    {
+      // The depth of the tag sought, against which a seek's reads of index pages (its reads
+      // less the change counter and the record) are to be seen.
+      dbf::CdxFile index;
+      index.open(folder + sep + "BENCHLIB.CDX", false, false);
+      if (index.begin(false)) {
+        for (const dbf::TagInfo& tag : index.tags())
+          if (tag.name == "NUMERO") std::printf("  tree depth of NUMERO: %d pages\n", index.depth(tag));
+        index.end();
+      }
+    }
 
     t.set_order("LIBRO");
     Phase walk("skip over a scope");

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/dbf/key_sort.h"
 #include "platform/dbf/keys.h"
 #include "platform/dbf/os.h"
 
@@ -93,7 +94,11 @@ class CdxFile {
   // until the caller knows the key type.
   std::vector<TagInfo> tags();
   // Adds a tag built from entries sorted by key and record (a tag of the same name goes).
-  TagInfo add_tag(TagInfo tag, std::span<const KeyRef> sorted);
+  TagInfo add_tag(TagInfo tag, KeySource& sorted);
+  TagInfo add_tag(TagInfo tag, std::span<const KeyRef> sorted) {
+    SortedKeys keys(sorted);
+    return add_tag(std::move(tag), keys);
+  }
 
   // Smallest entry after target (strict) or at/after it; false when none.
   bool lower_bound(const TagInfo& tag, const KeyEntry& target, bool strict, KeyEntry& out);
@@ -141,6 +146,8 @@ class CdxFile {
 
   // Number of keys of the tag.
   std::uint32_t count(const TagInfo& tag);
+  // Pages from the tag's root to a leaf, both counted.
+  int depth(const TagInfo& tag);
   void insert(const TagInfo& tag, const KeyEntry& entry);
   // False when the entry is not in the tag.
   bool remove(const TagInfo& tag, const KeyEntry& entry);
@@ -151,7 +158,10 @@ class CdxFile {
     std::uint32_t page;
     int index;
   };
+  // The page's bytes, kept in the cache of pages.
   const std::uint8_t* page(std::uint32_t offset);
+  // The page's bytes for decoding: held or cached ones, else read into buffer past the cache.
+  const std::uint8_t* page_to_decode(std::uint32_t offset, std::uint8_t* buffer);
   void write_page(std::uint32_t offset, const std::uint8_t* data);
   std::uint32_t allocate(std::uint32_t bytes);
   // The decoded page, shared with the cache.
@@ -182,7 +192,7 @@ class CdxFile {
   void keep_node(std::shared_ptr<const Node> node);
   // Keeps the decoded form of a page just written.
   void remember(Node node);
-  std::uint32_t build_tree(const TagInfo& tag, std::span<const KeyRef> sorted);
+  std::uint32_t build_tree(const TagInfo& tag, KeySource& sorted);
   // Writes whole new pages at the end of the file (a tree being built), past the cache.
   void append_pages(std::uint32_t at, const std::uint8_t* data, std::size_t pages);
   std::uint32_t max_pages() const;

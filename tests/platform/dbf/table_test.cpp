@@ -8,6 +8,7 @@
 
 #include "platform/dbf/cdx_file.h"
 #include "platform/dbf/dbf_file.h"
+#include "platform/dbf/key_sort.h"
 #include "platform/dbf/keys.h"
 #include "platform/dbf/os.h"
 #include "platform/xbase/dates.h"
@@ -821,6 +822,47 @@ TEST_F(TableTest, AFailedRebuildLeavesTheOldIndex) {
     EXPECT_EQ(reopened.recno(), 2u);
     ws_.close_all();
   }
+}
+
+// A rebuild whose keys pass the bound of memory sorts them in runs and merges them: the index
+// it writes is the one a sort in memory writes, byte for byte, with equal keys, a descending
+// tag, a unique tag and a condition; so is a tag made on its own.
+TEST_F(TableTest, ARebuildInRunsWritesTheIndexOfASortInMemory) {
+  ws_.use(path_, opening(false));
+  dbf::Table& t = ws_.current();
+  std::mt19937 rng(3);
+  for (int i = 0; i < 3000; ++i)
+    add(t, "C" + std::to_string(rng() % 40), 2020 + int(rng() % 4), 1 + int(rng() % 12),
+        1 + int(rng() % 28), double(int(rng() % 20000) - 10000) / 100.0, int(rng() % 3));
+  t.create_tag("CTA", "NEGOCIO + CUENTA + DTOS(FECHA)");
+  t.create_tag("MONTO", "MONTO");
+  t.create_tag("FECHAD", "DTOS(FECHA)", "", true);
+  t.create_tag("CTAU", "CUENTA", "", false, true);
+  t.create_tag("TIPO1", "CUENTA", "TIPO == 1");
+  const std::string cdx = path_.substr(0, path_.size() - 3) + "CDX";
+  auto rebuilt = [&](std::size_t bound) {
+    dbf::SortBoundScope scope(bound);
+    t.reindex();
+    return dbftest::read_all(cdx);
+  };
+  const std::string in_memory = rebuilt(std::size_t(64) << 20);
+  const std::string in_runs = rebuilt(2048);
+  EXPECT_EQ(in_runs.size(), in_memory.size());
+  EXPECT_TRUE(in_runs == in_memory) << "the two rebuilds differ";
+  {
+    dbf::SortBoundScope scope(2048);
+    t.create_tag("CTA2", "NEGOCIO + CUENTA + DTOS(FECHA)");
+  }
+  ASSERT_TRUE(t.set_order("CTA"));
+  const std::vector<std::uint32_t> made_in_memory = walk(t);
+  ASSERT_TRUE(t.set_order("CTA2"));
+  EXPECT_EQ(walk(t), made_in_memory) << "a tag made on its own in runs";
+  ws_.close_all();
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"LIBRO.CDX", "LIBRO.DBF", "LIBRO.FPT"})) << "no scratch file stays";
 }
 
 // Dropping a structural index takes the file and the header's mark, so that the table opens
