@@ -91,6 +91,11 @@ WriteObserver set_flush_observer(WriteObserver observer);
 // Called after every push of a folder's entries to the disk (POSIX; the tests of the journal's
 // naming watch them, the benchmark counts them).
 WriteObserver set_folder_sync_observer(WriteObserver observer);
+// Called after every byte-range lock that was granted, with its range. The tests of the
+// hot-journal rule stop a program there, the lock held, as the scheduler might; nothing else
+// sets it.
+using LockObserver = void (*)(std::uint64_t offset, std::uint64_t length);
+LockObserver set_lock_observer(LockObserver observer);
 
 // An observer that is set while the scope lives; the one before comes back after.
 template <WriteObserver (*Set)(WriteObserver)>

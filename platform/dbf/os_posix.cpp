@@ -25,6 +25,7 @@ constexpr off_t kOpenByte = 0x7FFFFFFF;
 WriteObserver g_write_observer = nullptr;
 WriteObserver g_flush_observer = nullptr;
 WriteObserver g_folder_sync_observer = nullptr;
+LockObserver g_lock_observer = nullptr;
 CallCounts g_calls;
 
 void wrote() {
@@ -168,7 +169,9 @@ bool File::flush() {
 }
 
 bool File::lock(std::uint64_t offset, std::uint64_t length, bool exclusive) {
-  return set_lock(fd_, exclusive ? F_WRLCK : F_RDLCK, offset, length);
+  if (!set_lock(fd_, exclusive ? F_WRLCK : F_RDLCK, offset, length)) return false;
+  if (g_lock_observer) g_lock_observer(offset, length);
+  return true;
 }
 
 bool File::unlock(std::uint64_t offset, std::uint64_t length) {
@@ -281,6 +284,7 @@ WriteObserver set_flush_observer(WriteObserver observer) {
 WriteObserver set_folder_sync_observer(WriteObserver observer) {
   return std::exchange(g_folder_sync_observer, observer);
 }
+LockObserver set_lock_observer(LockObserver observer) { return std::exchange(g_lock_observer, observer); }
 
 const CallCounts& call_counts() { return g_calls; }
 

@@ -12,6 +12,7 @@ WriteObserver g_write_observer = nullptr;
 WriteObserver g_flush_observer = nullptr;
 // Nothing calls it: sync_folder has nothing to push on Windows.
 WriteObserver g_folder_sync_observer = nullptr;
+LockObserver g_lock_observer = nullptr;
 CallCounts g_calls;
 
 void wrote() {
@@ -153,8 +154,11 @@ bool File::lock(std::uint64_t offset, std::uint64_t length, bool exclusive) {
   OVERLAPPED ov = at(offset);
   ++g_calls.locks;
   DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
-  return LockFileEx(as_handle(handle_), flags, 0, static_cast<DWORD>(length & 0xFFFFFFFFu),
-                    static_cast<DWORD>(length >> 32), &ov) != 0;
+  if (!LockFileEx(as_handle(handle_), flags, 0, static_cast<DWORD>(length & 0xFFFFFFFFu),
+                  static_cast<DWORD>(length >> 32), &ov))
+    return false;
+  if (g_lock_observer) g_lock_observer(offset, length);
+  return true;
 }
 
 bool File::unlock(std::uint64_t offset, std::uint64_t length) {
@@ -212,6 +216,7 @@ WriteObserver set_flush_observer(WriteObserver observer) {
 WriteObserver set_folder_sync_observer(WriteObserver observer) {
   return std::exchange(g_folder_sync_observer, observer);
 }
+LockObserver set_lock_observer(LockObserver observer) { return std::exchange(g_lock_observer, observer); }
 
 const CallCounts& call_counts() { return g_calls; }
 
