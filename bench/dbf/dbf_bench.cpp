@@ -1,6 +1,7 @@
 // Records per second of the table engine on a bank-book-like table of 100 000 records with
-// three tags, opened shared as the program opens it, and the peak memory.
-//   bench_dbf [folder] [records]
+// three tags, opened shared as the program opens it: per phase its time, the calls to the system
+// per operation (counted in the OS seam) and the peak memory of the process so far.
+//   bench_dbf [folder] [records] [postings]
 #ifdef _WIN32
 #include "platform/win32/windows.h"
 #include <psapi.h>
@@ -11,9 +12,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 
+#include "platform/dbf/cdx_file.h"
 #include "platform/dbf/os.h"
 #include "platform/dbf/workarea.h"
 #include "platform/xbase/dates.h"
@@ -38,11 +41,27 @@ double peak_mb() {
 #endif
 }
 
-// With the peak so far, so that the phase that raises it shows.
-void report(const char* what, double count, double seconds) {
-  std::printf("%-28s %9.0f in %7.2f s  %10.0f per second  peak %5.1f MB\n", what, count, seconds,
-              count / seconds, peak_mb());
-}
+// One phase: its time and the calls to the system its operations made.
+class Phase {
+ public:
+  explicit Phase(const char* what)
+      : what_(what), calls_(dbf::os::call_counts()), start_(std::chrono::steady_clock::now()) {}
+  // With the peak so far, so that the phase that raises it shows.
+  void report(double count) const {
+    const double seconds = seconds_since(start_);
+    const dbf::os::CallCounts& now = dbf::os::call_counts();
+    auto per = [&](std::uint64_t after, std::uint64_t before) { return double(after - before) / count; };
+    std::printf("%-26s %8.0f in %7.3f s %9.0f/s  calls/op %6.2f (read %5.2f write %5.2f lock %5.2f other %5.2f)  peak %5.1f MB\n",
+                what_, count, seconds, count / seconds, per(now.total(), calls_.total()),
+                per(now.reads, calls_.reads), per(now.writes, calls_.writes), per(now.locks, calls_.locks),
+                per(now.other, calls_.other), peak_mb());
+  }
+
+ private:
+  const char* what_;
+  dbf::os::CallCounts calls_;
+  std::chrono::steady_clock::time_point start_;
+};
 
 std::string account(int i) {
   char buf[16];
@@ -92,7 +111,7 @@ void bench_postings(const std::string& folder, const std::string& sep, int posti
   g_flushes = g_folder_syncs = 0;
   dbf::os::FlushObserverScope counting(count_flush);
   dbf::os::FolderSyncObserverScope counting_folders(count_folder_sync);
-  auto start = std::chrono::steady_clock::now();
+  Phase phase("postings (20 writes each)");
   for (int p = 0; p < postings; ++p) {
     ws.begin_transaction();
     series.seek(xb::Value("CHEQ"));
@@ -115,8 +134,7 @@ void bench_postings(const std::string& folder, const std::string& sep, int posti
     ws.commit_transaction();
     for (dbf::Table* t : {&series, &enc, &det, &cuenta}) t->unlock_all();
   }
-  double seconds = seconds_since(start);
-  report("postings (20 writes each)", postings, seconds);
+  phase.report(postings);
   // The journal and the files the posting changes: the four tables, the header's memo and the
   // indexes whose keys it adds (BENC, BDET).
   std::printf("  file flushes per posting: %.1f (the journal and 7 files changed: 8)\n", double(g_flushes) / postings);
@@ -135,6 +153,7 @@ std::string number(int i) {
 int main(int argc, char** argv) {
   std::string folder = argc > 1 ? argv[1] : ".";
   int records = argc > 2 ? std::atoi(argv[2]) : 100000;
+  int postings = argc > 3 ? std::atoi(argv[3]) : 500;
 #ifdef _WIN32
   const std::string sep = "\\";
 #else
@@ -162,7 +181,7 @@ int main(int argc, char** argv) {
     std::mt19937 rng(42);
     xb::Date first = xb::make_date(2020, 1, 1);
 
-    auto start = std::chrono::steady_clock::now();
+    Phase append("append");
     for (int i = 1; i <= records; ++i) {
       while (!t.append_blank()) {
       }
@@ -176,17 +195,28 @@ int main(int argc, char** argv) {
       t.unlock_all();
     }
     t.commit();
-    report("append", records, seconds_since(start));
+    append.report(records);
 
     t.set_order("NUMERO");
-    start = std::chrono::steady_clock::now();
+    Phase seek("exact seek");
     int found = 0;
     for (int i = 0; i < records; ++i) found += t.seek(xb::Value(number(1 + int(rng() % records))));
-    report("exact seek", records, seconds_since(start));
+    seek.report(records);
     if (found != records) std::printf("  (%d seeks missed)\n", records - found);
+    {
+      // The depth of the tag sought, against which a seek's reads of index pages (its reads
+      // less the change counter and the record) are to be seen.
+      dbf::CdxFile index;
+      index.open(folder + sep + "BENCHLIB.CDX", false, false);
+      if (index.begin(false)) {
+        for (const dbf::TagInfo& tag : index.tags())
+          if (tag.name == "NUMERO") std::printf("  tree depth of NUMERO: %d pages\n", index.depth(tag));
+        index.end();
+      }
+    }
 
     t.set_order("LIBRO");
-    start = std::chrono::steady_clock::now();
+    Phase walk("skip over a scope");
     long walked = 0;
     for (int a = 0; a < 200; ++a) {
       std::string key = "01B" + std::to_string(a % 5) + "  " + account(a);
@@ -198,11 +228,11 @@ int main(int argc, char** argv) {
       for (t.go_top(); !t.eof(); t.skip()) ++walked;
     }
     t.clear_scope();
-    report("skip over a scope", double(walked), seconds_since(start));
+    walk.report(double(walked));
 
     int updates = records / 5;
     t.set_order(0);
-    start = std::chrono::steady_clock::now();
+    Phase update("update of key fields");
     for (int i = 0; i < updates; ++i) {
       t.go_to(1 + std::uint32_t(rng() % std::uint32_t(records)));
       if (!t.rlock()) continue;
@@ -210,16 +240,16 @@ int main(int argc, char** argv) {
       t.put("MONTO", xb::Value(double(int(rng() % 2000000) - 1000000) / 100.0));
       t.unlock_all();
     }
-    report("update of key fields", updates, seconds_since(start));
+    update.report(updates);
     ws.close_all();
 
     ws.use(path, exclusive);
-    start = std::chrono::steady_clock::now();
+    Phase rebuild("reindex (records)");
     ws.current().reindex();
-    report("reindex (records)", records, seconds_since(start));
+    rebuild.report(records);
     ws.close_all();
 
-    bench_postings(folder, sep, 500);
+    if (postings > 0) bench_postings(folder, sep, postings);
   } catch (const std::exception& e) {
     std::printf("failed: %s\n", e.what());
     return 1;

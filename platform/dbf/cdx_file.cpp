@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "platform/dbf/dbf_file.h"
@@ -21,8 +22,12 @@ constexpr int kLeafHead = 24;
 constexpr int kInteriorHead = 12;
 constexpr std::uint16_t kRootFlag = 1;
 constexpr std::uint16_t kLeafFlag = 2;
-constexpr std::size_t kCachedPages = 2048;
-constexpr std::size_t kCachedEntries = 32768;  // of the decoded pages, together
+// What each index keeps in memory: pages as read (tag headers, pages written, pages read for
+// their bytes) and decoded pages (a page read to be decoded is kept only in its decoded form).
+constexpr std::size_t kCachedPageBytes = std::size_t(1) << 18;
+constexpr std::size_t kCachedNodeBytes = std::size_t(7) << 18;
+// Bookkeeping of a kept value beside its own bytes (map and order entries, control block).
+constexpr std::size_t kKeptOverhead = 96;
 
 int bits_for(std::uint64_t v) {
   int n = 0;
@@ -31,12 +36,6 @@ int bits_for(std::uint64_t v) {
     v >>= 1;
   }
   return n;
-}
-
-int compare(const KeyEntry& a, const KeyEntry& b) {
-  const int c = compare_keys(a.key, b.key);
-  if (c) return c;
-  return a.recno < b.recno ? -1 : (a.recno > b.recno ? 1 : 0);
 }
 
 // Bit layout of the compressed entries of a leaf.
@@ -67,26 +66,98 @@ os::WriteObserver set_index_wait_observer(os::WriteObserver observer) {
   return std::exchange(g_index_wait_observer, observer);
 }
 
+namespace {
+
+// The entries of a decoded page: their keys (all of one length) one after the other in one
+// buffer, and their records.
+class PackedEntries {
+ public:
+  explicit PackedEntries(std::size_t key_len = 0) : key_len_(key_len) {}
+  std::size_t size() const { return recnos_.size(); }
+  bool empty() const { return recnos_.empty(); }
+  std::string_view key(std::size_t i) const { return {keys_.data() + i * key_len_, key_len_}; }
+  std::uint32_t recno(std::size_t i) const { return recnos_[i]; }
+  KeyEntry entry(std::size_t i) const { return {std::string(key(i)), recnos_[i]}; }
+  // The entry at i against target: below zero when it comes first.
+  int compare(std::size_t i, const KeyEntry& target) const {
+    const int c = compare_keys(key(i), target.key);
+    if (c) return c;
+    return recnos_[i] < target.recno ? -1 : (recnos_[i] > target.recno ? 1 : 0);
+  }
+  // The first entry not before target (strict: after it).
+  std::size_t lower_bound(const KeyEntry& target, bool strict) const {
+    std::size_t lo = 0, hi = size();
+    while (lo < hi) {
+      std::size_t mid = (lo + hi) / 2;
+      const int c = compare(mid, target);
+      if (c < 0 || (strict && c == 0)) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo;
+  }
+  void reserve(std::size_t n) {
+    keys_.reserve(n * key_len_);
+    recnos_.reserve(n);
+  }
+  // key holds at least key_len bytes.
+  void push_back(const char* key, std::uint32_t recno) {
+    keys_.insert(keys_.end(), key, key + key_len_);
+    recnos_.push_back(recno);
+  }
+  void insert(std::size_t i, const KeyEntry& e) {
+    keys_.insert(keys_.begin() + long(i * key_len_), key_len_, '\0');
+    recnos_.insert(recnos_.begin() + long(i), 0);
+    set(i, e);
+  }
+  void set(std::size_t i, const KeyEntry& e) {
+    std::size_t n = std::min(e.key.size(), key_len_);
+    std::memcpy(keys_.data() + i * key_len_, e.key.data(), n);
+    std::memset(keys_.data() + i * key_len_ + n, 0, key_len_ - n);
+    recnos_[i] = e.recno;
+  }
+  void erase(std::size_t i) {
+    keys_.erase(keys_.begin() + long(i * key_len_), keys_.begin() + long((i + 1) * key_len_));
+    recnos_.erase(recnos_.begin() + long(i));
+  }
+  PackedEntries slice(std::size_t from, std::size_t to) const {
+    PackedEntries part(key_len_);
+    part.keys_.assign(keys_.begin() + long(from * key_len_), keys_.begin() + long(to * key_len_));
+    part.recnos_.assign(recnos_.begin() + long(from), recnos_.begin() + long(to));
+    return part;
+  }
+  // What it holds in memory.
+  std::size_t bytes() const { return keys_.capacity() + recnos_.capacity() * sizeof(std::uint32_t); }
+
+ private:
+  std::size_t key_len_;
+  std::vector<char> keys_;
+  std::vector<std::uint32_t> recnos_;
+};
+
+}  // namespace
+
 struct CdxFile::Node {
   std::uint32_t offset = 0;
   bool leaf = true;
   bool root = false;
   std::uint32_t left = kNone, right = kNone;
-  std::vector<KeyEntry> entries;
+  PackedEntries entries;
   std::vector<std::uint32_t> children;  // interior nodes only, one per entry
 };
 
 namespace {
 
-const char* key_data(const KeyEntry& e) { return e.key.data(); }
-const char* key_data(const KeyRef& e) { return e.key; }
+const char* key_at(const KeyRef* e, std::size_t i) { return e[i].key; }
+std::uint32_t recno_at(const KeyRef* e, std::size_t i) { return e[i].recno; }
+const char* key_at(const PackedEntries& e, std::size_t i) { return e.key(i).data(); }
+std::uint32_t recno_at(const PackedEntries& e, std::size_t i) { return e.recno(i); }
 
 // Encodes a leaf; false when it does not fit a page.
-template <class Entry>
-bool encode_leaf(const Entry* entries, std::size_t n, bool root, std::uint32_t left,
+template <class Entries>
+bool encode_leaf(const Entries& entries, std::size_t n, bool root, std::uint32_t left,
                  std::uint32_t right, int key_len, char pad, std::uint8_t* out) {
   std::uint32_t max_recno = 0;
-  for (std::size_t i = 0; i < n; ++i) max_recno = std::max(max_recno, entries[i].recno);
+  for (std::size_t i = 0; i < n; ++i) max_recno = std::max(max_recno, recno_at(entries, i));
   LeafLayout l = layout_for(key_len, max_recno);
   if (l.bytes > 8) return false;
   std::memset(out, 0, kPage);
@@ -105,7 +176,7 @@ bool encode_leaf(const Entry* entries, std::size_t n, bool root, std::uint32_t l
   int keys_at = int(kPage);
   const char* previous = nullptr;
   for (std::size_t i = 0; i < n; ++i) {
-    const char* key = key_data(entries[i]);
+    const char* key = key_at(entries, i);
     int trail = 0;
     while (trail < key_len && key[key_len - 1 - trail] == pad) ++trail;
     int dup = 0;
@@ -116,7 +187,7 @@ bool encode_leaf(const Entry* entries, std::size_t n, bool root, std::uint32_t l
     if (info + l.bytes > keys_at - fresh) return false;
     keys_at -= fresh;
     std::memcpy(out + keys_at, key + dup, std::size_t(fresh));
-    std::uint64_t packed = std::uint64_t(entries[i].recno) | (std::uint64_t(dup) << l.record_bits) |
+    std::uint64_t packed = std::uint64_t(recno_at(entries, i)) | (std::uint64_t(dup) << l.record_bits) |
                            (std::uint64_t(trail) << (l.record_bits + l.dup_bits));
     for (int b = 0; b < l.bytes; ++b) out[info + b] = std::uint8_t(packed >> (8 * b));
     info += l.bytes;
@@ -126,15 +197,15 @@ bool encode_leaf(const Entry* entries, std::size_t n, bool root, std::uint32_t l
   return true;
 }
 
-bool encode_leaf(const std::vector<KeyEntry>& entries, bool root, std::uint32_t left,
-                 std::uint32_t right, int key_len, char pad, std::uint8_t* out) {
-  return encode_leaf(entries.data(), entries.size(), root, left, right, key_len, pad, out);
+bool encode_leaf(const PackedEntries& entries, bool root, std::uint32_t left, std::uint32_t right,
+                 int key_len, char pad, std::uint8_t* out) {
+  return encode_leaf(entries, entries.size(), root, left, right, key_len, pad, out);
 }
 
 int interior_capacity(int key_len) { return (int(kPage) - kInteriorHead) / (key_len + 8); }
 
-template <class Entry>
-void encode_interior(const Entry* entries, std::size_t n, const std::uint32_t* children, bool root,
+template <class Entries>
+void encode_interior(const Entries& entries, std::size_t n, const std::uint32_t* children, bool root,
                      std::uint32_t left, std::uint32_t right, int key_len, std::uint8_t* out) {
   std::memset(out, 0, kPage);
   put_le16(out, root ? kRootFlag : 0);
@@ -143,62 +214,20 @@ void encode_interior(const Entry* entries, std::size_t n, const std::uint32_t* c
   put_le32(out + 8, right);
   std::uint8_t* p = out + kInteriorHead;
   for (std::size_t i = 0; i < n; ++i) {
-    std::memcpy(p, key_data(entries[i]), std::size_t(key_len));
-    put_be32(p + key_len, entries[i].recno);
+    std::memcpy(p, key_at(entries, i), std::size_t(key_len));
+    put_be32(p + key_len, recno_at(entries, i));
     put_be32(p + key_len + 4, children[i]);
     p += key_len + 8;
   }
 }
 
-void encode_interior(const std::vector<KeyEntry>& entries, const std::vector<std::uint32_t>& children,
+void encode_interior(const PackedEntries& entries, const std::vector<std::uint32_t>& children,
                      bool root, std::uint32_t left, std::uint32_t right, int key_len,
                      std::uint8_t* out) {
-  encode_interior(entries.data(), entries.size(), children.data(), root, left, right, key_len, out);
+  encode_interior(entries, entries.size(), children.data(), root, left, right, key_len, out);
 }
 
-// Where each leaf of a tree built from sorted keys begins: as many keys per page as
-// encode_leaf fits, counted as it lays them out (one pass rather than one encoding per key).
-std::vector<std::size_t> leaf_starts(std::span<const KeyRef> sorted, int key_len, char pad,
-                                     bool& too_long) {
-  std::vector<std::size_t> starts;
-  too_long = false;
-  std::size_t count = 0;
-  int used = 0;  // key bytes of the leaf so far
-  std::uint32_t max_recno = 0;
-  const char* previous = nullptr;
-  for (std::size_t i = 0; i < sorted.size(); ++i) {
-    const char* key = sorted[i].key;
-    int trail = 0;
-    while (trail < key_len && key[key_len - 1 - trail] == pad) ++trail;
-    for (int pass = 0; pass < 2; ++pass) {
-      int dup = 0;
-      if (count) {
-        while (dup < key_len - trail && previous[dup] == key[dup]) ++dup;
-      }
-      int fresh = key_len - dup - trail;
-      std::uint32_t m = std::max(max_recno, sorted[i].recno);
-      LeafLayout l = layout_for(key_len, m);
-      if (l.bytes <= 8 && kLeafHead + int(count + 1) * l.bytes + used + fresh <= int(kPage)) {
-        if (!count) starts.push_back(i);
-        ++count;
-        used += fresh;
-        max_recno = m;
-        break;
-      }
-      if (!count) {
-        too_long = true;
-        return starts;
-      }
-      count = 0;  // a new leaf starts with this key
-      used = 0;
-      max_recno = 0;
-    }
-    previous = key;
-  }
-  return starts;
-}
-
-bool encode_node(const std::vector<KeyEntry>& entries,
+bool encode_node(const PackedEntries& entries,
                  const std::vector<std::uint32_t>& children, bool leaf, bool root,
                  std::uint32_t left, std::uint32_t right, const TagInfo& tag, std::uint8_t* out) {
   if (leaf) return encode_leaf(entries, root, left, right, tag.key_len, tag.pad, out);
@@ -208,6 +237,9 @@ bool encode_node(const std::vector<KeyEntry>& entries,
 }
 
 }  // namespace
+
+CdxFile::CdxFile() : cache_(kCachedPageBytes), nodes_(kCachedNodeBytes) {}
+CdxFile::~CdxFile() = default;
 
 void CdxFile::open(const std::string& path, bool writable, bool exclusive) {
   close();
@@ -238,7 +270,7 @@ void CdxFile::create(const std::string& path) {
   put_le16(data.data() + 504, 1);
   put_le16(data.data() + 506, 1);
   put_le16(data.data() + 510, 1);
-  encode_leaf({}, true, kNone, kNone, 10, ' ', data.data() + 2 * kPage);
+  encode_leaf(PackedEntries(), true, kNone, kNone, 10, ' ', data.data() + 2 * kPage);
   os::File out;
   if (int err = out.create(path))
     fail(xb::EG_CREATE, "ORDCREATE", path, "Cannot create index file (" + os::error_text(err) + ")", err);
@@ -251,7 +283,6 @@ void CdxFile::close() {
   file_.close();
   cache_.clear();
   nodes_.clear();
-  node_entries_ = 0;
   recent_.reset();
   seen_version_ = 0;
   changed_ = false;
@@ -277,7 +308,8 @@ bool CdxFile::begin(bool write) {
       }
       locked_write_ = true;
       held_lock_ = hold_;
-      if (!checked(true, tries > 0)) {
+      std::uint32_t counter = read_counter();
+      if (!checked(true, tries > 0, counter)) {
         // The read scope goes on under the shared lock.
         file_.unlock(kLockBase, 1);
         file_.lock(kLockBase, 1, false);
@@ -285,7 +317,7 @@ bool CdxFile::begin(bool write) {
         --depth_;
         return false;
       }
-      refresh_if_changed();
+      refresh_if_changed(counter);
     }
     return true;
   }
@@ -300,38 +332,39 @@ bool CdxFile::begin(bool write) {
     }
     locked_write_ = write;
     held_lock_ = hold_ && write;
-    if (!checked(write, tries > 0)) {
+    std::uint32_t counter = read_counter();
+    if (!checked(write, tries > 0, counter)) {
       file_.unlock(kLockBase, 1);
       locked_write_ = held_lock_ = false;
       depth_ = 0;
       return false;
     }
-    refresh_if_changed();
+    refresh_if_changed(counter);
   }
   return true;
 }
 
-bool CdxFile::checked(bool write, bool waited) {
-  if (!check_) return true;
-  if (!waited) {
-    if (!write) return true;
-    std::uint8_t counter[4] = {};
-    file_.read_at(kCdxCounterOffset, counter, 4);
-    if (get_le32(counter) == seen_version_ && !cache_.empty()) return true;
-  }
-  return check_(check_owner_);
+std::uint32_t CdxFile::read_counter() {
+  std::uint8_t counter[4] = {};
+  file_.read_at(kCdxCounterOffset, counter, 4);
+  return get_le32(counter);
 }
 
-void CdxFile::refresh_if_changed() {
+bool CdxFile::checked(bool write, bool waited, std::uint32_t& counter) {
+  if (!check_) return true;
+  if (!waited && (!write || (counter == seen_version_ && !cache_.empty()))) return true;
+  if (!check_(check_owner_)) return false;
+  counter = read_counter();  // a rollback may have written the index
+  return true;
+}
+
+void CdxFile::refresh_if_changed(std::uint32_t counter) {
   // Writers count their changes in the file header, so that a reader keeps its cached pages
   // for as long as nobody wrote.
-  std::uint8_t counter[4] = {};
-  file_.read_at(8, counter, 4);
-  if (get_le32(counter) != seen_version_ || cache_.empty()) {
+  if (counter != seen_version_ || cache_.empty()) {
     cache_.clear();
     nodes_.clear();
-    node_entries_ = 0;
-    seen_version_ = get_le32(counter);
+    seen_version_ = counter;
     end_ = file_.size();
   }
 }
@@ -416,7 +449,6 @@ void CdxFile::release_held() {
 void CdxFile::drop_cache() {
   cache_.clear();
   nodes_.clear();
-  node_entries_ = 0;
   recent_.reset();
   end_ = file_.size();
 }
@@ -424,18 +456,21 @@ void CdxFile::drop_cache() {
 std::uint32_t CdxFile::max_pages() const { return std::uint32_t(end_ / kPage) + 1; }
 
 const std::uint8_t* CdxFile::page(std::uint32_t offset) {
+  std::vector<std::uint8_t> data(kPage);
+  const std::uint8_t* p = page_to_decode(offset, data.data());
+  if (p != data.data()) return p;
+  return cache_.put(offset, std::move(data), kPage + kKeptOverhead).data();
+}
+
+const std::uint8_t* CdxFile::page_to_decode(std::uint32_t offset, std::uint8_t* buffer) {
   auto held = dirty_.find(offset);
   if (held != dirty_.end()) return held->second.data();
-  auto it = cache_.find(offset);
-  if (it != cache_.end()) return it->second.data();
+  if (std::vector<std::uint8_t>* kept = cache_.find(offset)) return kept->data();
   if (offset % kPage != 0 || std::uint64_t(offset) + kPage > end_)
     corrupt(path_, "index page " + std::to_string(offset) + " out of range");
-  std::vector<std::uint8_t> data(kPage);
-  if (file_.read_at(offset, data.data(), kPage) != kPage)
+  if (file_.read_at(offset, buffer, kPage) != kPage)
     corrupt(path_, "index page " + std::to_string(offset) + " truncated");
-  // Bounded: about a megabyte of pages.
-  if (cache_.size() > kCachedPages) cache_.clear();
-  return cache_.emplace(offset, std::move(data)).first->second.data();
+  return buffer;
 }
 
 void CdxFile::write_page(std::uint32_t offset, const std::uint8_t* data) {
@@ -445,7 +480,7 @@ void CdxFile::write_page(std::uint32_t offset, const std::uint8_t* data) {
     cache_.erase(offset);
   } else {
     if (!file_.write_at(offset, data, kPage)) fail(xb::EG_WRITE, "ORDWRITE", path_, "Write error");
-    cache_[offset].assign(data, data + kPage);
+    cache_.put(offset, std::vector<std::uint8_t>(data, data + kPage), kPage + kKeptOverhead);
   }
   nodes_.erase(offset);
   changed_ = true;
@@ -467,9 +502,9 @@ std::uint32_t CdxFile::allocate(std::uint32_t bytes) {
 }
 
 std::shared_ptr<const CdxFile::Node> CdxFile::read_node(std::uint32_t offset, const TagInfo& tag) {
-  auto cached = nodes_.find(offset);
-  if (cached != nodes_.end()) return cached->second;
-  const std::uint8_t* p = page(offset);
+  if (std::shared_ptr<const Node>* kept = nodes_.find(offset)) return *kept;
+  std::uint8_t raw[kPage];
+  const std::uint8_t* p = page_to_decode(offset, raw);
   auto made = std::make_shared<Node>();
   Node& n = *made;
   n.offset = offset;
@@ -481,13 +516,14 @@ std::shared_ptr<const CdxFile::Node> CdxFile::read_node(std::uint32_t offset, co
   n.right = get_le32(p + 8);
   if (attr > 3) corrupt(path_, "index page " + std::to_string(offset) + " of unknown kind");
   int key_len = tag.key_len;
+  n.entries = PackedEntries(std::size_t(key_len));
+  n.entries.reserve(std::size_t(count));
   if (!n.leaf) {
     if (count > interior_capacity(key_len))
       corrupt(path_, "index page " + std::to_string(offset) + " holds too many keys");
     const std::uint8_t* e = p + kInteriorHead;
     for (int i = 0; i < count; ++i, e += key_len + 8) {
-      n.entries.push_back({std::string(reinterpret_cast<const char*>(e), std::size_t(key_len)),
-                           get_be32(e + key_len)});
+      n.entries.push_back(reinterpret_cast<const char*>(e), get_be32(e + key_len));
       n.children.push_back(get_be32(e + key_len + 4));
     }
     check_order(n);
@@ -503,8 +539,9 @@ std::shared_ptr<const CdxFile::Node> CdxFile::read_node(std::uint32_t offset, co
     corrupt(path_, "index page " + std::to_string(offset) + " has a bad key layout");
   mask &= std::uint32_t((std::uint64_t(1) << record_bits) - 1);
   int keys_at = int(kPage);
-  std::string previous(std::size_t(key_len), tag.pad);
-  n.entries.reserve(std::size_t(count));
+  // Each key is the previous one's first dup bytes, its own fresh bytes, and trail pads.
+  char key[256];
+  std::memset(key, tag.pad, sizeof key);
   for (int i = 0; i < count; ++i) {
     std::uint64_t packed = 0;
     for (int b = 0; b < bytes; ++b) packed |= std::uint64_t(p[kLeafHead + i * bytes + b]) << (8 * b);
@@ -515,11 +552,9 @@ std::shared_ptr<const CdxFile::Node> CdxFile::read_node(std::uint32_t offset, co
     if (fresh < 0 || keys_at - fresh < kLeafHead + count * bytes)
       corrupt(path_, "index page " + std::to_string(offset) + " has damaged keys");
     keys_at -= fresh;
-    std::string key = previous.substr(0, std::size_t(dup));
-    key.append(reinterpret_cast<const char*>(p + keys_at), std::size_t(fresh));
-    key.append(std::size_t(trail), tag.pad);
-    n.entries.push_back({key, recno});
-    previous = std::move(key);
+    std::memcpy(key + dup, p + keys_at, std::size_t(fresh));
+    std::memset(key + dup + fresh, tag.pad, std::size_t(trail));
+    n.entries.push_back(key, recno);
   }
   check_order(n);
   keep_node(made);
@@ -529,7 +564,7 @@ std::shared_ptr<const CdxFile::Node> CdxFile::read_node(std::uint32_t offset, co
 void CdxFile::check_order(const Node& n) const {
   // The searches bisect the keys of a page, which gives nonsense on keys out of order.
   for (std::size_t i = 1; i < n.entries.size(); ++i)
-    if (n.entries[i].key < n.entries[i - 1].key)
+    if (compare_keys(n.entries.key(i), n.entries.key(i - 1)) < 0)
       corrupt(path_, "index page " + std::to_string(n.offset) + " holds keys out of order");
 }
 
@@ -609,7 +644,7 @@ std::vector<CdxFile::Step> CdxFile::descend(const TagInfo& tag, const KeyEntry& 
     int lo = 0, hi = int(n.entries.size()) - 1;
     while (lo < hi) {
       int mid = (lo + hi) / 2;
-      if (compare(target, n.entries[std::size_t(mid)]) > 0) lo = mid + 1;
+      if (n.entries.compare(std::size_t(mid), target) < 0) lo = mid + 1;
       else hi = mid;
     }
     int i = lo;
@@ -622,8 +657,8 @@ const CdxFile::Node* CdxFile::recent_leaf(const TagInfo& tag) {
   if (!recent_ || recent_tag_ != tag.header) return nullptr;
   // Written pages and refreshed caches replace their decoded nodes: an equal pointer is the
   // page as it is now.
-  auto it = nodes_.find(recent_->offset);
-  if (it == nodes_.end() || it->second != recent_) return nullptr;
+  std::shared_ptr<const Node>* kept = nodes_.find(recent_->offset);
+  if (!kept || *kept != recent_) return nullptr;
   return recent_.get();
 }
 
@@ -637,8 +672,8 @@ std::shared_ptr<const CdxFile::Node> CdxFile::start_leaf(const TagInfo& tag, con
   // last: a target from the first key of the leaf the last search ended in to its last is
   // answered there or, a step from one of its ends, in the leaf beside it.
   if (const Node* recent = recent_leaf(tag); recent && !recent->entries.empty() &&
-                                             compare(recent->entries.front(), target) <= 0 &&
-                                             compare(target, recent->entries.back()) <= 0)
+                                             recent->entries.compare(0, target) <= 0 &&
+                                             recent->entries.compare(recent->entries.size() - 1, target) >= 0)
     return recent_;
   std::shared_ptr<const Node> leaf;
   descend(tag, target, leaf);
@@ -646,14 +681,11 @@ std::shared_ptr<const CdxFile::Node> CdxFile::start_leaf(const TagInfo& tag, con
 }
 
 bool CdxFile::lower_bound(const TagInfo& tag, const KeyEntry& target, bool strict, KeyEntry& out) {
-  auto less = [](const KeyEntry& a, const KeyEntry& b) { return compare(a, b) < 0; };
   std::shared_ptr<const Node> leaf = start_leaf(tag, target);
   for (std::uint32_t hops = 0;; ++hops) {
-    const auto& entries = leaf->entries;
-    auto it = strict ? std::upper_bound(entries.begin(), entries.end(), target, less)
-                     : std::lower_bound(entries.begin(), entries.end(), target, less);
-    if (it != leaf->entries.end()) {
-      out = *it;
+    const std::size_t i = leaf->entries.lower_bound(target, strict);
+    if (i != leaf->entries.size()) {
+      out = leaf->entries.entry(i);
       note_leaf(tag, std::move(leaf));
       return true;
     }
@@ -664,15 +696,12 @@ bool CdxFile::lower_bound(const TagInfo& tag, const KeyEntry& target, bool stric
 }
 
 bool CdxFile::floor(const TagInfo& tag, const KeyEntry& target, bool strict, KeyEntry& out) {
-  auto less = [](const KeyEntry& a, const KeyEntry& b) { return compare(a, b) < 0; };
   std::shared_ptr<const Node> leaf = start_leaf(tag, target);
   for (std::uint32_t hops = 0;; ++hops) {
     // Entries before the target (strict) or not after it.
-    const auto& entries = leaf->entries;
-    auto it = strict ? std::lower_bound(entries.begin(), entries.end(), target, less)
-                     : std::upper_bound(entries.begin(), entries.end(), target, less);
-    if (it != leaf->entries.begin()) {
-      out = *(it - 1);
+    const std::size_t i = leaf->entries.lower_bound(target, !strict);
+    if (i != 0) {
+      out = leaf->entries.entry(i - 1);
       note_leaf(tag, std::move(leaf));
       return true;
     }
@@ -691,8 +720,8 @@ std::shared_ptr<const CdxFile::Node> CdxFile::next_leaf(const TagInfo& tag, cons
   // would otherwise end every walk in it, and a walk back from there would start again at the
   // tag's last key.
   if (!from.entries.empty() && !next->entries.empty() &&
-      (right ? compare(next->entries.front(), from.entries.back()) <= 0
-             : compare(next->entries.back(), from.entries.front()) >= 0))
+      (right ? next->entries.compare(0, from.entries.entry(from.entries.size() - 1)) <= 0
+             : next->entries.compare(next->entries.size() - 1, from.entries.entry(0)) >= 0))
     corrupt(path_, "index pages " + std::to_string(from.offset) + " and " +
                        std::to_string(next->offset) + " of tag " + tag.name +
                        " hold keys out of order");
@@ -707,19 +736,18 @@ bool CdxFile::step_unlocked(const TagInfo& tag, const KeyEntry& from, bool ascen
   if (!recent || recent->entries.empty()) return false;
   std::uint8_t counter[4] = {};
   if (file_.read_at(8, counter, 4) != 4 || get_le32(counter) != seen_version_) return false;
-  auto less = [](const KeyEntry& a, const KeyEntry& b) { return compare(a, b) < 0; };
-  const auto& entries = recent->entries;
+  const PackedEntries& entries = recent->entries;
   if (ascending) {
-    if (compare(entries.front(), from) > 0) return false;
-    auto it = std::upper_bound(entries.begin(), entries.end(), from, less);
-    if (it == entries.end()) return false;
-    out = *it;
+    if (entries.compare(0, from) > 0) return false;
+    const std::size_t i = entries.lower_bound(from, true);
+    if (i == entries.size()) return false;
+    out = entries.entry(i);
     return true;
   }
-  if (compare(from, entries.back()) > 0) return false;
-  auto it = std::lower_bound(entries.begin(), entries.end(), from, less);
-  if (it == entries.begin()) return false;
-  out = *(it - 1);
+  if (entries.compare(entries.size() - 1, from) < 0) return false;
+  const std::size_t i = entries.lower_bound(from, false);
+  if (i == 0) return false;
+  out = entries.entry(i - 1);
   return true;
 }
 
@@ -750,13 +778,23 @@ std::uint32_t CdxFile::count(const TagInfo& tag) {
   return total;
 }
 
+int CdxFile::depth(const TagInfo& tag) {
+  std::uint32_t at = root_of(tag);
+  for (int depth = 1;; ++depth) {
+    if (depth > kMaxDepth) corrupt(path_, "index tree too deep");
+    std::shared_ptr<const Node> n = read_node(at, tag);
+    if (n->leaf || n->children.empty()) return depth;
+    at = n->children[0];
+  }
+}
+
 void CdxFile::set_sibling(std::uint32_t at, bool right, std::uint32_t value) {
   if (at == kNone || at == 0) return;
   std::uint8_t data[kPage];
   std::memcpy(data, page(at), kPage);
   put_le32(data + (right ? 8 : 4), value);
-  auto cached = nodes_.find(at);
-  std::shared_ptr<const Node> decoded = cached == nodes_.end() ? nullptr : cached->second;
+  std::shared_ptr<const Node>* kept = nodes_.find(at);
+  std::shared_ptr<const Node> decoded = kept ? *kept : nullptr;
   write_page(at, data);
   if (decoded) {
     Node patched = *decoded;
@@ -766,15 +804,11 @@ void CdxFile::set_sibling(std::uint32_t at, bool right, std::uint32_t value) {
 }
 
 void CdxFile::keep_node(std::shared_ptr<const Node> node) {
-  // Bounded by their entries (a leaf of short keys decodes to a hundred or more), counted as
-  // they come: replaced pages are not taken off, so the cache empties a little early.
-  if (node_entries_ > kCachedEntries) {
-    nodes_.clear();
-    node_entries_ = 0;
-  }
-  node_entries_ += node->entries.size();
+  // Counted by what the decoded page holds: its keys and records, its children.
+  std::size_t bytes = sizeof(Node) + kKeptOverhead + node->entries.bytes() +
+                      node->children.capacity() * sizeof(std::uint32_t);
   std::uint32_t at = node->offset;
-  nodes_[at] = std::move(node);
+  nodes_.put(at, std::move(node), bytes);
 }
 
 void CdxFile::remember(Node node) { keep_node(std::make_shared<const Node>(std::move(node))); }
@@ -785,7 +819,7 @@ void CdxFile::update_parent_max(const TagInfo& tag, std::vector<Step>& path, std
     Step& up = path[level - 1];
     Node parent = *read_node(up.page, tag);
     std::size_t i = std::size_t(up.index);
-    parent.entries[i] = max;
+    parent.entries.set(i, max);
     std::uint8_t data[kPage];
     encode_interior(parent.entries, parent.children, parent.root, parent.left, parent.right,
                     tag.key_len, data);
@@ -804,7 +838,7 @@ void CdxFile::store(const TagInfo& tag, std::vector<Step>& path, std::size_t lev
                   tag, data)) {
     write_page(node.offset, data);
     if (max_changed && level > 0 && !node.entries.empty())
-      update_parent_max(tag, path, level, node.entries.back());
+      update_parent_max(tag, path, level, node.entries.entry(node.entries.size() - 1));
     remember(std::move(node));
     return;
   }
@@ -816,8 +850,8 @@ void CdxFile::store(const TagInfo& tag, std::vector<Step>& path, std::size_t lev
   std::uint32_t fresh = allocate(kPage);
   for (int attempt = 0;; ++attempt) {
     if (attempt > int(n) || mid == 0 || mid >= n) corrupt(path_, "index key too long for a page");
-    std::vector<KeyEntry> lower(node.entries.begin(), node.entries.begin() + long(mid));
-    std::vector<KeyEntry> upper(node.entries.begin() + long(mid), node.entries.end());
+    PackedEntries lower = node.entries.slice(0, mid);
+    PackedEntries upper = node.entries.slice(mid, n);
     std::vector<std::uint32_t> lower_children, upper_children;
     if (!node.leaf) {
       lower_children.assign(node.children.begin(), node.children.begin() + long(mid));
@@ -831,11 +865,13 @@ void CdxFile::store(const TagInfo& tag, std::vector<Step>& path, std::size_t lev
       write_page(fresh, left_data);
       write_page(node.offset, right_data);
       set_sibling(node.left, true, fresh);
-      KeyEntry lower_max = lower.back(), upper_max = upper.back();
+      KeyEntry lower_max = lower.entry(lower.size() - 1), upper_max = upper.entry(upper.size() - 1);
       if (level == 0) {
         std::uint32_t root = allocate(kPage);
-        encode_interior({lower_max, upper_max}, {fresh, node.offset}, true, kNone, kNone,
-                        tag.key_len, data);
+        PackedEntries both(std::size_t(tag.key_len));
+        both.push_back(lower_max.key.data(), lower_max.recno);
+        both.push_back(upper_max.key.data(), upper_max.recno);
+        encode_interior(both, {fresh, node.offset}, true, kNone, kNone, tag.key_len, data);
         write_page(root, data);
         set_root(tag, root);
         return;
@@ -843,8 +879,8 @@ void CdxFile::store(const TagInfo& tag, std::vector<Step>& path, std::size_t lev
       Step& up = path[level - 1];
       Node parent = *read_node(up.page, tag);
       std::size_t i = std::size_t(up.index);
-      parent.entries[i] = upper_max;
-      parent.entries.insert(parent.entries.begin() + long(i), lower_max);
+      parent.entries.set(i, upper_max);
+      parent.entries.insert(i, lower_max);
       parent.children.insert(parent.children.begin() + long(i), fresh);
       bool parent_max_changed = max_changed && i + 2 == parent.entries.size();
       store(tag, path, level - 1, parent, parent_max_changed);
@@ -860,9 +896,8 @@ void CdxFile::insert(const TagInfo& tag, const KeyEntry& entry) {
   std::shared_ptr<const Node> found;
   std::vector<Step> path = descend(tag, entry, found);
   Node leaf = *found;
-  auto pos = std::lower_bound(leaf.entries.begin(), leaf.entries.end(), entry,
-                              [](const KeyEntry& a, const KeyEntry& b) { return compare(a, b) < 0; });
-  bool at_end = pos == leaf.entries.end();
+  const std::size_t pos = leaf.entries.lower_bound(entry, false);
+  bool at_end = pos == leaf.entries.size();
   leaf.entries.insert(pos, entry);
   store(tag, path, path.size() - 1, leaf, at_end);
 }
@@ -872,12 +907,12 @@ void CdxFile::remove_from_parent(const TagInfo& tag, std::vector<Step>& path, st
   Step& up = path[level - 1];
   Node parent = *read_node(up.page, tag);
   std::size_t i = std::size_t(up.index);
-  parent.entries.erase(parent.entries.begin() + long(i));
+  parent.entries.erase(i);
   parent.children.erase(parent.children.begin() + long(i));
   std::uint8_t data[kPage];
   if (parent.entries.empty()) {
     if (parent.root) {
-      encode_leaf({}, true, kNone, kNone, tag.key_len, tag.pad, data);
+      encode_leaf(PackedEntries(), true, kNone, kNone, tag.key_len, tag.pad, data);
       write_page(parent.offset, data);
       return;
     }
@@ -890,7 +925,7 @@ void CdxFile::remove_from_parent(const TagInfo& tag, std::vector<Step>& path, st
                   tag.key_len, data);
   write_page(parent.offset, data);
   if (i == parent.entries.size() && level - 1 > 0)
-    update_parent_max(tag, path, level - 1, parent.entries.back());
+    update_parent_max(tag, path, level - 1, parent.entries.entry(parent.entries.size() - 1));
 }
 
 bool CdxFile::remove(const TagInfo& tag, const KeyEntry& entry) {
@@ -899,10 +934,10 @@ bool CdxFile::remove(const TagInfo& tag, const KeyEntry& entry) {
   std::shared_ptr<const Node> found;
   std::vector<Step> path = descend(tag, entry, found);
   Node leaf = *found;
-  auto pos = std::find_if(leaf.entries.begin(), leaf.entries.end(),
-                          [&](const KeyEntry& e) { return compare(e, entry) == 0; });
-  if (pos == leaf.entries.end()) return false;
-  bool was_last = pos + 1 == leaf.entries.end();
+  std::size_t pos = 0;
+  while (pos < leaf.entries.size() && leaf.entries.compare(pos, entry) != 0) ++pos;
+  if (pos == leaf.entries.size()) return false;
+  bool was_last = pos + 1 == leaf.entries.size();
   leaf.entries.erase(pos);
   std::size_t level = path.size() - 1;
   if (leaf.entries.empty() && level > 0) {
@@ -928,37 +963,74 @@ void CdxFile::append_pages(std::uint32_t at, const std::uint8_t* data, std::size
   if (at + bytes > end_) end_ = at + bytes;
 }
 
-std::uint32_t CdxFile::build_tree(const TagInfo& tag, std::span<const KeyRef> sorted) {
+std::uint32_t CdxFile::build_tree(const TagInfo& tag, KeySource& sorted) {
   std::uint8_t data[kPage];
-  if (sorted.empty()) {
+  KeyRef key;
+  if (!sorted.next(key)) {
     std::uint32_t root = allocate(kPage);
-    encode_leaf({}, true, kNone, kNone, tag.key_len, tag.pad, data);
+    encode_leaf(PackedEntries(), true, kNone, kNone, tag.key_len, tag.pad, data);
     write_page(root, data);
     return root;
   }
-  bool too_long = false;
-  std::vector<std::size_t> starts = leaf_starts(sorted, tag.key_len, tag.pad, too_long);
-  if (too_long) corrupt(path_, "index key too long for a page");
   // The pages of a level follow each other from the end of the file, written a batch at a time.
   constexpr std::size_t kBatch = 64;
   std::vector<std::uint8_t> batch(kBatch * kPage);
   auto next_page = [&] { return std::uint32_t((end_ + kPage - 1) / kPage * kPage); };
-  std::vector<KeyRef> level_max;
+  const std::size_t key_len = std::size_t(tag.key_len);
+  // The leaf being filled (its keys one after the other, and their records) and the greatest
+  // entry of each leaf made.
+  std::vector<char> leaf_keys;
+  std::vector<KeyRef> leaf;
+  std::vector<char> max_keys;
+  std::vector<std::uint32_t> max_recnos;
   std::vector<std::uint32_t> level_pages;
-  std::size_t leaves = starts.size();
   std::uint32_t base = next_page();
-  for (std::size_t i = 0; i < leaves; ++i) {
-    std::size_t from = starts[i];
-    std::size_t to = i + 1 < leaves ? starts[i + 1] : sorted.size();
+  auto finish_leaf = [&](bool last) {
+    std::size_t i = level_pages.size();
     std::uint32_t at = base + std::uint32_t(i * kPage);
-    encode_leaf(sorted.data() + from, to - from, leaves == 1, i ? at - kPage : kNone,
-                i + 1 < leaves ? at + kPage : kNone, tag.key_len, tag.pad,
-                batch.data() + (i % kBatch) * kPage);
-    if (i % kBatch == kBatch - 1 || i + 1 == leaves)
+    for (std::size_t k = 0; k < leaf.size(); ++k) leaf[k].key = leaf_keys.data() + k * key_len;
+    encode_leaf(leaf.data(), leaf.size(), last && i == 0, i ? at - kPage : kNone,
+                last ? kNone : at + kPage, tag.key_len, tag.pad, batch.data() + (i % kBatch) * kPage);
+    if (i % kBatch == kBatch - 1 || last)
       append_pages(base + std::uint32_t(i / kBatch * kBatch * kPage), batch.data(), i % kBatch + 1);
-    level_max.push_back(sorted[to - 1]);
+    max_keys.insert(max_keys.end(), leaf_keys.end() - long(key_len), leaf_keys.end());
+    max_recnos.push_back(leaf.back().recno);
     level_pages.push_back(at);
-  }
+    leaf_keys.clear();
+    leaf.clear();
+  };
+  // As many keys per leaf as encode_leaf fits, counted as it lays them out.
+  int used = 0;  // key bytes of the leaf so far
+  std::uint32_t max_recno = 0;
+  do {
+    const char* k = key.key;
+    int trail = 0;
+    while (trail < tag.key_len && k[key_len - 1 - std::size_t(trail)] == tag.pad) ++trail;
+    for (int pass = 0; pass < 2; ++pass) {
+      int dup = 0;
+      if (!leaf.empty()) {
+        const char* previous = leaf_keys.data() + leaf_keys.size() - key_len;
+        while (dup < tag.key_len - trail && previous[dup] == k[dup]) ++dup;
+      }
+      int fresh = tag.key_len - dup - trail;
+      std::uint32_t m = std::max(max_recno, key.recno);
+      LeafLayout l = layout_for(tag.key_len, m);
+      if (l.bytes <= 8 && kLeafHead + int(leaf.size() + 1) * l.bytes + used + fresh <= int(kPage)) {
+        leaf_keys.insert(leaf_keys.end(), k, k + key_len);
+        leaf.push_back({nullptr, key.recno});
+        used += fresh;
+        max_recno = m;
+        break;
+      }
+      if (leaf.empty()) corrupt(path_, "index key too long for a page");
+      finish_leaf(false);  // a new leaf starts with this key
+      used = 0;
+      max_recno = 0;
+    }
+  } while (sorted.next(key));
+  finish_leaf(true);
+  std::vector<KeyRef> level_max(level_pages.size());
+  for (std::size_t i = 0; i < level_max.size(); ++i) level_max[i] = {max_keys.data() + i * key_len, max_recnos[i]};
   int capacity = interior_capacity(tag.key_len);
   while (level_pages.size() > 1) {
     std::size_t parents = (level_pages.size() + std::size_t(capacity) - 1) / std::size_t(capacity);
@@ -983,7 +1055,7 @@ std::uint32_t CdxFile::build_tree(const TagInfo& tag, std::span<const KeyRef> so
   return level_pages[0];
 }
 
-TagInfo CdxFile::add_tag(TagInfo tag, std::span<const KeyRef> sorted) {
+TagInfo CdxFile::add_tag(TagInfo tag, KeySource& sorted) {
   if (tag.key_len < 1 || tag.key_len > 240)
     fail(xb::EG_LIMIT, "ORDCREATE", path_, "Invalid key length for tag " + tag.name);
   if (tag.key_expr.size() + tag.for_expr.size() + 2 > kPage)

@@ -4,19 +4,71 @@
 // engine: the rest of the program uses workarea.h.
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/dbf/key_sort.h"
 #include "platform/dbf/keys.h"
 #include "platform/dbf/os.h"
 
 namespace dbf {
 
+// Values by page offset within a bound of bytes: the one used longest ago goes first.
+template <class Value>
+class BoundedCache {
+ public:
+  explicit BoundedCache(std::size_t bound) : bound_(bound) {}
+  // The value, now the one used last; null when it is not kept.
+  Value* find(std::uint32_t offset) {
+    auto it = map_.find(offset);
+    if (it == map_.end()) return nullptr;
+    order_.splice(order_.begin(), order_, it->second.at);
+    return &it->second.value;
+  }
+  // Keeps value (bytes: what it holds) in place of the one kept for offset, and lets the
+  // oldest go while the bound is passed; the value as kept.
+  Value& put(std::uint32_t offset, Value value, std::size_t bytes) {
+    erase(offset);
+    order_.push_front(offset);
+    Entry& e = map_.emplace(offset, Entry{std::move(value), bytes, order_.begin()}).first->second;
+    bytes_ += bytes;
+    while (bytes_ > bound_ && order_.size() > 1) erase(order_.back());
+    return e.value;
+  }
+  void erase(std::uint32_t offset) {
+    auto it = map_.find(offset);
+    if (it == map_.end()) return;
+    bytes_ -= it->second.bytes;
+    order_.erase(it->second.at);
+    map_.erase(it);
+  }
+  void clear() {
+    map_.clear();
+    order_.clear();
+    bytes_ = 0;
+  }
+  bool empty() const { return map_.empty(); }
+
+ private:
+  struct Entry {
+    Value value;
+    std::size_t bytes;
+    std::list<std::uint32_t>::iterator at;
+  };
+  std::size_t bound_;
+  std::size_t bytes_ = 0;
+  std::unordered_map<std::uint32_t, Entry> map_;
+  std::list<std::uint32_t> order_;  // the one used last first
+};
+
 class CdxFile {
  public:
+  CdxFile();
+  ~CdxFile();
   // Opens and checks the file header; throws EG_OPEN or EG_CORRUPTION.
   void open(const std::string& path, bool writable, bool exclusive);
   // Writes a new compound index without tags; throws EG_CREATE.
@@ -42,7 +94,11 @@ class CdxFile {
   // until the caller knows the key type.
   std::vector<TagInfo> tags();
   // Adds a tag built from entries sorted by key and record (a tag of the same name goes).
-  TagInfo add_tag(TagInfo tag, std::span<const KeyRef> sorted);
+  TagInfo add_tag(TagInfo tag, KeySource& sorted);
+  TagInfo add_tag(TagInfo tag, std::span<const KeyRef> sorted) {
+    SortedKeys keys(sorted);
+    return add_tag(std::move(tag), keys);
+  }
 
   // Smallest entry after target (strict) or at/after it; false when none.
   bool lower_bound(const TagInfo& tag, const KeyEntry& target, bool strict, KeyEntry& out);
@@ -90,6 +146,8 @@ class CdxFile {
 
   // Number of keys of the tag.
   std::uint32_t count(const TagInfo& tag);
+  // Pages from the tag's root to a leaf, both counted.
+  int depth(const TagInfo& tag);
   void insert(const TagInfo& tag, const KeyEntry& entry);
   // False when the entry is not in the tag.
   bool remove(const TagInfo& tag, const KeyEntry& entry);
@@ -100,7 +158,10 @@ class CdxFile {
     std::uint32_t page;
     int index;
   };
+  // The page's bytes, kept in the cache of pages.
   const std::uint8_t* page(std::uint32_t offset);
+  // The page's bytes for decoding: held or cached ones, else read into buffer past the cache.
+  const std::uint8_t* page_to_decode(std::uint32_t offset, std::uint8_t* buffer);
   void write_page(std::uint32_t offset, const std::uint8_t* data);
   std::uint32_t allocate(std::uint32_t bytes);
   // The decoded page, shared with the cache.
@@ -131,13 +192,17 @@ class CdxFile {
   void keep_node(std::shared_ptr<const Node> node);
   // Keeps the decoded form of a page just written.
   void remember(Node node);
-  std::uint32_t build_tree(const TagInfo& tag, std::span<const KeyRef> sorted);
+  std::uint32_t build_tree(const TagInfo& tag, KeySource& sorted);
   // Writes whole new pages at the end of the file (a tree being built), past the cache.
   void append_pages(std::uint32_t at, const std::uint8_t* data, std::size_t pages);
   std::uint32_t max_pages() const;
-  void refresh_if_changed();
-  // The lock was just taken (after waiting or not): asks the lock check when it applies.
-  bool checked(bool write, bool waited);
+  // The change counter in the header, as the file holds it now.
+  std::uint32_t read_counter();
+  // Drops the cached pages when counter is not the one they were read under.
+  void refresh_if_changed(std::uint32_t counter);
+  // The lock was just taken (after waiting or not) and counter read under it: asks the lock
+  // check when it applies, and reads the counter again after it.
+  bool checked(bool write, bool waited, std::uint32_t& counter);
   TagInfo directory() const;
 
   os::File file_;
@@ -149,9 +214,9 @@ class CdxFile {
   std::uint64_t end_ = 0;
   bool changed_ = false;              // pages written in the current scope
   std::uint32_t seen_version_ = 0;    // change counter of the file when the cache was filled
-  std::unordered_map<std::uint32_t, std::vector<std::uint8_t>> cache_;
-  std::unordered_map<std::uint32_t, std::shared_ptr<const Node>> nodes_;
-  std::size_t node_entries_ = 0;  // entries of the decoded pages kept (about)
+  // The pages as read, and decoded, each within its bound of bytes.
+  BoundedCache<std::vector<std::uint8_t>> cache_;
+  BoundedCache<std::shared_ptr<const Node>> nodes_;
   std::shared_ptr<const Node> recent_;  // see recent_leaf
   std::uint32_t recent_tag_ = 0;        // header of the tag it belongs to
   bool hold_ = false;       // transaction: keep writes in dirty_

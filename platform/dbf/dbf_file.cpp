@@ -172,6 +172,7 @@ void DbfFile::open(const std::string& path, bool writable, bool exclusive) {
     file_.close();
     corrupt(path, "record count beyond the end of the file");
   }
+  known_size_ = size;
   index_locks_ = structural_cdx();
 }
 
@@ -220,12 +221,20 @@ bool DbfFile::has_memo_fields() const {
   return false;
 }
 
+std::uint64_t DbfFile::room(std::uint64_t size) const {
+  return size < std::uint64_t(header_size_) ? 0 : (size - std::uint64_t(header_size_)) / std::uint64_t(record_size_);
+}
+
 std::uint32_t DbfFile::refresh_count() {
   std::uint8_t buf[4];
   if (file_.read_at(4, buf, 4) != 4) corrupt(path_, "header truncated");
   std::uint32_t count = get_le32(buf);
-  std::uint64_t room = (file_.size() - std::uint64_t(header_size_)) / std::uint64_t(record_size_);
-  if (count > room) corrupt(path_, "record count beyond the end of the file");
+  // The file's size is asked only when the count goes past the size seen last: a program that
+  // shortens the file lowers the count first, and the records below the count were there.
+  if (count > room(known_size_)) {
+    known_size_ = file_.size();
+    if (count > room(known_size_)) corrupt(path_, "record count beyond the end of the file");
+  }
   count_ = count;
   return count_;
 }
@@ -249,17 +258,17 @@ void DbfFile::write_record(std::uint32_t recno, const std::uint8_t* buffer) {
     fail(xb::EG_WRITE, "DBWRITE", path_, "Write error at record " + std::to_string(recno));
 }
 
-std::uint32_t DbfFile::append_record(const std::uint8_t* buffer) {
-  refresh_count();
-  std::uint32_t recno = count_ + 1;
-  std::vector<std::uint8_t> data(buffer, buffer + record_size_);
+std::uint32_t DbfFile::append_records(const std::uint8_t* records, std::uint32_t n) {
+  std::size_t bytes = std::size_t(n) * std::size_t(record_size_);
+  std::vector<std::uint8_t> data(records, records + bytes);
   data.push_back(0x1A);
   std::uint64_t at = std::uint64_t(header_size_) + std::uint64_t(count_) * record_size_;
   if (!file_.write_at(at, data.data(), data.size()))
     fail(xb::EG_WRITE, "DBAPPEND", path_, "Write error");
-  count_ = recno;
+  known_size_ = std::max(known_size_, at + data.size());
+  count_ += n;
   write_header_counts();
-  return recno;
+  return count_;
 }
 
 void DbfFile::set_count(std::uint32_t count) {
@@ -268,6 +277,7 @@ void DbfFile::set_count(std::uint32_t count) {
   std::uint8_t eof = 0x1A;
   if (!file_.write_at(end, &eof, 1) || !file_.truncate(end + 1))
     fail(xb::EG_WRITE, "DBPACK", path_, "Write error");
+  known_size_ = end + 1;
   write_header_counts();
 }
 

@@ -67,9 +67,10 @@ class DbfFile {
   // Reads count records from first on into buffer in one call (a pass over the whole table).
   void read_records(std::uint32_t first, std::uint32_t count, std::uint8_t* buffer) const;
   void write_record(std::uint32_t recno, const std::uint8_t* buffer);
-  // Appends a record after the last one, with the end-of-file marker, and updates the header.
-  // The caller holds the header lock in shared use.
-  std::uint32_t append_record(const std::uint8_t* buffer);
+  // Appends n records (one after the other in records) after the last one as the count was
+  // last read, with the end-of-file marker, in one write, and then the header; the number of
+  // the last. In shared use the caller holds the header lock and has read the count under it.
+  std::uint32_t append_records(const std::uint8_t* records, std::uint32_t n);
   // Sets the count (pack, zap) and cuts the file after the last record.
   void set_count(std::uint32_t count);
   // Writes only the header's count, leaving the file's tail alone (the first step of a cut that
@@ -90,6 +91,8 @@ class DbfFile {
 
  private:
   void write_header_counts();
+  // Records a file of that size holds.
+  std::uint64_t room(std::uint64_t size) const;
   std::uint64_t record_lock_at(std::uint32_t recno) const;
   std::uint64_t header_lock_at() const;
   // First byte and length of the file lock.
@@ -103,6 +106,7 @@ class DbfFile {
   int header_size_ = 0;
   int record_size_ = 0;
   std::uint32_t count_ = 0;
+  std::uint64_t known_size_ = 0;  // the file's size as last seen or made
   bool writable_ = false;
   bool index_locks_ = false;  // the Visual FoxPro positions (structural index at open)
 };

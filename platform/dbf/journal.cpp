@@ -300,6 +300,8 @@ bool g_recovering = false;
 
 // How long a program waits for another's recovery of a journal that names its table.
 constexpr int kRecoveryWaitMs = 3000;
+// How long a program waits for another's test of a journal's owner (a lock and an unlock).
+constexpr int kProbeWaitMs = 1000;
 
 // While it lives, the locks that recovery takes look at no journal.
 class Recovering {
@@ -329,6 +331,22 @@ bool names_any(const journal::Journal& j, const std::vector<std::string>* identi
 
 enum class Outcome { Live, Gone, RolledBack, Stays };
 
+enum class Owner { Alive, Gone, Unknown };
+
+// Whether the journal's owner lives, tested by taking its byte for a moment under the probe
+// byte: every other tester holds the probe byte while it holds the owner's, so the owner's byte
+// found taken is the owner's own. Unknown when another test does not end in time.
+Owner owner_of(os::File& file) {
+  for (std::uint64_t start = os::tick_ms(); !file.lock(journal::kProbeLock, 1);) {
+    if (os::tick_ms() - start > kProbeWaitMs) return Owner::Unknown;
+    os::sleep_ms(1);
+  }
+  const bool alive = !file.lock(journal::kOwnerLock, 1);
+  if (!alive) file.unlock(journal::kOwnerLock, 1);
+  file.unlock(journal::kProbeLock, 1);
+  return alive ? Owner::Alive : Owner::Gone;
+}
+
 // Rolls back the tables of a complete journal: every lock of every table first, then the check
 // of every table, then the writes. False when it cannot be done now (why in refused, when it
 // never can without someone looking).
@@ -356,8 +374,11 @@ bool roll_back(const journal::Journal& j, std::string& refused) {
 Outcome recover_one(const std::string& path, const std::vector<std::string>* identities) {
   os::File file;
   if (file.open_shared(path) != 0) return Outcome::Gone;
-  if (!file.lock(journal::kOwnerLock, 1)) return Outcome::Live;  // its tables are under its locks
-  file.unlock(journal::kOwnerLock, 1);
+  switch (owner_of(file)) {
+    case Owner::Alive: return Outcome::Live;  // its tables are under its locks
+    case Owner::Unknown: return Outcome::Stays;
+    case Owner::Gone: break;
+  }
   journal::Journal j;
   bool complete = journal::decode(read_all(file), j);
   if (complete && !names_any(j, identities)) return Outcome::Live;
@@ -450,7 +471,7 @@ void remove_unnamed_journals(const std::string& folder) {
   for (const std::string& name : os::list_files(folder, journal::kWritingSuffix)) {
     std::string path = journal::in_folder(folder, name);
     os::File file;
-    if (file.open_shared(path) != 0 || !file.lock(journal::kOwnerLock, 1)) continue;
+    if (file.open_shared(path) != 0 || owner_of(file) != Owner::Gone) continue;
     file.close();
     os::remove_file(path);
   }

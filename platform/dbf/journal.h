@@ -58,9 +58,12 @@ constexpr const char* kSuffix = ".JNL";
 constexpr const char* kWritingSuffix = ".JNT";
 // Lock bytes in a journal file, past every byte a table lock scheme uses (and past the byte
 // the POSIX side holds for an open): the owner holds the first while it lives, a recovery the
-// second while it rolls the journal back.
+// second while it rolls the journal back. Whoever tests the owner's byte (by taking it for a
+// moment) holds the third meanwhile, so that a tester that finds the owner's byte taken knows it
+// is the owner's and not another tester's.
 constexpr std::uint64_t kOwnerLock = 0x80000010;
 constexpr std::uint64_t kRecoveryLock = 0x80000011;
+constexpr std::uint64_t kProbeLock = 0x80000012;
 
 // The journal files of one commit, held by their owner while it lasts: the journal in folder
 // and a mark in each of other_folders.

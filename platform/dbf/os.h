@@ -91,6 +91,11 @@ WriteObserver set_flush_observer(WriteObserver observer);
 // Called after every push of a folder's entries to the disk (POSIX; the tests of the journal's
 // naming watch them, the benchmark counts them).
 WriteObserver set_folder_sync_observer(WriteObserver observer);
+// Called after every byte-range lock that was granted, with its range. The tests of the
+// hot-journal rule stop a program there, the lock held, as the scheduler might; nothing else
+// sets it.
+using LockObserver = void (*)(std::uint64_t offset, std::uint64_t length);
+LockObserver set_lock_observer(LockObserver observer);
 
 // An observer that is set while the scope lives; the one before comes back after.
 template <WriteObserver (*Set)(WriteObserver)>
@@ -107,6 +112,18 @@ class ObserverScope {
 using WriteObserverScope = ObserverScope<set_write_observer>;
 using FlushObserverScope = ObserverScope<set_flush_observer>;
 using FolderSyncObserverScope = ObserverScope<set_folder_sync_observer>;
+// The calls the seam has made to the system so far, by kind: the benchmark reads them before and
+// after a phase. A listing of a folder counts its opening, one read of its entries and its
+// closing; a positioned read or write on Windows counts the move of the file pointer too.
+struct CallCounts {
+  std::uint64_t reads = 0;   // of file data
+  std::uint64_t writes = 0;  // of file data, truncations
+  std::uint64_t locks = 0;   // byte-range locks and unlocks, granted or not
+  std::uint64_t other = 0;   // opens, closes, sizes, flushes, names, listings
+  std::uint64_t total() const { return reads + writes + locks + other; }
+};
+const CallCounts& call_counts();
+
 // Ends the process at once, as a crash would: no destructor, no flush of the program's buffers.
 [[noreturn]] void terminate_now(int code);
 

@@ -25,6 +25,8 @@ constexpr off_t kOpenByte = 0x7FFFFFFF;
 WriteObserver g_write_observer = nullptr;
 WriteObserver g_flush_observer = nullptr;
 WriteObserver g_folder_sync_observer = nullptr;
+LockObserver g_lock_observer = nullptr;
+CallCounts g_calls;
 
 void wrote() {
   if (g_write_observer) g_write_observer();
@@ -38,7 +40,7 @@ bool set_lock(int fd, short type, std::uint64_t offset, std::uint64_t length) {
   fl.l_start = static_cast<off_t>(offset);
   fl.l_len = static_cast<off_t>(length);
   fl.l_pid = 0;  // required for open-file-description locks
-  while (fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+  while (++g_calls.locks, fcntl(fd, F_OFD_SETLK, &fl) != 0) {
     if (errno != EINTR) return false;
   }
   return true;
@@ -65,6 +67,7 @@ int File::open(const std::string& path, bool writable, bool exclusive) {
   // a read-only use asks for it too and falls back when the file itself is read-only; the
   // engine never writes through a read-only use.
   std::string name = resolve(path);
+  ++g_calls.other;
   int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0 && !writable && (errno == EACCES || errno == EROFS || errno == EPERM))
     fd = exclusive ? -1 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -109,7 +112,10 @@ int File::create_new(const std::string& path) {
 int File::open_shared(const std::string& path) { return open(path, true, false); }
 
 void File::close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) {
+    ++g_calls.other;
+    ::close(fd_);
+  }
   fd_ = -1;
 }
 
@@ -119,6 +125,7 @@ std::size_t File::read_at(std::uint64_t offset, void* buffer, std::size_t n) con
   std::size_t done = 0;
   auto* out = static_cast<char*>(buffer);
   while (done < n) {
+    ++g_calls.reads;
     ssize_t got = pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
@@ -131,6 +138,7 @@ bool File::write_at(std::uint64_t offset, const void* data, std::size_t n) {
   std::size_t done = 0;
   const auto* in = static_cast<const char*>(data);
   while (done < n) {
+    ++g_calls.writes;
     ssize_t put = pwrite(fd_, in + done, n - done, static_cast<off_t>(offset + done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return false;
@@ -142,11 +150,13 @@ bool File::write_at(std::uint64_t offset, const void* data, std::size_t n) {
 
 std::uint64_t File::size() const {
   struct stat st;
+  ++g_calls.other;
   if (fstat(fd_, &st) != 0) return 0;
   return static_cast<std::uint64_t>(st.st_size);
 }
 
 bool File::truncate(std::uint64_t size) {
+  ++g_calls.writes;
   bool ok = ftruncate(fd_, static_cast<off_t>(size)) == 0;
   wrote();
   return ok;
@@ -154,11 +164,14 @@ bool File::truncate(std::uint64_t size) {
 
 bool File::flush() {
   if (g_flush_observer) g_flush_observer();
+  ++g_calls.other;
   return fdatasync(fd_) == 0;
 }
 
 bool File::lock(std::uint64_t offset, std::uint64_t length, bool exclusive) {
-  return set_lock(fd_, exclusive ? F_WRLCK : F_RDLCK, offset, length);
+  if (!set_lock(fd_, exclusive ? F_WRLCK : F_RDLCK, offset, length)) return false;
+  if (g_lock_observer) g_lock_observer(offset, length);
+  return true;
 }
 
 bool File::unlock(std::uint64_t offset, std::uint64_t length) {
@@ -167,6 +180,7 @@ bool File::unlock(std::uint64_t offset, std::uint64_t length) {
 
 std::string resolve(const std::string& path) {
   struct stat st;
+  ++g_calls.other;
   if (path.empty() || stat(path.c_str(), &st) == 0) return path;
   // Match every component without regard to case, as Windows does.
   std::string done = path[0] == '/' ? "/" : "";
@@ -240,6 +254,7 @@ std::string identity(const std::string& path) {
 
 std::vector<std::string> list_files(const std::string& folder, const std::string& suffix) {
   std::vector<std::string> names;
+  g_calls.other += 3;
   DIR* dir = opendir(resolve(folder.empty() ? "." : folder).c_str());
   if (!dir) return names;
   while (dirent* entry = readdir(dir)) {
@@ -269,6 +284,9 @@ WriteObserver set_flush_observer(WriteObserver observer) {
 WriteObserver set_folder_sync_observer(WriteObserver observer) {
   return std::exchange(g_folder_sync_observer, observer);
 }
+LockObserver set_lock_observer(LockObserver observer) { return std::exchange(g_lock_observer, observer); }
+
+const CallCounts& call_counts() { return g_calls; }
 
 void terminate_now(int code) { _exit(code); }
 

@@ -12,6 +12,8 @@ WriteObserver g_write_observer = nullptr;
 WriteObserver g_flush_observer = nullptr;
 // Nothing calls it: sync_folder has nothing to push on Windows.
 WriteObserver g_folder_sync_observer = nullptr;
+LockObserver g_lock_observer = nullptr;
+CallCounts g_calls;
 
 void wrote() {
   if (g_write_observer) g_write_observer();
@@ -95,9 +97,11 @@ bool File::is_open() const { return handle_ != INVALID_HANDLE_VALUE; }
 std::size_t File::read_at(std::uint64_t offset, void* buffer, std::size_t n) const {
   std::size_t done = 0;
   auto* out = static_cast<char*>(buffer);
+  ++g_calls.reads;
   if (!seek_to(as_handle(handle_), offset)) return 0;
   while (done < n) {
     DWORD got = 0;
+    ++g_calls.reads;
     if (!ReadFile(as_handle(handle_), out + done, static_cast<DWORD>(n - done), &got, nullptr) ||
         got == 0)
       break;
@@ -109,9 +113,11 @@ std::size_t File::read_at(std::uint64_t offset, void* buffer, std::size_t n) con
 bool File::write_at(std::uint64_t offset, const void* data, std::size_t n) {
   std::size_t done = 0;
   const auto* in = static_cast<const char*>(data);
+  ++g_calls.writes;
   if (!seek_to(as_handle(handle_), offset)) return false;
   while (done < n) {
     DWORD put = 0;
+    ++g_calls.writes;
     if (!WriteFile(as_handle(handle_), in + done, static_cast<DWORD>(n - done), &put, nullptr) ||
         put == 0)
       return false;
@@ -123,6 +129,7 @@ bool File::write_at(std::uint64_t offset, const void* data, std::size_t n) {
 
 std::uint64_t File::size() const {
   LARGE_INTEGER li;
+  ++g_calls.other;
   if (!GetFileSizeEx(as_handle(handle_), &li)) return 0;
   return static_cast<std::uint64_t>(li.QuadPart);
 }
@@ -130,6 +137,7 @@ std::uint64_t File::size() const {
 bool File::truncate(std::uint64_t size) {
   LARGE_INTEGER li;
   li.QuadPart = static_cast<LONGLONG>(size);
+  g_calls.writes += 2;
   bool ok = SetFilePointerEx(as_handle(handle_), li, nullptr, FILE_BEGIN) &&
             SetEndOfFile(as_handle(handle_));
   wrote();
@@ -138,18 +146,24 @@ bool File::truncate(std::uint64_t size) {
 
 bool File::flush() {
   if (g_flush_observer) g_flush_observer();
+  ++g_calls.other;
   return FlushFileBuffers(as_handle(handle_)) != 0;
 }
 
 bool File::lock(std::uint64_t offset, std::uint64_t length, bool exclusive) {
   OVERLAPPED ov = at(offset);
+  ++g_calls.locks;
   DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
-  return LockFileEx(as_handle(handle_), flags, 0, static_cast<DWORD>(length & 0xFFFFFFFFu),
-                    static_cast<DWORD>(length >> 32), &ov) != 0;
+  if (!LockFileEx(as_handle(handle_), flags, 0, static_cast<DWORD>(length & 0xFFFFFFFFu),
+                  static_cast<DWORD>(length >> 32), &ov))
+    return false;
+  if (g_lock_observer) g_lock_observer(offset, length);
+  return true;
 }
 
 bool File::unlock(std::uint64_t offset, std::uint64_t length) {
   OVERLAPPED ov = at(offset);
+  ++g_calls.locks;
   return UnlockFileEx(as_handle(handle_), 0, static_cast<DWORD>(length & 0xFFFFFFFFu),
                       static_cast<DWORD>(length >> 32), &ov) != 0;
 }
@@ -172,6 +186,7 @@ std::vector<std::string> list_files(const std::string& folder, const std::string
   if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/') pattern += '\\';
   pattern += "*" + suffix;
   WIN32_FIND_DATAA found;
+  g_calls.other += 3;
   HANDLE h = FindFirstFileA(pattern.c_str(), &found);
   if (h == INVALID_HANDLE_VALUE) return names;
   do {
@@ -201,6 +216,9 @@ WriteObserver set_flush_observer(WriteObserver observer) {
 WriteObserver set_folder_sync_observer(WriteObserver observer) {
   return std::exchange(g_folder_sync_observer, observer);
 }
+LockObserver set_lock_observer(LockObserver observer) { return std::exchange(g_lock_observer, observer); }
+
+const CallCounts& call_counts() { return g_calls; }
 
 void terminate_now(int code) {
   TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
@@ -208,6 +226,7 @@ void terminate_now(int code) {
 }
 
 bool exists(const std::string& path) {
+  ++g_calls.other;
   DWORD attributes = GetFileAttributesA(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }

@@ -9,15 +9,19 @@
 // 2. The journal is written under a writing name (.JNT), with the owner's lock byte of the
 //    journal file (journal::kOwnerLock, past every table lock offset) taken first; flushed; then
 //    renamed to .JNL and, on POSIX, the folder synced. So a .JNL's owner is alive exactly while
-//    that byte is locked. Every other folder of a changed table gets a mark (.JNL naming the
-//    journal and that folder's tables), written the same way.
+//    that byte is locked. Others test it by taking it for a moment, each under the journal's
+//    probe byte (journal::kProbeLock): the owner's byte found taken by a holder of the probe byte
+//    is the owner's, never another tester's. Every other folder of a changed table gets a mark
+//    (.JNL naming the journal and that folder's tables), written the same way.
 // 3. Then the tables are written and flushed; then the journal is emptied and removed, then the
 //    marks; then the locks go.
 // 4. The hot-journal rule: whoever is granted a record, header or file lock of a table, an index
 //    lock after waiting for it (or an index write lock after another program changed the
 //    index), begins or commits a transaction, or opens a table, first looks for .JNL files of
 //    the table's folder whose owner's byte is free and that name the table, rolls each back, and
-//    then reads what it locked. While one stays, the lock is refused (and let go).
+//    then reads what it locked. While one stays, the lock is refused (and let go). The lock of
+//    the record an append adds past the count is granted under the header lock, whose look
+//    stands for it: no commit writes past the count without the header lock.
 // 5. A rollback takes the journal's recovery byte (journal::kRecoveryLock) first: a program that
 //    finds it taken waits for that recovery to end (the journal emptied) instead of reading the
 //    half-restored tables. It then takes every lock of every table the journal names (waiting a

@@ -272,7 +272,7 @@ bool Table::append_blank() {
   // area's lock already.)
   const std::uint32_t next = files_->refresh_count() + 1;
   if (shared_ && !locks_.count(next)) {
-    if (!files_->lock_record(next)) return false;
+    if (!files_->lock_appended_record(next)) return false;
     locks_.insert(next);
   }
   std::uint32_t recno = files_->append(blank.data());

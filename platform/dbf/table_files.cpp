@@ -108,7 +108,7 @@ void TableFiles::write(std::uint32_t recno, const std::uint8_t* buffer) {
 }
 
 std::uint32_t TableFiles::append(const std::uint8_t* buffer) {
-  if (!transaction) return dbf.append_record(buffer);
+  if (!transaction) return dbf.append_records(buffer, 1);
   if (appended == 0) base_count = dbf.refresh_count();
   std::uint32_t recno = base_count + ++appended;
   pending[recno].assign(buffer, buffer + dbf.record_size());
@@ -123,7 +123,15 @@ std::uint32_t TableFiles::refresh_count() {
   return transaction && appended ? base_count + appended : dbf.refresh_count();
 }
 
-bool TableFiles::lock_record(std::uint32_t recno) {
+bool TableFiles::lock_record(std::uint32_t recno) { return lock_record(recno, true); }
+
+bool TableFiles::lock_appended_record(std::uint32_t recno) {
+  // No commit writes past the count without the header lock, which the program holds since the
+  // look that its grant made.
+  return lock_record(recno, !header_os_locked_ && !file_os_locked_);
+}
+
+bool TableFiles::lock_record(std::uint32_t recno, bool look) {
   if (!shared_) return true;
   auto held = record_holders_.find(recno);
   if (held != record_holders_.end()) {
@@ -134,7 +142,7 @@ bool TableFiles::lock_record(std::uint32_t recno) {
     if (!dbf.lock_record(recno)) return false;
     // Held before the journals are looked at: a rollback run now counts it as the program's.
     os_record_locks_.insert(recno);
-    if (!settle_journals()) {
+    if (look && !settle_journals()) {
       os_record_locks_.erase(recno);
       dbf.unlock_record(recno);
       return false;

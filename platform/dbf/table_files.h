@@ -59,6 +59,9 @@ class TableFiles {
   // and counted; the lock goes when its last holder releases it, inside a transaction only at
   // its end.
   bool lock_record(std::uint32_t recno);
+  // The lock of the record an append adds, past the count, under the header lock: the look for
+  // journals that the header lock's grant made stands for this one too.
+  bool lock_appended_record(std::uint32_t recno);
   void release_record(std::uint32_t recno);
   bool holds_record(std::uint32_t recno) const { return record_holders_.count(recno) != 0; }
   bool lock_file();
@@ -95,6 +98,8 @@ class TableFiles {
  private:
   explicit TableFiles(std::string identity) : identity_(std::move(identity)) {}
   void drop_file_lock();
+  // look: the journals are looked at once the lock is granted.
+  bool lock_record(std::uint32_t recno, bool look);
 
   std::string identity_;
   bool shared_ = true;

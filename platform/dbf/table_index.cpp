@@ -6,6 +6,7 @@
 #include <span>
 
 #include "platform/dbf/failure.h"
+#include "platform/dbf/key_sort.h"
 #include "platform/dbf/keys.h"
 #include "platform/dbf/table_files.h"
 #include "platform/dbf/table_parts.h"
@@ -134,15 +135,15 @@ void Table::apply_key_changes(const std::vector<KeyChange>& changes, std::uint32
   }
 }
 
-std::vector<Table::TagKeys> Table::collect_keys(std::span<const Order> orders, Rebuild which) {
-  std::vector<TagKeys> keys(orders.size());
+std::vector<std::unique_ptr<KeySorter>> Table::collect_keys(std::span<const Order> orders, Rebuild which,
+                                                            const std::string& scratch) {
+  std::vector<std::unique_ptr<KeySorter>> keys;
+  const std::size_t bound = sort_bound() / std::max<std::size_t>(1, orders.size());
+  for (std::size_t i = 0; i < orders.size(); ++i)
+    keys.push_back(std::make_unique<KeySorter>(orders[i].tag.key_len, orders[i].tag.unique,
+                                               scratch + ".S" + std::to_string(i + 1), bound));
   if (which == Rebuild::Empty) return keys;
   std::uint32_t count = files_->refresh_count();
-  for (std::size_t i = 0; i < orders.size(); ++i) {
-    // Room for every record up front: the references point into the bytes.
-    keys[i].bytes.reserve(std::size_t(count) * std::size_t(orders[i].tag.key_len));
-    keys[i].sorted.reserve(count);
-  }
   // The records in blocks of about 64 KB, every tag's key evaluated in the same pass.
   const std::size_t size = record_.size();
   const std::uint32_t per_block = std::uint32_t(std::max<std::size_t>(1, 65536 / size));
@@ -156,27 +157,8 @@ std::vector<Table::TagKeys> Table::collect_keys(std::span<const Order> orders, R
       const std::uint8_t* record = block.data() + std::size_t(j) * size;
       if (which == Rebuild::Packed && record[0] == '*') continue;
       ++number;
-      for (std::size_t i = 0; i < orders.size(); ++i) {
-        if (!key_of(orders[i], record, first + j, key)) continue;
-        TagKeys& t = keys[i];
-        const char* at = t.bytes.data() + t.bytes.size();
-        t.bytes.insert(t.bytes.end(), key.begin(), key.end());
-        t.sorted.push_back({at, number});
-      }
-    }
-  }
-  for (std::size_t i = 0; i < orders.size(); ++i) {
-    std::size_t len = std::size_t(orders[i].tag.key_len);
-    std::vector<KeyRef>& sorted = keys[i].sorted;
-    std::sort(sorted.begin(), sorted.end(), [len](const KeyRef& a, const KeyRef& b) {
-      const int c = compare_key_bytes(a.key, b.key, len);
-      return c ? c < 0 : a.recno < b.recno;
-    });
-    if (orders[i].tag.unique) {
-      auto last = std::unique(sorted.begin(), sorted.end(), [len](const KeyRef& a, const KeyRef& b) {
-        return compare_key_bytes(a.key, b.key, len) == 0;
-      });
-      sorted.erase(last, sorted.end());
+      for (std::size_t i = 0; i < orders.size(); ++i)
+        if (key_of(orders[i], record, first + j, key)) keys[i]->add(key.data(), number);
     }
   }
   return keys;
@@ -215,7 +197,7 @@ void Table::create_tag(const std::string& name0, const std::string& key, const s
   }
   IndexScope scope(&files_->cdx, true);
   if (!scope.held()) fail(xb::EG_LOCK, "ORDCREATE", files_->cdx.path(), "Index stays locked");
-  files_->cdx.add_tag(o.tag, collect_keys(std::span<const Order>(&o, 1), Rebuild::All)[0].sorted);
+  files_->cdx.add_tag(o.tag, *collect_keys(std::span<const Order>(&o, 1), Rebuild::All, files_->cdx.path())[0]);
   reload_orders();
 }
 
@@ -239,10 +221,10 @@ std::string Table::build_new_index(Rebuild which) {
     fresh.open(built, true, true);
     {
       IndexScope scope(&fresh, true);  // a file of its own: nobody else can hold it
-      std::vector<TagKeys> keys = collect_keys(orders_, which);
+      std::vector<std::unique_ptr<KeySorter>> keys = collect_keys(orders_, which, built);
       for (std::size_t i = 0; i < orders_.size(); ++i) {
-        fresh.add_tag(orders_[i].tag, keys[i].sorted);
-        keys[i] = {};  // built: its keys are not needed any more
+        fresh.add_tag(orders_[i].tag, *keys[i]);
+        keys[i].reset();  // built: its keys and runs are not needed any more
       }
     }
     fresh.close();

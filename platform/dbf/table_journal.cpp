@@ -282,8 +282,14 @@ void Workspace::commit_transaction() {
         // numbered.
         if (f->dbf.refresh_count() != f->base_count)
           corrupt(f->dbf.path(), "record count changed under the append lock");
-        for (std::uint32_t r = f->base_count + 1; r <= f->base_count + f->appended; ++r)
-          f->dbf.append_record(f->pending.at(r).data());
+        // One write for all of them.
+        std::vector<std::uint8_t> records;
+        records.reserve(std::size_t(f->appended) * std::size_t(f->dbf.record_size()));
+        for (std::uint32_t r = f->base_count + 1; r <= f->base_count + f->appended; ++r) {
+          const std::vector<std::uint8_t>& record = f->pending.at(r);
+          records.insert(records.end(), record.begin(), record.end());
+        }
+        f->dbf.append_records(records.data(), f->appended);
       }
       f->cdx.write_held();
     }

@@ -99,7 +99,7 @@ class Table::Cursor {
       if (!within.empty() && e_.key.compare(0, within.size(), within) != 0) return Landing::Outside;
       if (counting_ && !xb::settings().deleted) return Landing::Visible;
       position_on();
-      if (!hidden(e_.recno)) return Landing::Visible;
+      if (!hidden(e_.recno) && in_scope_now()) return Landing::Visible;
     }
     return Landing::End;
   }
@@ -112,6 +112,21 @@ class Table::Cursor {
   bool hidden(std::uint32_t recno) {
     if (recno != t_.recno_ || t_.eof_ || t_.dirty_) t_.load(recno);
     return xb::settings().deleted && t_.record_[0] == '*';
+  }
+
+  // Whether the record the walk stands on still carries a key inside the scope. Another
+  // program may have written the record and not yet its index (some engines change the index
+  // after the record, without its lock): an entry whose record has left the scope is passed
+  // as if it were gone. A key that cannot be evaluated leaves the record to the walk, as before.
+  bool in_scope_now() {
+    if (!t_.top_.set && !t_.bottom_.set) return true;
+    std::string key;
+    try {
+      if (!t_.key_of(*o_, t_.record_.data(), e_.recno, key)) return false;
+    } catch (const xb::Error&) {
+      return true;
+    }
+    return t_.in_scope(*o_, key);
   }
 
   bool step(bool forward) {

@@ -27,6 +27,7 @@ inline constexpr char kDriverName[] = "DBFCDX";
 
 class Workspace;
 class TableFiles;
+class KeySorter;
 
 // How a table is opened.
 struct OpenOptions {
@@ -220,14 +221,10 @@ class Table {
   void refuse_in_transaction(const char* operation);
   // Which records a rebuilt index holds: all, those a pack keeps (numbered as after it), none.
   enum class Rebuild { All, Packed, Empty };
-  // The keys of a rebuilt tag, sorted: key bytes packed one after the other, and the sorted
-  // references into them.
-  struct TagKeys {
-    std::vector<char> bytes;
-    std::vector<KeyRef> sorted;
-  };
-  // The keys of each order, from one pass over the records.
-  std::vector<TagKeys> collect_keys(std::span<const Order> orders, Rebuild which);
+  // The keys of each order, from one pass over the records, sorted within the bound of memory
+  // of a rebuild; their runs go to scratch files named from scratch.
+  std::vector<std::unique_ptr<KeySorter>> collect_keys(std::span<const Order> orders, Rebuild which,
+                                                       const std::string& scratch);
   // A complete new index beside the old one; its path.
   std::string build_new_index(Rebuild which);
   void replace_index(const std::string& built);

@@ -8,6 +8,7 @@
 
 #include "platform/dbf/cdx_file.h"
 #include "platform/dbf/dbf_file.h"
+#include "platform/dbf/key_sort.h"
 #include "platform/dbf/keys.h"
 #include "platform/dbf/os.h"
 #include "platform/xbase/dates.h"
@@ -823,6 +824,47 @@ TEST_F(TableTest, AFailedRebuildLeavesTheOldIndex) {
   }
 }
 
+// A rebuild whose keys pass the bound of memory sorts them in runs and merges them: the index
+// it writes is the one a sort in memory writes, byte for byte, with equal keys, a descending
+// tag, a unique tag and a condition; so is a tag made on its own.
+TEST_F(TableTest, ARebuildInRunsWritesTheIndexOfASortInMemory) {
+  ws_.use(path_, opening(false));
+  dbf::Table& t = ws_.current();
+  std::mt19937 rng(3);
+  for (int i = 0; i < 3000; ++i)
+    add(t, "C" + std::to_string(rng() % 40), 2020 + int(rng() % 4), 1 + int(rng() % 12),
+        1 + int(rng() % 28), double(int(rng() % 20000) - 10000) / 100.0, int(rng() % 3));
+  t.create_tag("CTA", "NEGOCIO + CUENTA + DTOS(FECHA)");
+  t.create_tag("MONTO", "MONTO");
+  t.create_tag("FECHAD", "DTOS(FECHA)", "", true);
+  t.create_tag("CTAU", "CUENTA", "", false, true);
+  t.create_tag("TIPO1", "CUENTA", "TIPO == 1");
+  const std::string cdx = path_.substr(0, path_.size() - 3) + "CDX";
+  auto rebuilt = [&](std::size_t bound) {
+    dbf::SortBoundScope scope(bound);
+    t.reindex();
+    return dbftest::read_all(cdx);
+  };
+  const std::string in_memory = rebuilt(std::size_t(64) << 20);
+  const std::string in_runs = rebuilt(2048);
+  EXPECT_EQ(in_runs.size(), in_memory.size());
+  EXPECT_TRUE(in_runs == in_memory) << "the two rebuilds differ";
+  {
+    dbf::SortBoundScope scope(2048);
+    t.create_tag("CTA2", "NEGOCIO + CUENTA + DTOS(FECHA)");
+  }
+  ASSERT_TRUE(t.set_order("CTA"));
+  const std::vector<std::uint32_t> made_in_memory = walk(t);
+  ASSERT_TRUE(t.set_order("CTA2"));
+  EXPECT_EQ(walk(t), made_in_memory) << "a tag made on its own in runs";
+  ws_.close_all();
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"LIBRO.CDX", "LIBRO.DBF", "LIBRO.FPT"})) << "no scratch file stays";
+}
+
 // Dropping a structural index takes the file and the header's mark, so that the table opens
 // without it; a table without the mark, or no table at all, only loses the index file.
 TEST_F(TableTest, DroppingTheStructuralIndexLeavesATableThatOpens) {
@@ -950,3 +992,54 @@ TEST_F(TableTest, AppendsThatCannotCompleteAddNothing) {
 }
 
 }  // namespace
+
+// Another engine writes a changed record before it changes the index: until it does, the index
+// still holds the record's old key. A walk over a scope passes a record whose key on disk has
+// left the scope, as if its entry were gone, in either direction and at either end; a record
+// whose new key is still inside the scope stays in the walk.
+TEST_F(TableTest, AScopeWalkPassesARecordWhoseKeyLeftTheScopeBeforeItsIndexEntry) {
+  ws_.use(path_, opening(true));
+  dbf::Table& t = ws_.current();
+  accounts_with_tag(t, {"A", "B1", "B2", "B3", "C"});
+  ws_.close_all();
+  const std::string head = dbftest::read_all(path_);
+  const std::size_t header = std::uint8_t(head[8]) | std::size_t(std::uint8_t(head[9])) << 8;
+  const std::size_t size = std::uint8_t(head[10]) | std::size_t(std::uint8_t(head[11])) << 8;
+  struct Case {
+    const char* what;
+    std::uint32_t rewritten;  // the record written on disk behind the index
+    const char* cuenta;       // its new account
+    std::vector<std::uint32_t> forward;
+  } cases[] = {
+      {"key left the scope in the middle", 3, "X", {2, 4}},
+      {"first key of the scope left it", 2, "A", {3, 4}},
+      {"last key of the scope left it", 4, "Z", {2, 3}},
+      {"new key still inside the scope", 3, "B9", {2, 3, 4}},
+      {"every key of the scope left it", 0, "Q", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      dbf::os::File table;
+      ASSERT_EQ(table.open(path_, true, false), 0);
+      std::string cuenta = c.cuenta;
+      cuenta.resize(6, ' ');
+      const std::size_t at = std::size_t(dbftest::book_structure()[0].len) + 1;  // CUENTA
+      for (std::uint32_t r : c.rewritten ? std::vector<std::uint32_t>{c.rewritten} : std::vector<std::uint32_t>{2, 3, 4})
+        ASSERT_TRUE(table.write_at(header + (r - 1) * size + at, cuenta.data(), cuenta.size()));
+    }
+    ws_.use(path_, opening(true));
+    dbf::Table& u = ws_.current();
+    u.set_order("CTA");
+    u.set_scope_top(xb::Value("B"));
+    u.set_scope_bottom(xb::Value("B"));
+    std::vector<std::uint32_t> forward, backward;
+    for (u.go_top(); !u.eof(); u.skip()) forward.push_back(u.recno());
+    for (u.go_bottom(); !u.bof(); u.skip(-1)) backward.push_back(u.recno());
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(forward, c.forward);
+    EXPECT_EQ(backward, c.forward);
+    ws_.close_all();
+    dbftest::write_all(path_, head);  // the records as the index says, for the next case
+  }
+}

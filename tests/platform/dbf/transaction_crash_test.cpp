@@ -145,6 +145,36 @@ TEST_F(TransactionCrashTest, TheLockThatRollsADeadCommitBackStaysHeld) {
   }
 }
 
+// Every program that looks for dead commits tests a journal's owner byte by taking it for a
+// moment. A workstation whose look meets that moment must not take the dead commit for a live
+// one: it would post on the dead commit's number, and the next look of its transaction would roll
+// the dead commit back under it, leaving a gap in the numbers. The other program stops with the
+// byte held and ends once the series is locked.
+TEST_F(TransactionCrashTest, ALookThatMeetsAnotherProgramsLookStillFindsTheDeadCommit) {
+  std::string folder = fresh("sonda");
+  ASSERT_EQ(Worker({"post", folder, std::to_string(writes_ - 1)}).wait(), 9);
+  ASSERT_TRUE(journal_left(folder));
+  std::string probing = folder + "/probing";
+  auto prober = std::make_unique<Worker>(std::vector<std::string>{"probe", folder, probing});
+  wait_for(probing, *prober);
+  ASSERT_TRUE(fs::exists(probing));
+  dbf::Workspace ws;
+  int number = 0;
+  try {
+    number = postingfix::post(ws, folder, [&] { prober.reset(); });
+  } catch (const std::exception&) {
+    // Refused while the other look was under way: tried again after it.
+    postingfix::give_up(ws);
+    prober.reset();
+    number = postingfix::post(ws, folder);
+  }
+  EXPECT_EQ(number, 5);  // the dead commit undone, its number given again
+  std::vector<int> numbers;
+  EXPECT_EQ(postingfix::check_postings(folder, numbers), "");
+  EXPECT_EQ(numbers, std::vector<int>{5});
+  EXPECT_FALSE(journal_left(folder));
+}
+
 // A journal that names a record another program holds stays for a later try, whole: the tables
 // it does not name stay usable, and those it names are not half put back.
 TEST_F(TransactionCrashTest, AJournalNamingALockedRecordLeavesTheOtherTablesUsable) {

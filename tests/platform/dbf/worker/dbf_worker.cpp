@@ -26,6 +26,10 @@
 //                                                    back and tried again; appends the number
 //                                                    of every posting whose commit returned to
 //                                                    <ack>
+//   dbf_worker probe <folder> <probing>              looks for the folder's dead commits and
+//                                                    stops for good the moment its test of a
+//                                                    journal's owner holds that byte; makes
+//                                                    <probing> then
 //   dbf_worker holdlock <table> <recno> <held>       holds the record's lock bytes as another
 //                                                    engine would, makes <held>, and waits to
 //                                                    be killed
@@ -34,6 +38,7 @@
 #include <string>
 
 #include "platform/dbf/dbf_file.h"
+#include "platform/dbf/journal.h"
 #include "platform/dbf/os.h"
 #include "platform/dbf/workarea.h"
 #include "tests/platform/dbf/posting_fixture.h"
@@ -67,6 +72,15 @@ long g_die_after = 0;
 
 void count_write() {
   if (++g_writes == g_die_after) dbf::os::terminate_now(9);
+}
+
+// Where a probe that stops says so.
+std::string g_probing;
+
+void stop_at_owner_byte(std::uint64_t offset, std::uint64_t length) {
+  if (offset != dbf::journal::kOwnerLock || length != 1) return;
+  make_file(g_probing);
+  for (;;) dbf::os::sleep_ms(1000);
 }
 
 }  // namespace
@@ -140,6 +154,12 @@ int main(int argc, char** argv) {
         int number = post_retrying(ws, argv[2], 1);
         make_file(argv[3], std::to_string(number) + "\n");
       }
+    }
+    if (mode == "probe" && argc > 3) {
+      g_probing = argv[3];
+      dbf::os::set_lock_observer(stop_at_owner_byte);
+      dbf::recover_journals(argv[2]);
+      return 0;
     }
     if (mode == "holdlock" && argc > 4) {
       dbf::os::File file;
