@@ -3,6 +3,7 @@
 #include <tuple>
 #include <utility>
 
+#include "app/masters/account_links.h"
 #include "app/masters/edit_dialog.h"
 #include "core/data/company.h"
 #include "core/data/date_time.h"
@@ -303,7 +304,7 @@ bool PROVEE::SAVE(const Form& form, std::uint32_t recno) {
 }
 
 bool PROVEE::edit(std::uint32_t recno) {
-  const std::vector<ComboEntry> links = inventory_links(company());
+  std::vector<ComboEntry> links = inventory_links(company());
   const std::vector<ComboEntry> payables = entries_of("CLAS_CXP", "", "", company());
   const std::optional<std::string> series = code_series();
   const std::optional<Form> shown = recno ? std::optional(form_of(recno)) : std::nullopt;
@@ -334,6 +335,14 @@ bool PROVEE::edit(std::uint32_t recno) {
           if (const auto chosen = chosen_code(GetDlgItem(h, control), *entries)) f.choice[field] = *chosen;
         if (series && !recno) f.text["CODIGO"] = "";
         return SAVE(f, recno);
+      },
+      [&](HWND h, int id, int) {
+        if (id != kCreateLink) return;
+        const std::optional<std::string> code = E_LIGA(h, company(), kInventoryLinks);
+        if (!code) return;
+        links = inventory_links(company());
+        fill_combo(GetDlgItem(h, kLink), links);
+        select_combo_code(GetDlgItem(h, kLink), links, *code);
       }});
 }
 
