@@ -57,8 +57,12 @@ void fill_combo(HWND combo, const std::vector<ComboEntry>& entries) {
 }
 
 std::string combo_code(HWND combo, const std::vector<ComboEntry>& entries) {
+  return chosen_code(combo, entries).value_or("");
+}
+
+std::optional<std::string> chosen_code(HWND combo, const std::vector<ComboEntry>& entries) {
   const LRESULT at = SendMessageA(combo, CB_GETCURSEL, 0, 0);
-  if (at < 0 || std::size_t(at) >= entries.size()) return "";
+  if (at < 0 || std::size_t(at) >= entries.size()) return std::nullopt;
   return entries[std::size_t(at)].code;
 }
 

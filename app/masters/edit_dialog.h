@@ -4,6 +4,7 @@
 // entry keeps the dialog open with what was typed); "Cancelar" ends it without saving.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ std::vector<ComboEntry> combo_entries(const char* table, const char* order, cons
 void fill_combo(HWND combo, const std::vector<ComboEntry>& entries);
 // The code of the selected entry, "" when none is selected.
 std::string combo_code(HWND combo, const std::vector<ComboEntry>& entries);
+// The same, nothing when none is selected (an entry whose code is blank is a choice).
+std::optional<std::string> chosen_code(HWND combo, const std::vector<ComboEntry>& entries);
 // Selects the entry of `code` (trailing blanks ignored); none when no entry has it.
 void select_combo_code(HWND combo, const std::vector<ComboEntry>& entries, const std::string& code);
 

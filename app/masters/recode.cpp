@@ -32,9 +32,28 @@ std::string& table_at_work() {
   return name;
 }
 
+void change_row(const RecodeStep& step, const data::ScopedTable& opened) {
+  dbf::Table& t = opened->table();
+  const data::RecordLock lock(opened);
+  if (step.action == RowAction::Delete) {
+    t.delete_record();
+  } else {
+    for (const FieldCode& f : step.write) t.put(f.field, xb::Value(padded(t, f)));
+  }
+}
+
+// A table without an order of the key: every row in record order, the key's fields matched as
+// the others are. A changed row stays where it is.
+void scan_step(const RecodeStep& step, const data::ScopedTable& opened) {
+  dbf::Table& t = opened->table();
+  for (t.go_top(); !t.eof(); t.skip(1))
+    if (holds(t, step.key) && holds(t, step.match)) change_row(step, opened);
+}
+
 void run_step(const RecodeStep& step) {
   table_at_work() = step.table;
   data::ScopedTable opened(USE(nullptr, step.table, step.order));
+  if (step.order.empty()) return scan_step(step, opened);
   dbf::Table& t = opened->table();
   const std::string key = padded_key(t, step.key);
   if (!t.seek(xb::Value(key))) return;
@@ -47,14 +66,7 @@ void run_step(const RecodeStep& step) {
     t.skip(1);
     const std::optional<std::uint32_t> next = t.eof() ? std::nullopt : std::optional(t.recno());
     t.go_to(row);
-    {
-      const data::RecordLock lock(opened);
-      if (step.action == RowAction::Delete) {
-        t.delete_record();
-      } else {
-        for (const FieldCode& f : step.write) t.put(f.field, xb::Value(padded(t, f)));
-      }
-    }
+    change_row(step, opened);
     if (!next) return;
     t.go_to(*next);
   }

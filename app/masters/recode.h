@@ -11,6 +11,8 @@
 //   - a step's scan seeks its key and runs while the order's key begins with it; before a row
 //     is changed the scan takes note of the next record, and goes on from there, because the
 //     changed row leaves the key;
+//   - a step without an order walks every row of its table in record order (the tables that
+//     have no order of the key), its key's fields matched as the others are;
 //   - the progress callback hears each step's line before its rows, so a wait window shows one
 //     line per table.
 // Nothing here needs a window: the windows run it under their wait window.
@@ -34,7 +36,7 @@ enum class RowAction { Rewrite, Delete };
 
 struct RecodeStep {
   std::string table;               // the shared table (ENC_CHEQ)
-  std::string order;               // the order sought and scanned (ENC_CHE8)
+  std::string order;               // the order sought and scanned (ENC_CHE8); "" every row
   std::vector<FieldCode> key;      // the order's leading fields, in its key's sequence
   std::vector<FieldCode> match;    // further fields a row must hold to be changed
   std::vector<FieldCode> write;    // Rewrite: the fields written with their new codes

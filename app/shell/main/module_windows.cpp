@@ -10,6 +10,7 @@
 #include "app/masters/currencies.h"
 #include "app/masters/rate_window.h"
 #include "app/masters/series.h"
+#include "app/masters/suppliers.h"
 #include "app/shell/menu_bar.h"
 #include "app/shell/principal.h"
 
@@ -35,6 +36,7 @@ void wire_module_windows() {
       {"DEF_MOV", opener(masters::open_DEF_MOV)},     {"HECHOPOR", opener(masters::open_HECHOPOR)},
       {"FLUJOS", opener(masters::open_FLUJOS)},       {"D_GR_CUB", opener(masters::open_D_GR_CUB)},
       {"D_GR_COB", opener(masters::open_D_GR_COB)},
+      {"PROVEE", opener(masters::open_PROVEE)},
   };
   for (const auto& [action, open] : windows) wired.push_back(std::make_unique<shell::OpenerScope>(action, open));
 }

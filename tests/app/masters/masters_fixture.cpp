@@ -13,7 +13,12 @@ std::vector<std::string> master_tables() {
           "PDET_CHE", "PDET_CH2", "ENC_LIB",  "DET_LIB",  "DET_LIB2", "DET_LIB3", "DET_LIB4",
           "PENC_LI",  "PDET_LI",  "PDET_LI2", "ENC_CONC", "DET_CONC", "CON_HLIB", "HECHOPOR",
           "FLUJOS",   "DET_CPG",  "CONCEPT5", "F_CHEQUE", "GR_C_LIB", "GR_CONC5", "SERIALES",
-          "LIGAS",    "PREDET_P", "CUENTAS",  "DET_CC",   "DET_PAR2", "EJES"};
+          "LIGAS",    "PREDET_P", "CUENTAS",  "DET_CC",   "DET_PAR2", "EJES",
+          // the suppliers, the tables their code reaches, and the account links
+          "PROVEE",   "RECOD_PB", "F_PAGAR",  "CLAS_CXP", "ENC_PMVE", "CONCEPT9", "CONCEPTR",
+          "CONC_COM", "DEF_ART",  "ENC_ACT",  "ENC_COM",  "ENC_CXP2", "ENC_DIFE", "ENC_PPMV",
+          "F_PLAN",   "H_F_PLA",  "GASTOS_I", "PENC_PMV", "XENC_AC",  "XENC_CHE", "XENC_DIF",
+          "F_FAC",    "D_COMPC",  "DET_LIGA", "C_ANALIZA", "CENTROS", "F_INV",    "TMP_LIGA"};
 }
 
 void MastersTest::SetUp() {
