@@ -1,0 +1,650 @@
+#include "app/cheques/cheque_posting.h"
+
+#include <cmath>
+#include <exception>
+
+#include "app/bankbook/movement_writer.h"
+#include "app/bankbook/running_balance.h"
+#include "app/masters/budget_check.h"
+#include "app/masters/conta_transaction.h"
+#include "core/data/company.h"
+#include "core/data/date_time.h"
+#include "core/data/key_prefix.h"
+#include "core/data/locks.h"
+#include "core/data/periods.h"
+#include "core/data/rates.h"
+#include "core/data/serial_format.h"
+#include "core/data/serials.h"
+#include "core/data/session.h"
+#include "core/data/transactions.h"
+#include "platform/xbase/dates.h"
+#include "platform/xbase/error.h"
+#include "platform/xbase/numbers.h"
+#include "platform/xbase/text.h"
+#include "platform/xbase/transform.h"
+
+namespace cheques {
+
+namespace {
+
+using data::MessageIcon;
+
+std::string pad15(std::string_view s) { return xb::padr(s, 15); }
+
+// The first line of a memo.
+std::string first_line(const std::string& memo) {
+  return memo.substr(0, memo.find_first_of("\r\n"));
+}
+
+bool has_account(const ChequeLine& l) { return !xb::alltrim(l.cuenta_con).empty(); }
+
+// The journal line's index request: a line's own index asks for a fresh one, as does a line the
+// form gave none (an index of 0 would be taken for the request of index 0).
+int journal_index(const ChequeLine& l) { return l.index_n != 0 ? l.index_n : -1; }
+
+// Cents of an amount, for comparisons that must not depend on how a total is shown.
+long long cents(double amount) { return std::llround(xb::round(amount, 2) * 100); }
+
+// A number field of the current record, 0 when the table has no such field.
+double number_or_zero(WDBTable& t, std::string_view field) {
+  return t.FieldPos(field) > 0 ? t.FieldGet(field).number_or(0) : 0;
+}
+
+// The table object a scope holds.
+WDBTable& object_of(const data::ScopedTable& table) { return *static_cast<const TableRef&>(table); }
+
+std::string row_text(int row) { return xb::alltrim(xb::transform(xb::Value(row), "99,999")); }
+
+// The fields a cheque header has in every family (issued, pending, recurring).
+void put_header(WDBTable& h, const ChequeDocument& doc, const std::string& number,
+                const std::string& hora, const std::string& payee) {
+  h.FieldPut("BANCO", xb::Value(doc.banco));
+  h.FieldPut("CUENTA", xb::Value(doc.cuenta));
+  h.FieldPut("CHEQUE", xb::Value(number));
+  h.FieldPut("FECHA", xb::Value(doc.fecha));
+  h.FieldPut("HORA", xb::Value(hora));
+  h.FieldPut("DESCRIP", xb::Value(doc.descrip));
+  h.FieldPut("MONTO", xb::Value(doc.monto));
+  h.FieldPut("HECHO_POR", xb::Value(doc.hecho_por));
+  h.FieldPut("PROVEEDOR", xb::Value(doc.proveedor));
+  h.FieldPut("CAMBIO", xb::Value(doc.cambio));
+  h.FieldPut("CAMBIO2", xb::Value(doc.cambio2));
+  h.FieldPut("NOM_PROVEE", xb::Value(payee));
+}
+
+// The cheque and the amounts and codes of a line, as its lines, flow splits and ledger details
+// hold them.
+void put_amounts(WDBTable& d, const ChequeDocument& doc, const std::string& number,
+                 const ChequeLine& l) {
+  d.FieldPut("NEGOCIO", xb::Value(XU_COMP));
+  d.FieldPut("BANCO", xb::Value(doc.banco));
+  d.FieldPut("CUENTA", xb::Value(doc.cuenta));
+  d.FieldPut("CHEQUE", xb::Value(number));
+  d.FieldPut("DEBITO", xb::Value(l.debito));
+  d.FieldPut("CREDITO", xb::Value(l.credito));
+  d.FieldPut("PARTIDA", xb::Value(l.partida));
+  d.FieldPut("EJE", xb::Value(l.eje));
+  d.FieldPut("FLUJO", xb::Value(l.flujo));
+}
+
+// The fields a cheque line has in every family; templates' lines carry no cost centre.
+void put_line(WDBTable& d, const ChequeDocument& doc, const std::string& number,
+              const ChequeLine& l, const std::string& comentario, bool cost_centre) {
+  put_amounts(d, doc, number, l);
+  d.FieldPut("MOVIMIENTO", xb::Value(l.movimiento));
+  d.FieldPut("CUENTA_CON", xb::Value(l.cuenta_con));
+  d.FieldPut("COMENTARIO", xb::Value(comentario));
+  d.FieldPut("INDEX_N", xb::Value(l.index_n));
+  if (cost_centre) d.FieldPut("C_COSTO", xb::Value(l.c_costo));
+}
+
+// The records under a key prefix, gathered first so that they can be rekeyed or deleted.
+std::vector<std::uint32_t> records_under(dbf::Table& t, const std::string& prefix) {
+  std::vector<std::uint32_t> out;
+  data::walk_key_prefix(t, prefix, [&] {
+    out.push_back(t.recno());
+    return true;
+  });
+  return out;
+}
+
+// A series the account names in `field` that does not exist.
+std::string missing_series_text(const std::string& field) {
+  return "No se encuentra definida la serie de números " + field + " de la cuenta";
+}
+
+}  // namespace
+
+// The tables the form keeps open for its life.
+struct ChequePosting::Tables {
+  data::ScopedTable negocios{USE(nullptr, "NEGOCIOS", "NEGOCIOS")};
+  data::ScopedTable f_cheque{USE(nullptr, "F_CHEQUE", "F_CHEQUE")};
+  data::ScopedTable entida{USE(nullptr, "ENTIDA", "ENTIDA")};
+  data::ScopedTable cuen_lib{USE(nullptr, "CUEN_LIB", "CUEN_LIB")};
+  data::ScopedTable cuen_lib2{USE(nullptr, "CUEN_LIB", "CUEN_LIB")};
+  data::ScopedTable provee{USE(nullptr, "PROVEE", "PROVEE")};
+  data::ScopedTable hechopor{USE(nullptr, "HECHOPOR", "HECHOPOR")};
+  data::ScopedTable concept5{USE(nullptr, "CONCEPT5", "CONCEPT5")};
+  data::ScopedTable ligas{USE(nullptr, "LIGAS", "LIGA4")};
+  data::ScopedTable cuentas{USE(nullptr, "CUENTAS", "CUENTAS")};
+  data::ScopedTable partidas{USE(nullptr, "PARTIDAS", "PARTIDA2")};
+  data::ScopedTable det_par2{USE(nullptr, "DET_PAR2", "DET_PAR22")};
+  data::ScopedTable flujos{USE(nullptr, "FLUJOS", "FLUJOS")};
+  data::ScopedTable det_cc{USE(nullptr, "DET_CC", "DET_CC2")};
+  data::ScopedTable enc_cheq{USE(nullptr, "ENC_CHEQ", "ENC_CHEQ")};
+  data::ScopedTable det_cheq{USE(nullptr, "DET_CHEQ", "DET_CHEQ1")};
+  data::ScopedTable det_che3{USE(nullptr, "DET_CHE3", "DET_CHE3")};
+  data::ScopedTable det_che4{USE(nullptr, "DET_CHE4", "DET_CHE4")};
+  data::ScopedTable penc_che{USE(nullptr, "PENC_CHE", "PENC_CHE")};
+  data::ScopedTable pdet_che{USE(nullptr, "PDET_CHE", "PDET_CHE")};
+  data::ScopedTable pdet_ch2{USE(nullptr, "PDET_CH2", "PDET_CH2")};
+  data::ScopedTable xenc_che{USE(nullptr, "XENC_CHE", "PENC_CHE")};
+  data::ScopedTable xdet_che{USE(nullptr, "XDET_CHE", "PDET_CHE")};
+  data::ScopedTable xdet_ch2{USE(nullptr, "XDET_CH2", "PDET_CH2")};
+  data::ScopedTable enc_lib{USE(nullptr, "ENC_LIB", "ENC_LIB")};
+  data::ScopedTable det_lib{USE(nullptr, "DET_LIB", "DET_LIB")};
+  data::ScopedTable det_lib3{USE(nullptr, "DET_LIB3", "DET_LIB3")};
+  data::ScopedTable det_lib4{USE(nullptr, "DET_LIB4", "DET_LIB4")};
+  data::ScopedTable mes_lib4{USE(nullptr, "MES_LIB4", "MES_LIB4")};
+  data::ScopedTable enc_as{USE(nullptr, "ENC_AS", "ENC_AS4")};
+  data::ScopedTable det_as{USE(nullptr, "DET_AS", "DET_AS5")};
+
+  bankbook::MovementTables bank_book() const {
+    return {concept5, cuen_lib, enc_lib, det_lib, det_lib3, det_lib4, mes_lib4};
+  }
+};
+
+// The pending cheques and the recurring templates are saved alike, each in its own tables.
+struct ChequePosting::PendingFamily {
+  TableRef header, lines, splits;
+  bool cost_centre;   // templates' lines carry none
+};
+
+ChequePosting::ChequePosting(ChequeForm form) : form_(std::move(form)) {
+  const data::KeepArea keep;
+  t_ = std::make_unique<Tables>();
+  t_->negocios->Seek(xb::Value(data::company_key()));
+  t_->f_cheque->Seek(xb::Value(data::company_key()));
+}
+
+ChequePosting::~ChequePosting() = default;
+
+void ChequePosting::refuse(const std::string& text, const std::string& title,
+                           std::optional<Field> focus) {
+  data::show_message({text, title, title == "Error" ? MessageIcon::Stop : MessageIcon::Warning});
+  if (focus && form_.focus) form_.focus(*focus);
+}
+
+std::string ChequePosting::payee_of(const ChequeDocument& doc) {
+  WDBTable& p = object_of(t_->provee);
+  const bool typed = p.Seek(xb::Value(data::company_key() + pad15(doc.proveedor))) &&
+                     p.FieldGet("LEE_NOM").number_or(0) == 1;
+  return typed ? doc.nom_provee : xb::rtrim(p.FieldGet("NOMBRE").text_or(""));
+}
+
+bool ChequePosting::seek_account(const std::string& banco, const std::string& cuenta) {
+  return t_->cuen_lib->Seek(xb::Value(data::company_key() + pad15(banco) + pad15(cuenta)));
+}
+
+bool ChequePosting::VALIDAR(ChequeDocument& doc) {
+  const data::KeepArea keep;
+  WDBTable& f = object_of(t_->f_cheque);
+  const bool enforce = f.FieldGet("OBLIGA_MES").number_or(0) == 1;
+  static const char* const kMonth = "El cheque a procesar se encuentra fuera del mes activo del módulo";
+  static const char* const kYear = "El cheque a procesar se encuentra fuera del año activo del módulo";
+  const std::pair<bool, const char*> periods[] = {
+      {!doc.fecha.empty() && xb::month(doc.fecha) != int(f.FieldGet("MES").number_or(0)), kMonth},
+      {!doc.fecha.empty() && xb::year(doc.fecha) != int(f.FieldGet("ANHO").number_or(0)), kYear},
+  };
+  for (const auto& [outside, text] : periods) {
+    if (!outside) continue;
+    if (enforce) {
+      refuse(text, "Error", Field::Date);
+      return false;
+    }
+    const data::Message question{std::string(text) + "\r¿Desea Procesarlo?", "Advertencia",
+                                 MessageIcon::Warning};
+    if (!form_.ask || !form_.ask(question)) return false;
+  }
+  if (doc.fecha.empty()) {
+    refuse("Falta digitar la fecha de emisión del documento", "Error", Field::Date);
+    return false;
+  }
+  if (bankbook::concept_type(t_->concept5, f.FieldGet("LIB_BANCO").text_or("")).has_value()) {
+    WDBTable& c = object_of(t_->concept5);  // stands on the concept of cheque issue
+    const long today = XDATE().day;
+    if (doc.fecha.day < today - long(c.FieldGet("R_INICIO").number_or(0)) ||
+        doc.fecha.day > today + long(c.FieldGet("R_FINAL").number_or(0))) {
+      refuse("La fecha digitada sobre pasa el rango definido por el concepto", "Error", Field::Date);
+      return false;
+    }
+  }
+  if (xb::alltrim(doc.banco).empty() ||
+      !t_->entida->Seek(xb::Value(data::company_key() + pad15(doc.banco)))) {
+    refuse("Verifique el código de Banco ", "Error", Field::Bank);
+    return false;
+  }
+  if (xb::alltrim(doc.cuenta).empty() || !seek_account(doc.banco, doc.cuenta)) {
+    refuse("Verifique el código de la Cuenta", "Error", Field::Account);
+    return false;
+  }
+  if (xb::alltrim(doc.proveedor).empty() ||
+      !t_->provee->Seek(xb::Value(data::company_key() + pad15(doc.proveedor)))) {
+    refuse("Verifique el código del Proveedor", "Error", Field::Supplier);
+    return false;
+  }
+  if (xb::alltrim(doc.hecho_por).empty() ||
+      !t_->hechopor->Seek(xb::Value(data::company_key() + xb::padr(doc.hecho_por, 2)))) {
+    refuse("Verifique el código del Campo Hecho por", "Error", Field::Typist);
+    return false;
+  }
+  if (doc.cambio == 0) {
+    refuse("El Tipo de Cambio no puede ser 0.  Se cambiará a 1", "Error", Field::Rate);
+    doc.cambio = 1;
+    return false;
+  }
+  if (t_->negocios->FieldGet("DOBLE_MON").number_or(0) == 1 && doc.cambio2 == 0) {
+    refuse("El Tipo de Cambio #2 no puede ser 0.  Se cambiará a 1", "Error", Field::Rate2);
+    doc.cambio2 = 1;
+    return false;
+  }
+  return true;
+}
+
+bool ChequePosting::CHECK_SUMAS(const ChequeDocument& doc, masters::CHK_PRES* budget) {
+  const data::KeepArea keep;
+  WDBTable& n = object_of(t_->negocios);
+  const std::string company = data::company_key();
+  const std::string year = xb::padr(n.FieldGet("A_PARTIDAS").text_or(""), 4);
+  const bool items = n.FieldGet("PARTIDA").number_or(0) == 1;
+  const bool flows = n.FieldGet("FLUJO").number_or(0) == 1;
+  const bool centres = n.FieldGet("C_COSTO").number_or(0) == 1;
+  const double rate = data::effective_rate(doc.cambio);
+  double debits = 0, credits = 0;
+  int row = 0;
+  for (const ChequeLine& l : doc.lines) {
+    ++row;
+    if (l.deleted || !has_account(l)) continue;
+    const std::string account = xb::alltrim(l.cuenta_con);
+    const std::string line = "Línea: " + row_text(row) + "\r";
+    WDBTable& c = object_of(t_->cuentas);
+    const bool known = c.Seek(xb::Value(company + pad15(l.cuenta_con)));
+    if (known && c.FieldGet("BLOQUEADO").number_or(0) == 1) {
+      refuse("La Cuenta Contable se encuentra bloqueada: " + account, "Error", Field::Grid);
+      return false;
+    }
+    if (items) {
+      const std::string item = xb::alltrim(l.partida);
+      if (!item.empty()) {
+        if (!t_->partidas->Seek(xb::Value(company + year + pad15(l.partida)))) {
+          refuse("Código de Partida Presupuestaria inexistente: \r" + line + "Código: " + item,
+                 "Error", Field::Grid);
+          return false;
+        }
+        const std::string axes = company + "1" + year + pad15(l.partida) + xb::space(15);
+        dbf::Table& a = t_->det_par2->table();
+        if (a.seek(xb::Value(axes), true) && data::key_starts_with(a, axes) &&
+            !a.seek(xb::Value(axes + xb::padr(l.eje, 4)))) {
+          refuse("Código de Eje inválido\rEsta cuenta exige definición de Partida y Eje\r" + line +
+                     "Cuenta: " + account,
+                 "Error", Field::Grid);
+          return false;
+        }
+      } else if (known && number_or_zero(c, "PARTIDA") == 1) {
+        refuse("Código de Partida Presupuestaria en blanco.\rEsta cuenta exige definición de "
+               "Partida.\r" + line + "Cuenta: " + account,
+               "Error", Field::Grid);
+        return false;
+      }
+    }
+    if (flows) {
+      const std::string flow = xb::alltrim(l.flujo);
+      if (flow.empty()) {
+        refuse("Código de Flujo de Caja en blanco.\r" + line + "Cuenta: " + account, "Error",
+               Field::Grid);
+        return false;
+      }
+      if (!t_->flujos->Seek(xb::Value(company + xb::padr(l.flujo, 4)))) {
+        refuse("Código de Flujo de Caja inexistente: \r" + line + "Código: " + flow, "Error",
+               Field::Grid);
+        return false;
+      }
+    }
+    if (centres) {
+      const std::string centre = xb::alltrim(l.c_costo);
+      if (!centre.empty() && !t_->det_cc->Seek(xb::Value(company + xb::padr(l.c_costo, 25)))) {
+        refuse("Código de Centro de Costo inexistente: \r" + line + "Código: " + centre, "Error",
+               Field::Grid);
+        return false;
+      }
+      if (centre.empty() && known && number_or_zero(c, "C_COSTO") == 1) {
+        refuse("Código de Centro de Costo en blanco.\rEsta cuenta exige definición de Costo de "
+               "Costo.\r" + line + "Cuenta: " + account,
+               "Error", Field::Grid);
+        return false;
+      }
+    }
+    if (budget) budget->ADD_CUENTA(l.debito, l.credito, l.cuenta_con, rate);
+    debits += l.debito;
+    credits += l.credito;
+  }
+  return cents(doc.monto) == cents(debits - credits);
+}
+
+double ChequePosting::REDONDEO(const ChequeDocument& doc, double rate) {
+  const data::KeepArea keep;
+  seek_account(doc.banco, doc.cuenta);
+  WDBTable& a = object_of(t_->cuen_lib);
+  double debits = 0, credits = 0;
+  // A link whose TIPO is 1 takes its amount as a debit, any other as a credit.
+  const auto to_link_side = [&](std::string_view link_field, double amount) {
+    const bool debit =
+        t_->ligas->Seek(xb::Value(data::company_key() + pad15(a.FieldGet(link_field).text_or("")))) &&
+        t_->ligas->FieldGet("TIPO").number_or(0) == 1;
+    (debit ? debits : credits) += amount;
+  };
+  const bool doble = a.FieldGet("DOBLE_CONT").number_or(0) == 1;
+  if (doble) {
+    to_link_side("ASIENTO1", xb::round(doc.monto * rate - doc.monto, 2));
+    to_link_side("ASIENTO3", xb::round(doc.monto, 2));
+  } else {
+    to_link_side("ASIENTO1", xb::round(doc.monto, 2));
+  }
+  for (const ChequeLine& l : doc.lines) {
+    if (l.deleted || !has_account(l)) continue;
+    debits += xb::round(doble ? l.debito * rate : l.debito, 2);
+    credits += xb::round(doble ? l.credito * rate : l.credito, 2);
+  }
+  const double d = xb::round(debits - credits, 2);
+  return std::fabs(d) <= 1 ? d : 0;
+}
+
+std::optional<std::string> ChequePosting::PROCESS_ASIENTO(ChequeDocument& doc) {
+  if (doc.mode != Mode::New) return std::nullopt;
+  const data::KeepArea keep;
+  if (!VALIDAR(doc)) return std::nullopt;
+  seek_account(doc.banco, doc.cuenta);
+  WDBTable& a = object_of(t_->cuen_lib);
+  const bool detalle = xb::alltrim(a.FieldGet("DETALLE").text_or("")) == "S";
+
+  std::optional<masters::CHK_PRES> budget;
+  if (detalle) {
+    if (!CHECK_MAYORIZAR(nullptr, doc.fecha)) return std::nullopt;
+    if (t_->negocios->FieldGet("P_CHEQUES").number_or(0) == 1) {
+      budget.emplace(XU_COMP, doc.fecha, "CHEQUES");
+    }
+    if (!CHECK_SUMAS(doc, budget ? &*budget : nullptr)) {
+      refuse(kSumsDiffer, "Advertencia", std::nullopt);
+      return std::nullopt;
+    }
+    if (!CHECK_CONTA(nullptr, XU_COMP, doc.fecha)) {
+      refuse("El módulo contable ya se encuentra cerrado para este mes...", "Error", std::nullopt);
+      return std::nullopt;
+    }
+  }
+  seek_account(doc.banco, doc.cuenta);
+  const double saldo = a.FieldGet("SALDO").number_or(0);
+  if (saldo - doc.monto < 0 && saldo + a.FieldGet("SOBREGIRO").number_or(0) < doc.monto) {
+    refuse("El monto a girar es mayor al monto permitido por el banco", "Error", Field::Bank);
+    return std::nullopt;
+  }
+  const double rate = data::effective_rate(doc.cambio);
+  const double rate2 = data::effective_rate(doc.cambio2);
+  if (budget && budget->over_budget() && !(form_.approve_overrun && form_.approve_overrun(*budget))) {
+    return std::nullopt;
+  }
+  const std::string issue_series = xb::alltrim(a.FieldGet("SERIAL_IMP").text_or(""));
+  const std::string next =
+      issue_series.empty() ? data::no_serial : GET_CURRENTSERIAL(nullptr, XU_COMP, issue_series);
+  if (next == data::no_serial) {
+    refuse(missing_series_text("SERIAL_IMP"), "Error", Field::Account);
+    return std::nullopt;
+  }
+  const std::string cheque_key = data::company_key() + pad15(doc.banco) + pad15(doc.cuenta);
+  if (t_->enc_cheq->Seek(xb::Value(cheque_key + pad15(next)))) {
+    refuse(kChequeExists, "Error", std::nullopt);
+    return std::nullopt;
+  }
+
+  data::Transaction transaction;
+  if (!transaction.ok()) return std::nullopt;
+  std::string failure = kIssueFailed;
+  try {
+    const std::string number = bankbook::take_account_number(t_->cuen_lib, "SERIAL_IMP");
+    if (t_->enc_cheq->Seek(xb::Value(cheque_key + pad15(number)))) {
+      failure = kChequeExists;
+      throw xb::Break();
+    }
+    const double rounding = REDONDEO(doc, rate);
+    const bool doble = a.FieldGet("DOBLE_CONT").number_or(0) == 1;
+    const std::string moneda = a.FieldGet("MONEDA").text_or("");
+    const std::string moneda_con = t_->negocios->FieldGet("MONEDA_CON").text_or("");
+    const std::string payee = payee_of(doc);
+    const std::string comment = first_line(doc.descrip);
+
+    std::optional<CONTA_TRANSACTION> journal;
+    if (detalle) {
+      journal.emplace(t_->enc_as, t_->det_as, nullptr, t_->negocios, "04", doc.fecha, number);
+      const std::string legend =
+          t_->f_cheque->FieldGet("TIPO_LEYE").number_or(0) == 1
+              ? "Chk: " + pad15(number)
+              : xb::alltrim(payee) + " (Chk: " + xb::alltrim(number) + ")";
+      const std::string link1 = a.FieldGet("ASIENTO1").text_or("");
+      if (doble) {
+        journal->PROC_LIGA(link1, xb::round(doc.monto * rate, 2) - xb::round(doc.monto, 2) + rounding,
+                           moneda_con, 1, legend, false, std::nullopt, "", "", rate2);
+        journal->PROC_LIGA(a.FieldGet("ASIENTO3").text_or(""), xb::round(doc.monto, 2), moneda_con,
+                           1, legend, false, std::nullopt, "", "", rate2);
+      } else {
+        journal->PROC_LIGA(link1, xb::round(doc.monto + rounding, 2), moneda, rate, legend, false,
+                           std::nullopt, "", "", rate2);
+      }
+    }
+    {
+      const data::NewRecord added(t_->enc_cheq);
+      WDBTable& e = object_of(t_->enc_cheq);
+      e.FieldPut("NEGOCIO", xb::Value(XU_COMP));
+      put_header(e, doc, number, XTIME(), payee);
+      e.FieldPut("USUARIO", xb::Value(XUSER_ABREVIA));
+      e.FieldPut("NULO", xb::Value(" "));
+      e.FieldPut("ENTREGADO", xb::Value(0));
+    }
+    step(IssueStep::ChequeWritten);
+
+    std::vector<bankbook::MovementLine> movement_lines;
+    if (detalle) {
+      for (const ChequeLine& l : doc.lines) {
+        if (l.deleted || !has_account(l)) continue;
+        const std::string line_comment = xb::alltrim(l.comentario).empty() ? comment : l.comentario;
+        {
+          const data::NewRecord added(t_->det_cheq);
+          WDBTable& d = object_of(t_->det_cheq);
+          put_line(d, doc, number, l, line_comment, true);
+          d.FieldPut("DESCRIP", xb::Value(line_comment));
+        }
+        if (doble) {
+          journal->PROC_DET1(l.cuenta_con, xb::round(l.debito * rate, 2),
+                             xb::round(l.credito * rate, 2), moneda_con, 1, line_comment,
+                             journal_index(l), std::nullopt, l.partida, l.c_costo, payee, rate2,
+                             l.eje);
+        } else {
+          journal->PROC_DET1(l.cuenta_con, xb::round(l.debito, 2), xb::round(l.credito, 2),
+                             moneda, rate, line_comment, journal_index(l), std::nullopt, l.partida,
+                             l.c_costo, payee, rate2, l.eje);
+        }
+        for (const TableRef& table : {TableRef(t_->det_che3), TableRef(t_->det_che4)}) {
+          const data::NewRecord added(table);
+          WDBTable& f = *table;
+          put_amounts(f, doc, number, l);
+          f.FieldPut("C_COSTO", xb::Value(l.c_costo));
+          if (table == TableRef(t_->det_che4)) {
+            f.FieldPut("FECHA", xb::Value(doc.fecha));
+            f.FieldPut("CUENTA_CON", xb::Value(l.cuenta_con));
+          }
+        }
+        movement_lines.push_back({l.cuenta_con, l.debito, l.credito, "", line_comment, number,
+                                  l.partida, l.eje, l.flujo, l.c_costo, l.index_n});
+      }
+      journal->CLOSE_TRANSACTION();
+    }
+    step(IssueStep::JournalClosed);
+
+    seek_account(doc.banco, doc.cuenta);
+    bankbook::post_to_account_balance(t_->cuen_lib, bankbook::kWithdrawal, doc.monto);
+
+    const std::string concept_code = t_->f_cheque->FieldGet("LIB_BANCO").text_or("");
+    bankbook::concept_type(t_->concept5, concept_code);
+    WDBTable& c = object_of(t_->concept5);
+    const bool typed_rates = c.FieldGet("LEE_CAMBIO").number_or(0) == 1;
+    bankbook::Movement movement;
+    movement.banco = doc.banco;
+    movement.cuenta = doc.cuenta;
+    movement.fecha = doc.fecha;
+    movement.hora = XTIME();
+    movement.concepto = concept_code;
+    movement.descrip = xb::alltrim(xb::left(c.FieldGet("DESCRIP").text_or(""), 20)) + " #" +
+                       xb::alltrim(number) + " a:" + xb::left(payee, 25);
+    movement.documento = number;
+    movement.cheque = number;
+    movement.hecho_por = doc.hecho_por;
+    movement.monto = doc.monto;
+    movement.cambio = typed_rates ? doc.cambio : rate;
+    movement.cambio2 = typed_rates ? doc.cambio2 : rate2;
+    movement.month_rate = rate;
+    try {
+      bankbook::TRANSACCION(t_->bank_book(), movement, movement_lines);
+    } catch (const bankbook::NumberInUse&) {
+      failure = kChequeExists;
+      throw;
+    }
+    if (!transaction.commit()) {
+      refuse(kIssueFailed, "Error", std::nullopt);
+      return std::nullopt;
+    }
+    return number;
+  } catch (const bankbook::MissingSeries& missing) {
+    failure = missing_series_text(missing.field);
+  } catch (const bankbook::NumberInUse&) {
+  } catch (const xb::Break&) {
+  } catch (const std::exception&) {
+  }
+  // Everything as it was before the message is read.
+  transaction.rollback();
+  refuse(failure, "Error", std::nullopt);
+  return std::nullopt;
+}
+
+std::optional<std::string> ChequePosting::PROCESS_PEND(ChequeDocument& doc) {
+  return save_pending(doc, {t_->penc_che, t_->pdet_che, t_->pdet_ch2, true});
+}
+
+std::optional<std::string> ChequePosting::PROCESS_REGULAR(ChequeDocument& doc) {
+  return save_pending(doc, {t_->xenc_che, t_->xdet_che, t_->xdet_ch2, false});
+}
+
+std::optional<std::string> ChequePosting::save_pending(ChequeDocument& doc,
+                                                       const PendingFamily& family) {
+  const Mode own_mode = family.header == TableRef(t_->penc_che) ? Mode::Pending : Mode::Recurring;
+  if (doc.mode != Mode::New && doc.mode != own_mode) return std::nullopt;
+  const data::KeepArea keep;
+  if (!VALIDAR(doc)) return std::nullopt;
+  seek_account(doc.banco, doc.cuenta);
+  const bool detalle = xb::alltrim(t_->cuen_lib->FieldGet("DETALLE").text_or("")) == "S";
+  if (detalle && !CHECK_SUMAS(doc)) {
+    refuse(kSumsDiffer, "Advertencia", std::nullopt);
+    return std::nullopt;
+  }
+  const std::string company = data::company_key();
+  WDBTable& h = *family.header;
+  data::Transaction transaction;
+  if (!transaction.ok()) return std::nullopt;
+  std::string failure;
+  try {
+    std::string number;
+    std::optional<data::NewRecord> added;
+    std::optional<data::RecordLock> locked;
+    if (doc.mode == Mode::New) {
+      number = bankbook::take_account_number(t_->cuen_lib, "SERIAL");
+      if (h.Seek(xb::Value(company + pad15(doc.banco) + pad15(doc.cuenta) + pad15(number)))) {
+        failure = "El cheque ya se encuentra definido. Modifique el consecutivo.";
+        throw xb::Break();
+      }
+      added.emplace(family.header);
+      h.FieldPut("NEGOCIO", xb::Value(XU_COMP));
+    } else {
+      h.GoTo(doc.n_rec);
+      number = h.FieldGet("CHEQUE").text_or("");
+      const std::string old_bank = h.FieldGet("BANCO").text_or("");
+      const std::string old_account = h.FieldGet("CUENTA").text_or("");
+      if (pad15(old_bank) != pad15(doc.banco) || pad15(old_account) != pad15(doc.cuenta)) {
+        const std::string old_number = number;
+        number = bankbook::take_account_number(t_->cuen_lib, "SERIAL");
+        WDBTable& old = object_of(t_->cuen_lib2);
+        if (old.Seek(xb::Value(company + pad15(old_bank) + pad15(old_account)))) {
+          CANCEL_SERIAL(nullptr, xb::alltrim(old.FieldGet("SERIAL").text_or("")), old_number);
+        }
+        // The analysis splits follow their lines to the new account and number.
+        for (const std::uint32_t recno :
+             records_under(family.splits->table(),
+                           company + pad15(old_bank) + pad15(old_account) + pad15(old_number))) {
+          family.splits->GoTo(recno);
+          const data::RecordLock lock(family.splits);
+          family.splits->FieldPut("BANCO", xb::Value(doc.banco));
+          family.splits->FieldPut("CUENTA", xb::Value(doc.cuenta));
+          family.splits->FieldPut("MOVIMIENTO", xb::Value(number));
+        }
+      }
+      h.GoTo(doc.n_rec);
+      locked.emplace(family.header);
+    }
+    put_header(h, doc, number, XTIME(true), payee_of(doc));
+    added.reset();
+    locked.reset();
+
+    WDBTable& d = *family.lines;
+    for (ChequeLine l : doc.lines) {
+      if (!detalle) l.deleted = true;
+      if (l.deleted) {
+        if (doc.mode == Mode::New || l.recno == 0) continue;
+        d.GoTo(l.recno);
+        // Its analysis splits go with the line.
+        for (const std::uint32_t recno :
+             records_under(family.splits->table(),
+                           company + pad15(doc.banco) + pad15(doc.cuenta) + pad15(number) +
+                               xb::str(double(d.FieldGet("INDEX_N").number_or(0)), 10, 0))) {
+          family.splits->GoTo(recno);
+          const data::RecordLock lock(family.splits);
+          family.splits->Delete();
+        }
+        d.GoTo(l.recno);
+        const data::RecordLock lock(family.lines);
+        d.Delete();
+        continue;
+      }
+      if (!has_account(l)) continue;
+      std::optional<data::NewRecord> new_line;
+      std::optional<data::RecordLock> stored_line;
+      if (doc.mode == Mode::New || l.recno == 0) {
+        new_line.emplace(family.lines);
+      } else {
+        d.GoTo(l.recno);
+        stored_line.emplace(family.lines);
+      }
+      put_line(d, doc, number, l, l.comentario, family.cost_centre);
+    }
+    if (!transaction.commit()) {
+      refuse(kIssueFailed, "Error", std::nullopt);
+      return std::nullopt;
+    }
+    return number;
+  } catch (const bankbook::MissingSeries& missing) {
+    failure = missing_series_text(missing.field);
+  } catch (const xb::Break&) {
+  } catch (const std::exception&) {
+  }
+  transaction.rollback();
+  refuse(failure.empty() ? std::string(kIssueFailed) : failure, "Error", std::nullopt);
+  return std::nullopt;
+}
+
+}  // namespace cheques
