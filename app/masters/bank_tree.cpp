@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/masters/bank_nodes.h"
 #include "app/masters/edit_dialog.h"
 #include "app/masters/master_list.h"
 #include "core/data/company.h"
@@ -35,24 +36,6 @@ std::vector<ComboEntry> entries(const char* table, const char* order, const std:
   return list;
 }
 
-ui::NewItem item(const std::string& shown, const std::string& code, std::uint32_t recno) {
-  ui::NewItem n;
-  n.cText = shown;
-  n.xCargo = xb::Value(code);
-  n.xCargo2 = xb::Value(double(recno));
-  return n;
-}
-
-std::string code_of(const ui::TreeNode& n) { return xb::rtrim(n->TreeItem().Getcargo(1).text_or("")); }
-std::uint32_t recno_of(const ui::TreeNode& n) {
-  const xb::Value v = n->TreeItem().Getcargo(2);
-  return v.is_number() ? std::uint32_t(v.number()) : 0;
-}
-
-// Which level a node stands on.
-bool is_bank(const ui::TreeNode& n) { return n && n->GetParent() && n->GetParent()->IsRoot(); }
-bool is_account(const ui::TreeNode& n) { return n && n->GetParent() && is_bank(n->GetParent()->shared_from_this()); }
-
 // "Archivo Electrónico" over the payment values; they change only with its "Aceptar".
 void edit_payment(PaymentFile& payment) {
   run_edit_dialog(kPaymentDialog, {
@@ -85,6 +68,58 @@ void edit_payment(PaymentFile& payment) {
 
 }  // namespace
 
+void show_node_codes(ui::TREEVIEW& tree) {
+  tree.S_CARGO = true;
+  tree.P_CARGO = "XXXXXXXXXXXXXXX";
+  tree.J_CARGO = 0;
+  tree.M_CARGO = 13;
+}
+
+ui::NewItem bank_node_item(const std::string& shown, const std::string& code, std::uint32_t recno) {
+  ui::NewItem n;
+  n.cText = shown;
+  n.xCargo = xb::Value(code);
+  n.xCargo2 = xb::Value(double(recno));
+  return n;
+}
+
+std::string code_of(const ui::TreeNode& n) { return xb::rtrim(n->TreeItem().Getcargo(1).text_or("")); }
+std::uint32_t recno_of(const ui::TreeNode& n) {
+  const xb::Value v = n->TreeItem().Getcargo(2);
+  return v.is_number() ? std::uint32_t(v.number()) : 0;
+}
+
+bool is_bank(const ui::TreeNode& n) { return n && n->GetParent() && n->GetParent()->IsRoot(); }
+bool is_account(const ui::TreeNode& n) { return n && n->GetParent() && is_bank(n->GetParent()->shared_from_this()); }
+
+void load_bank_nodes(ui::TREEVIEW& tree, const std::string& company_code, const std::string& skip_bank,
+                     const std::string& skip_account) {
+  tree.GetRoot()->Kill();
+  data::ScopedTable banks(USE(nullptr, "ENTIDA", "ENTIDA"));
+  data::ScopedTable accounts(USE(nullptr, "CUEN_LIB", "CUEN_LIB"));
+  dbf::Table& b = banks->table();
+  dbf::Table& a = accounts->table();
+  const std::string company = data::company_key(company_code);
+  data::walk_key_prefix(b, company, [&] {
+    const bool skipping_here = !skip_account.empty() && text(b, "CODIGO") == xb::rtrim(skip_bank);
+    const ui::TreeNode bank =
+        tree.GetRoot()->AddLastChild(bank_node_item(text(b, "NOMBRE"), text(b, "CODIGO"), b.recno()));
+    data::walk_key_prefix(a, company + b.get("CODIGO").text_or(""), [&] {
+      if (!(skipping_here && text(a, "CUENTA") == xb::rtrim(skip_account)))
+        bank->AddLastChild(bank_node_item(text(a, "DESCRIP"), text(a, "CUENTA"), a.recno()));
+      return true;
+    });
+    if (bank->IsParent()) {
+      bank->GetFirstChild()->SORT(2, true);
+    } else if (skipping_here) {
+      bank->Kill();
+    }
+    return true;
+  });
+  if (tree.GetRoot()->IsParent()) tree.GetRoot()->GetFirstChild()->SORT(2, true);
+  tree.EXPAND(2);
+}
+
 MANT_BAN::MANT_BAN(std::string company) : company_(std::move(company)) {}
 
 MANT_BAN::~MANT_BAN() = default;
@@ -92,10 +127,7 @@ MANT_BAN::~MANT_BAN() = default;
 void MANT_BAN::BindControls() {
   tree_ = std::make_unique<ui::TREEVIEW>(this, kTree);
   Add(tree_.get());
-  tree_->S_CARGO = true;
-  tree_->P_CARGO = "XXXXXXXXXXXXXXX";
-  tree_->J_CARGO = 0;
-  tree_->M_CARGO = 13;
+  show_node_codes(*tree_);
   tree_->MULTIPLE = false;
   tree_->F_Cursor = true;
   tree_->DEFINE_MENU({"Expander...", "Expander item", "Colapsar...", "Colapsar item", "", "", "", "Limpiar Todo...", "",
@@ -111,34 +143,18 @@ void MANT_BAN::CONFIGBROW() {
 }
 
 void MANT_BAN::load_tree() {
-  tree_->GetRoot()->Kill();
-  data::ScopedTable banks(USE(nullptr, "ENTIDA", "ENTIDA"));
-  data::ScopedTable accounts(USE(nullptr, "CUEN_LIB", "CUEN_LIB"));
-  dbf::Table& b = banks->table();
-  dbf::Table& a = accounts->table();
-  const std::string company = data::company_key(company_);
-  data::walk_key_prefix(b, company, [&] {
-    const ui::TreeNode bank = tree_->GetRoot()->AddLastChild(item(text(b, "NOMBRE"), text(b, "CODIGO"), b.recno()));
-    data::walk_key_prefix(a, company + b.get("CODIGO").text_or(""), [&] {
-      bank->AddLastChild(item(text(a, "DESCRIP"), text(a, "CUENTA"), a.recno()));
-      return true;
-    });
-    if (bank->IsParent()) bank->GetFirstChild()->SORT(2, true);
-    return true;
-  });
-  if (tree_->GetRoot()->IsParent()) tree_->GetRoot()->GetFirstChild()->SORT(2, true);
-  tree_->EXPAND(2);
+  load_bank_nodes(*tree_, company_);
   tree_->REFRESH();
 }
 
 void MANT_BAN::add_on(const ui::TreeNode& node) {
   if (!node || is_account(node)) return;
   if (node->IsRoot()) {
-    const ui::TreeNode blank = node->AddFirstChild(item("", "", 0));
+    const ui::TreeNode blank = node->AddFirstChild(bank_node_item("", "", 0));
     tree_->REFRESH();
     if (!edit_bank(blank)) blank->Kill();
   } else {
-    const ui::TreeNode blank = node->AddLastChild(item("", "", 0));
+    const ui::TreeNode blank = node->AddLastChild(bank_node_item("", "", 0));
     if (!node->IsOpened()) node->ToggleOpened();
     tree_->REFRESH();
     if (!edit_account(blank, code_of(node))) blank->Kill();

@@ -1,0 +1,25 @@
+#pragma once
+// The company's banks and their accounts as the two levels of a tree: each node carries its
+// code (cargo 1) and record number (cargo 2); banks and accounts sorted by code.
+
+#include <cstdint>
+#include <string>
+
+#include "core/ui/tree/tree_view.h"
+
+namespace masters {
+
+// Fills the tree (emptied first) and opens both levels. `skip_bank`/`skip_account`, when
+// given, leave that account out, and with it a bank that has no other.
+void load_bank_nodes(ui::TREEVIEW& tree, const std::string& company, const std::string& skip_bank = "",
+                     const std::string& skip_account = "");
+// The tree shows each node's code at its right, as the bank trees do.
+void show_node_codes(ui::TREEVIEW& tree);
+ui::NewItem bank_node_item(const std::string& shown, const std::string& code, std::uint32_t recno);
+std::string code_of(const ui::TreeNode& n);
+std::uint32_t recno_of(const ui::TreeNode& n);
+// Which level a node stands on.
+bool is_bank(const ui::TreeNode& n);
+bool is_account(const ui::TreeNode& n);
+
+}  // namespace masters
