@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/masters/bank_tree.h"
+#include "app/masters/cheque_forms.h"
 #include "app/masters/code_master.h"
 #include "app/masters/concepts.h"
 #include "app/masters/currencies.h"
@@ -33,6 +34,7 @@ void wire_module_windows() {
       {"MANT_BAN", opener(masters::open_MANT_BAN)},   {"DEF_MOV", opener(masters::open_DEF_MOV)},
       {"HECHOPOR", opener(masters::open_HECHOPOR)},   {"FLUJOS", opener(masters::open_FLUJOS)},
       {"D_GR_CUB", opener(masters::open_D_GR_CUB)},   {"D_GR_COB", opener(masters::open_D_GR_COB)},
+      {"MANT_B2", opener(masters::open_MANT_B2)},
   };
   for (const auto& [action, open] : windows) wired.push_back(std::make_unique<shell::OpenerScope>(action, open));
 }
