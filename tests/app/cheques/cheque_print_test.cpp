@@ -293,4 +293,32 @@ TEST_F(ChequePrintTest, AccountsThatPrintNothing) {
   }
 }
 
+TEST_F(ChequePrintTest, VoucherShowsTheChequeAndTheBankSideOfItsEntry) {
+  add_account("C1");
+  add_cheque("C1", "1001");
+  data::ScopedTable enc(USE(nullptr, "ENC_CHEQ", "ENC_CHEQ"));
+  ASSERT_TRUE(enc->table().seek(xb::Value(xb::padr(kCompany, 15) + xb::padr("B1", 15) + xb::padr("C1", 15) +
+                                          xb::padr("1001", 15))));
+  const std::uint32_t recno = enc->table().recno();
+  // A cancelled printer dialog prints nothing.
+  {
+    printtest::DialogHand hand("Impresoras", [](HWND dlg) { printtest::press(dlg, IDCANCEL); });
+    EXPECT_FALSE(cheques::COMP_CHEQ(frame_.hwnd, kCompany, {recno}).printed());
+    EXPECT_TRUE(hand.acted);
+  }
+  printtest::DialogHand hand("Impresoras", [](HWND dlg) {
+    printtest::choose_printer(dlg, "PDF");
+    printtest::press(dlg, IDOK);
+  });
+  const fs::path pdf = printed([&] { EXPECT_TRUE(cheques::COMP_CHEQ(frame_.hwnd, kCompany, {recno}).printed()); });
+  ASSERT_FALSE(pdf.empty());
+  const std::string text = testsupport::pdf_text(pdf);
+  SCOPED_TRACE(text);
+  for (const char* shown : {"COMPROBANTE DE CHEQUE", "Cheque # 1001", "ACME SA", "Banco Uno", "Corriente",
+                            "Ana Mora", "Primera", "Cuarta", "5-01-001", "Gasto1", "500.00", "Nota5",
+                            "1-01-BANCO", "Bancos", "1,234.50", "Revisado por..."})
+    EXPECT_NE(text.find(shown), std::string::npos) << shown;
+  EXPECT_EQ(text.find("2-09-OTRA"), std::string::npos) << "the voucher's bank line is the first link's";
+}
+
 }  // namespace
