@@ -415,7 +415,8 @@ COMP_CHEQ::COMP_CHEQ(HWND parent, std::string company, std::vector<std::uint32_t
       p.PRINTOUT(p.PRow, kCreditColumn, xb::Value(number(enc, "MONTO")), kLinePicture);
       p.SUBRAYA(p.PRow, 0, kRuleWidth);
     }
-    p.SUBRAYA(p.PRow + 3, kReviewColumn, kReviewWidth);
+    p.PRINTOUT(p.PRow + 3, kReviewColumn, xb::Value(""));
+    p.SUBRAYA(p.PRow, kReviewColumn, kReviewWidth);
     p.PRINTOUT(p.PRow + 1, kReviewColumn, xb::Value("Revisado por..."));
     p.END_PAGE();
   }
