@@ -317,12 +317,13 @@ bool MANT_B3::accept() {
   return true;
 }
 
-void MANT_B3::TERMINAR(int n) {
+void MANT_B3::ONNCDESTROY() {
+  // However the window closes, its owner is usable again.
   if (owner_ && IsWindow(owner_)) {
     EnableWindow(owner_, TRUE);
     BringWindowToTop(owner_);
   }
-  WDIAG::TERMINAR(n);
+  WDIAG::ONNCDESTROY();
 }
 
 MANT_B3* open_MANT_B3(HWND owner, const std::string& company, const AccountRef& source) {

@@ -83,7 +83,7 @@ class MANT_B3 : public ui::WDIAG {
  protected:
   void BindControls() override;
   void CONFIGBROW() override;
-  void TERMINAR(int = 0) override;
+  void ONNCDESTROY() override;
 
  private:
   HWND owner_;

@@ -147,8 +147,11 @@ TEST_F(ChequeFormsTest, CopyCarriesOnlyTheForm) {
   const std::uint32_t second = add("CUEN_LIB", {{"NEGOCIO", kCompany}, {"BANCO", "B2"}, {"CUENTA", "D1"},
                                                 {"DESCRIP", "Dólares"}, {"PREDET_P", "03"}, {"MONEDA", "02"}});
   const std::uint32_t untouched = add("CUEN_LIB", {{"NEGOCIO", kCompany}, {"BANCO", "B2"}, {"CUENTA", "D2"}});
-  masters::MANT_B3* w = opened(masters::open_MANT_B3(nullptr, kCompany, {"B1", "C1"}));
+  masters::MANT_B2* list = opened(masters::open_MANT_B2(nullptr, kCompany));
+  ASSERT_NE(list, nullptr);
+  masters::MANT_B3* w = opened(masters::open_MANT_B3(list->hwnd, kCompany, {"B1", "C1"}));
   ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(IsWindowEnabled(list->hwnd)) << "the owner waits while the copy is open";
   EXPECT_EQ(wb::window_text(w->hwnd), "Duplicación de Formatos ");
   EXPECT_EQ(masters::item_text(w->hwnd, masters::MANT_B3::kSourceBank), "Banco Nacional");
   EXPECT_EQ(masters::item_text(w->hwnd, masters::MANT_B3::kSourceAccount), "Cuenta C1");
@@ -172,6 +175,7 @@ TEST_F(ChequeFormsTest, CopyCarriesOnlyTheForm) {
   EXPECT_EQ(leaves, (std::vector<std::string>{"C2", "D1", "D2"}));
   EXPECT_TRUE(w->accept());
   drain();
+  EXPECT_TRUE(IsWindowEnabled(list->hwnd));
   for (std::uint32_t target : {first, second}) {
     SCOPED_TRACE(target);
     for (const std::string& f : masters::layout_copy_fields())
