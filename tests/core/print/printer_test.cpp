@@ -754,11 +754,12 @@ TEST_F(PrinterFunctionTest, AbsoluteTextIsCutInTheFontItIsDrawnIn) {
   std::stringstream html;
   html << in.rdbuf();
   const std::string s = html.str();
-  const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="([0-9.]+)")re");
+  const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)")re");
   double x_min = 1e9, x_max = 0;
   for (auto it = std::sregex_iterator(s.begin(), s.end(), word); it != std::sregex_iterator(); ++it) {
+    if (std::stod((*it)[2].str()) > 300) continue;  // the page number at the foot
     x_min = std::min(x_min, std::stod((*it)[1].str()));
-    x_max = std::max(x_max, std::stod((*it)[2].str()));
+    x_max = std::max(x_max, std::stod((*it)[3].str()));
   }
   ASSERT_LT(x_min, x_max) << s;
   HDC dc = CreateDCA("WINSPOOL", "PDF", nullptr, nullptr);
