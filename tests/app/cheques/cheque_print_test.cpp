@@ -54,6 +54,14 @@ std::vector<Word> pdf_words(const fs::path& pdf) {
   return words;
 }
 
+// The PDF's text, with the hyphens the printer's font sends as soft ones made plain again.
+std::string printed_text(const fs::path& pdf) {
+  std::string text = testsupport::pdf_text(pdf);
+  for (std::size_t at = text.find("\xC2\xAD"); at != std::string::npos; at = text.find("\xC2\xAD", at))
+    text.replace(at, 2, "-");
+  return text;
+}
+
 std::size_t count_of(const std::string& text, const std::string& what) {
   std::size_t n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -172,7 +180,7 @@ TEST_F(ChequePrintTest, FormPrintsEachElementInItsBox) {
   add_cheque("C1", "1001");
   const fs::path pdf = printed([&] { EXPECT_TRUE(print_cheque("C1", "1001")); });
   ASSERT_FALSE(pdf.empty()) << "nothing printed";
-  const std::string text = testsupport::pdf_text(pdf);
+  const std::string text = printed_text(pdf);
   SCOPED_TRACE(text);
   const struct {
     const char* name;
@@ -250,7 +258,7 @@ TEST_F(ChequePrintTest, DateAndLineTextFollowTheSwitches) {
     add_cheque(cuenta, "2001");
     const fs::path pdf = printed([&] { print_cheque(cuenta, "2001"); });
     ASSERT_FALSE(pdf.empty());
-    const std::string text = testsupport::pdf_text(pdf);
+    const std::string text = printed_text(pdf);
     for (const auto& s : c.shown) EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
     for (const auto& h : c.hidden) EXPECT_EQ(text.find(h), std::string::npos) << h << "\n" << text;
   }
@@ -284,7 +292,7 @@ TEST_F(ChequePrintTest, AccountsThatPrintNothing) {
       print_cheque("OK", "9001");
     });
     ASSERT_FALSE(pdf.empty());
-    const std::string text = testsupport::pdf_text(pdf);
+    const std::string text = printed_text(pdf);
     EXPECT_NE(text.find("Cartago"), std::string::npos) << text;
     EXPECT_EQ(text.find("Heredia"), std::string::npos) << text;
     data::ScopedTable enc(USE(nullptr, "ENC_CHEQ", "ENC_CHEQ"));
@@ -312,7 +320,7 @@ TEST_F(ChequePrintTest, VoucherShowsTheChequeAndTheBankSideOfItsEntry) {
   });
   const fs::path pdf = printed([&] { EXPECT_TRUE(cheques::COMP_CHEQ(frame_.hwnd, kCompany, {recno}).printed()); });
   ASSERT_FALSE(pdf.empty());
-  const std::string text = testsupport::pdf_text(pdf);
+  const std::string text = printed_text(pdf);
   SCOPED_TRACE(text);
   for (const char* shown : {"COMPROBANTE DE CHEQUE", "Cheque # 1001", "ACME SA", "Banco Uno", "Corriente",
                             "Ana Mora", "Primera", "Cuarta", "5-01-001", "Gasto1", "500.00", "Nota5",

@@ -34,17 +34,18 @@ class ChequeFormsTest : public masters_test::MastersWindowTest {
   }
   // An account with a stored form: element i at (20 + 7i, 11 + 13i), 101 + i wide, 17 + i high.
   std::uint32_t placed_account(const std::string& bank, const std::string& account) {
-    masters_test::Fields f = {{"NEGOCIO", kCompany},   {"BANCO", bank},       {"CUENTA", account},
-                              {"DESCRIP", "Cuenta " + account}, {"PREDET_P", "01"}, {"LUGAR", "Heredia"},
-                              {"LETRA_PROV", "12"},   {"SEPARA", "**"},      {"P_FAC", "2"}};
+    std::vector<std::pair<std::string, xb::Value>> f = {
+        {"NEGOCIO", xb::Value(kCompany)}, {"BANCO", xb::Value(bank)},         {"CUENTA", xb::Value(account)},
+        {"DESCRIP", xb::Value("Cuenta " + account)}, {"PREDET_P", xb::Value("01")}, {"LUGAR", xb::Value("Heredia")},
+        {"LETRA_PROV", xb::Value(12.0)},  {"SEPARA", xb::Value("**")},        {"P_FAC", xb::Value(2.0)}};
     int i = 0;
     for (const auto& e : masters::layout_elements()) {
       const auto names = masters::layout_box_fields(e.code);
       const int v[] = {20 + 7 * i, 11 + 13 * i, 101 + i, 17 + i};
-      for (int k = 0; k < 4; ++k) f.emplace_back(names[std::size_t(k)], std::to_string(v[k]));
+      for (int k = 0; k < 4; ++k) f.emplace_back(names[std::size_t(k)], xb::Value(double(v[k])));
       ++i;
     }
-    return add("CUEN_LIB", f);
+    return testsupport::add_row("CUEN_LIB", f);
   }
   std::vector<LayoutBox> stored(std::uint32_t recno) {
     std::vector<LayoutBox> boxes;
@@ -141,9 +142,10 @@ TEST_F(ChequeFormsTest, ArrowsMoveAndShiftArrowsSize) {
 
 TEST_F(ChequeFormsTest, CopyCarriesOnlyTheForm) {
   const std::uint32_t source = placed_account("B1", "C1");
-  const std::uint32_t first = add("CUEN_LIB", {{"NEGOCIO", kCompany}, {"BANCO", "B1"}, {"CUENTA", "C2"},
-                                               {"DESCRIP", "Ahorros"}, {"PREDET_P", "02"}, {"NPRINT_CHK", "1"},
-                                               {"PRINT_COMP", "1"}, {"ASIENTO1", "L1"}, {"SALDO", "500"}});
+  const std::uint32_t first = testsupport::add_row(
+      "CUEN_LIB", {{"NEGOCIO", xb::Value(kCompany)}, {"BANCO", xb::Value("B1")}, {"CUENTA", xb::Value("C2")},
+                   {"DESCRIP", xb::Value("Ahorros")}, {"PREDET_P", xb::Value("02")}, {"NPRINT_CHK", xb::Value(1.0)},
+                   {"PRINT_COMP", xb::Value(1.0)}, {"ASIENTO1", xb::Value("L1")}, {"SALDO", xb::Value(500.0)}});
   const std::uint32_t second = add("CUEN_LIB", {{"NEGOCIO", kCompany}, {"BANCO", "B2"}, {"CUENTA", "D1"},
                                                 {"DESCRIP", "Dólares"}, {"PREDET_P", "03"}, {"MONEDA", "02"}});
   const std::uint32_t untouched = add("CUEN_LIB", {{"NEGOCIO", kCompany}, {"BANCO", "B2"}, {"CUENTA", "D2"}});
@@ -178,20 +180,27 @@ TEST_F(ChequeFormsTest, CopyCarriesOnlyTheForm) {
   EXPECT_TRUE(IsWindowEnabled(list->hwnd));
   for (std::uint32_t target : {first, second}) {
     SCOPED_TRACE(target);
-    for (const std::string& f : masters::layout_copy_fields())
-      EXPECT_EQ(field("CUEN_LIB", target, f), field("CUEN_LIB", source, f)) << f;
+    const auto& texts = masters::layout_text_fields();
+    for (const std::string& f : masters::layout_copy_fields()) {
+      if (std::find(texts.begin(), texts.end(), f) != texts.end()) {
+        EXPECT_EQ(field("CUEN_LIB", target, f), field("CUEN_LIB", source, f)) << f;
+      } else {
+        EXPECT_EQ(number("CUEN_LIB", target, f), number("CUEN_LIB", source, f)) << f;
+      }
+    }
   }
   const struct {
     std::uint32_t recno;
     const char* name;
     const char* value;
   } kept[] = {
-      {first, "DESCRIP", "Ahorros"}, {first, "PREDET_P", "02"}, {first, "NPRINT_CHK", "1"},
-      {first, "PRINT_COMP", "1"},    {first, "ASIENTO1", "L1"}, {first, "CUENTA", "C2"},
+      {first, "DESCRIP", "Ahorros"}, {first, "PREDET_P", "02"}, {first, "ASIENTO1", "L1"}, {first, "CUENTA", "C2"},
       {second, "PREDET_P", "03"},    {second, "MONEDA", "02"},  {second, "BANCO", "B2"},
   };
   for (const auto& k : kept) EXPECT_EQ(field("CUEN_LIB", k.recno, k.name), k.value) << k.name;
   EXPECT_EQ(number("CUEN_LIB", first, "SALDO"), 500);
+  EXPECT_EQ(number("CUEN_LIB", first, "NPRINT_CHK"), 1);
+  EXPECT_EQ(number("CUEN_LIB", first, "PRINT_COMP"), 1);
   EXPECT_EQ(number("CUEN_LIB", untouched, "S_NOM_Y"), 0);
 }
 
