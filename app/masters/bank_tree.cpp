@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/masters/bank_nodes.h"
 #include "app/masters/currencies.h"
 #include "app/masters/edit_dialog.h"
 #include "app/masters/master_list.h"
@@ -24,8 +25,6 @@ constexpr char kPaymentDialog[] = "ARCH_ELEC";
 
 std::string text(const dbf::Table& t, const char* field) { return xb::rtrim(t.get(field).text_or("")); }
 
-bool is_bank(const ui::TreeNode& n) { return first_level(n); }
-bool is_account(const ui::TreeNode& n) { return second_level(n); }
 
 // "Archivo Electrónico" over the payment values; they change only with its "Aceptar".
 void edit_payment(PaymentFile& payment) {
@@ -59,6 +58,44 @@ void edit_payment(PaymentFile& payment) {
 
 }  // namespace
 
+void show_node_codes(ui::TREEVIEW& tree) {
+  tree.S_CARGO = true;
+  tree.P_CARGO = "XXXXXXXXXXXXXXX";
+  tree.J_CARGO = 0;
+  tree.M_CARGO = 13;
+}
+
+bool is_bank(const ui::TreeNode& n) { return first_level(n); }
+bool is_account(const ui::TreeNode& n) { return second_level(n); }
+
+void load_bank_nodes(ui::TREEVIEW& tree, const std::string& company_code, const std::string& skip_bank,
+                     const std::string& skip_account) {
+  tree.GetRoot()->Kill();
+  data::ScopedTable banks(USE(nullptr, "ENTIDA", "ENTIDA"));
+  data::ScopedTable accounts(USE(nullptr, "CUEN_LIB", "CUEN_LIB"));
+  dbf::Table& b = banks->table();
+  dbf::Table& a = accounts->table();
+  const std::string company = data::company_key(company_code);
+  data::walk_key_prefix(b, company, [&] {
+    const bool skipping_here = !skip_account.empty() && text(b, "CODIGO") == xb::rtrim(skip_bank);
+    const ui::TreeNode bank =
+        tree.GetRoot()->AddLastChild(master_item(text(b, "NOMBRE"), text(b, "CODIGO"), b.recno()));
+    data::walk_key_prefix(a, company + b.get("CODIGO").text_or(""), [&] {
+      if (!(skipping_here && text(a, "CUENTA") == xb::rtrim(skip_account)))
+        bank->AddLastChild(master_item(text(a, "DESCRIP"), text(a, "CUENTA"), a.recno()));
+      return true;
+    });
+    if (bank->IsParent()) {
+      bank->GetFirstChild()->SORT(2, true);
+    } else if (skipping_here) {
+      bank->Kill();
+    }
+    return true;
+  });
+  if (tree.GetRoot()->IsParent()) tree.GetRoot()->GetFirstChild()->SORT(2, true);
+  tree.EXPAND(2);
+}
+
 MANT_BAN::MANT_BAN(std::string company) : company_(std::move(company)) {}
 
 MANT_BAN::~MANT_BAN() = default;
@@ -66,10 +103,7 @@ MANT_BAN::~MANT_BAN() = default;
 void MANT_BAN::BindControls() {
   tree_ = std::make_unique<ui::TREEVIEW>(this, kTree);
   Add(tree_.get());
-  tree_->S_CARGO = true;
-  tree_->P_CARGO = "XXXXXXXXXXXXXXX";
-  tree_->J_CARGO = 0;
-  tree_->M_CARGO = 13;
+  show_node_codes(*tree_);
   tree_->MULTIPLE = false;
   tree_->F_Cursor = true;
   define_master_menu(*tree_);
@@ -84,23 +118,7 @@ void MANT_BAN::CONFIGBROW() {
 }
 
 void MANT_BAN::load_tree() {
-  tree_->GetRoot()->Kill();
-  data::ScopedTable banks(USE(nullptr, "ENTIDA", "ENTIDA"));
-  data::ScopedTable accounts(USE(nullptr, "CUEN_LIB", "CUEN_LIB"));
-  dbf::Table& b = banks->table();
-  dbf::Table& a = accounts->table();
-  const std::string company = data::company_key(company_);
-  data::walk_key_prefix(b, company, [&] {
-    const ui::TreeNode bank = tree_->GetRoot()->AddLastChild(master_item(text(b, "NOMBRE"), text(b, "CODIGO"), b.recno()));
-    data::walk_key_prefix(a, company + b.get("CODIGO").text_or(""), [&] {
-      bank->AddLastChild(master_item(text(a, "DESCRIP"), text(a, "CUENTA"), a.recno()));
-      return true;
-    });
-    if (bank->IsParent()) bank->GetFirstChild()->SORT(2, true);
-    return true;
-  });
-  if (tree_->GetRoot()->IsParent()) tree_->GetRoot()->GetFirstChild()->SORT(2, true);
-  tree_->EXPAND(2);
+  load_bank_nodes(*tree_, company_);
   tree_->REFRESH();
 }
 

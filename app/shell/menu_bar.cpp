@@ -57,7 +57,7 @@ const std::vector<std::string>& not_built_yet() {
       "REP_LIB1", "REP_LIB2", "REP_CHQ1", "REP_CHQ2", "P_FLUJO", "P_D_FLUJO", "R_DI_CAM",
       "R_SAL_BA",
       // master data and cash flow
-      "MANT_B2", "F_FLUJO", "B_FLUJO", "PR_FLUJO", "DEF_LIB",
+      "F_FLUJO", "B_FLUJO", "PR_FLUJO", "DEF_LIB",
   };
   return names;
 }
@@ -65,7 +65,7 @@ const std::vector<std::string>& not_built_yet() {
 const std::vector<std::string>& module_window_actions() {
   static const std::vector<std::string> names = {
       "NEG_CAMB", "MONEDA", "T_CAMBIO", "MANT_SER", "CONCEPT5", "MANT_BAN", "DEF_MOV", "HECHOPOR",
-      "FLUJOS", "D_GR_CUB", "D_GR_COB", "PROVEE",
+      "FLUJOS", "D_GR_CUB", "D_GR_COB", "PROVEE", "MANT_B2",
   };
   return names;
 }

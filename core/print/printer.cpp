@@ -579,7 +579,8 @@ void PrinterFunction::TEXT_ABS(double x1, double y1, double x2, const xb::Value&
   const double unit_x = double(Width) / 900, unit_y = double(Height) / 900;
   const int left = int(x1 * unit_x), right = int(x2 * unit_x), top = int(y1 * unit_y);
   const int box = right - left;
-  HFONT current = fonts_[std::size_t(Current_Font)].get();
+  // The font the text is drawn in: the run's table font, or one of NEW_FONT when selected.
+  HFONT current = static_cast<HFONT>(GetCurrentObject(hFont_DC, OBJ_FONT));
   auto measure = [&](const std::string& t, int points) {
     if (points == 0) return text_width(hFont_DC, current, t);
     fw::GdiObject<HFONT> f(make_font(hDC.get(), points, false, "Times New Roman"));

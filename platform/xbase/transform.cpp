@@ -78,8 +78,11 @@ std::string format_number(const Value& v, const PictureParts& p) {
   for (std::size_t i = 0; i < t.size(); ++i) {
     const char c = t[i];
     if (c == '.' && point == std::string::npos) point = i;
-    else if (c == '9' || c == '#') (point == std::string::npos ? int_positions : dec_positions)++;
+    else if (c == '9' || c == '#' || c == '*') (point == std::string::npos ? int_positions : dec_positions)++;
   }
+  // "*" is a digit position whose leading blanks, and the separators among them, show as "*"
+  // (amounts on cheques, which nobody may lengthen by hand).
+  const bool star_fill = t.find('*') != std::string::npos;
 
   if (int_positions == 0 && dec_positions == 0) {
     // No template: the number as STR shows it.
@@ -113,12 +116,14 @@ std::string format_number(const Value& v, const PictureParts& p) {
   bool sign_placed = !minus_here;
   for (std::size_t i = int_end; i-- > 0;) {
     const char c = t[i];
-    if (c == '9' || c == '#') {
+    if (c == '9' || c == '#' || c == '*') {
       if (next >= 0) out[i] = whole[std::size_t(next--)];
       else if (!sign_placed) out[i] = '-', sign_placed = true;
+      else if (star_fill) out[i] = '*';
     } else if (c == ',') {
       if (next >= 0) out[i] = ',';
       else if (!sign_placed) out[i] = '-', sign_placed = true;
+      else if (star_fill) out[i] = '*';
     } else {
       out[i] = c;  // literal
     }
@@ -128,7 +133,7 @@ std::string format_number(const Value& v, const PictureParts& p) {
     std::size_t k = 0;
     for (std::size_t i = point + 1; i < t.size(); ++i) {
       const char c = t[i];
-      if (c == '9' || c == '#') out[i] = k < fraction.size() ? fraction[k++] : '0';
+      if (c == '9' || c == '#' || c == '*') out[i] = k < fraction.size() ? fraction[k++] : '0';
       else if (c == ',') out[i] = ',';
       else out[i] = c;
     }

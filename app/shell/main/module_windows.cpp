@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/masters/bank_tree.h"
+#include "app/masters/cheque_forms.h"
 #include "app/masters/code_master.h"
 #include "app/masters/concepts.h"
 #include "app/masters/currencies.h"
@@ -37,6 +38,7 @@ void wire_module_windows() {
       {"FLUJOS", opener(masters::open_FLUJOS)},       {"D_GR_CUB", opener(masters::open_D_GR_CUB)},
       {"D_GR_COB", opener(masters::open_D_GR_COB)},
       {"PROVEE", opener(masters::open_PROVEE)},
+      {"MANT_B2", opener(masters::open_MANT_B2)},
   };
   for (const auto& [action, open] : windows) wired.push_back(std::make_unique<shell::OpenerScope>(action, open));
 }

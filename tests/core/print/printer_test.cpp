@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -732,6 +733,41 @@ TEST_F(PrinterFunctionTest, HeaderBlockFitsOrEndsThePage) {
     p.CANCELPRINT();
     p.RESETPRINT();
   }
+}
+
+TEST_F(PrinterFunctionTest, AbsoluteTextIsCutInTheFontItIsDrawnIn) {
+  // A text in a font of NEW_FONT, far larger than the run's, in a box it overflows: what is
+  // drawn ends inside the box.
+  constexpr double kLeft = 100, kRight = 250;
+  const auto pdf = print("Letra propia", [](prn::PrinterFunction& p) {
+    p.LETRAN();
+    p.NEW_FONT(28, false);
+    p.TEXT_ABS(kLeft, 100, kRight, xb::Value("Banco Nacional de Costa Rica"));
+  });
+  ASSERT_FALSE(pdf.empty());
+  testsupport::TempDir tmp;
+  const auto out = tmp / "words.html";
+  ASSERT_EQ(testsupport::run_host_program("/usr/bin/pdftotext -bbox \"" + testsupport::host_path(pdf) + "\" \"" +
+                                          testsupport::host_path(out) + "\""),
+            0);
+  std::ifstream in(out, std::ios::binary);
+  std::stringstream html;
+  html << in.rdbuf();
+  const std::string s = html.str();
+  const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)")re");
+  double x_min = 1e9, x_max = 0;
+  for (auto it = std::sregex_iterator(s.begin(), s.end(), word); it != std::sregex_iterator(); ++it) {
+    if (std::stod((*it)[2].str()) > 300) continue;  // the page number at the foot
+    x_min = std::min(x_min, std::stod((*it)[1].str()));
+    x_max = std::max(x_max, std::stod((*it)[3].str()));
+  }
+  ASSERT_LT(x_min, x_max) << s;
+  HDC dc = CreateDCA("WINSPOOL", "PDF", nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  const double box = (kRight - kLeft) * GetDeviceCaps(dc, HORZRES) / 900 * 72 / GetDeviceCaps(dc, LOGPIXELSX);
+  DeleteDC(dc);
+  EXPECT_LE(x_max - x_min, box + 1) << s;
+  EXPECT_GT(x_max - x_min, box / 2) << "the text was cut to nothing";
 }
 
 TEST_F(PrinterFunctionTest, FontsByCodeAndOwnFonts) {

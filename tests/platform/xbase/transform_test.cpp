@@ -45,6 +45,12 @@ TEST_F(TransformTest, Numbers) {
       {Value(0.25), ".99", ".25"},
       {Value(42), "", "        42"},
       {Value::make_number(3.5, 8, 2), "@E", "    3,50"},
+      // Leading blanks of a starred template, and its separators there, are stars.
+      {Value(1234.5), "***,***,***.99", "******1,234.50"},
+      {Value(123456789.01), "***,***,***.99", "123,456,789.01"},
+      {Value(0.5), "***,***,***.99", "**********0.50"},
+      {Value(-12), "***,***", "****-12"},
+      {Value(1234567890), "***,***,***.99", "**************"},
   };
   for (const TransformCase& c : cases) {
     SCOPED_TRACE(std::string(c.picture) + " <- " + to_display(c.value));
