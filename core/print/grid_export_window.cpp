@@ -45,6 +45,39 @@ std::string heading_of(const ui::grid::ColumnDesc& c) {
 
 }  // namespace
 
+std::uint32_t write_grid_rows(XLS_GENERATOR& xls, ui::grid::Navigator& nav,
+                              const std::vector<const ui::grid::ColumnDesc*>& columns,
+                              const GridRowsOptions& options) {
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const ui::grid::ColumnDesc& c = *columns[i];
+    const std::string heading = heading_of(c);
+    xls.XLSWRITE(1, int(i) + 1, xb::Value(heading), true);
+    std::size_t width = std::max(c.picture.size(), heading.size());
+    xls.XLSCOLSIZE(int(i) + 1, double(width));
+  }
+  dbf::Table* table = nav.table();
+  std::uint32_t row = 1;
+  if (!table || nav.goto_current() == 0 || !nav.shown()) return row;
+  int since = 0;
+  auto go_on = [&] { return !options.go_on || options.go_on(); };
+  while (go_on()) {
+    ++row;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const ui::grid::ColumnDesc& c = *columns[i];
+      const std::string text = xb::alltrim(ui::grid::cell_text(c, table).text);
+      if (text.empty()) continue;
+      std::optional<double> number = ui::grid::is_right_aligned(c.type) ? cell_number(text) : std::nullopt;
+      xls.XLSWRITE(int(row), int(i) + 1, number ? xb::Value(*number) : xb::Value(text));
+    }
+    if (++since >= kExportPumpEvery) {
+      since = 0;
+      if (options.every_few) options.every_few(row + 1);
+    }
+    if (!nav.next_shown()) break;
+  }
+  return row;
+}
+
 DBF_OB::~DBF_OB() { XENABLEPARENT(); }
 
 ui::GridExport DBF_OB::exporter() {
@@ -145,34 +178,16 @@ std::string DBF_OB::EXP_DBF(bool for_mail) {
     set_state("Detectando Tipos de Datos...");
     set_state("Escribiendo Datos...");
     xls.emplace(nullptr, folder, name, "GRID_" + title);
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-      const ui::grid::ColumnDesc& c = *columns[i];
-      const std::string heading = heading_of(c);
-      xls->XLSWRITE(1, int(i) + 1, xb::Value(heading), true);
-      std::size_t width = std::max(c.picture.size(), heading.size());
-      xls->XLSCOLSIZE(int(i) + 1, double(width));
-    }
     GoOn = true;
     InCycle = true;
     enable_buttons(false);
-    if (nav.goto_current() != 0 && nav.shown()) {
-      int since_pump = 0;
-      do {
-        ++row;
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-          const ui::grid::ColumnDesc& c = *columns[i];
-          const std::string text = xb::alltrim(ui::grid::cell_text(c, table).text);
-          if (text.empty()) continue;
-          std::optional<double> number = ui::grid::is_right_aligned(c.type) ? cell_number(text) : std::nullopt;
-          xls->XLSWRITE(int(row), int(i) + 1, number ? xb::Value(*number) : xb::Value(text));
-        }
-        if (++since_pump >= kExportPumpEvery) {
-          since_pump = 0;
-          set_counter(row + 1);
-          MULTITASK(1, true);
-        }
-      } while (GoOn && nav.next_shown());
-    }
+    row = write_grid_rows(*xls, nav, columns,
+                          {.go_on = [this] { return GoOn; },
+                           .every_few =
+                               [this](std::uint32_t next) {
+                                 set_counter(next);
+                                 MULTITASK(1, true);
+                               }});
     set_counter(row + 1);
     InCycle = false;
     table->go_to(record);

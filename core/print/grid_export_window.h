@@ -9,18 +9,41 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "core/print/xls_generator.h"
 
 #include "core/ui/controls.h"
 #include "core/ui/grid/add2browse.h"
+#include "core/ui/grid/columns.h"
 #include "core/ui/grid/grid_export.h"
+#include "core/ui/grid/navigator.h"
 #include "core/ui/wdiag.h"
 
 namespace prn {
 
 // Records between two looks at the message queue while exporting.
 inline constexpr int kExportPumpEvery = 256;
+
+// What the export's writing asks of its caller: whether to go on (before every record), and what
+// to do every kExportPumpEvery records (show the count, let messages through), with the number of
+// the row to be written next.
+struct GridRowsOptions {
+  std::function<bool()> go_on;
+  std::function<void(std::uint32_t next_row)> every_few;
+};
+
+// The writing of the grid export, without its window: the columns' headings on row 1 (boxed; a
+// column as wide as its text picture or its heading, whichever is longer), then one row for every
+// record the grid shows from its current one to the end, in the grid's order: each cell's text
+// trimmed, as a number when its column is right-aligned and the text is one. Answers the number
+// of the last row written.
+std::uint32_t write_grid_rows(XLS_GENERATOR& xls, ui::grid::Navigator& nav,
+                              const std::vector<const ui::grid::ColumnDesc*>& columns,
+                              const GridRowsOptions& options = {});
 
 class DBF_OB : public ui::WDIAG {
  public:

@@ -10,6 +10,7 @@
 #include "core/data/session.h"
 #include "core/print/printer.h"
 #include "core/ui/msgbox.h"
+#include "core/ui/pictures.h"
 #include "core/ui/wait.h"
 #include "core/winbridge/system.h"
 #include "platform/xbase/dates.h"
@@ -91,8 +92,10 @@ int XLSHEETSETNAME(xls::Sheet* sheet, const std::string& name) {
   sheet->set_name(name);
   return 1;
 }
-int XLBOOKADDPICTURE(xls::Workbook*, const std::string&) { return -1; }
-int XLSHEETSETPICTURE2(xls::Sheet*, int, int, int, int, int) { return 0; }
+int XLBOOKADDPICTURE(xls::Workbook* book, const std::string& file) { return book ? book->add_picture_file(file) : -1; }
+int XLSHEETSETPICTURE2(xls::Sheet* sheet, int row, int column, int id, int width, int height) {
+  return sheet && sheet->set_picture(row, column, id, width, height) ? 1 : 0;
+}
 int XLBOOKSAVE(xls::Workbook* book, const std::string& file) { return book && book->save(file) ? 1 : 0; }
 void XLBOOKRELEASE(xls::Workbook* book) { delete book; }
 
@@ -296,7 +299,7 @@ void XLS_GENERATOR::WRITEHEADER(const XlsCloseOptions& o) {
     std::string logo = o.logo;
     std::size_t dot = logo.rfind('.');
     if (dot != std::string::npos) logo.resize(dot);
-    idLogo = XLBOOKADDPICTURE(book, data::program_folder() + "BMP\\" + logo + ".BMP");
+    idLogo = XLBOOKADDPICTURE(book, ui::program_picture_path(logo + ".BMP"));
     if (idLogo >= 0) XLSHEETSETPICTURE2(sheet, 1, 0, idLogo, 120, 105);
   }
   const std::string stamp = "KORVANEL Front-Office/Back-Office   Timestamp: " + xb::dtoc(XDATE()) + " " + XTIME() +

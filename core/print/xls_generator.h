@@ -40,7 +40,7 @@ double XLBOOKDATEPACK(xls::Workbook* book, int year, int month, int day, int hou
                       int msec);
 int XLSHEETSETCOL(xls::Sheet* sheet, int first, int last, double width, xls::Format* format, int hidden);
 int XLSHEETSETNAME(xls::Sheet* sheet, const std::string& name);
-// Pictures are not written: the answer is -1 (no picture) and the head goes without its logo.
+// A picture is a BMP file; -1 when it is missing or no BMP, and the head goes without its logo.
 int XLBOOKADDPICTURE(xls::Workbook* book, const std::string& file);
 int XLSHEETSETPICTURE2(xls::Sheet* sheet, int row, int column, int id, int width, int height);
 int XLBOOKSAVE(xls::Workbook* book, const std::string& file);

@@ -24,6 +24,10 @@ constexpr unsigned kDefaultXfs = 16;       // 15 style formats and the default c
 constexpr unsigned kDefaultCellXf = 15;
 constexpr int kFirstCustomNumFormat = 164;
 constexpr unsigned kUtf16CodePage = 1200;
+// Screen sizes of the grid, for placing pictures: a character of the default font and the
+// default column and row, in pixels.
+constexpr double kPixelsPerCharacter = 7;
+constexpr int kDefaultColumnPixels = 64, kDefaultRowPixels = 17;
 
 void record(std::string& out, unsigned type, const std::string& body) {
   bytes::put16(out, type);
@@ -207,7 +211,23 @@ std::string Sheet::head() const {
   return out;
 }
 
-std::string Sheet::tail(bool first) const {
+bool Sheet::set_picture(int row, int column, int id, int width, int height) {
+  if (id < 0 || std::size_t(id) >= book_.pictures_.size() || row < 0 || row >= kMaxRows || column < 0 ||
+      column >= kMaxColumns || width <= 0 || height <= 0)
+    return false;
+  pictures_.push_back({row, column, std::size_t(id), width, height});
+  return true;
+}
+
+int Sheet::column_pixels(int column) const {
+  for (auto w = widths_.rbegin(); w != widths_.rend(); ++w)
+    if (column >= w->first && column <= w->last) return int(std::lround(w->width * kPixelsPerCharacter));
+  return kDefaultColumnPixels;
+}
+
+std::string Sheet::tail(bool first, int drawing) const {
+  std::string out =
+      drawing::sheet_records(drawing, pictures_, [this](int c) { return column_pixels(c); }, kDefaultRowPixels);
   std::string w;
   // grid lines, headers, zeros, default header colour, outline symbols; the first sheet selected
   bytes::put16(w, 0x06B6 & (first ? 0xFFFF : ~0x0600u));
@@ -217,12 +237,13 @@ std::string Sheet::tail(bool first) const {
   bytes::put16(w, 0);
   bytes::put16(w, 0);
   bytes::put32(w, 0);
-  std::string out;
   record(out, kWindow2, w);
   return out + eof();
 }
 
-std::uint64_t Sheet::size(bool first) const { return head().size() + cell_bytes_ + tail(first).size(); }
+std::uint64_t Sheet::size(bool first, int drawing) const {
+  return head().size() + cell_bytes_ + tail(first, drawing).size();
+}
 
 // ---- Workbook ----------------------------------------------------------------------------
 
@@ -251,6 +272,31 @@ int Workbook::add_custom_num_format(const std::string& format_text) {
 Sheet* Workbook::add_sheet(const std::string& name) {
   sheets_.push_back(std::unique_ptr<Sheet>(new Sheet(*this, name)));
   return sheets_.back().get();
+}
+
+int Workbook::add_picture(const std::string& bmp) {
+  std::string dib = drawing::dib_of_bmp(bmp);
+  if (dib.empty()) return -1;
+  pictures_.push_back(std::move(dib));
+  return int(pictures_.size() - 1);
+}
+
+int Workbook::add_picture_file(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return -1;
+  std::string bytes;
+  char buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+  bool read = !std::ferror(f);
+  std::fclose(f);
+  return read ? add_picture(bytes) : -1;
+}
+
+std::vector<int> Workbook::drawings() const {
+  std::vector<int> numbers;
+  int next = 1;
+  for (const auto& s : sheets_) numbers.push_back(s->pictures_.empty() ? 0 : next++);
+  return numbers;
 }
 
 double Workbook::date_pack(int year, int month, int day, int hour, int minute, int second, int msec) {
@@ -415,7 +461,12 @@ std::uint64_t Workbook::sst_size() const {
 bool Workbook::write_stream(const Sink& out) const {
   std::string head = globals_head();
   std::vector<std::string> bound;
-  std::uint64_t globals = head.size() + sst_size() + eof().size();
+  const std::vector<int> drawing = drawings();
+  std::vector<std::size_t> pictures_per_drawing;
+  for (const auto& s : sheets_)
+    if (!s->pictures_.empty()) pictures_per_drawing.push_back(s->pictures_.size());
+  const std::string group = pictures_per_drawing.empty() ? "" : drawing::group_records(pictures_, pictures_per_drawing);
+  std::uint64_t globals = head.size() + group.size() + sst_size() + eof().size();
   for (const auto& s : sheets_) {
     std::string b;
     bytes::put32(b, 0);
@@ -431,9 +482,10 @@ bool Workbook::write_stream(const Sink& out) const {
   for (std::size_t i = 0; i < sheets_.size(); ++i) {
     std::uint32_t o = std::uint32_t(offset);
     for (int k = 0; k < 4; ++k) bound[i][kRecordHeader + k] = char(std::uint8_t(o >> (8 * k)));
-    offset += sheets_[i]->size(i == 0);
+    offset += sheets_[i]->size(i == 0, drawing[i]);
   }
   for (const std::string& r : bound) head += r;
+  head += group;
   if (!out(head.data(), head.size())) return false;
   if (!write_sst(head.size(), out)) return false;
   std::string end = eof();
@@ -444,7 +496,7 @@ bool Workbook::write_stream(const Sink& out) const {
     if (!out(h.data(), h.size())) return false;
     for (const std::string& row : s.rows_)
       if (!row.empty() && !out(row.data(), row.size())) return false;
-    std::string t = s.tail(i == 0);
+    std::string t = s.tail(i == 0, drawing[i]);
     if (!out(t.data(), t.size())) return false;
   }
   return true;

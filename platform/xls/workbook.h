@@ -4,6 +4,8 @@
 // widths. Text is code page 1252 and goes through the shared string table; dates are numbers
 // (1900 system serials, date_pack) shown by a date number format.
 //
+// Pictures (BMP files) are stored once in the book and placed on sheets anchored to cells.
+//
 // Memory follows the file: a written cell is kept as the record the file will hold, and a text
 // as its encoded form in the string table, so a workbook costs about its file's size until it
 // is saved. Fonts, formats and sheets are owned by the book; the pointers the add_* calls answer
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "platform/xls/compound.h"
+#include "platform/xls/drawing.h"
 
 namespace xls {
 
@@ -65,6 +68,10 @@ class Sheet {
   // Width in characters of the columns first to last (zero-based).
   bool set_column_width(int first, int last, double width);
 
+  // Places the book's picture `id` (add_picture) with its top left corner at the cell, `width`
+  // by `height` pixels; false for an unknown picture or a cell outside the grid.
+  bool set_picture(int row, int column, int id, int width, int height);
+
   // Rows refused because they lie past the format's last row.
   std::size_t rows_refused() const { return rows_refused_; }
 
@@ -73,8 +80,9 @@ class Sheet {
   explicit Sheet(Workbook& book, const std::string& name);
   bool place(int row, int column, unsigned type, const std::string& body);
   std::string head() const;
-  std::string tail(bool first) const;
-  std::uint64_t size(bool first) const;
+  std::string tail(bool first, int drawing) const;
+  int column_pixels(int column) const;
+  std::uint64_t size(bool first, int drawing) const;
 
   Workbook& book_;
   std::string name_;
@@ -86,6 +94,7 @@ class Sheet {
     double width;
   };
   std::vector<ColumnWidth> widths_;
+  std::vector<drawing::Placement> pictures_;
   std::size_t rows_refused_ = 0;
 };
 
@@ -101,6 +110,10 @@ class Workbook {
   // Format::num_format; the same text answers the same id.
   int add_custom_num_format(const std::string& format_text);
   Sheet* add_sheet(const std::string& name);
+  // Stores a picture (the bytes of a BMP file, or the file at `path`) once for every sheet of
+  // the book; its id, -1 when the bytes are no BMP file or the file cannot be read.
+  int add_picture(const std::string& bmp);
+  int add_picture_file(const std::string& path);
   std::size_t sheet_count() const { return sheets_.size(); }
   Sheet* sheet(std::size_t index) { return index < sheets_.size() ? sheets_[index].get() : nullptr; }
 
@@ -118,6 +131,8 @@ class Workbook {
   std::uint32_t add_string(const std::string& text);
   std::string globals_head() const;
   std::uint64_t sst_size() const;
+  // The drawing number of each sheet (from 1; 0 for a sheet without pictures).
+  std::vector<int> drawings() const;
   bool write_sst(std::uint64_t at, const Sink& out) const;
   bool write_stream(const Sink& out) const;
 
@@ -125,6 +140,7 @@ class Workbook {
   std::deque<Format> formats_;
   std::vector<std::pair<int, std::string>> num_formats_;
   std::vector<std::unique_ptr<Sheet>> sheets_;
+  std::vector<std::string> pictures_;  // bitmaps as the file stores them
   std::string strings_;  // the string table's entries, encoded as the file holds them
   std::uint32_t string_count_ = 0;
 };

@@ -67,18 +67,44 @@ ReadWorkbook read_with_xlrd(const std::filesystem::path& file) {
 
 bool libreoffice_available() { return run_on_host("command -v soffice >/dev/null 2>&1") == 0; }
 
-std::string libreoffice_csv(const std::filesystem::path& file) {
-  TempDir dir;
+namespace {
+
+// Converts the workbook, copied into `dir` as book.xls, with headless LibreOffice to `filter`.
+bool libreoffice_convert(const TempDir& dir, const std::filesystem::path& file, const std::string& filter) {
   std::string host_dir = on_host(dir.path());
   std::filesystem::copy_file(file, dir / "book.xls");
   // A profile of its own, so that conversions at once do not share one.
   std::string command = "cd " + sh_quote(host_dir) + " && HOME=" + sh_quote(host_dir) +
                         " soffice -env:UserInstallation=file://" + host_dir +
-                        "/profile --headless --norestore --convert-to "
-                        "'csv:Text - txt - csv (StarCalc):44,34,76' --outdir " + sh_quote(host_dir) +
-                        " book.xls >lo.log 2>&1";
-  if (run_on_host(command) != 0) return "";
+                        "/profile --headless --norestore --convert-to " + sh_quote(filter) + " --outdir " +
+                        sh_quote(host_dir) + " book.xls >lo.log 2>&1";
+  return run_on_host(command) == 0;
+}
+
+}  // namespace
+
+std::string libreoffice_csv(const std::filesystem::path& file) {
+  TempDir dir;
+  if (!libreoffice_convert(dir, file, "csv:Text - txt - csv (StarCalc):44,34,76")) return "";
   return read_all(dir / "book.csv");
+}
+
+int libreoffice_pdf_images(const std::filesystem::path& file, const std::filesystem::path& png) {
+  TempDir dir;
+  if (!libreoffice_convert(dir, file, "pdf") || !std::filesystem::exists(dir / "book.pdf")) return -1;
+  std::string pdf = sh_quote(on_host(dir / "book.pdf"));
+  if (run_on_host("pdfimages -list " + pdf + " >" + sh_quote(on_host(dir / "images.txt")) + " 2>&1") != 0) return -1;
+  if (!png.empty()) {
+    std::string stem = on_host(png);
+    stem = stem.substr(0, stem.size() - png.extension().string().size());
+    run_on_host("pdftoppm -png -r 96 -f 1 -l 1 -singlefile " + pdf + " " + sh_quote(stem));
+  }
+  // Two lines of heading, then one line an image.
+  std::istringstream in(read_all(dir / "images.txt"));
+  int lines = 0;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) ++lines;
+  return lines - 2;
 }
 
 }  // namespace testsupport

@@ -38,6 +38,11 @@ bool libreoffice_available();
 // The first sheet as LibreOffice converts it to CSV (UTF-8, comma separated); empty on failure.
 std::string libreoffice_csv(const std::filesystem::path& file);
 
+// The pictures of a workbook as LibreOffice prints it to PDF: how many images pdfimages lists,
+// -1 when the conversion failed. With `png`, the PDF's first page is also drawn there (pdftoppm),
+// to be looked at.
+int libreoffice_pdf_images(const std::filesystem::path& file, const std::filesystem::path& png = {});
+
 // Runs a host shell command line; its exit code, -1 when it could not run.
 int run_on_host(const std::string& command_line);
 // The host path of a file of this program.

@@ -9,8 +9,10 @@
 #include "core/print/xls_generator.h"
 #include "core/ui/msgbox.h"
 #include "platform/dbf/workarea.h"
+#include "platform/xbase/text.h"
 #include "platform/xbase/transform.h"
 #include "tests/core/framework/test_frame.h"
+#include "tests/support/child_process.h"
 #include "tests/support/demo_company.h"
 #include "tests/support/spreadsheet_reader.h"
 #include "tests/core/print/print_frame.h"
@@ -62,6 +64,28 @@ class GridExportWindowTest : public ::testing::Test {
     }
     t.go_top();
   }
+  // The same rows appended with the table opened alone (the shared appends' locks cost a large
+  // table minutes); the table is opened for the session again afterwards.
+  void fill_alone(int rows) {
+    const std::string path = errors_->table().path();
+    errors_ = data::ScopedTable();
+    {
+      dbf::Workspace ws;
+      dbf::OpenOptions alone;
+      alone.shared = false;
+      ws.use(path, alone);
+      dbf::Table& t = ws.current();
+      for (int n = 1; n <= rows; ++n) {
+        ASSERT_TRUE(t.append_blank());
+        t.put("DESCRIP", xb::Value("Fila " + std::to_string(n)));
+        t.put("FREE", xb::Value(1250.0));
+      }
+      ws.close_all();
+    }
+    errors_ = data::ScopedTable(USE(nullptr, "ERROR"));
+    ASSERT_TRUE(errors_);
+    errors_->table().go_top();
+  }
   void open_grid() {
     ASSERT_TRUE(dlg_.Init(nullptr, "GRIDCLIENTES"));
     dbf::Table* t = &errors_->table();
@@ -87,7 +111,7 @@ class GridExportWindowTest : public ::testing::Test {
   }
   std::string folder() const { return company_.str() + "TEMP\\"; }
 
-  testsupport::DemoCompany company_{{"ERROR"}};
+  testsupport::DemoCompany company_{{"ERROR", "CLIENTES"}};
   fwtest::TestFrame frame_{"EXPORTTESTFRAME", "Exportar"};
   data::ScopedTable errors_;
   fw::QZ_WDIALOG dlg_;
@@ -178,6 +202,147 @@ TEST_F(GridExportWindowTest, CancelStopsARunningExport) {
   EXPECT_TRUE(IsWindowEnabled(dlg_.hwnd));
   EXPECT_TRUE(opened_.empty());
   EXPECT_FALSE(std::filesystem::exists(company_.path() / "TEMP" / "GRID_Clientes.XLS"));
+}
+
+// The counter of a running export, watched: once it shows `after` rows or more, "Cancelar" is
+// clicked (posted, so that the export reads it at its next look at the queue).
+class CancelWhenCounted {
+ public:
+  CancelWhenCounted(HWND dlg, std::uint32_t after) : dlg_(dlg), after_(after) {
+    self() = this;
+    HWND counter = GetDlgItem(dlg, 501);
+    old_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(counter, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CancelWhenCounted::proc)));
+  }
+  ~CancelWhenCounted() {
+    HWND counter = GetDlgItem(dlg_, 501);
+    if (counter) SetWindowLongPtrA(counter, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old_));
+    self() = nullptr;
+  }
+  std::uint32_t shown() const { return shown_; }
+  bool clicked() const { return clicked_; }
+
+ private:
+  static CancelWhenCounted*& self() {
+    static CancelWhenCounted* watcher = nullptr;
+    return watcher;
+  }
+  static LRESULT CALLBACK proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    CancelWhenCounted* me = self();
+    if (me && msg == WM_SETTEXT && l) {
+      std::uint32_t n = 0;
+      for (const char* c = reinterpret_cast<const char*>(l); *c; ++c)
+        if (*c >= '0' && *c <= '9') n = n * 10 + std::uint32_t(*c - '0');
+      me->shown_ = n;
+      if (n >= me->after_ && !me->clicked_) {
+        me->clicked_ = true;
+        click(me->dlg_, IDCANCEL, true);
+      }
+    }
+    return CallWindowProcA(me ? me->old_ : DefWindowProcA, h, msg, w, l);
+  }
+
+  HWND dlg_;
+  std::uint32_t after_;
+  WNDPROC old_ = nullptr;
+  std::uint32_t shown_ = 0;
+  bool clicked_ = false;
+};
+
+// "Cancelar" clicked halfway through a 100 000-row export that a click started: the export
+// stops soon after, writes no file, the window closes and the grid's window is enabled again.
+TEST_F(GridExportWindowTest, CancelHalfwayThroughALargeExport) {
+  constexpr std::uint32_t kRows = 100000, kCancelAfter = 4 * prn::kExportPumpEvery;
+  ASSERT_NO_FATAL_FAILURE(fill_alone(int(kRows)));
+  ASSERT_NO_FATAL_FAILURE(open_grid());
+  auto w = open_window();
+  CancelWhenCounted watcher(w->hwnd, kCancelAfter);
+  click(w->hwnd, IDOK, true);
+  EXPECT_TRUE(testsupport::pump_until([&] { return !w->hwnd || !IsWindow(w->hwnd); }, std::chrono::minutes(2)));
+  EXPECT_TRUE(watcher.clicked());
+  EXPECT_FALSE(w->GoOn);
+  // Stopped at the look at the queue after the one that showed the count.
+  EXPECT_GE(watcher.shown(), kCancelAfter);
+  EXPECT_LE(watcher.shown(), kCancelAfter + 2 * prn::kExportPumpEvery);
+  EXPECT_TRUE(IsWindowEnabled(dlg_.hwnd));
+  EXPECT_TRUE(opened_.empty());
+  EXPECT_EQ(boxes_, std::vector<std::string>{});
+  EXPECT_FALSE(std::filesystem::exists(company_.path() / "TEMP" / "GRID_Clientes.XLS"));
+}
+
+// Another station closes a large workbook of the same title in the same folder; the export that
+// starts while its file is there takes the next name, and both files are whole.
+TEST_F(GridExportWindowTest, TwoStationsExportingOneTitleAtOnce) {
+  if (!testsupport::xlrd_available()) GTEST_SKIP() << "xlrd is missing on the host";
+  constexpr int kOtherRows = 40000, kRows = 300;
+  ASSERT_NO_FATAL_FAILURE(fill(kRows));
+  ASSERT_NO_FATAL_FAILURE(open_grid());
+  auto w = open_window();
+  const std::filesystem::path first = company_.path() / "TEMP" / "GRID_Clientes.XLS";
+  testsupport::ChildProcess other(testsupport::program_beside("print_helper"),
+                                  {"workbook", folder(), "GRID_Clientes", std::to_string(kOtherRows)});
+  ASSERT_TRUE(other.started());
+  ASSERT_TRUE(testsupport::pump_until([&] { return std::filesystem::exists(first); }, std::chrono::minutes(1)));
+  click(w->hwnd, IDOK, false);
+  EXPECT_EQ(w->EXP_Name, "GRID_Clientes (2).XLS");
+  ASSERT_EQ(other.wait(), 0) << other.output();
+  EXPECT_EQ(other.output().substr(0, other.output().find_first_of("\r\n")), "GRID_Clientes.XLS");
+  EXPECT_EQ(boxes_, std::vector<std::string>{});
+
+  struct Case {
+    const char* name;
+    std::filesystem::path file;
+    int rows;  // the head's eight, then the rows written
+    int last_row, last_column;
+    std::string last;
+  } cases[] = {
+      {"the other station's", first, 8 + kOtherRows, 8 + kOtherRows - 1, 9,
+       std::to_string(kOtherRows * 10 + 10) + ".0"},
+      {"this station's", company_.path() / "TEMP" / "GRID_Clientes (2).XLS", 8 + 1 + kRows, 8 + kRows, 0,
+       "Fila " + std::to_string(kRows)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::ReadWorkbook read = testsupport::read_with_xlrd(c.file);
+    ASSERT_EQ(read.error, "");
+    EXPECT_EQ(read.rows.at(0), c.rows);
+    const testsupport::ReadCell* got = read.cell(0, c.last_row, c.last_column);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->value, c.last);
+  }
+}
+
+// A grid scoped to one company exports that company's rows only, from its current one.
+TEST_F(GridExportWindowTest, TheCompanyScopeIsKept) {
+  if (!testsupport::xlrd_available()) GTEST_SKIP() << "xlrd is missing on the host";
+  const std::string ours = xb::padr("HOTEL1", 15), theirs = xb::padr("HOTEL2", 15);
+  for (const auto& [company, name] : std::vector<std::pair<std::string, std::string>>{
+           {theirs, "Alfa"}, {ours, "Beta"}, {theirs, "Gamma"}, {ours, "Delta"}, {ours, "Alba"}, {theirs, "Zeta"}}) {
+    testsupport::add_row("CLIENTES", {{"NEGOCIO", xb::Value(company)}, {"NOMBRE", xb::Value(name)}});
+  }
+  data::ScopedTable clients(USE(nullptr, "CLIENTES"));
+  ASSERT_TRUE(clients);
+  dbf::Table* t = &clients->table();
+  t->set_order("CLIENTE2");
+  ASSERT_TRUE(dlg_.Init(nullptr, "GRIDCLIENTES"));
+  ASSERT_TRUE(grid_.Init(dlg_, kListId, t,
+                         {column('C', "Empresa", [](dbf::Table* t) { return t->get("NEGOCIO"); }),
+                          column('C', "Nombre", [](dbf::Table* t) { return t->get("NOMBRE"); })},
+                         {}));
+  mixin_.SIMPLEBROWSE(grid_, *t, dlg_.hwnd);
+  grid_.set_scope(xb::Value(ours), xb::Value(ours));
+  auto w = open_window();
+  click(w->hwnd, IDOK, false);
+  ASSERT_EQ(w->EXP_Name, "GRID_Clientes.XLS");
+  testsupport::ReadWorkbook read = testsupport::read_with_xlrd(company_.path() / "TEMP" / w->EXP_Name);
+  ASSERT_EQ(read.error, "");
+  std::vector<std::string> rows;
+  for (int r = 9; r < read.rows.at(0); ++r) {
+    const testsupport::ReadCell* company = read.cell(0, r, 0);
+    const testsupport::ReadCell* name = read.cell(0, r, 1);
+    rows.push_back((company ? company->value : "?") + "|" + (name ? name->value : "?"));
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{"HOTEL1|Alba", "HOTEL1|Beta", "HOTEL1|Delta"}));
 }
 
 TEST_F(GridExportWindowTest, NameAndFolderAreChecked) {

@@ -171,6 +171,37 @@ TEST_F(XlsGeneratorTest, WithoutALogoNoTitleRows) {
   EXPECT_EQ(read.cell(0, 7, 2), nullptr);
 }
 
+// The head's logo is the picture of the program's "BMP\" folder named as the logo with the ending
+// BMP; one that is missing only leaves the picture out.
+TEST_F(XlsGeneratorTest, TheLogoPictureOfTheHead) {
+  if (!testsupport::xlrd_available()) GTEST_SKIP() << "xlrd is missing on the host";
+  struct Case {
+    const char* name;
+    std::string logo;
+    int images;
+  } cases[] = {
+      {"a picture beside the program, named with another ending", "WAIT1.JPG", 1},
+      {"a logo that is missing", "NOLOGO.BMP", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    prn::XLS_GENERATOR xls(nullptr, dir_.str(), "", "Hoja");
+    xls.XLSWRITE(1, 1, xb::Value("Cuenta"));
+    const std::string file = close(xls, "Logo", c.logo);
+    ASSERT_NE(file, "");
+    testsupport::ReadWorkbook read = testsupport::read_with_xlrd(dir_ / file);
+    ASSERT_EQ(read.error, "");
+    ASSERT_NE(read.cell(0, 3, 0), nullptr);
+    EXPECT_EQ(read.cell(0, 3, 0)->value, std::string(14, ' ') + "Informe");
+    ASSERT_NE(read.cell(0, 8, 0), nullptr);
+    EXPECT_EQ(read.cell(0, 8, 0)->value, "Cuenta");
+    if (testsupport::libreoffice_available()) {
+      EXPECT_EQ(testsupport::libreoffice_pdf_images(dir_ / file), c.images);
+    }
+  }
+  EXPECT_TRUE(boxes_.empty());
+}
+
 TEST_F(XlsGeneratorTest, RowsPastTheFormatAreCounted) {
   prn::XLS_GENERATOR xls(nullptr, dir_.str(), "", "Hoja");
   EXPECT_TRUE(xls.XLSWRITE(xls::kMaxRows - 8, 1, xb::Value(1.0)));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "tests/support/spreadsheet_reader.h"
 #include "tests/support/temp_dir.h"
 
@@ -258,6 +260,95 @@ TEST(WorkbookTest, LibreOfficeReadsTextsAndFormats) {
   ASSERT_TRUE(book.save(path));
   // UTF-8 from LibreOffice; the cells shown with their number formats
   EXPECT_EQ(testsupport::libreoffice_csv(path), "A\xC3\xB1o \xE2\x82\xAC,\"1,234.50\",05/03/1997\n");
+}
+
+// A BMP file of width by height pixels, 24 bits: bands of colour, so that it is seen.
+std::string bmp_file(int width, int height) {
+  const int stride = (width * 3 + 3) / 4 * 4;
+  auto put32 = [](std::string& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(char(v >> (8 * i)));
+  };
+  std::string out = "BM";
+  put32(out, std::uint32_t(54 + stride * height));
+  put32(out, 0);
+  put32(out, 54);
+  put32(out, 40);
+  put32(out, std::uint32_t(width));
+  put32(out, std::uint32_t(height));
+  put32(out, 1 | (24 << 16));  // planes, bits per pixel
+  put32(out, 0);
+  put32(out, std::uint32_t(stride * height));
+  for (int i = 0; i < 4; ++i) put32(out, 0);
+  for (int y = 0; y < height; ++y) {
+    std::string line(std::size_t(stride), '\0');
+    for (int x = 0; x < width; ++x) {
+      const int band = (x / 20 + y / 15) % 3;
+      line[std::size_t(x * 3 + band)] = char(0xE0);  // blue, green or red
+    }
+    out += line;
+  }
+  return out;
+}
+
+// The logo of a sheet's head: a picture stored once, placed on two sheets (the first at row 1,
+// column 0, 120 by 105 pixels); the cells around it stay as they were, and LibreOffice prints it.
+TEST(WorkbookTest, PicturesPlacedOnSheets) {
+  NEED_XLRD();
+  testsupport::TempDir dir;
+  xls::Workbook book;
+  xls::Sheet* first = book.add_sheet("Hoja 1");
+  xls::Sheet* second = book.add_sheet("Hoja 2");
+  const int logo = book.add_picture(bmp_file(120, 105));
+  ASSERT_EQ(logo, 0);
+  first->write_text(3, 0, "              Informe de Bancos");
+  first->write_text(8, 0, "Cuenta");
+  first->write_number(8, 1, 1250);
+  ASSERT_TRUE(first->set_column_width(0, 0, 12));
+  ASSERT_TRUE(first->set_picture(1, 0, logo, 120, 105));
+  second->write_text(0, 0, "dos");
+  ASSERT_TRUE(second->set_picture(0, 2, logo, 60, 50));
+  std::string path = (dir / "logo.xls").string();
+  ASSERT_TRUE(book.save(path));
+  testsupport::ReadWorkbook read = testsupport::read_with_xlrd(path);
+  ASSERT_EQ(read.error, "");
+  EXPECT_EQ(read.sheets, (std::vector<std::string>{"Hoja 1", "Hoja 2"}));
+  ASSERT_NE(read.cell(0, 8, 1), nullptr);
+  EXPECT_EQ(read.cell(0, 8, 1)->value, "1250.0");
+  ASSERT_NE(read.cell(1, 0, 0), nullptr);
+  EXPECT_EQ(read.cell(1, 0, 0)->value, "dos");
+  if (testsupport::libreoffice_available()) {
+    const std::filesystem::path png = dir / "sheet.png";
+    EXPECT_EQ(testsupport::libreoffice_pdf_images(path, png), 2) << "each sheet prints its picture";
+    EXPECT_TRUE(std::filesystem::exists(png));
+  }
+}
+
+TEST(WorkbookTest, PicturesRefused) {
+  testsupport::TempDir dir;
+  xls::Workbook book;
+  xls::Sheet* sheet = book.add_sheet("Hoja 1");
+  const std::string good = bmp_file(4, 4);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"nothing", ""},
+      {"another kind of picture", "GIF89a" + std::string(100, '\0')},
+      {"a file header without its bitmap", good.substr(0, 20)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(book.add_picture(c.bytes), -1);
+  }
+  EXPECT_EQ(book.add_picture_file((dir / "NOLOGO.BMP").string()), -1);
+  {
+    std::ofstream(dir / "LOGO.BMP", std::ios::binary) << good;
+  }
+  EXPECT_EQ(book.add_picture_file((dir / "LOGO.BMP").string()), 0);
+  EXPECT_FALSE(sheet->set_picture(1, 0, 1, 120, 105)) << "no such picture";
+  EXPECT_FALSE(sheet->set_picture(1, 0, -1, 120, 105));
+  EXPECT_FALSE(sheet->set_picture(xls::kMaxRows, 0, 0, 120, 105));
+  EXPECT_TRUE(sheet->set_picture(1, 0, 0, 120, 105));
 }
 
 // A sink that refuses: the save says so.
