@@ -97,7 +97,8 @@ class ShellTest : public ::testing::Test {
     folder_.reset();
     folder_ = std::make_unique<testsupport::DemoCompany>(std::vector<std::string>{
         "USUARIOS", "NEGOCIOS", "F_SYS", "INT_LOG", "LOG_E_S", "SUBBASES", "ERROR", "E_MSGS",
-        "LOG_ROLL", "ADASIPA", "LOG_DIAG", "TRADUCT", "MONEDAS", "T_CAMBIO", "DEFMAIL", "MENUS"});
+        "LOG_ROLL", "ADASIPA", "LOG_DIAG", "TRADUCT", "MONEDAS", "T_CAMBIO", "DEFMAIL", "MENUS",
+        "PERFILES", "DET_PERF", "F_BROWSE", "DET_TRA2", "DERECHOS"});
     testsupport::use_demo_company(*folder_);
     ini_ = folder_->str() + "KORVANEL.INI";
     boxes.clear();
