@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "core/data/session.h"
+#include "platform/win32/windows.h"
 
 namespace shell {
 
@@ -25,10 +26,12 @@ constexpr ModuleFlag kModuleFlags[] = {
 
 constexpr std::size_t kReadLength = 50;
 
+std::string lock_file_path() { return PATH + "BLOQUEAD.!"; }
+
 }  // namespace
 
 std::optional<std::string> read_lock_file() {
-  std::ifstream in(PATH + "BLOQUEAD.!", std::ios::binary);
+  std::ifstream in(lock_file_path(), std::ios::binary);
   if (!in) return std::nullopt;
   std::string text(kReadLength, '\0');
   in.read(text.data(), kReadLength);
@@ -45,6 +48,37 @@ bool locks_module(std::string_view flags, std::string_view module_code) {
   for (const auto& m : kModuleFlags)
     if (m.code == module_code) return flags.size() >= m.character && flags[m.character - 1] == '1';
   return false;
+}
+
+std::string lock_file_text(bool everybody, const LockGroups& groups) {
+  std::string text(1, everybody ? '1' : '0');
+  for (const bool on : groups) text += on ? '1' : '0';
+  return text;
+}
+
+bool write_lock_file(const std::string& text) {
+  // Written beside it first, then put in its place: a station reading it never sees half a
+  // file, and one that cannot be replaced stays as it was.
+  const std::string target = lock_file_path();
+  const std::string fresh = target + ".new";
+  {
+    std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) {
+      out.close();
+      DeleteFileA(fresh.c_str());
+      return false;
+    }
+  }
+  if (MoveFileExA(fresh.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  DeleteFileA(fresh.c_str());
+  return false;
+}
+
+bool remove_lock_file() {
+  const std::string target = lock_file_path();
+  return DeleteFileA(target.c_str()) || GetFileAttributesA(target.c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 
 }  // namespace shell

@@ -6,10 +6,12 @@
 #include "app/shell/active_periods.h"
 #include "app/shell/mail_settings.h"
 #include "app/shell/packing.h"
+#include "app/shell/password_change.h"
 #include "app/shell/principal.h"
 #include "app/shell/printers_per_company.h"
 #include "app/shell/shell_windows.h"
 #include "app/shell/system_parameter_windows.h"
+#include "app/shell/user_profiles.h"
 
 namespace shell {
 
@@ -29,6 +31,8 @@ std::map<std::string, Opener>& openers() {
       {"ED_M_ACT", [](const OpenArgs& a) { open_ED_M_ACT(a.company); }},
       {"PREDET_P", [](const OpenArgs& a) { open_PREDET_P(a.company); }},
       {"FEC_HORA", [](const OpenArgs& a) { open_FEC_HORA(a.company, a.frame.ACT_UID); }},
+      {"USUARIOS", [](const OpenArgs& a) { open_USUARIOS(a.frame, a.company); }},
+      {"CH_PASSWD", [](const OpenArgs& a) { open_CH_PASSWD(a.frame, a.company, a.frame.GetUserName()); }},
       {"U_EMAIL", [](const OpenArgs& a) { open_U_EMAIL(a.company, a.frame.ACT_UID); }},
       {"SYS_FONT", [](const OpenArgs&) { open_SYS_FONT(); }},
       {"SYS_DB", [](const OpenArgs&) { open_SYS_DB(); }},
@@ -47,8 +51,6 @@ std::map<std::string, Opener>& openers() {
 
 const std::vector<std::string>& not_built_yet() {
   static const std::vector<std::string> names = {
-      // the shell's administration
-      "USUARIOS", "CH_PASSWD",
       // cheques
       "CHEQUES1", "CHEQUES2", "CHEQHIST", "CHEQUES3", "CHEQENTR",
       // bank book and reconciliation

@@ -64,7 +64,8 @@ void Principal::append_lines(const std::vector<BarLine>& lines) {
     const bool not_built = !line.action.empty() && !is_built(line.action);
     ui::MenuItemOptions o;
     o.checked = GET_CHECKS(line.id);
-    o.grayed = not_built || GET_RIGHTS(line.id);
+    // Capturing, the rights' items stay open to the clicks that mark them.
+    o.grayed = not_built || (!capture && GET_RIGHTS(line.id));
     o.disabled = not_built;
     ui::WMenuItem* item = ui::_MENUAPPEND(line.caption, nullptr, line.id, {}, o);
     if (!item) continue;

@@ -323,10 +323,32 @@ void Principal::on_menu_select(WPARAM wParam, LPARAM lParam) {
       (*open)(OpenArgs{*this, GET_NEGOCIO(), ACT_USER, int(cual)});
     return;
   }
+  Chequear(int(cual));
+}
+
+std::optional<LRESULT> Principal::OnCommand(WPARAM wParam, LPARAM lParam) {
+  // A menu's command (not an accelerator's, not a control's) while capturing marks the item.
+  const bool from_menu = HIWORD(wParam) == 0 && lParam == 0;
   HMENU menu = GetMenu(hwnd);
-  const UINT state = menu ? GetMenuState(menu, cual, MF_BYCOMMAND) : UINT(-1);
-  if (state == UINT(-1)) return;
-  CheckMenuItem(menu, cual, MF_BYCOMMAND | ((state & MF_CHECKED) ? MF_UNCHECKED : MF_CHECKED));
+  if (capture && from_menu && menu && GetMenuState(menu, LOWORD(wParam), MF_BYCOMMAND) != UINT(-1)) {
+    Chequear(LOWORD(wParam));
+    return 0;
+  }
+  return MDIFrame::OnCommand(wParam, lParam);
+}
+
+void Principal::Chequear(int id, std::optional<bool> state) {
+  HMENU menu = hwnd ? GetMenu(hwnd) : nullptr;
+  const UINT now = menu ? GetMenuState(menu, UINT(id), MF_BYCOMMAND) : UINT(-1);
+  const bool checked = state ? *state : now != UINT(-1) ? (now & MF_CHECKED) == 0 : !rights.GET_CHECKS(id);
+  if (now != UINT(-1)) CheckMenuItem(menu, UINT(id), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+  rights.set_check(id, checked);
+}
+
+void Principal::Sombrear(int id, bool grayed) {
+  HMENU menu = hwnd ? GetMenu(hwnd) : nullptr;
+  if (!menu || GetMenuState(menu, UINT(id), MF_BYCOMMAND) == UINT(-1)) return;
+  EnableMenuItem(menu, UINT(id), MF_BYCOMMAND | (grayed ? MF_GRAYED : MF_ENABLED));
 }
 
 void Principal::CHECK_QUIT() {

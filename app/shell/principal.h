@@ -126,10 +126,18 @@ class Principal : public ui::MDIFrame, public UserLogin {
 
   // Capture mode (between 1030 and 1031 with lParam 99, sent by the rights administration): a
   // right click on a menu item toggles its check mark.
+  // While capturing, every click on an item of the bar, left or right, toggles its check mark
+  // and runs nothing, and the bar is built with the items of the rights' range ungreyed.
   static constexpr UINT kMsgCaptureOn = 1030, kMsgCaptureOff = 1031;
   static constexpr LPARAM kCaptureParam = 99;
   bool capture = false;
   UINT cual = 0;  // the menu item selected last
+  std::optional<LRESULT> OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // The check mark of item `id` of the bar: toggled without `state`, else set; for ids 2000 to
+  // 7000 the mark is kept in the check vector too (the bar is rebuilt from it).
+  void Chequear(int id, std::optional<bool> state = std::nullopt);
+  // Greys or ungreys item `id` of the bar (nothing when the bar has none).
+  void Sombrear(int id, bool grayed);
 
   // The frame title of a module code ("" for an unknown one) and its EXT_MODULO ("XXX").
   static std::string frame_title(const std::string& module_code);

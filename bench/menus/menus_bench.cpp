@@ -14,6 +14,7 @@
 #include "core/data/tables.h"
 #include "core/ui/menus.h"
 #include "core/ui/state.h"
+#include "bench/support/many_users.h"
 #include "tests/support/demo_company.h"
 
 namespace {
@@ -25,40 +26,13 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// 50 clerks of the demo company, each granted every second id of the rights' range.
-void add_users() {
-  TableRef users = USE(nullptr, "USUARIOS");
-  TableRef menus = USE(nullptr, "MENUS");
-  for (int u = 0; u < kUsers; ++u) {
-    const int code = 100 + u;
-    data::workspace().select(users->Area);
-    ADD_NEW_REC(users);
-    users->FieldPut("NEGOCIO", xb::Value("DEMO"));
-    users->FieldPut("CODIGO", xb::Value(double(code)));
-    users->FieldPut("NOMBRE", xb::Value("USUARIO" + std::to_string(u)));
-    users->FieldPut("SUPERVISOR", xb::Value(0.0));
-    UNLOCK_NEW_REC(users);
-    data::workspace().select(menus->Area);
-    for (int id = shell::kFirstRightId; id <= shell::kLastRightId; ++id) {
-      ADD_NEW_REC(menus);
-      menus->FieldPut("NEGOCIO", xb::Value("DEMO"));
-      menus->FieldPut("CODIGO", xb::Value(double(code)));
-      menus->FieldPut("ID", xb::Value(double(id)));
-      menus->FieldPut("CHECK_ID", xb::Value(id % 2 == 0));
-      UNLOCK_NEW_REC(menus);
-    }
-  }
-  KILLTABLA(menus);
-  KILLTABLA(users);
-}
-
 }  // namespace
 
 int main() {
   testsupport::DemoCompany company({"USUARIOS", "NEGOCIOS", "MENUS", "SUBBASES"});
   testsupport::use_demo_company(company);
   std::printf("building %d users' rights...\n", kUsers);
-  add_users();
+  bench::add_users(kUsers);
 
   for (const bool frame_load : {true, false}) {
     shell::MenuRights rights;

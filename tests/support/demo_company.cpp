@@ -3,6 +3,7 @@
 #include "core/data/locks.h"
 #include "core/data/session.h"
 #include "core/data/tables.h"
+#include "core/data/transactions.h"
 #include "tests/tools/mkbases/data_files.h"
 #include "tools/mkbases/dbf_store.h"
 
@@ -29,6 +30,9 @@ void use_demo_company(const DemoCompany& company) {
   PATH = company.str();
   DEF_RDD = "DBFCDX";
   EXT_MODULO = "CHK";
+  // The commit journals go beside this company's tables, not into a folder an earlier frame's
+  // start-up named and a test has since removed.
+  data::recover_interrupted_commits(PATH + "BASES");
 }
 
 std::uint32_t add_row(const std::string& table, const std::vector<std::pair<std::string, xb::Value>>& fields) {

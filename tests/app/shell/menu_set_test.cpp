@@ -87,8 +87,8 @@ TEST_F(MenuSetTest, SupervisorsBarHoldsEveryItemOfTheModule) {
 Meses Activos Módulos 2915
 Impresoras Predeterminadas 2782
 -
-Perfiles de Usuario 2000 (gris)
-Cambio de Clave de Acceso 2904 (gris)
+Perfiles de Usuario 2000
+Cambio de Clave de Acceso 2904
 Acceso Fecha/Hora 4660
 Cambio email Usuario 4696
 -

@@ -70,7 +70,8 @@ class ShellTest : public ::testing::Test {
     folder_.reset();
     std::vector<std::string> tables{"USUARIOS", "NEGOCIOS", "F_SYS",   "INT_LOG", "LOG_E_S", "SUBBASES",
                                     "ERROR",    "E_MSGS",   "LOG_ROLL", "ADASIPA", "LOG_DIAG", "TRADUCT",
-                                    "MONEDAS",  "T_CAMBIO", "DEFMAIL",  "MENUS"};
+                                    "MONEDAS",  "T_CAMBIO", "DEFMAIL",  "MENUS",    "PERFILES", "DET_PERF",
+                                    "F_BROWSE", "DET_TRA2", "DERECHOS"};
     tables.insert(tables.end(), more_tables.begin(), more_tables.end());
     folder_ = std::make_unique<testsupport::DemoCompany>(tables);
     testsupport::use_demo_company(*folder_);
