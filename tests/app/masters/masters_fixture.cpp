@@ -13,7 +13,9 @@ std::vector<std::string> master_tables() {
           "PDET_CHE", "PDET_CH2", "ENC_LIB",  "DET_LIB",  "DET_LIB2", "DET_LIB3", "DET_LIB4",
           "PENC_LI",  "PDET_LI",  "PDET_LI2", "ENC_CONC", "DET_CONC", "CON_HLIB", "HECHOPOR",
           "FLUJOS",   "DET_CPG",  "CONCEPT5", "F_CHEQUE", "GR_C_LIB", "GR_CONC5", "SERIALES",
-          "LIGAS",    "PREDET_P", "CUENTAS",  "DET_CC",   "DET_PAR2", "EJES"};
+          "LIGAS",    "PREDET_P", "CUENTAS",  "DET_CC",   "DET_PAR2", "EJES",
+          // the budget-item picker
+          "PARTIDAS", "CLAS_PAR", "DET_PART"};
 }
 
 void MastersTest::SetUp() {
