@@ -14,8 +14,9 @@ std::vector<std::string> master_tables() {
           "PENC_LI",  "PDET_LI",  "PDET_LI2", "ENC_CONC", "DET_CONC", "CON_HLIB", "HECHOPOR",
           "FLUJOS",   "DET_CPG",  "CONCEPT5", "F_CHEQUE", "GR_C_LIB", "GR_CONC5", "SERIALES",
           "LIGAS",    "PREDET_P", "CUENTAS",  "DET_CC",   "DET_PAR2", "EJES",
-          // the budget-item picker
-          "PARTIDAS", "CLAS_PAR", "DET_PART"};
+          // the budget-item picker and the approval of budget overruns
+          "PARTIDAS", "CLAS_PAR", "DET_PART", "USR_REQ", "C_REMOTA", "C_REMOT2", "SOB_LOG", "DET_PRES",
+          "FAC_PRES", "DET_PRE3", "ENC_PRES", "F_INV", "DET_AS", "DET_AS4", "TMP_CHK"};
 }
 
 void MastersTest::SetUp() {
