@@ -1,9 +1,9 @@
 // Time per budget check (CHK_PRES over_budget) of a five-line document whose accounts each have
 // 20 posted lines in the document's month, while the posted journal lines (DET_AS) grow to
 // 100 000 with lines of other accounts and months: the check seeks each account's month, so its
-// time must stay flat as the table grows. Then the account picker's load of a 5 000-account
+// time must stay flat as the table grows. First the account picker's load of a 5 000-account
 // chart (levels recomputed on the first opening, then the tree built) and its load again with
-// the levels kept.
+// the levels kept (it runs first: filling the journal takes long).
 //   bench_budget
 #include <chrono>
 #include <cstdio>
@@ -99,6 +99,10 @@ int main() {
   XIDIOMA = 1;
   testsupport::add_row("NEGOCIOS", {{"CODIGO", xb::Value(kCompany)}, {"FISCAL", xb::Value(1.0)}});
   testsupport::add_row("NEGOCIOS", {{"CODIGO", xb::Value("CHART")}});
+  std::printf("building a %d-account chart...\n", kChart);
+  add_chart();
+  std::printf("account tree, levels recomputed: %.1f ms\n", time_tree_load());
+  std::printf("account tree, levels kept: %.1f ms\n", time_tree_load());
   {
     TableRef accounts = USE(nullptr, "CUENTAS");
     TableRef budgets = USE(nullptr, "DET_PRES");
@@ -130,9 +134,5 @@ int main() {
   }
   KILLTABLA(lines);
 
-  std::printf("building a %d-account chart...\n", kChart);
-  add_chart();
-  std::printf("account tree, levels recomputed: %.1f ms\n", time_tree_load());
-  std::printf("account tree, levels kept: %.1f ms\n", time_tree_load());
   return 0;
 }
