@@ -13,21 +13,51 @@
 
 namespace masters {
 
-Picker::Picker(PickerParent& parent, std::string company, ListLayout layout, PickerReport report)
-    : MasterList(std::move(company), std::move(layout)), parent_(parent), report_(std::move(report)) {}
+PickerReporter::PickerReporter(PickerParent& parent, PickerReport report)
+    : parent_(parent), report_(std::move(report)) {}
 
-void Picker::SELECT() {
-  if (chosen_ || !has_current()) return;
-  std::string code = xb::rtrim(rows().get(report_.code_field).text_or(""));
+void PickerReporter::opened() {
+  if (report_.at_opening) parent_.picked(report_.property, report_.at_opening);
+  if (report_.disable_parent) EnableWindow(parent_.picker_window(), FALSE);
+}
+
+bool PickerReporter::choose(const std::string& code) {
+  if (chosen_) return false;
   chosen_ = true;
   parent_.picked(report_.property, code);
   post(report_.on_choice);
-  TERMINAR();
+  return true;
 }
 
-void Picker::post(const std::vector<PickerPost>& posts) const {
+void PickerReporter::closed() {
+  if (!chosen_) {
+    if (report_.nil_without_choice) parent_.picked(report_.property, std::nullopt);
+    post(report_.without_choice);
+  }
+  post(report_.on_close);
+  if (report_.disable_parent) EnableWindow(parent_.picker_window(), TRUE);
+}
+
+void PickerReporter::post(const std::vector<PickerPost>& posts) const {
   const HWND to = parent_.picker_window();
   for (const PickerPost& p : posts) PostMessageA(to, p.message, p.w, p.l);
+}
+
+Picker::Picker(PickerParent& parent, std::string company, ListLayout layout, PickerReport report)
+    : MasterList(std::move(company), std::move(layout)), code_field_(report.code_field),
+      reporter_(parent, std::move(report)) {}
+
+std::optional<std::string> Picker::current_code() {
+  if (!has_current()) return std::nullopt;
+  return xb::rtrim(rows().get(code_field_).text_or(""));
+}
+
+void Picker::SELECT() {
+  if (chosen()) return;
+  const std::optional<std::string> code = current_code();
+  if (!code) return;
+  reporter_.choose(*code);
+  TERMINAR();
 }
 
 void Picker::BindControls() {
@@ -42,17 +72,11 @@ void Picker::BindControls() {
 
 void Picker::CONFIGBROW() {
   MasterList::CONFIGBROW();
-  if (report_.at_opening) parent_.picked(report_.property, report_.at_opening);
-  if (report_.disable_parent) EnableWindow(parent_.picker_window(), FALSE);
+  reporter_.opened();
 }
 
 void Picker::ONNCDESTROY() {
-  if (!chosen_) {
-    if (report_.nil_without_choice) parent_.picked(report_.property, std::nullopt);
-    post(report_.without_choice);
-  }
-  post(report_.on_close);
-  if (report_.disable_parent) EnableWindow(parent_.picker_window(), TRUE);
+  reporter_.closed();
   MasterList::ONNCDESTROY();
 }
 

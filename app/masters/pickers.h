@@ -46,6 +46,25 @@ struct PickerReport {
 
 inline constexpr int kSelectButton = 1;  // "Seleccionar"
 
+// What every picker tells its parent, whatever it shows: the window that owns one calls
+// opened() once it shows, choose() on a choice and closed() when its window goes.
+class PickerReporter {
+ public:
+  PickerReporter(PickerParent& parent, PickerReport report);
+  void opened();
+  // The code written and the choice's messages posted; false when a choice was made already.
+  bool choose(const std::string& code);
+  void closed();
+  bool chosen() const { return chosen_; }
+  PickerParent& parent() const { return parent_; }
+
+ private:
+  void post(const std::vector<PickerPost>& posts) const;
+  PickerParent& parent_;
+  PickerReport report_;
+  bool chosen_ = false;
+};
+
 // A picker over a grid of one table: "Seleccionar" (1) or a double click on a row chooses the
 // current row, the list's close button (2) closes without a choice.
 class Picker : public MasterList {
@@ -54,18 +73,19 @@ class Picker : public MasterList {
 
   // "Seleccionar": the current row's code written and the picker closed; nothing on no row.
   void SELECT();
-  bool chosen() const { return chosen_; }
+  bool chosen() const { return reporter_.chosen(); }
 
  protected:
   void BindControls() override;
   void CONFIGBROW() override;
   void ONNCDESTROY() override;
+  PickerReporter& reporter() { return reporter_; }
+  // The chosen row's code, "" for none (derived pickers may refuse a row with a message).
+  virtual std::optional<std::string> current_code();
 
  private:
-  void post(const std::vector<PickerPost>& posts) const;
-  PickerParent& parent_;
-  PickerReport report_;
-  bool chosen_ = false;
+  std::string code_field_;
+  PickerReporter reporter_;
   std::unique_ptr<ui::WPushButton> select_;
 };
 

@@ -156,9 +156,12 @@ void Navigator::rebuild_page(int row) {
   rows_.begin_rebuild();
   while (rows_.count() > 0) rows_.erase(rows_.count() - 1);
   if (!before_first()) {
+    // Only the records the filter keeps: a page built from the current record on shows no
+    // other.
+    skip_filter_forward();
     for (int i = 0; i < visible_ && !after_last(); ++i) {
       rows_.insert(rows_.count(), row_text_());
-      table_->skip(1);
+      next_shown();
     }
   }
   rows_.end_rebuild();

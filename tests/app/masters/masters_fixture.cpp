@@ -18,7 +18,10 @@ std::vector<std::string> master_tables() {
           "PROVEE",   "RECOD_PB", "F_PAGAR",  "CLAS_CXP", "ENC_PMVE", "CONCEPT9", "CONCEPTR",
           "CONC_COM", "DEF_ART",  "ENC_ACT",  "ENC_COM",  "ENC_CXP2", "ENC_DIFE", "ENC_PPMV",
           "F_PLAN",   "H_F_PLA",  "GASTOS_I", "PENC_PMV", "XENC_AC",  "XENC_CHE", "XENC_DIF",
-          "F_FAC",    "D_COMPC",  "DET_LIGA", "C_ANALIZA", "CENTROS", "F_INV",    "TMP_LIGA"};
+          "F_FAC",    "D_COMPC",  "DET_LIGA", "C_ANALIZA", "CENTROS", "F_INV",    "TMP_LIGA",
+          // the budget-item picker and the approval of budget overruns
+          "PARTIDAS", "CLAS_PAR", "DET_PART", "USR_REQ", "C_REMOTA", "C_REMOT2", "SOB_LOG", "DET_PRES",
+          "FAC_PRES", "DET_PRE3", "ENC_PRES", "DET_AS", "DET_AS4", "TMP_CHK"};
 }
 
 void MastersTest::SetUp() {

@@ -51,9 +51,9 @@ class MastersWindowTest : public uitest::FrameTest {
     return window;
   }
   // The cells of every row the grid shows.
-  static std::vector<std::vector<std::string>> shown(masters::MasterList& w) {
+  static std::vector<std::vector<std::string>> shown(masters::MasterList& w) { return shown(w.grid().hWnd()); }
+  static std::vector<std::vector<std::string>> shown(HWND list) {
     std::vector<std::vector<std::string>> rows;
-    HWND list = w.grid().hWnd();
     const LRESULT n = SendMessageA(list, LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < n; ++i) {
       std::string text(std::size_t(SendMessageA(list, LB_GETTEXTLEN, WPARAM(i), 0)) + 1, '\0');
@@ -68,9 +68,10 @@ class MastersWindowTest : public uitest::FrameTest {
     return rows;
   }
   // The first cell of each shown row.
-  static std::vector<std::string> shown_codes(masters::MasterList& w) {
+  static std::vector<std::string> shown_codes(masters::MasterList& w) { return shown_codes(w.grid().hWnd()); }
+  static std::vector<std::string> shown_codes(HWND list) {
     std::vector<std::string> codes;
-    for (const auto& r : shown(w)) codes.push_back(r.empty() ? "" : r[0]);
+    for (const auto& r : shown(list)) codes.push_back(r.empty() ? "" : r[0]);
     return codes;
   }
   // The visible dialog of this thread with that caption, none yet.

@@ -6,6 +6,9 @@
 // journal_helper put <program folder> <table> <recno> <field> <number>
 //   another workstation's change of one number: the record locked, the field written, let go
 //   (a cheque lowering an account's balance, a document taking the next number of a series).
+// journal_helper answer <program folder> <company> <request id> <state> [<approver>]
+//   the approving program of remote overrun requests: the request's row locked, its state
+//   (1 approved, 4 refused) and approver written, let go.
 
 #include <cstdlib>
 #include <cstdio>
@@ -19,16 +22,22 @@
 #include "core/data/session.h"
 #include "platform/win32/windows.h"
 #include "platform/xbase/dates.h"
+#include "platform/xbase/numbers.h"
+#include "platform/xbase/text.h"
 #include "tests/support/file_signal.h"
 
 namespace {
 
 // The number written into one field of one record, under the record's lock.
-int put(const std::string& folder, const char* table, const char* recno, const char* field, const char* number) {
-  data::MessageRecorder quiet;
+void use_folder(const std::string& folder) {
   PATH = folder + "\\";
   DEF_RDD = "DBFCDX";
   EXT_MODULO = "CHK";
+}
+
+int put(const std::string& folder, const char* table, const char* recno, const char* field, const char* number) {
+  data::MessageRecorder quiet;
+  use_folder(folder);
   data::ScopedTable t(USE(nullptr, table));
   t->table().go_to(std::uint32_t(std::atol(recno)));
   const data::RecordLock lock(t);
@@ -36,18 +45,31 @@ int put(const std::string& folder, const char* table, const char* recno, const c
   return 0;
 }
 
+int answer(const std::string& folder, const char* company, const char* id, const char* state, const char* approver) {
+  data::MessageRecorder quiet;
+  use_folder(folder);
+  data::ScopedTable requests(USE(nullptr, "C_REMOTA", "C_REMOTA2"));
+  dbf::Table& t = requests->table();
+  if (!t.seek(xb::Value(xb::padr(company, 15) + xb::str(std::atof(id), 20, 0)))) return 2;
+  const data::RecordLock lock(requests);
+  if (!lock.ok()) return 3;
+  t.put("ESTADO", xb::Value(std::atof(state)));
+  if (approver) t.put("AUTORIZA", xb::Value(std::string(approver)));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 7 && std::string(argv[1]) == "put") return put(argv[2], argv[3], argv[4], argv[5], argv[6]);
+  if ((argc == 6 || argc == 7) && std::string(argv[1]) == "answer")
+    return answer(argv[2], argv[3], argv[4], argv[5], argc == 7 ? argv[6] : nullptr);
   if (argc != 5 || std::string(argv[1]) != "header") {
     std::fprintf(stderr, "usage: journal_helper header <program folder> <ready> <go>\n");
     return 1;
   }
   data::MessageRecorder quiet;
-  PATH = std::string(argv[2]) + "\\";
-  DEF_RDD = "DBFCDX";
-  EXT_MODULO = "CHK";
+  use_folder(argv[2]);
   XU_COMP = "DEMO";
   XUSER_ABREVIA = "OTRA";
   TableRef enc = USE(nullptr, "ENC_AS", "ENC_AS4");
