@@ -48,6 +48,8 @@ TEST_F(MenuItemsTest, ArchivoItemsOpenTheirWindows) {
   const Case cases[] = {
       {2915, "Definición de Mes Y Año Activo"},
       {2782, "Impresoras Pre-Definidas en Red"},
+      {2000, "Definición de Usuarios y Perfiles"},
+      {2904, "Cambio de Clave de Acceso"},
       {4660, "Acceso Fecha / Hora"},
       {4696, "email del Usuario"},
       {2152, "Fuente para Despliegue de Datos"},
