@@ -14,6 +14,7 @@
 #include "core/data/locks.h"
 #include "core/data/periods.h"
 #include "core/data/rates.h"
+#include "core/data/serial_format.h"
 #include "core/data/serials.h"
 #include "core/data/session.h"
 #include "core/data/transactions.h"

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -116,9 +117,9 @@ class MovementPostingTest : public testing::Test {
     XU_COMP = "DEMO";
     XUSER_ABREVIA = "SUP";
     messages_ = std::make_unique<data::MessageRecorder>();
-    for (const char* concept : {"DP", "ND", "TR"}) {
-      set_field("CONCEPT5", "CONCEPTO", concept, "R_INICIO", xb::Value(9999));
-      set_field("CONCEPT5", "CONCEPTO", concept, "R_FINAL", xb::Value(9999));
+    for (const char* code : {"DP", "ND", "TR"}) {
+      set_field("CONCEPT5", "CONCEPTO", code, "R_INICIO", xb::Value(9999));
+      set_field("CONCEPT5", "CONCEPTO", code, "R_FINAL", xb::Value(9999));
     }
   }
   void TearDown() override {
