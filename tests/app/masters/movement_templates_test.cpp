@@ -35,8 +35,9 @@ class MovementTemplatesTest : public masters_test::MastersTest {
     MastersTest::SetUp();
     testsupport::add_row("NEGOCIOS", {{"CODIGO", xb::Value(kCompany)}, {"MONEDA_CON", xb::Value("01")}});
     account_ = add("CUEN_LIB", {{"NEGOCIO", kCompany}, {"BANCO", "BN"}, {"CUENTA", "CC-1"}, {"MONEDA", "01"}});
-    testsupport::add_row("T_CAMBIO", {{"NEGOCIO", xb::Value(kCompany)}, {"MONEDA1", xb::Value("01")},
-                                      {"MONEDA2", xb::Value("02")}, {"FECHA", xb::Value(xb::add_days(xb::today(), -1))},
+    // The dollar ("02") at 540.25 of the accounting currency ("01").
+    testsupport::add_row("T_CAMBIO", {{"NEGOCIO", xb::Value(kCompany)}, {"MONEDA1", xb::Value("02")},
+                                      {"MONEDA2", xb::Value("01")}, {"FECHA", xb::Value(xb::add_days(xb::today(), -1))},
                                       {"CAMBIO", xb::Value(540.25)}});
     header_ = add("E_LIB_AU", {{"NEGOCIO", kCompany}, {"CODIGO", "COMISION"}, {"DESCRIP", "Comision"},
                                {"BANCO", "BN"}, {"CUENTA", "CC-1"}, {"CONCEPTO", "ND"}, {"MONEDA", "01"}});
@@ -104,7 +105,7 @@ TEST_F(MovementTemplatesTest, LinesWrittenAgainstTheirStoredRowsInTheAccountsCur
   h.per_docum = true;
   h.min_doc = 5;
   h.min_com = 3;
-  const std::uint32_t before = rows("D_LIB_AU");
+  const std::uint32_t before = rows("D_LIB_AU"), headers = rows("E_LIB_AU");
   const std::vector<masters::TemplateLine> lines = {
       {"", "", 0, 0, "", "", lines_[0], false},                        // account cleared: row kept
       {"502", "Cuenta 502", 0, 0, "", "", lines_[1], true},            // deleted: row goes
@@ -146,7 +147,7 @@ TEST_F(MovementTemplatesTest, LinesWrittenAgainstTheirStoredRowsInTheAccountsCur
   EXPECT_EQ(number("E_LIB_AU", header_, "PER_DOCUM"), 1);
   EXPECT_EQ(number("E_LIB_AU", header_, "MIN_DOC"), 0);  // not asked: no minimum
   EXPECT_EQ(number("E_LIB_AU", header_, "MIN_COM"), 3);
-  EXPECT_EQ(rows("E_LIB_AU"), 1u);
+  EXPECT_EQ(rows("E_LIB_AU"), headers);  // the edit rewrote its header, appended none
 }
 
 TEST_F(MovementTemplatesTest, ARowHeldElsewhereUndoesTheWholeSave) {

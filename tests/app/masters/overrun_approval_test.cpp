@@ -215,7 +215,7 @@ TEST_F(OverrunApprovalTest, WrongPasswordsAreCountedAcrossWindowsAndTheLimitRefu
                                  ok("SECRETO", {"El usuario seleccionado no puede modificar el sobregiro"}), cancel()}));
 }
 
-class RemoteApprovalTest : public OverrunApprovalTest {
+class OverrunApprovalRemoteApprovalTest : public OverrunApprovalTest {
  protected:
   // The approving program answers the request shown in the window.
   Step answer(int state, const char* approver) {
@@ -263,7 +263,7 @@ class RemoteApprovalTest : public OverrunApprovalTest {
   int request_ = 0;
 };
 
-TEST_F(RemoteApprovalTest, OnlyAnApprovalOfTheRequestAsWrittenByAListedPersonIsTaken) {
+TEST_F(OverrunApprovalRemoteApprovalTest, OnlyAnApprovalOfTheRequestAsWrittenByAListedPersonIsTaken) {
   struct Case {
     const char* name;
     std::vector<Step> after_request;
