@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 #include "platform/dbf/failure.h"
 #include "platform/dbf/journal.h"
@@ -147,6 +148,7 @@ bool TableFiles::lock_record(std::uint32_t recno, bool look) {
       dbf.unlock_record(recno);
       return false;
     }
+    undone_records_.erase(recno);
   }
   record_holders_[recno] = 1;
   return true;
@@ -179,6 +181,10 @@ bool TableFiles::lock_file() {
     }
   }
   if (granted) {
+    // The records the program did not hold were read under no lock before this one.
+    for (auto it = undone_records_.begin(); it != undone_records_.end();)
+      it = os_record_locks_.count(*it) ? std::next(it) : undone_records_.erase(it);
+    if (!header_os_locked_) undone_tail_ = false;
     os_record_locks_.clear();
     file_holders_ = 1;
     return true;
@@ -213,6 +219,7 @@ bool TableFiles::lock_header() {
     dbf.unlock_header();
     return false;
   }
+  undone_tail_ = false;
   return true;
 }
 
@@ -236,8 +243,22 @@ void TableFiles::unlock_header() {
   header_os_locked_ = false;
 }
 
+void TableFiles::forget_undone() {
+  undone_records_.clear();
+  undone_tail_ = undone_index_ = false;
+}
+
+bool TableFiles::writes_over_undone() const {
+  if (undone_index_ && cdx.has_held_pages()) return true;
+  if (undone_tail_ && appended) return true;
+  for (std::uint32_t r : undone_records_)
+    if (pending.count(r)) return true;
+  return false;
+}
+
 void TableFiles::end_transaction() {
   transaction = nullptr;
+  forget_undone();
   pending.clear();
   memos_written = false;
   appended = 0;

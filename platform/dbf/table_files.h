@@ -86,6 +86,18 @@ class TableFiles {
   // Rolls back the orphaned journals that name the table (recovery.h); false when one stays.
   bool settle_journals();
 
+  // What a recovery run by this program put back under the program's own locks: records, the
+  // appended tail, index pages while the transaction holds some. The transaction may have read
+  // or changed them before, so its commit must not write over them. The look that a lock's
+  // grant makes marks nothing that lock covers (nothing was read under it yet); the marks go
+  // when a transaction begins and when it ends.
+  void mark_undone_record(std::uint32_t recno) { undone_records_.insert(recno); }
+  void mark_undone_tail() { undone_tail_ = true; }
+  void mark_undone_index() { undone_index_ = true; }
+  void forget_undone();
+  // The commit would write a record, the appends or index pages over what was so put back.
+  bool writes_over_undone() const;
+
   // Transaction state, kept by the Workspace that runs it.
   Workspace* transaction = nullptr;
   std::uint32_t base_count = 0;   // the header's count when the transaction first appended
@@ -110,6 +122,9 @@ class TableFiles {
   int file_holders_ = 0;
   bool file_os_locked_ = false;
   bool header_os_locked_ = false;
+  std::set<std::uint32_t> undone_records_;
+  bool undone_tail_ = false;
+  bool undone_index_ = false;
 };
 
 }  // namespace dbf

@@ -131,11 +131,18 @@ std::string TableUndo::check() {
 
 void TableUndo::write() {
   TableFiles& f = *files_;
-  for (std::size_t i = 0; i < entry_.records.size(); ++i)
-    if (restore_[i]) f.dbf.write_record(entry_.records[i].recno, entry_.records[i].before.data());
+  // What goes back under the program's own locks is marked: a transaction of the program may
+  // have read it before.
+  for (std::size_t i = 0; i < entry_.records.size(); ++i) {
+    if (!restore_[i]) continue;
+    const std::uint32_t recno = entry_.records[i].recno;
+    f.dbf.write_record(recno, entry_.records[i].before.data());
+    if (std::find(taken_.begin(), taken_.end(), recno) == taken_.end()) f.mark_undone_record(recno);
+  }
   if (cut_tail_) {
     f.dbf.write_count(entry_.base_count);  // the count first: a file longer than it is sound
     f.dbf.set_count(entry_.base_count);
+    if (!header_taken_) f.mark_undone_tail();
   }
   bool index_changed = cut_index_;
   for (std::size_t i = 0; i < entry_.index_after.size(); ++i) {
@@ -154,6 +161,7 @@ void TableUndo::write() {
   }
   if (cut_index_) f.cdx.raw().truncate(entry_.index.size);
   if (index_changed) {
+    if (f.cdx.has_held_pages()) f.mark_undone_index();  // read from the index before this
     f.cdx.changed_behind();
     if (!f.cdx.raw().flush()) fail(xb::EG_WRITE, "ROLLBACK", f.cdx.path(), "Write error");
   }
@@ -191,6 +199,8 @@ void Workspace::begin_transaction() {
   for (const auto& [folder, ids] : by_folder(open))
     if (journal::settle(folder, ids) == journal::Settled::RolledBack)
       for (auto& [area, t] : areas_) t->reread_after_undo();
+  // The transaction reads from here on: what was put back before is no change under it.
+  for (const std::shared_ptr<TableFiles>& f : open) f->forget_undone();
   enlisted_.clear();
   journaling_ = true;
 }
@@ -199,19 +209,23 @@ void Workspace::commit_transaction() {
   for (auto& [area, t] : areas_) t->flush();
   for (std::size_t i = 0; i < enlisted_.size(); ++i)  // flushing may enlist more
     for (Table* t : std::vector<Table*>(enlisted_[i]->tables())) t->flush();
-  // A dead commit whose journal names these tables goes first. The transaction's records are
-  // under its own locks, which no dead commit held; its index pages were read from an index a
-  // rollback has just changed, so it cannot go on.
+  // A dead commit whose journal names these tables goes first.
   for (const auto& [folder, ids] : by_folder(enlisted_)) {
-    journal::Settled settled = journal::settle(folder, ids);
-    bool held_pages = std::any_of(enlisted_.begin(), enlisted_.end(), [&](const std::shared_ptr<TableFiles>& f) {
-      return journal::folder_of(f->dbf.path()) == folder && f->cdx.has_held_pages();
-    });
-    if (settled == journal::Settled::Stays || (settled == journal::Settled::RolledBack && held_pages)) {
+    if (journal::settle(folder, ids) == journal::Settled::Stays) {
       end_transaction(true);
       fail(xb::EG_LOCK, "COMMIT", folder,
            "A commit cut off in these tables is not rolled back yet: the transaction was rolled back");
     }
+  }
+  // No dead commit held the transaction's locks, so none should name what it holds; but a
+  // rollback (this one or one made by a look inside the transaction) that put back a record or
+  // index page under those locks changed what the transaction had read: it cannot go on.
+  for (const std::shared_ptr<TableFiles>& f : enlisted_) {
+    if (!f->writes_over_undone()) continue;
+    const std::string path = f->dbf.path();
+    end_transaction(true);
+    fail(xb::EG_LOCK, "COMMIT", path,
+         "A commit cut off in this table was rolled back under the transaction: the transaction was rolled back");
   }
   journal::Journal j;
   j.owner = journal_owner_text() + " (" + std::to_string(os::process_id()) + ")";

@@ -175,6 +175,77 @@ TEST_F(TransactionCrashTest, ALookThatMeetsAnotherProgramsLookStillFindsTheDeadC
   EXPECT_FALSE(journal_left(folder));
 }
 
+// A dead commit whose journal a look missed while the transaction locked what it names, then
+// found by a later look inside the transaction: that rollback puts back, under the
+// transaction's own locks, a record or index page the transaction had read or changed. The
+// commit must not write over it: it refuses and rolls the transaction back, and the tables are
+// as they were before the dead commit. (Its journal is kept aside while the transaction locks.)
+TEST_F(TransactionCrashTest, ACommitRefusesToWriteOverWhatARollbackPutBackUnderItsLocks) {
+  struct Case {
+    const char* name;
+    // Runs inside the transaction; `back` brings the journal back.
+    std::function<void(dbf::Workspace&, const std::function<void()>&)> run;
+  } cases[] = {
+      {"a changed record, the commit's own look",
+       [](dbf::Workspace& ws, const std::function<void()>& back) {
+         dbf::Table& series = *ws.table("SERIES");
+         series.go_to(1);
+         ASSERT_TRUE(series.rlock());
+         series.put("NEXT", xb::Value(series.get("NEXT").number() + 1));
+         back();
+       }},
+      {"a record read before a later lock's look, changed after it",
+       [](dbf::Workspace& ws, const std::function<void()>& back) {
+         dbf::Table& series = *ws.table("SERIES");
+         series.go_to(1);
+         ASSERT_TRUE(series.rlock());
+         const double number = series.get("NEXT").number();
+         back();
+         dbf::Table& cuentas = *ws.table("CUENTAS");
+         cuentas.go_to(2);
+         ASSERT_TRUE(cuentas.rlock());
+         series.put("NEXT", xb::Value(number + 1));
+       }},
+      {"an index page the transaction holds, a later lock's look",
+       [](dbf::Workspace& ws, const std::function<void()>& back) {
+         dbf::Table& cuentas = *ws.table("CUENTAS");
+         cuentas.go_to(2);  // a record the dead commit did not change, in an index it did
+         ASSERT_TRUE(cuentas.rlock());
+         cuentas.put("SALDO", xb::Value(-300.0));
+         cuentas.go_to(1);  // the change goes into the transaction: its key into a held page
+         back();
+         dbf::Table& series = *ws.table("SERIES");
+         series.go_to(2);
+         ASSERT_TRUE(series.rlock());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string folder = fresh(std::string("debajo-") + std::to_string(&c - cases));
+    ASSERT_EQ(Worker({"post", folder, std::to_string(writes_ - 1)}).wait(), 9);
+    std::vector<std::string> journals = dbf::os::list_files(folder, ".JNL");
+    ASSERT_EQ(journals.size(), 1u);
+    const std::string journal = folder + "/" + journals[0], aside = folder + "/aparte";
+    ASSERT_TRUE(dbf::os::rename_file(journal, aside));
+    {
+      dbf::Workspace ws;
+      for (const char* name : postingfix::table_names())
+        ws.use(postingfix::at(folder, name) + ".DBF", dbftest::opening(true, false));
+      ws.begin_transaction();
+      c.run(ws, [&] { ASSERT_TRUE(dbf::os::rename_file(aside, journal)); });
+      try {
+        ws.commit_transaction();
+        ADD_FAILURE() << "the commit wrote over the rollback";
+      } catch (const xb::Error& e) {
+        EXPECT_EQ(e.gen_code, xb::EG_LOCK) << e.what();
+      }
+      postingfix::give_up(ws);
+    }
+    EXPECT_FALSE(journal_left(folder));
+    EXPECT_EQ(postingfix::snapshot(folder), before_);
+  }
+}
+
 // A journal that names a record another program holds stays for a later try, whole: the tables
 // it does not name stay usable, and those it names are not half put back.
 TEST_F(TransactionCrashTest, AJournalNamingALockedRecordLeavesTheOtherTablesUsable) {
