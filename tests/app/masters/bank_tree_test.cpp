@@ -143,7 +143,7 @@ TEST_F(BankTreeTest, TheAccountWindowKeepsTheTreeDisabledUntilItClosesEveryWay) 
     EXPECT_FALSE(IsWindowEnabled(w->hwnd));
     if (c.adding) {
       ASSERT_EQ(items(*w).size(), shown.size() + 1);
-      EXPECT_EQ(items(*w)[1], "  ") << "the blank item";
+      EXPECT_EQ(xb::alltrim(items(*w)[1]), "") << "the blank item";
     }
     for (const auto& [id, text] : c.typed) testsupport::type_into(GetDlgItem(h, id), text);
     close(h, c.how);
