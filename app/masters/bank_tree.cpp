@@ -1,5 +1,6 @@
 #include "app/masters/bank_tree.h"
 
+#include <utility>
 #include <vector>
 
 #include "app/masters/bank_nodes.h"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr char kDialog[] = "MANT_BAN";
 constexpr char kBankDialog[] = "EDIT_BANCO";
-constexpr char kAccountDialog[] = "EDIT_CUENTA";
+constexpr char kAccountDialog[] = "E_CUENTA";
 constexpr char kPaymentDialog[] = "ARCH_ELEC";
 
 std::string text(const dbf::Table& t, const char* field) { return xb::rtrim(t.get(field).text_or("")); }
@@ -30,28 +31,28 @@ std::string text(const dbf::Table& t, const char* field) { return xb::rtrim(t.ge
 void edit_payment(PaymentFile& payment) {
   run_edit_dialog(kPaymentDialog, {
       [&](HWND h) {
-        set_item_checked(h, MANT_BAN::kAuthorised, payment.pago_elect);
-        const int radio = MANT_BAN::kNoFormat + (payment.pago_elect ? payment.pago_form : 0);
-        CheckRadioButton(h, MANT_BAN::kNoFormat, MANT_BAN::kNoFormat + 3, radio);
-        set_item_text(h, MANT_BAN::kPrefix, payment.prefijo);
-        set_item_text(h, MANT_BAN::kBcrCurrency, payment.mon_bcr);
-        set_item_text(h, MANT_BAN::kPlan, payment.n_plan);
-        set_item_text(h, MANT_BAN::kSequence, xb::alltrim(xb::str(payment.consecut, 10, 0)));
-        set_item_text(h, MANT_BAN::kBusiness, payment.n_negocio);
+        set_item_checked(h, E_CUENTA::kAuthorised, payment.pago_elect);
+        const int radio = E_CUENTA::kNoFormat + (payment.pago_elect ? payment.pago_form : 0);
+        CheckRadioButton(h, E_CUENTA::kNoFormat, E_CUENTA::kNoFormat + 3, radio);
+        set_item_text(h, E_CUENTA::kPrefix, payment.prefijo);
+        set_item_text(h, E_CUENTA::kBcrCurrency, payment.mon_bcr);
+        set_item_text(h, E_CUENTA::kPlan, payment.n_plan);
+        set_item_text(h, E_CUENTA::kSequence, xb::alltrim(xb::str(payment.consecut, 10, 0)));
+        set_item_text(h, E_CUENTA::kBusiness, payment.n_negocio);
       },
       [&](HWND h) {
-        payment.pago_elect = item_checked(h, MANT_BAN::kAuthorised);
+        payment.pago_elect = item_checked(h, E_CUENTA::kAuthorised);
         if (!payment.pago_elect) {
           payment.pago_form = 0;
         } else {
           for (int n = 0; n < 4; ++n)
-            if (item_checked(h, MANT_BAN::kNoFormat + n)) payment.pago_form = n;
+            if (item_checked(h, E_CUENTA::kNoFormat + n)) payment.pago_form = n;
         }
-        payment.prefijo = xb::alltrim(item_text(h, MANT_BAN::kPrefix));
-        payment.mon_bcr = xb::alltrim(item_text(h, MANT_BAN::kBcrCurrency));
-        payment.n_plan = xb::alltrim(item_text(h, MANT_BAN::kPlan));
-        payment.consecut = xb::val(item_text(h, MANT_BAN::kSequence)).number();
-        payment.n_negocio = xb::alltrim(item_text(h, MANT_BAN::kBusiness));
+        payment.prefijo = xb::alltrim(item_text(h, E_CUENTA::kPrefix));
+        payment.mon_bcr = xb::alltrim(item_text(h, E_CUENTA::kBcrCurrency));
+        payment.n_plan = xb::alltrim(item_text(h, E_CUENTA::kPlan));
+        payment.consecut = xb::val(item_text(h, E_CUENTA::kSequence)).number();
+        payment.n_negocio = xb::alltrim(item_text(h, E_CUENTA::kBusiness));
         return true;
       }});
 }
@@ -128,19 +129,21 @@ void MANT_BAN::add_on(const ui::TreeNode& node) {
     const ui::TreeNode blank = node->AddFirstChild(master_item("", "", 0));
     tree_->REFRESH();
     if (!edit_bank(blank)) blank->Kill();
+    tree_->REFRESH();
   } else {
     const ui::TreeNode blank = node->AddLastChild(master_item("", "", 0));
     if (!node->IsOpened()) node->ToggleOpened();
     tree_->REFRESH();
-    if (!edit_account(blank, code_of(node))) blank->Kill();
+    open_account_window(blank, E_CUENTA::kAddAccount, 0, recno_of(node));
   }
-  tree_->REFRESH();
 }
 
 void MANT_BAN::modify(const ui::TreeNode& node) {
-  if (is_bank(node)) edit_bank(node);
-  if (is_account(node)) edit_account(node, code_of(parent_of(node)));
-  tree_->REFRESH();
+  if (is_bank(node)) {
+    edit_bank(node);
+    tree_->REFRESH();
+  }
+  if (is_account(node)) open_account_window(node, E_CUENTA::kEditAccount, recno_of(node), recno_of(parent_of(node)));
 }
 
 void MANT_BAN::remove(const ui::TreeNode& node) {
@@ -181,80 +184,143 @@ bool MANT_BAN::edit_bank(const ui::TreeNode& node) {
       }});
 }
 
-bool MANT_BAN::edit_account(const ui::TreeNode& node, const std::string& bank) {
-  const std::uint32_t recno = recno_of(node);
-  const std::string company = data::company_key(company_);
-  const std::vector<ComboEntry> currencies = company_currencies(company_);
-  const std::vector<ComboEntry> cheque_serials = combo_entries("SERIALES", "SERIAL3", company + "04", "DESCRIP", "CODIGO");
-  const std::vector<ComboEntry> book_serials = combo_entries("SERIALES", "SERIAL3", company + "07", "DESCRIP", "CODIGO");
-  const std::vector<ComboEntry> printers = combo_entries("PREDET_P", "PREDET_P", company, "DESCRIP", "CODIGO");
-  const std::vector<ComboEntry> links = combo_entries("LIGAS", "LIGA3", company + "04", "DESCRIP", "CODIGO");
-  const std::vector<ComboEntry> groups = combo_entries("GR_C_LIB", "GR_C_LIB", company, "DESCRIP", "CODIGO");
-  struct Combo {
-    int id;
-    const std::vector<ComboEntry>* list;
-    std::optional<std::string> AccountForm::*value;
-  };
-  const Combo combos[] = {
-      {kCurrency, &currencies, &AccountForm::moneda},          {kIssuedSerial, &cheque_serials, &AccountForm::serial_imp},
-      {kPendingSerial, &cheque_serials, &AccountForm::serial}, {kBookSerial, &book_serials, &AccountForm::serlib_imp},
-      {kPendingBookSerial, &book_serials, &AccountForm::serial_lib},
-      {kReconciliationSerial, &book_serials, &AccountForm::serial_con},
-      {kPrinter, &printers, &AccountForm::predet_p},           {kCreditLink, &links, &AccountForm::asiento1},
-      {kDebitLink, &links, &AccountForm::asiento2},            {kCreditLink2, &links, &AccountForm::asiento3},
-      {kDebitLink2, &links, &AccountForm::asiento4},           {kGroup, &groups, &AccountForm::cod_gr_cub},
-  };
-  AccountForm shown = recno ? account_form(recno) : AccountForm{};
-  PaymentFile payment = shown.payment;
-  return run_edit_dialog(kAccountDialog, {
-      [&](HWND h) {
-        for (const Combo& c : combos) {
-          fill_combo(GetDlgItem(h, c.id), *c.list);
-          select_combo_code(GetDlgItem(h, c.id), *c.list, (shown.*c.value).value_or(""));
-        }
-        if (!recno) {
-          SendDlgItemMessageA(h, kCurrency, CB_SETCURSEL, 0, 0);
-          return;
-        }
-        set_item_text(h, kAccountCode, shown.cuenta);
-        set_item_text(h, kAccountName, shown.descrip);
-        set_item_text(h, kAccountNumber, shown.num_cuenta);
-        set_item_text(h, kBalance, shown.saldo);
-        set_item_text(h, kOverdraft, shown.sobregiro);
-        set_item_checked(h, kDetail, shown.detalle);
-        set_item_checked(h, kNoCheque, shown.nprint_chk);
-        set_item_checked(h, kDouble, shown.doble_cont);
-        set_item_checked(h, kVoucher, shown.print_comp);
-      },
-      [&](HWND h) {
-        AccountForm f;
-        f.cuenta = item_text(h, kAccountCode);
-        f.descrip = item_text(h, kAccountName);
-        f.num_cuenta = item_text(h, kAccountNumber);
-        f.saldo = item_text(h, kBalance);
-        f.sobregiro = item_text(h, kOverdraft);
-        if (recno) f.saldo_shown = shown.saldo;
-        for (const Combo& c : combos) {
-          const std::string code = combo_code(GetDlgItem(h, c.id), *c.list);
-          if (!code.empty()) f.*c.value = code;
-        }
-        f.detalle = item_checked(h, kDetail);
-        f.nprint_chk = item_checked(h, kNoCheque);
-        f.doble_cont = item_checked(h, kDouble);
-        f.print_comp = item_checked(h, kVoucher);
-        f.payment = payment;
-        const std::uint32_t saved = SAVE_ACCOUNT(company_, bank, f, recno);
-        if (!saved) return false;
-        node->TreeItem().SetText(xb::alltrim(f.descrip));
-        node->TreeItem().SetCargo(xb::Value(xb::upper(xb::alltrim(f.cuenta))), 1);
-        node->TreeItem().SetCargo(xb::Value(double(saved)), 2);
-        return true;
-      },
-      [&](HWND, int id, int code) {
-        if (id == kPayment && code == BN_CLICKED) edit_payment(payment);
-      }});
+void MANT_BAN::open_account_window(const ui::TreeNode& item, int mode, std::uint32_t account, std::uint32_t bank) {
+  EnableWindow(hwnd, FALSE);
+  account_item_ = item;
+  const E_CUENTA* window = open_E_CUENTA({mode, account, bank, company_, hwnd});
+  account_window_ = window ? window->hwnd : nullptr;
+  if (!window) account_closed(mode == E_CUENTA::kAddAccount ? kAddCancelled : kNothingDone, account);
 }
 
+std::optional<LRESULT> MANT_BAN::HandleMessage(UINT msg, WPARAM w, LPARAM l) {
+  if (msg != kMsgAccountClosed) return std::nullopt;
+  account_closed(int(w), std::uint32_t(l));
+  return 0;
+}
+
+void MANT_BAN::account_closed(int result, std::uint32_t recno) {
+  const ui::TreeNode item = std::exchange(account_item_, nullptr);
+  account_window_ = nullptr;
+  if (item && (result == kAccountAdded || result == kAccountChanged)) {
+    data::ScopedTable accounts(USE(nullptr, "CUEN_LIB", "CUEN_LIB"));
+    dbf::Table& t = accounts->table();
+    t.go_to(recno);
+    if (!t.eof()) {
+      item->TreeItem().SetText(text(t, "DESCRIP"));
+      item->TreeItem().SetCargo(xb::Value(text(t, "CUENTA")), 1);
+      item->TreeItem().SetCargo(xb::Value(double(recno)), 2);
+    }
+  }
+  if (item && result == kAddCancelled && !recno_of(item)) item->Kill();
+  tree_->REFRESH();
+  EnableWindow(hwnd, TRUE);
+  BringWindowToTop(hwnd);
+}
+
+E_CUENTA::E_CUENTA(Args args) : args_(std::move(args)) {}
+
+void E_CUENTA::BindControls() {
+  accept_ = std::make_unique<ui::WPushButton>(this, IDOK);
+  Add(accept_.get(), [this](ui::WDIALOG&, ui::WControlWindow&, int) {
+    SAVE();
+    return 1;
+  });
+  cancel_ = std::make_unique<ui::WPushButton>(this, IDCANCEL);
+  Add(cancel_.get(), [this](ui::WDIALOG&, ui::WControlWindow&, int) {
+    TERMINAR();
+    return 1;
+  });
+  payment_button_ = std::make_unique<ui::WPushButton>(this, kPayment);
+  Add(payment_button_.get(), [this](ui::WDIALOG&, ui::WControlWindow&, int) {
+    edit_payment(payment_);
+    return 1;
+  });
+}
+
+void E_CUENTA::CONFIGBROW() {
+  {
+    data::ScopedTable banks(USE(nullptr, "ENTIDA", "ENTIDA"));
+    dbf::Table& b = banks->table();
+    b.go_to(args_.bank);
+    if (!b.eof()) bank_ = text(b, "CODIGO");
+  }
+  const std::string company = data::company_key(args_.company);
+  const std::vector<ComboEntry> cheque_serials = combo_entries("SERIALES", "SERIAL3", company + "04", "DESCRIP", "CODIGO");
+  const std::vector<ComboEntry> book_serials = combo_entries("SERIALES", "SERIAL3", company + "07", "DESCRIP", "CODIGO");
+  const std::vector<ComboEntry> links = combo_entries("LIGAS", "LIGA3", company + "04", "DESCRIP", "CODIGO");
+  combos_ = {
+      {kCurrency, company_currencies(args_.company), &AccountForm::moneda},
+      {kIssuedSerial, cheque_serials, &AccountForm::serial_imp},
+      {kPendingSerial, cheque_serials, &AccountForm::serial},
+      {kBookSerial, book_serials, &AccountForm::serlib_imp},
+      {kPendingBookSerial, book_serials, &AccountForm::serial_lib},
+      {kReconciliationSerial, book_serials, &AccountForm::serial_con},
+      {kPrinter, combo_entries("PREDET_P", "PREDET_P", company, "DESCRIP", "CODIGO"), &AccountForm::predet_p},
+      {kCreditLink, links, &AccountForm::asiento1},
+      {kDebitLink, links, &AccountForm::asiento2},
+      {kCreditLink2, links, &AccountForm::asiento3},
+      {kDebitLink2, links, &AccountForm::asiento4},
+      {kGroup, combo_entries("GR_C_LIB", "GR_C_LIB", company, "DESCRIP", "CODIGO"), &AccountForm::cod_gr_cub},
+  };
+  const bool editing = args_.mode == kEditAccount;
+  shown_ = editing ? account_form(args_.account) : AccountForm{};
+  payment_ = shown_.payment;
+  for (const Combo& c : combos_) {
+    fill_combo(GetDlgItem(hwnd, c.id), c.list);
+    select_combo_code(GetDlgItem(hwnd, c.id), c.list, (shown_.*c.value).value_or(""));
+  }
+  if (!editing) {
+    SendDlgItemMessageA(hwnd, kCurrency, CB_SETCURSEL, 0, 0);
+    return;
+  }
+  set_item_text(hwnd, kAccountCode, shown_.cuenta);
+  set_item_text(hwnd, kAccountName, shown_.descrip);
+  set_item_text(hwnd, kAccountNumber, shown_.num_cuenta);
+  set_item_text(hwnd, kBalance, shown_.saldo);
+  set_item_text(hwnd, kOverdraft, shown_.sobregiro);
+  set_item_checked(hwnd, kDetail, shown_.detalle);
+  set_item_checked(hwnd, kNoCheque, shown_.nprint_chk);
+  set_item_checked(hwnd, kDouble, shown_.doble_cont);
+  set_item_checked(hwnd, kVoucher, shown_.print_comp);
+}
+
+bool E_CUENTA::SAVE() {
+  const bool editing = args_.mode == kEditAccount;
+  AccountForm f;
+  f.cuenta = item_text(hwnd, kAccountCode);
+  f.descrip = item_text(hwnd, kAccountName);
+  f.num_cuenta = item_text(hwnd, kAccountNumber);
+  f.saldo = item_text(hwnd, kBalance);
+  f.sobregiro = item_text(hwnd, kOverdraft);
+  if (editing) f.saldo_shown = shown_.saldo;
+  for (const Combo& c : combos_) {
+    const std::string code = combo_code(GetDlgItem(hwnd, c.id), c.list);
+    if (!code.empty()) f.*c.value = code;
+  }
+  f.detalle = item_checked(hwnd, kDetail);
+  f.nprint_chk = item_checked(hwnd, kNoCheque);
+  f.doble_cont = item_checked(hwnd, kDouble);
+  f.print_comp = item_checked(hwnd, kVoucher);
+  f.payment = payment_;
+  const std::uint32_t saved = SAVE_ACCOUNT(args_.company, bank_, f, editing ? args_.account : 0);
+  if (!saved) return false;
+  saved_ = saved;
+  result_ = editing ? kAccountChanged : kAccountAdded;
+  TERMINAR();
+  return true;
+}
+
+void E_CUENTA::ONNCDESTROY() {
+  WDIAG::ONNCDESTROY();
+  // However the window closes, its owner hears of it and is usable again.
+  if (!IsWindow(args_.owner)) return;
+  int result = result_;
+  if (result == kNothingDone && args_.mode == kAddAccount) result = kAddCancelled;
+  const std::uint32_t recno = saved_ ? saved_ : args_.account;
+  SendMessageA(args_.owner, kMsgAccountClosed, WPARAM(result), LPARAM(recno));
+}
+
+E_CUENTA* open_E_CUENTA(const E_CUENTA::Args& args) { return open_window<E_CUENTA>(kAccountDialog, args); }
 
 MANT_BAN* open_MANT_BAN(HWND, const std::string& company) { return open_window<MANT_BAN>(kDialog, company); }
 

@@ -59,6 +59,17 @@ TEST_F(WindowPicturesTest, BanksAndAccounts) {
   picture(w->hwnd, "MANT_BAN");
 }
 
+TEST_F(WindowPicturesTest, AnAccountOverItsTree) {
+  masters::MANT_BAN* w = opened(masters::open_MANT_BAN(nullptr, kCompany));
+  ASSERT_NE(w, nullptr);
+  w->modify(w->tree().GetRoot()->Children().back()->GetFirstChild());
+  HWND account = w->account_window();
+  ASSERT_NE(account, nullptr);
+  picture(account, "E_CUENTA");
+  SendMessageA(account, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(account, IDCANCEL)));
+  EXPECT_TRUE(pump_until([&] { return !IsWindow(account); }));
+}
+
 TEST_F(WindowPicturesTest, ExchangeRates) {
   masters::T_CAMBIO* w = opened(masters::open_T_CAMBIO(nullptr, kCompany));
   ASSERT_NE(w, nullptr);
