@@ -11,6 +11,7 @@
 #include "core/data/company.h"
 #include "core/data/key_prefix.h"
 #include "core/data/tables.h"
+#include "core/ui/button_binding.h"
 #include "core/ui/msgbox.h"
 #include "platform/xbase/numbers.h"
 #include "platform/xbase/text.h"
@@ -220,21 +221,9 @@ void MANT_BAN::account_closed(int result, std::uint32_t recno) {
 E_CUENTA::E_CUENTA(Args args) : args_(std::move(args)) {}
 
 void E_CUENTA::BindControls() {
-  accept_ = std::make_unique<ui::WPushButton>(this, IDOK);
-  Add(accept_.get(), [this](ui::WDIALOG&, ui::WControlWindow&, int) {
-    SAVE();
-    return 1;
-  });
-  cancel_ = std::make_unique<ui::WPushButton>(this, IDCANCEL);
-  Add(cancel_.get(), [this](ui::WDIALOG&, ui::WControlWindow&, int) {
-    TERMINAR();
-    return 1;
-  });
-  payment_button_ = std::make_unique<ui::WPushButton>(this, kPayment);
-  Add(payment_button_.get(), [this](ui::WDIALOG&, ui::WControlWindow&, int) {
-    edit_payment(payment_);
-    return 1;
-  });
+  ui::bind_button(*this, accept_, IDOK, &E_CUENTA::SAVE);
+  ui::bind_button(*this, cancel_, IDCANCEL, [this] { TERMINAR(); });
+  ui::bind_button(*this, payment_button_, kPayment, [this] { edit_payment(payment_); });
 }
 
 void E_CUENTA::CONFIGBROW() {

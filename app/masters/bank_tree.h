@@ -110,7 +110,7 @@ class E_CUENTA : public ui::WDIAG {
   std::vector<Combo> combos_;
   int result_ = kNothingDone;
   std::uint32_t saved_ = 0;
-  std::unique_ptr<ui::WPushButton> accept_, cancel_, payment_button_;
+  std::optional<ui::WPushButton> accept_, cancel_, payment_button_;
 };
 
 // Opens the account window; null when it did not open.

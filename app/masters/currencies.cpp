@@ -6,6 +6,7 @@
 #include "core/data/key_prefix.h"
 #include "core/data/locks.h"
 #include "core/data/messages.h"
+#include "core/ui/button_binding.h"
 #include "platform/xbase/numbers.h"
 #include "platform/xbase/text.h"
 #include "platform/xbase/transform.h"
@@ -132,17 +133,11 @@ void NEG_CAMB::SAVE() {
 void NEG_CAMB::BindControls() {
   // The buttons' clicks reach their bindings before the dialog's own OK, which would close the
   // window unsaved.
-  accept_ = std::make_unique<ui::WPushButton>(this, IDOK);
-  Add(accept_.get(), [this](ui::WDIALOG&, ui::WControlWindow&, int) {
+  ui::bind_button(*this, accept_, IDOK, [this] {
     SAVE();
     TERMINAR();
-    return 1;
   });
-  cancel_ = std::make_unique<ui::WPushButton>(this, IDCANCEL);
-  Add(cancel_.get(), [this](ui::WDIALOG&, ui::WControlWindow&, int) {
-    TERMINAR();
-    return 1;
-  });
+  ui::bind_button(*this, cancel_, IDCANCEL, [this] { TERMINAR(); });
 }
 
 

@@ -64,7 +64,7 @@ class NEG_CAMB : public ui::WDIAG {
  private:
   std::string company_;
   TableRef companies_;
-  std::unique_ptr<ui::WPushButton> accept_, cancel_;
+  std::optional<ui::WPushButton> accept_, cancel_;
 };
 
 // "&Archivo > Mantenimientos > Definición de Monedas".

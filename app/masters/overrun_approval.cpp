@@ -10,6 +10,7 @@
 #include "core/data/locks.h"
 #include "core/data/session.h"
 #include "core/data/transactions.h"
+#include "core/ui/button_binding.h"
 #include "core/ui/controls.h"
 #include "core/ui/msgbox.h"
 #include "core/ui/subclass.h"
@@ -288,21 +289,9 @@ void BRW_SOB::BindControls() {
   creation[10] = xb::Value(work_->Alias);
   grid_.INIT(*this, kGrid, creation);
   Add(&grid_);
-  ok_ = std::make_unique<ui::WPushButton>(this, IDOK);
-  Add(ok_.get(), [this](ui::WDIALOG&, ui::WControlWindow&, int) {
-    APPROVE();
-    return 1;
-  });
-  request_button_ = std::make_unique<ui::WPushButton>(this, kRequestButton);
-  Add(request_button_.get(), [this](ui::WDIALOG&, ui::WControlWindow&, int) {
-    REQUEST();
-    return 1;
-  });
-  cancel_ = std::make_unique<ui::WPushButton>(this, IDCANCEL);
-  Add(cancel_.get(), [this](ui::WDIALOG&, ui::WControlWindow&, int) {
-    TERMINAR();
-    return 1;
-  });
+  ui::bind_button(*this, ok_, IDOK, &BRW_SOB::APPROVE);
+  ui::bind_button(*this, request_button_, kRequestButton, &BRW_SOB::REQUEST);
+  ui::bind_button(*this, cancel_, IDCANCEL, [this] { TERMINAR(); });
 }
 
 void BRW_SOB::MONTARCOLUMNAS() {

@@ -134,7 +134,7 @@ class BRW_SOB : public ui::WDIAG, public ui::ADD2BROWSE {
   TableRef accounts_;
   fw::GdiObject<HFONT> total_font_;
   ui::WBLISTBOX grid_;
-  std::unique_ptr<ui::WPushButton> ok_, request_button_, cancel_;
+  std::optional<ui::WPushButton> ok_, request_button_, cancel_;
   std::shared_ptr<BRW_SOB*> alive_ = std::make_shared<BRW_SOB*>(this);
 };
 

@@ -8,6 +8,7 @@
 #include "core/data/company.h"
 #include "core/data/key_prefix.h"
 #include "core/data/tables.h"
+#include "core/ui/button_binding.h"
 #include "core/ui/msgbox.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/numbers.h"
@@ -245,16 +246,8 @@ bool T_CAMB_2::SAVE() {
 }
 
 void T_CAMB_2::BindControls() {
-  accept_ = std::make_unique<ui::WPushButton>(this, IDOK);
-  Add(accept_.get(), [this](ui::WDIALOG&, ui::WControlWindow&, int) {
-    SAVE();
-    return 1;
-  });
-  cancel_ = std::make_unique<ui::WPushButton>(this, IDCANCEL);
-  Add(cancel_.get(), [this](ui::WDIALOG&, ui::WControlWindow&, int) {
-    TERMINAR();
-    return 1;
-  });
+  ui::bind_button(*this, accept_, IDOK, &T_CAMB_2::SAVE);
+  ui::bind_button(*this, cancel_, IDCANCEL, [this] { TERMINAR(); });
 }
 
 void T_CAMB_2::ONNCDESTROY() {

@@ -97,7 +97,7 @@ class T_CAMB_2 : public ui::WDIAG {
   HWND owner_;
   std::string company_, first_;
   std::vector<ComboEntry> currencies_;
-  std::unique_ptr<ui::WPushButton> accept_, cancel_;
+  std::optional<ui::WPushButton> accept_, cancel_;
 };
 
 // "&Archivo > Mantenimientos > Definición de Tipos de Cambio ".
