@@ -19,6 +19,19 @@ std::string take_account_number(const TableRef& accounts, const std::string& fie
   return number;
 }
 
+std::string take_movement_number(const MovementTables& tables, const std::string& banco,
+                                 const std::string& cuenta) {
+  const data::KeepArea keep;
+  const std::string number = take_account_number(tables.accounts, "SERLIB_IMP");
+  dbf::Table& e = tables.movements->table();
+  const data::KeepOrder order(e, "ENC_LIB");
+  if (e.seek(xb::Value(data::company_key() + xb::padr(banco, 15) + xb::padr(cuenta, 15) +
+                       xb::padr(number, 15)))) {
+    throw NumberInUse(number);
+  }
+  return number;
+}
+
 namespace {
 
 void write_header(const MovementTables& t, const Movement& m, const WrittenMovement& w) {
@@ -97,13 +110,7 @@ WrittenMovement TRANSACCION(const MovementTables& tables, const Movement& moveme
   WrittenMovement written{movement.movimiento, 0};
   if (options.header) {
     if (written.movimiento.empty()) {
-      written.movimiento = take_account_number(tables.accounts, "SERLIB_IMP");
-      dbf::Table& e = tables.movements->table();
-      const data::KeepOrder order(e, "ENC_LIB");
-      if (e.seek(xb::Value(data::company_key() + xb::padr(movement.banco, 15) +
-                           xb::padr(movement.cuenta, 15) + xb::padr(written.movimiento, 15)))) {
-        throw NumberInUse(written.movimiento);
-      }
+      written.movimiento = take_movement_number(tables, movement.banco, movement.cuenta);
     }
     if (options.balance == WriterOptions::Balance::ByConcept) {
       written.saldo = post_to_account_balance(

@@ -97,6 +97,11 @@ struct NumberInUse : std::runtime_error {
 // stands; MissingSeries when there is none.
 std::string take_account_number(const TableRef& accounts, const std::string& field);
 
+// Takes the next number of the account's historic series (SERLIB_IMP) for a movement of that
+// bank and account: MissingSeries without a series, NumberInUse when ENC_LIB holds it already.
+std::string take_movement_number(const MovementTables& tables, const std::string& banco,
+                                 const std::string& cuenta);
+
 // Writes the movement. A missing SERLIB_IMP series throws MissingSeries, a number already in
 // ENC_LIB NumberInUse, both before anything is written.
 WrittenMovement TRANSACCION(const MovementTables& tables, const Movement& movement,

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 
+#include "app/bankbook/line_checks.h"
 #include "app/bankbook/movement_writer.h"
 #include "app/bankbook/running_balance.h"
 #include "app/masters/budget_check.h"
@@ -45,15 +46,8 @@ int journal_index(const ChequeLine& l) { return l.index_n != 0 ? l.index_n : -1;
 // Cents of an amount, for comparisons that must not depend on how a total is shown.
 long long cents(double amount) { return std::llround(xb::round(amount, 2) * 100); }
 
-// A number field of the current record, 0 when the table has no such field.
-double number_or_zero(WDBTable& t, std::string_view field) {
-  return t.FieldPos(field) > 0 ? t.FieldGet(field).number_or(0) : 0;
-}
-
 // The table object a scope holds.
 WDBTable& object_of(const data::ScopedTable& table) { return *static_cast<const TableRef&>(table); }
-
-std::string row_text(int row) { return xb::alltrim(xb::transform(xb::Value(row), "99,999")); }
 
 // The fields a cheque header has in every family (issued, pending, recurring).
 void put_header(WDBTable& h, const ChequeDocument& doc, const std::string& number,
@@ -253,76 +247,19 @@ bool ChequePosting::VALIDAR(ChequeDocument& doc) {
 
 bool ChequePosting::CHECK_SUMAS(const ChequeDocument& doc, masters::CHK_PRES* budget) {
   const data::KeepArea keep;
-  WDBTable& n = object_of(t_->negocios);
-  const std::string company = data::company_key();
-  const std::string year = xb::padr(n.FieldGet("A_PARTIDAS").text_or(""), 4);
-  const bool items = n.FieldGet("PARTIDA").number_or(0) == 1;
-  const bool flows = n.FieldGet("FLUJO").number_or(0) == 1;
-  const bool centres = n.FieldGet("C_COSTO").number_or(0) == 1;
+  const bankbook::LineCheckTables checks{t_->negocios, t_->cuentas, t_->partidas,
+                                          t_->det_par2,  t_->flujos,  t_->det_cc};
   const double rate = data::effective_rate(doc.cambio);
   double debits = 0, credits = 0;
   int row = 0;
   for (const ChequeLine& l : doc.lines) {
     ++row;
     if (l.deleted || !has_account(l)) continue;
-    const std::string account = xb::alltrim(l.cuenta_con);
-    const std::string line = "Línea: " + row_text(row) + "\r";
-    WDBTable& c = object_of(t_->cuentas);
-    const bool known = c.Seek(xb::Value(company + pad15(l.cuenta_con)));
-    if (known && c.FieldGet("BLOQUEADO").number_or(0) == 1) {
-      refuse("La Cuenta Contable se encuentra bloqueada: " + account, "Error", Field::Grid);
+    const std::string refusal = bankbook::counterpart_line_refusal(
+        checks, row, {l.cuenta_con, l.partida, l.eje, l.flujo, l.c_costo});
+    if (!refusal.empty()) {
+      refuse(refusal, "Error", Field::Grid);
       return false;
-    }
-    if (items) {
-      const std::string item = xb::alltrim(l.partida);
-      if (!item.empty()) {
-        if (!t_->partidas->Seek(xb::Value(company + year + pad15(l.partida)))) {
-          refuse("Código de Partida Presupuestaria inexistente: \r" + line + "Código: " + item,
-                 "Error", Field::Grid);
-          return false;
-        }
-        const std::string axes = company + "1" + year + pad15(l.partida) + xb::space(15);
-        dbf::Table& a = t_->det_par2->table();
-        if (a.seek(xb::Value(axes), true) && data::key_starts_with(a, axes) &&
-            !a.seek(xb::Value(axes + xb::padr(l.eje, 4)))) {
-          refuse("Código de Eje inválido\rEsta cuenta exige definición de Partida y Eje\r" + line +
-                     "Cuenta: " + account,
-                 "Error", Field::Grid);
-          return false;
-        }
-      } else if (known && number_or_zero(c, "PARTIDA") == 1) {
-        refuse("Código de Partida Presupuestaria en blanco.\rEsta cuenta exige definición de "
-               "Partida.\r" + line + "Cuenta: " + account,
-               "Error", Field::Grid);
-        return false;
-      }
-    }
-    if (flows) {
-      const std::string flow = xb::alltrim(l.flujo);
-      if (flow.empty()) {
-        refuse("Código de Flujo de Caja en blanco.\r" + line + "Cuenta: " + account, "Error",
-               Field::Grid);
-        return false;
-      }
-      if (!t_->flujos->Seek(xb::Value(company + xb::padr(l.flujo, 4)))) {
-        refuse("Código de Flujo de Caja inexistente: \r" + line + "Código: " + flow, "Error",
-               Field::Grid);
-        return false;
-      }
-    }
-    if (centres) {
-      const std::string centre = xb::alltrim(l.c_costo);
-      if (!centre.empty() && !t_->det_cc->Seek(xb::Value(company + xb::padr(l.c_costo, 25)))) {
-        refuse("Código de Centro de Costo inexistente: \r" + line + "Código: " + centre, "Error",
-               Field::Grid);
-        return false;
-      }
-      if (centre.empty() && known && number_or_zero(c, "C_COSTO") == 1) {
-        refuse("Código de Centro de Costo en blanco.\rEsta cuenta exige definición de Costo de "
-               "Costo.\r" + line + "Cuenta: " + account,
-               "Error", Field::Grid);
-        return false;
-      }
     }
     if (budget) budget->ADD_CUENTA(l.debito, l.credito, l.cuenta_con, rate);
     debits += l.debito;
