@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cheques/cheque_entry.h"
 #include "app/masters/bank_tree.h"
 #include "app/masters/cheque_forms.h"
 #include "app/masters/code_master.h"
@@ -39,6 +40,7 @@ void wire_module_windows() {
       {"D_GR_COB", opener(masters::open_D_GR_COB)},
       {"PROVEE", opener(masters::open_PROVEE)},
       {"MANT_B2", opener(masters::open_MANT_B2)},
+      {"CHEQUES1", opener(cheques::open_CHEQUES1)},
   };
   for (const auto& [action, open] : windows) wired.push_back(std::make_unique<shell::OpenerScope>(action, open));
 }

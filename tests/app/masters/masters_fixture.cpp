@@ -21,7 +21,7 @@ std::vector<std::string> master_tables() {
           "F_FAC",    "D_COMPC",  "DET_LIGA", "C_ANALIZA", "CENTROS", "F_INV",    "TMP_LIGA",
           // the budget-item picker and the approval of budget overruns
           "PARTIDAS", "CLAS_PAR", "DET_PART", "USR_REQ", "C_REMOTA", "C_REMOT2", "SOB_LOG", "DET_PRES",
-          "FAC_PRES", "DET_PRE3", "ENC_PRES", "DET_AS", "DET_AS4", "TMP_CHK",
+          "FAC_PRES", "DET_PRE3", "ENC_PRES", "DET_AS", "DET_AS4", "TMP_CHK", "TMP_AS1",
           // the automatic movement templates and their editor's work table
           "E_LIB_AU", "D_LIB_AU", "T_LIB_AU"};
 }

@@ -1,0 +1,623 @@
+#include "app/cheques/cheque_entry.h"
+
+#include <algorithm>
+
+#include "app/cheques/cheque_print.h"
+#include "core/data/company.h"
+#include "core/data/date_time.h"
+#include "core/data/rates.h"
+#include "core/data/serials.h"
+#include "core/data/session.h"
+#include "core/ui/kept_windows.h"
+#include "core/ui/msgbox.h"
+#include "core/ui/subclass.h"
+#include "platform/xbase/dates.h"
+#include "platform/xbase/numbers.h"
+#include "platform/xbase/text.h"
+#include "platform/xbase/transform.h"
+
+namespace cheques {
+
+namespace {
+
+constexpr int kBlankRows = 400;
+constexpr char kAmountPicture[] = "999,999,999.99";
+constexpr char kRatePicture[] = "99,999.99";
+constexpr char kTotalPicture[] = "9,999,999,999.99";
+
+std::string pad15(std::string_view s) { return xb::padr(s, 15); }
+std::string text_of(const dbf::Table& t, const char* field) { return xb::rtrim(t.get(field).text_or("")); }
+double number_of(const dbf::Table& t, const char* field) { return t.get(field).number_or(0); }
+std::string shown(double v, const char* picture) { return xb::alltrim(xb::transform(xb::Value(v), picture)); }
+// A typed amount or rate: its separators dropped.
+double typed_number(const std::string& text) {
+  std::string s = text;
+  s.erase(std::remove(s.begin(), s.end(), ','), s.end());
+  return xb::val(xb::alltrim(s)).number_or(0);
+}
+
+// The stored cheque of each mode: header and lines tables, the title and the load's error.
+struct Family {
+  const char* header;
+  const char* lines;
+  const char* lines_order;
+  const char* title;
+  const char* missing;
+};
+Family family_of(Mode mode) {
+  switch (mode) {
+    case Mode::View:
+      return {"ENC_CHEQ", "DET_CHEQ", "DET_CHEQ1", "Cheque Histórico", "Error cargando Cargando Cheque Histórico"};
+    case Mode::Pending:
+      return {"PENC_CHE", "PDET_CHE", "PDET_CHE", "Cheque Pendiente ", "Error cargando cheque Pendiente"};
+    default:
+      return {"XENC_CHE", "XDET_CHE", "PDET_CHE", "Cheque Regular", "Error cargando cheque Regular"};
+  }
+}
+
+}  // namespace
+
+CHEQUES1::CHEQUES1(HWND parent, std::string company, Mode mode, std::string pend_mov, bool can_use_subs,
+                   std::uint32_t n_rec)
+    : parent_(parent), company_(std::move(company)), mode_(mode), pend_mov_(std::move(pend_mov)),
+      can_use_subs_(can_use_subs), n_rec_(n_rec) {}
+
+CHEQUES1::~CHEQUES1() { *alive_ = nullptr; }
+
+std::string CHEQUES1::company_key() const { return data::company_key(company_); }
+
+void CHEQUES1::ABRIRBASES() {
+  work_ = Use("TMP_AS1.DBF", "", false);
+  blank_rows();
+  ChequeForm form;
+  form.ask = [this](const data::Message& m) {
+    return ui::XMESSAGE_BOX(hwnd, m.text, m.title, MB_OKCANCEL | MB_ICONWARNING) == IDOK;
+  };
+  form.focus = [this](Field f) { focus(f); };
+  posting_ = std::make_unique<ChequePosting>(form);
+}
+
+void CHEQUES1::blank_rows() {
+  dbf::Table& t = work_->table();
+  for (int i = 0; i < kBlankRows; ++i) t.append_blank();
+  t.commit();
+  t.unlock_all();
+  t.go_top();
+}
+
+void CHEQUES1::BindControls() {
+  xb::Value creation = xb::Value::new_array(10);
+  creation[5] = xb::Value(work_->Alias);
+  creation[9] = xb::Value(std::string(kEntryDialog));
+  creation[10] = xb::Value(work_->Alias);
+  grid_.INIT(*this, kGrid, creation);
+  Add(&grid_);
+  const auto button = [this](std::unique_ptr<ui::WPushButton>& b, int id, std::function<void()> act) {
+    b = std::make_unique<ui::WPushButton>(this, id);
+    Add(b.get(), [act](ui::WDIALOG&, ui::WControlWindow&, int) {
+      act();
+      return 1;
+    });
+  };
+  button(pending_, kPending, [this] { PENDING(); });
+  button(issue_, kIssue, [this] { ISSUE(); });
+}
+
+masters::LineCurrency CHEQUES1::line_currency() {
+  masters::LineCurrency c;
+  c.code = masters::combo_code(item(kCurrency), currencies_);
+  for (const auto& e : currencies_)
+    if (xb::rtrim(e.code) == xb::rtrim(c.code)) c.descrip = e.text;
+  data::ScopedTable companies(USE(nullptr, "NEGOCIOS", "NEGOCIOS"));
+  data::ScopedTable settings(USE(nullptr, "F_CHEQUE", "F_CHEQUE"));
+  data::ScopedTable rates(USE(nullptr, "T_CAMBIO", "T_CAMB2"));
+  if (companies->table().seek(xb::Value(company_key())) && !c.code.empty()) {
+    const int column = settings->table().seek(xb::Value(company_key()))
+                           ? std::max(1, int(number_of(settings->table(), "T_CAMBIO")))
+                           : 1;
+    c.rate = CAMBIO_ACT(company_, rates, text_of(companies->table(), "MONEDA_CON"), c.code, 0, 0, column);
+  }
+  return c;
+}
+
+void CHEQUES1::MONTARCOLUMNAS() {
+  masters::CounterpartOptions o;
+  o.read_only = mode_ == Mode::View;
+  o.allow_subaccounts = can_use_subs_;
+  o.currency = [this] { return line_currency(); };
+  o.f12 = [this] { ISSUE(); };
+  o.year = [this] { return xb::year(xb::ctod(masters::item_text(hwnd, kDate))); };
+  o.totals_changed = [this] { show_totals(); };
+  lines_ = std::make_unique<masters::CounterpartGrid>(*this, grid_, work_, company_, o);
+  lines_->MONTARCOLUMNAS();
+}
+
+void CHEQUES1::CONFIGBROW() {
+  ui::ADD2BROWSE::BrowMarksArgs args;
+  args.no_marks = true;
+  args.no_search = true;
+  BROWMARKS(grid_, work_->table(), args);
+  lines_->attach();
+  // Esc asks first (IDCANCEL below).
+  _Set_lNoCancel(true);
+  const std::string key = company_key();
+  banks_ = masters::combo_entries("ENTIDA", "ENTIDA", key, "NOMBRE", "CODIGO");
+  masters::fill_combo(item(kBankCombo), banks_);
+  {
+    data::ScopedTable suppliers(USE(nullptr, "PROVEE", "PROVEE"));
+    dbf::Table& p = suppliers->table();
+    p.seek(xb::Value(key), true);
+    for (; !p.eof() && text_of(p, "NEGOCIO") == xb::rtrim(key); p.skip())
+      if (number_of(p, "INACTIVO") == 0) suppliers_.push_back({text_of(p, "NOMBRE"), text_of(p, "CODIGO")});
+  }
+  masters::fill_combo(item(kSupplierCombo), suppliers_);
+  typists_ = masters::combo_entries("HECHOPOR", "HECHOPOR", key, "NOMBRE", "CODIGO");
+  masters::fill_combo(item(kTypistCombo), typists_);
+  currencies_ = masters::combo_entries("MONEDAS", "MONEDAS", key, "DESCRIP", "CODIGO");
+  masters::fill_combo(item(kCurrency), currencies_);
+  for (int id : {kBank, kAccount, kSupplier}) SendMessageA(item(id), EM_LIMITTEXT, 15, 0);
+  SendMessageA(item(kTypist), EM_LIMITTEXT, 2, 0);
+  const auto font = [](int height) {
+    return CreateFontA(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Times New Roman");
+  };
+  big_font_.reset(font(14));
+  number_font_.reset(font(15));
+  rate_font_.reset(font(12));
+  rate_label_font_.reset(font(10));
+  const std::pair<int, HFONT> fonts[] = {{kAmount, big_font_.get()}, {814, big_font_.get()},
+                                         {kDate, big_font_.get()},   {810, big_font_.get()},
+                                         {kNumber, number_font_.get()}, {811, number_font_.get()},
+                                         {kRate, rate_font_.get()},  {kRate2, rate_font_.get()},
+                                         {816, rate_label_font_.get()}, {817, rate_label_font_.get()}};
+  for (const auto& [id, f] : fonts) SendMessageA(item(id), WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE);
+  masters::set_item_text(hwnd, kDebit, "0.00");
+  masters::set_item_text(hwnd, kCredit, "0.00");
+  masters::set_item_text(hwnd, kAmount, "0.00");
+  if (mode_ == Mode::New) {
+    masters::set_item_text(hwnd, kDate, xb::dtoc(XDATE()));
+  } else {
+    if (mode_ == Mode::View) {
+      for (int id : {int(kPending), int(kIssue), 820}) DestroyWindow(item(id));
+    } else {
+      DestroyWindow(item(kIssue));
+      if (mode_ == Mode::Recurring) DestroyWindow(item(kPending));
+    }
+    if (!load()) {
+      PostMessageA(hwnd, kMsgClose, 0, 0);
+      return;
+    }
+    if (mode_ == Mode::View) {
+      for (int id : {kDate, kBank, kBankCombo, kAccount, kAccountCombo, kRate, kRate2, kSupplier, kSupplierCombo,
+                     kPayee, kAmount, kTypist, kTypistCombo, kDescription, kCurrency})
+        EnableWindow(item(id), FALSE);
+    }
+  }
+  if (parent_ && !pend_mov_.empty()) EnableWindow(parent_, FALSE);
+  for (int id : {kDate, kBank, kAccount, kRate, kRate2, kSupplier, kPayee, kAmount, kTypist, kDescription,
+                 kBankCombo, kAccountCombo, kSupplierCombo, kTypistCombo})
+    ui::subclass(item(id), alive_, {WM_KEYDOWN}, &CHEQUES1::FieldKeys);
+  SetFocus(item(kBank));
+  SetTimer(hwnd, kNumberTimer, kNumberTimerMs, nullptr);
+  // The active period: only a warning here.
+  data::ScopedTable settings(USE(nullptr, "F_CHEQUE", "F_CHEQUE"));
+  dbf::Table& f = settings->table();
+  const bool has_settings = f.seek(xb::Value(key));
+  if (mode_ != Mode::View && has_settings) {
+    const xb::Date date = xb::ctod(masters::item_text(hwnd, kDate));
+    if (!date.empty() && xb::month(date) != int(number_of(f, "MES")))
+      ui::XMESSAGE_BOX(hwnd, "El cheque a procesar se encuentra fuera del mes activo del módulo", "Advertencia",
+                       MB_ICONWARNING);
+    if (!date.empty() && xb::year(date) != int(number_of(f, "ANHO")))
+      ui::XMESSAGE_BOX(hwnd, "El cheque a procesar se encuentra fuera del año activo del módulo", "Advertencia",
+                       MB_ICONWARNING);
+  }
+  bool reads_date = false;
+  if (has_settings) {
+    data::ScopedTable concepts(USE(nullptr, "CONCEPT5", "CONCEPT5"));
+    if (concepts->table().seek(xb::Value(key + xb::padr(text_of(f, "LIB_BANCO"), 2))))
+      reads_date = number_of(concepts->table(), "LEE_FECHA") == 1;
+  }
+  if (mode_ != Mode::View) EnableWindow(item(kDate), reads_date);
+  if (reads_date && mode_ != Mode::View) SetFocus(item(kDate));
+  if (mode_ == Mode::Pending || mode_ == Mode::Recurring) {
+    EnableWindow(item(kRate), TRUE);
+    EnableWindow(item(kRate2), TRUE);
+  }
+  if (mode_ == Mode::New) {
+    const bool detail = false;
+    grid_.VLShow(detail ? 5 : 0);
+    EnableWindow(grid_.hWnd(), detail);
+  }
+}
+
+bool CHEQUES1::load() {
+  const Family fam = family_of(mode_);
+  data::ScopedTable headers(USE(nullptr, fam.header, ""));
+  dbf::Table& h = headers->table();
+  h.go_to(n_rec_);
+  if (n_rec_ == 0 || h.eof() || h.recno() != n_rec_) {
+    ui::XMESSAGE_BOX(hwnd, fam.missing, "Error", MB_ICONSTOP);
+    return false;
+  }
+  SetWindowTextA(hwnd, fam.title);
+  const std::string number = text_of(h, "CHEQUE");
+  masters::set_item_text(hwnd, kNumber, number);
+  masters::set_item_text(hwnd, kAmount, shown(number_of(h, "MONTO"), kTotalPicture));
+  masters::set_item_text(hwnd, kDate, xb::dtoc(h.get("FECHA").date()));
+  masters::set_item_text(hwnd, kDescription, xb::rtrim(h.get("DESCRIP").text_or("")));
+  masters::set_item_text(hwnd, kBank, text_of(h, "BANCO"));
+  bank_chosen();
+  masters::set_item_text(hwnd, kAccount, text_of(h, "CUENTA"));
+  account_chosen();
+  masters::set_item_text(hwnd, kSupplier, text_of(h, "PROVEEDOR"));
+  supplier_chosen();
+  masters::set_item_text(hwnd, kPayee, text_of(h, "NOM_PROVEE"));
+  masters::set_item_text(hwnd, kTypist, text_of(h, "HECHO_POR"));
+  masters::select_combo_code(item(kTypistCombo), typists_, text_of(h, "HECHO_POR"));
+  masters::set_item_text(hwnd, kRate, shown(number_of(h, "CAMBIO"), kRatePicture));
+  masters::set_item_text(hwnd, kRate2, shown(number_of(h, "CAMBIO2"), kRatePicture));
+  // The lines before the blank rows.
+  dbf::Table& w = work_->table();
+  w.zap();
+  data::ScopedTable stored(USE(nullptr, fam.lines, fam.lines_order));
+  dbf::Table& l = stored->table();
+  data::ScopedTable accounts(USE(nullptr, "CUENTAS", "CUENTAS"));
+  const std::string key = company_key() + pad15(text_of(h, "BANCO")) + pad15(text_of(h, "CUENTA")) + pad15(number);
+  const masters::LineCurrency currency = line_currency();
+  for (bool at = l.seek(xb::Value(key)); at && !l.eof(); l.skip()) {
+    if (company_key() + pad15(text_of(l, "BANCO")) + pad15(text_of(l, "CUENTA")) + pad15(text_of(l, "CHEQUE")) != key)
+      break;
+    w.append_blank();
+    for (const char* f : {"MOVIMIENTO", "CUENTA_CON", "DEBITO", "CREDITO", "COMENTARIO", "INDEX_N", "PARTIDA", "EJE",
+                          "FLUJO"})
+      w.put(f, l.get(f));
+    if (mode_ != Mode::Recurring) w.put("C_COSTO", l.get("C_COSTO"));
+    w.put("RECNO", xb::Value(double(l.recno())));
+    w.put("MONEDA", xb::Value(currency.code));
+    if (accounts->table().seek(xb::Value(company_key() + pad15(text_of(l, "CUENTA_CON")))))
+      w.put("DESCRIP", accounts->table().get(XIDIOMA == 1 ? "DESCRIP" : "DESCRIP2"));
+  }
+  w.commit();
+  w.unlock_all();
+  blank_rows();
+  lines_->recount();
+  grid_.REFRESHALL();
+  return true;
+}
+
+void CHEQUES1::bank_chosen() {
+  const std::string bank = xb::alltrim(masters::item_text(hwnd, kBank));
+  masters::select_combo_code(item(kBankCombo), banks_, bank);
+  accounts_ = masters::combo_entries("CUEN_LIB", "CUEN_LIB", company_key() + pad15(bank), "DESCRIP", "CUENTA");
+  masters::fill_combo(item(kAccountCombo), accounts_);
+}
+
+void CHEQUES1::account_chosen() {
+  const std::string bank = xb::alltrim(masters::item_text(hwnd, kBank));
+  const std::string account = xb::alltrim(masters::item_text(hwnd, kAccount));
+  masters::select_combo_code(item(kAccountCombo), accounts_, account);
+  data::ScopedTable accounts(USE(nullptr, "CUEN_LIB", "CUEN_LIB"));
+  dbf::Table& a = accounts->table();
+  if (account.empty() || !a.seek(xb::Value(company_key() + pad15(bank) + pad15(account)))) return;
+  masters::set_item_text(hwnd, kBalance, shown(number_of(a, "SALDO"), kAmountPicture));
+  masters::select_combo_code(item(kCurrency), currencies_, text_of(a, "MONEDA"));
+  const bool detail = text_of(a, "DETALLE") == "S";
+  grid_.VLShow(detail ? 5 : 0);
+  EnableWindow(grid_.hWnd(), detail && mode_ != Mode::View);
+  if (mode_ != Mode::View) fill_rates();
+  show_totals();
+}
+
+void CHEQUES1::fill_rates() {
+  const std::string key = company_key();
+  data::ScopedTable companies(USE(nullptr, "NEGOCIOS", "NEGOCIOS"));
+  data::ScopedTable settings(USE(nullptr, "F_CHEQUE", "F_CHEQUE"));
+  data::ScopedTable concepts(USE(nullptr, "CONCEPT5", "CONCEPT5"));
+  data::ScopedTable currencies(USE(nullptr, "MONEDAS", "MONEDAS"));
+  data::ScopedTable rates(USE(nullptr, "T_CAMBIO", "T_CAMB2"));
+  dbf::Table& n = companies->table();
+  dbf::Table& f = settings->table();
+  if (!n.seek(xb::Value(key))) return;
+  const bool has_settings = f.seek(xb::Value(key));
+  const int column = has_settings ? std::max(1, int(number_of(f, "T_CAMBIO"))) : 1;
+  const bool reads_rates = has_settings && concepts->table().seek(xb::Value(key + xb::padr(text_of(f, "LIB_BANCO"), 2))) &&
+                           number_of(concepts->table(), "LEE_CAMBIO") == 1;
+  const std::string currency = masters::combo_code(item(kCurrency), currencies_);
+  const xb::Date date = xb::ctod(masters::item_text(hwnd, kDate));
+  const auto fill = [&](int id, const std::string& target) {
+    if (xb::rtrim(currency) == xb::rtrim(target)) {
+      masters::set_item_text(hwnd, id, shown(CAMBIO_ACT(company_, rates, target, currency, 0, 0, column), "9,999.99"));
+      SendMessageA(item(id), EM_SETREADONLY, TRUE, 0);
+    } else if (!reads_rates) {
+      masters::set_item_text(hwnd, id, shown(XCAMBIO_SPEC(company_, rates, target, currency, date, column), kRatePicture));
+      SendMessageA(item(id), EM_SETREADONLY, TRUE, 0);
+    } else {
+      masters::set_item_text(hwnd, id, "");
+      SendMessageA(item(id), EM_SETREADONLY, FALSE, 0);
+    }
+  };
+  fill(kRate, text_of(n, "MONEDA_CON"));
+  if (number_of(n, "DOBLE_MON") == 1) fill(kRate2, text_of(n, "MONEDA_D"));
+}
+
+void CHEQUES1::supplier_chosen() {
+  const std::string supplier = xb::alltrim(masters::item_text(hwnd, kSupplier));
+  masters::select_combo_code(item(kSupplierCombo), suppliers_, supplier);
+  data::ScopedTable suppliers(USE(nullptr, "PROVEE", "PROVEE"));
+  dbf::Table& p = suppliers->table();
+  const bool found = !supplier.empty() && p.seek(xb::Value(company_key() + pad15(supplier)));
+  const bool typed = found && number_of(p, "LEE_NOM") == 1;
+  if (found && !typed) masters::set_item_text(hwnd, kPayee, text_of(p, "NOMBRE"));
+  SendMessageA(item(kPayee), EM_SETREADONLY, typed ? FALSE : TRUE, 0);
+}
+
+void CHEQUES1::show_totals() {
+  const std::string currency = masters::combo_code(item(kCurrency), currencies_);
+  const bool shown_grid = IsWindowVisible(grid_.hWnd());
+  masters::set_item_text(hwnd, kDebit, shown(shown_grid ? lines_->debit(currency) : 0, kTotalPicture));
+  masters::set_item_text(hwnd, kCredit, shown(shown_grid ? lines_->credit(currency) : 0, kTotalPicture));
+}
+
+void CHEQUES1::code_entered(int edit) {
+  switch (edit) {
+    case kDate:
+      SetFocus(item(kBank));
+      break;
+    case kBank:
+      bank_chosen();
+      masters::set_item_text(hwnd, kAccount, "");
+      if (!masters::combo_code(item(kBankCombo), banks_).empty()) SetFocus(item(kAccount));
+      break;
+    case kAccount:
+      account_chosen();
+      if (!masters::combo_code(item(kAccountCombo), accounts_).empty())
+        SetFocus(item(GetWindowLongPtrA(item(kRate), GWL_STYLE) & ES_READONLY ? kSupplier : kRate));
+      break;
+    case kRate:
+      SetFocus(item(kSupplier));
+      break;
+    case kRate2:
+      SetFocus(item(kSupplier));
+      break;
+    case kSupplier:
+      supplier_chosen();
+      if (!masters::combo_code(item(kSupplierCombo), suppliers_).empty())
+        SetFocus(item(GetWindowLongPtrA(item(kPayee), GWL_STYLE) & ES_READONLY ? kAmount : kPayee));
+      break;
+    case kPayee:
+      SetFocus(item(kAmount));
+      break;
+    case kAmount:
+      masters::set_item_text(hwnd, kAmount, shown(typed_number(masters::item_text(hwnd, kAmount)), kAmountPicture));
+      SetFocus(item(kTypist));
+      break;
+    case kTypist:
+      masters::select_combo_code(item(kTypistCombo), typists_, xb::alltrim(masters::item_text(hwnd, kTypist)));
+      if (!masters::combo_code(item(kTypistCombo), typists_).empty()) SetFocus(item(kDescription));
+      break;
+    default:
+      break;
+  }
+}
+
+ChequeDocument CHEQUES1::document() {
+  ChequeDocument d;
+  d.mode = mode_;
+  d.n_rec = n_rec_;
+  d.fecha = xb::ctod(masters::item_text(hwnd, kDate));
+  d.banco = xb::alltrim(masters::combo_code(item(kBankCombo), banks_));
+  d.cuenta = xb::alltrim(masters::combo_code(item(kAccountCombo), accounts_));
+  d.proveedor = xb::alltrim(masters::combo_code(item(kSupplierCombo), suppliers_));
+  d.hecho_por = xb::alltrim(masters::combo_code(item(kTypistCombo), typists_));
+  d.nom_provee = masters::item_text(hwnd, kPayee);
+  d.monto = typed_number(masters::item_text(hwnd, kAmount));
+  d.descrip = masters::item_text(hwnd, kDescription);
+  d.cambio = typed_number(masters::item_text(hwnd, kRate));
+  d.cambio2 = typed_number(masters::item_text(hwnd, kRate2));
+  dbf::Table& w = work_->table();
+  for (std::uint32_t r = 1; r <= w.record_count(); ++r) {
+    w.go_to(r);
+    ChequeLine l;
+    l.deleted = w.deleted();
+    l.cuenta_con = text_of(w, "CUENTA_CON");
+    l.recno = std::uint32_t(number_of(w, "RECNO"));
+    if (l.cuenta_con.empty() && l.recno == 0) continue;
+    l.debito = number_of(w, "DEBITO");
+    l.credito = number_of(w, "CREDITO");
+    l.partida = text_of(w, "PARTIDA");
+    l.eje = text_of(w, "EJE");
+    l.flujo = text_of(w, "FLUJO");
+    l.c_costo = text_of(w, "C_COSTO");
+    l.comentario = text_of(w, "COMENTARIO");
+    l.movimiento = text_of(w, "MOVIMIENTO");
+    l.index_n = int(number_of(w, "INDEX_N"));
+    if (l.index_n == 0) l.index_n = int(r);
+    d.lines.push_back(l);
+  }
+  return d;
+}
+
+void CHEQUES1::focus(Field f) {
+  const int id = [f] {
+    switch (f) {
+      case Field::Date: return int(kDate);
+      case Field::Bank: return int(kBank);
+      case Field::Account: return int(kAccount);
+      case Field::Supplier: return int(kSupplier);
+      case Field::Typist: return int(kTypist);
+      case Field::Rate: return int(kRate);
+      case Field::Rate2: return int(kRate2);
+      default: return int(kGrid);
+    }
+  }();
+  SetFocus(item(id));
+}
+
+std::optional<std::string> CHEQUES1::ISSUE() {
+  if (mode_ != Mode::New) return std::nullopt;
+  ChequeDocument d = document();
+  const std::optional<std::string> number = posting_->PROCESS_ASIENTO(d);
+  // A rate of 0 was set to 1 by the check.
+  masters::set_item_text(hwnd, kRate, shown(d.cambio, kRatePicture));
+  if (d.cambio2 != 0) masters::set_item_text(hwnd, kRate2, shown(d.cambio2, kRatePicture));
+  if (!number) return std::nullopt;
+  // Printing follows the posting and never undoes it.
+  ChequePrintOptions print;
+  print.owner = hwnd;
+  xPRINT_CHEQ(company_, d.banco, d.cuenta, *number, print);
+  data::ScopedTable accounts(USE(nullptr, "CUEN_LIB", "CUEN_LIB"));
+  if (accounts->table().seek(xb::Value(company_key() + pad15(d.banco) + pad15(d.cuenta))) &&
+      number_of(accounts->table(), "PRINT_COMP") == 1) {
+    data::ScopedTable issued(USE(nullptr, "ENC_CHEQ", "ENC_CHE3"));
+    if (issued->table().seek(xb::Value(company_key() + pad15(d.banco) + pad15(d.cuenta) + pad15(*number))))
+      COMP_CHEQ(hwnd, company_, {issued->table().recno()});
+  }
+  clear_after_save();
+  return number;
+}
+
+std::optional<std::string> CHEQUES1::PENDING() {
+  if (mode_ != Mode::New && mode_ != Mode::Pending) return std::nullopt;
+  ChequeDocument d = document();
+  const std::optional<std::string> number = posting_->PROCESS_PEND(d);
+  if (!number) return std::nullopt;
+  clear_after_save();
+  if (mode_ == Mode::Pending) PostMessageA(hwnd, kMsgClose, 0, 0);
+  return number;
+}
+
+void CHEQUES1::clear_after_save() {
+  dbf::Table& w = work_->table();
+  w.zap();
+  blank_rows();
+  lines_->clear_totals();
+  grid_.set_cell_column(1);
+  grid_.REFRESHALL();
+  for (int id : {kSupplier, kTypist, kDescription, kPayee}) masters::set_item_text(hwnd, id, "");
+  masters::set_item_text(hwnd, kAmount, "0.00");
+  for (int id : {kSupplierCombo, kTypistCombo}) SendMessageA(item(id), CB_SETCURSEL, WPARAM(-1), 0);
+  show_totals();
+  SetFocus(item(IsWindowEnabled(item(kDate)) ? kDate : kAccount));
+}
+
+void CHEQUES1::LEAVE() {
+  if (ui::XMESSAGE_BOX(hwnd, kLeaveQuestion, "Advertencia", MB_OKCANCEL | MB_ICONWARNING) == IDOK)
+    PostMessageA(hwnd, kMsgClose, 0, 0);
+}
+
+void CHEQUES1::UPDATE_TIMER() {
+  if (mode_ != Mode::New) return;
+  const std::string bank = masters::combo_code(item(kBankCombo), banks_);
+  const std::string account = masters::combo_code(item(kAccountCombo), accounts_);
+  if (bank.empty() || account.empty()) return;
+  data::ScopedTable accounts(USE(nullptr, "CUEN_LIB", "CUEN_LIB"));
+  if (!accounts->table().seek(xb::Value(company_key() + pad15(bank) + pad15(account)))) return;
+  const std::string series = text_of(accounts->table(), "SERIAL_IMP");
+  if (series.empty()) return;
+  masters::set_item_text(hwnd, kNumber, xb::alltrim(GET_CURRENTSERIAL(nullptr, company_, series)));
+}
+
+std::optional<LRESULT> CHEQUES1::HandleMessage(UINT msg, WPARAM w, LPARAM) {
+  if (lines_ && lines_->message(msg)) return 0;
+  if (msg == WM_TIMER && w == kNumberTimer) {
+    PostMessageA(hwnd, kMsgNextNumber, 0, 0);
+    return 0;
+  }
+  if (msg == kMsgNextNumber) {
+    UPDATE_TIMER();
+    return 0;
+  }
+  if (msg == kMsgClose) {
+    _Set_lNoCancel(false);
+    ENDDIALOG();
+    return 0;
+  }
+  if (msg != WM_COMMAND) return std::nullopt;
+  const int id = LOWORD(w);
+  const int code = HIWORD(w);
+  const auto chosen = [&](int combo, int edit, const std::vector<masters::ComboEntry>& entries) {
+    masters::set_item_text(hwnd, edit, masters::combo_code(item(combo), entries));
+  };
+  if (code == CBN_SELCHANGE) {
+    switch (id) {
+      case kBankCombo:
+        chosen(kBankCombo, kBank, banks_);
+        bank_chosen();
+        masters::set_item_text(hwnd, kAccount, "");
+        return 0;
+      case kAccountCombo:
+        chosen(kAccountCombo, kAccount, accounts_);
+        account_chosen();
+        return 0;
+      case kSupplierCombo:
+        chosen(kSupplierCombo, kSupplier, suppliers_);
+        supplier_chosen();
+        return 0;
+      case kTypistCombo:
+        chosen(kTypistCombo, kTypist, typists_);
+        return 0;
+      default:
+        break;
+    }
+  }
+  if (code == EN_CHANGE && id == kRate) {
+    // A minus sign only where the account's currency allows negative rates.
+    std::string t = masters::item_text(hwnd, kRate);
+    data::ScopedTable currencies(USE(nullptr, "MONEDAS", "MONEDAS"));
+    const std::string currency = masters::combo_code(item(kCurrency), currencies_);
+    const bool negative = currencies->table().seek(xb::Value(company_key() + xb::padr(currency, 2))) &&
+                          number_of(currencies->table(), "NEGATIVO") == 1;
+    if (!negative && t.find('-') != std::string::npos) {
+      t.erase(std::remove(t.begin(), t.end(), '-'), t.end());
+      masters::set_item_text(hwnd, kRate, t);
+    }
+    return 0;
+  }
+  if (id == IDOK && code == BN_CLICKED) {
+    const HWND f = GetFocus();
+    for (int edit : {kDate, kBank, kAccount, kRate, kRate2, kSupplier, kPayee, kAmount, kTypist})
+      if (f == item(edit)) {
+        code_entered(edit);
+        return 0;
+      }
+    if (f == item(kDescription)) {
+      SetFocus(grid_.hWnd());
+      return 0;
+    }
+    if (f && (f == grid_.hWnd() || IsChild(grid_.hWnd(), f))) {
+      lines_->enter();
+      return 0;
+    }
+    if (f == item(IDOK)) PostMessageA(hwnd, kMsgClose, 0, 0);  // "Salir"
+    return 0;
+  }
+  if (id == IDCANCEL) {
+    LEAVE();
+    return 0;
+  }
+  return std::nullopt;
+}
+
+LRESULT CHEQUES1::FieldKeys(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_KEYDOWN && w == VK_F12) {
+    ISSUE();
+    return 0;
+  }
+  return ui::pass_on(nIndex, h, msg, w, l);
+}
+
+void CHEQUES1::ONNCDESTROY() {
+  KillTimer(hwnd, kNumberTimer);
+  if (parent_ && !pend_mov_.empty()) {
+    EnableWindow(parent_, TRUE);
+    PostMessageA(parent_, kMsgListRefresh, 0, 0);
+  }
+  WDIAG::ONNCDESTROY();
+}
+
+CHEQUES1* open_CHEQUES1(HWND parent, const std::string& company) {
+  return ui::open_kept_window<CHEQUES1>(kEntryDialog, {}, parent, company);
+}
+
+}  // namespace cheques

@@ -1,0 +1,107 @@
+#pragma once
+// "Creación de Cheques": the cheque entry form. Bank, account, supplier, amount, typist and
+// description in the header, the counterpart lines in the grid; "F12: Aceptar" (or F12 from any
+// field) issues the cheque through the posting service and prints it, "Pendiente" keeps it as a
+// pending cheque. The same form shows an issued cheque (read-only), changes a pending cheque or
+// shows a recurring template.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/cheques/cheque_posting.h"
+#include "app/masters/counterpart_grid.h"
+#include "app/masters/edit_dialog.h"
+#include "core/framework/gdi.h"
+#include "core/ui/grid/add2browse.h"
+#include "core/ui/grid/wblistbox.h"
+#include "core/ui/wdiag.h"
+
+namespace cheques {
+
+inline constexpr char kEntryDialog[] = "CHEQUES1";
+inline constexpr UINT kMsgNextNumber = 1047;
+inline constexpr UINT kMsgListRefresh = 10024;
+// Closes the form without a question.
+inline constexpr UINT kMsgClose = WM_APP + 47;
+inline constexpr UINT_PTR kNumberTimer = 1;
+inline constexpr UINT kNumberTimerMs = 20000;
+inline constexpr char kLeaveQuestion[] = "Desea salir de Creación/Modificación de Cheques?";
+
+class CHEQUES1 : public ui::WDIAG, public ui::ADD2BROWSE {
+ public:
+  enum Control : int {
+    kDate = 510, kNumber = 511, kBank = 501, kBankCombo = 601, kAccount = 502, kAccountCombo = 605,
+    kRate = 516, kRate2 = 517, kSupplier = 503, kSupplierCombo = 606, kPayee = 513, kAmount = 504,
+    kTypist = 506, kTypistCombo = 607, kDescription = 505, kCurrency = 603, kDebit = 507, kCredit = 508,
+    kBalance = 512, kCostCentre = 521, kItem = 522, kGrid = 700, kPending = 201, kIssue = 205,
+  };
+  // `parent` disabled meanwhile when a row is given (modes 1 to 3: its number and record).
+  CHEQUES1(HWND parent, std::string company, Mode mode = Mode::New, std::string pend_mov = "",
+           bool can_use_subs = false, std::uint32_t n_rec = 0);
+  ~CHEQUES1() override;
+
+  // "F12: Aceptar": issues and prints; the number issued.
+  std::optional<std::string> ISSUE();
+  // "Pendiente": saves the pending cheque.
+  std::optional<std::string> PENDING();
+  // Esc: the question, and the form closed on OK.
+  void LEAVE();
+  // The header field chosen by a typed code (Enter in it).
+  void code_entered(int edit);
+  // Shows in "#Chk:" the number the account's issue series gives next (message 1047).
+  void UPDATE_TIMER();
+  // The cheque as the form holds it.
+  ChequeDocument document();
+
+  masters::CounterpartGrid& lines() { return *lines_; }
+  ui::WBLISTBOX& grid() { return grid_; }
+  dbf::Table& work() { return work_->table(); }
+  Mode mode() const { return mode_; }
+
+ protected:
+  void ABRIRBASES() override;
+  void BindControls() override;
+  void MONTARCOLUMNAS() override;
+  void CONFIGBROW() override;
+  void ONNCDESTROY() override;
+  std::optional<LRESULT> HandleMessage(UINT msg, WPARAM w, LPARAM l) override;
+
+ private:
+  HWND item(int id) const { return GetDlgItem(hwnd, id); }
+  // F12 in a field: "F12: Aceptar".
+  LRESULT FieldKeys(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
+  void account_chosen();
+  void bank_chosen();
+  void supplier_chosen();
+  void fill_rates();
+  void show_totals();
+  void blank_rows();
+  void clear_after_save();
+  bool load();
+  void focus(Field f);
+  std::string company_key() const;
+  masters::LineCurrency line_currency();
+
+  HWND parent_;
+  std::string company_;
+  Mode mode_;
+  std::string pend_mov_;
+  bool can_use_subs_;
+  std::uint32_t n_rec_;
+  TableRef work_;
+  ui::WBLISTBOX grid_;
+  std::unique_ptr<masters::CounterpartGrid> lines_;
+  std::unique_ptr<ChequePosting> posting_;
+  std::vector<masters::ComboEntry> banks_, accounts_, suppliers_, typists_, currencies_;
+  std::unique_ptr<ui::WPushButton> pending_, issue_, leave_, escape_;
+  fw::GdiObject<HFONT> big_font_, number_font_, rate_font_, rate_label_font_;
+  std::shared_ptr<CHEQUES1*> alive_ = std::make_shared<CHEQUES1*>(this);
+};
+
+// "Cheques > Crear Cheques": a new cheque.
+CHEQUES1* open_CHEQUES1(HWND parent, const std::string& company);
+
+}  // namespace cheques
