@@ -182,10 +182,13 @@ bool Editcell::Editar(dbf::Table& table, KX_BROWSE& grid, UINT nMsg, WPARAM nKey
   if (picture != c.picture) SendMessageA(box->edit, EM_SETSEL, 0, -1);
   // Any key but Enter starts an empty box with the character it produces typed. The text is
   // emptied through the masked edit, so that its buffer is emptied too (a number shows 0, which
-  // the first digit replaces).
+  // the first digit replaces). The masked edit lays the zero out on a message it posts, with the
+  // caret after the decimals; the selection is posted after it, else the digits typed would go
+  // into the decimals.
   const unsigned char typed = starting_char(nKey, lParam);
   if (nKey != VK_RETURN) {
     SetWindowTextA(box->edit, "");
+    PostMessageA(box->edit, EM_SETSEL, 0, -1);
     if (typed >= 32) PostMessageA(box->edit, WM_CHAR, WPARAM(typed), lParam);
   }
   if (on_open) on_open(box->edit);

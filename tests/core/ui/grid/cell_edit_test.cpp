@@ -6,6 +6,7 @@
 #include "platform/xbase/settings.h"
 #include "platform/xbase/transform.h"
 #include "tests/core/ui/grid/grid_window.h"
+#include "tests/core/ui/grid/own_grid_window.h"
 
 namespace {
 
@@ -192,6 +193,32 @@ TEST_F(CellEditWindowTest, FirstTypedKeyReplacesAnAmount) {
   GetKeyboardState(keys);
   keys[VK_INSERT] = 0;
   SetKeyboardState(keys);
+}
+
+class CellEditAmountTest : public gridtest::OwnGridTest {};
+
+// An amount with decimals typed into its cell, the box opened by the first digit's key as a
+// window's key callback passes it on: every digit lands, the point moves to the decimals.
+TEST_F(CellEditAmountTest, AnAmountWithDecimalsTypedFromItsFirstKey) {
+  auto amount = ui::grid::field_column("MONTO", 'N', 110, "Monto");
+  amount.picture = "9999,999,999.99";
+  ASSERT_NO_FATAL_FAILURE(open({ui::grid::field_column("CODE", 'C', 70, "Código"), amount}));
+  struct Case {
+    std::string typed;
+    double stored;
+  } cases[] = {{"125.50", 125.5}, {"100", 100}, {"7", 7}, {"0.5", 0.5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    grid_.Col_Pos = 2;
+    ui::Editcell e;
+    e.on_open = [&](HWND box) {
+      for (char ch : c.typed.substr(1)) PostMessageA(box, WM_CHAR, WPARAM(static_cast<unsigned char>(ch)), 1);
+      PostMessageA(box, WM_KEYDOWN, VK_RETURN, 0);
+    };
+    ASSERT_TRUE(e.Editar(table_.table(), grid_, WM_KEYDOWN, WPARAM(c.typed[0]), 1));
+    table_.table().go_to(grid_.current_record());
+    EXPECT_DOUBLE_EQ(table_.table().get("MONTO").number(), c.stored);
+  }
 }
 
 // The box starts with the character the starting key produces, the key given as the keyboard
