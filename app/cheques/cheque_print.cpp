@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/bankbook/voucher_layout.h"
 #include "app/masters/cheque_layout.h"
 #include "app/shell/printers_per_company.h"
 #include "core/data/amount_words.h"
@@ -289,33 +290,11 @@ void P_CHEQ(const std::string& company, const std::string& bank, const std::stri
 
 namespace {
 
-constexpr double kValueColumn = 14, kDescriptionColumn = 17, kLineDescriptionColumn = 16;
-constexpr double kDebitColumn = 66, kCreditColumn = 81, kRuleWidth = 96;
+constexpr double kLineDescriptionColumn = bankbook::kVoucherLineDescriptionColumn;
+constexpr double kDebitColumn = bankbook::kVoucherDebitColumn, kCreditColumn = bankbook::kVoucherCreditColumn;
+constexpr double kRuleWidth = bankbook::kVoucherRuleWidth;
 constexpr double kReviewColumn = 50, kReviewWidth = 46;
-constexpr int kDescriptionWidth = 64, kCommentWidth = 48;
-
-// The pieces of a text as the voucher breaks it: at a line end when the piece up to it fits,
-// else at the longest prefix that fits `columns` of the current font.
-std::vector<std::string> broken(prn::PrinterFunction& p, std::string rest, int columns) {
-  std::vector<std::string> pieces;
-  while (!rest.empty()) {
-    const std::size_t end = rest.find_first_of("\r\n");
-    std::string piece;
-    if (end != std::string::npos && end <= std::size_t(columns)) {
-      piece = rest.substr(0, end);
-      rest.erase(0, end + 1);
-    } else {
-      piece = p.CUT(rest, columns);
-      if (piece.empty()) piece = rest.substr(0, 1);
-      rest.erase(0, piece.size());
-    }
-    // A line end's line feed, and what stands before one, are dropped.
-    if (const std::size_t lf = piece.rfind('\n'); lf != std::string::npos) piece.erase(0, lf + 1);
-    if (!rest.empty() && rest.front() == '\n') rest.erase(0, 1);
-    pieces.push_back(piece);
-  }
-  return pieces;
-}
+constexpr int kCommentWidth = 48;
 
 }  // namespace
 
@@ -351,44 +330,20 @@ COMP_CHEQ::COMP_CHEQ(HWND parent, std::string company, std::vector<std::uint32_t
     auto head = [&](prn::PrinterFunction& pr, bool block) {
       pr.HEADER();
       if (block) {
-        auto row = [&](const std::string& label, const std::string& value) {
-          pr.LETRAPB();
-          pr.PRINTOUT(pr.PRow + 1, 0, xb::Value(label));
-          pr.LETRAP();
-          pr.PRINTOUT(pr.PRow, kValueColumn, xb::Value(": " + value));
-        };
-        row("Banco", bank + "  " + (has_bank ? text(entida, "NOMBRE") : ""));
-        row("Cuenta", account + "  " + (has_account ? text(cuen_lib, "DESCRIP") : ""));
-        row("Fecha", xb::dtoc(enc.get("FECHA").date_or(xb::Date())) + " " + text(enc, "HORA"));
-        row("# Cheque", text(enc, "CHEQUE"));
-        row("Nombre", text(enc, "NOM_PROVEE"));
+        bankbook::voucher_row(pr, "Banco", bank + "  " + (has_bank ? text(entida, "NOMBRE") : ""));
+        bankbook::voucher_row(pr, "Cuenta", account + "  " + (has_account ? text(cuen_lib, "DESCRIP") : ""));
+        bankbook::voucher_row(pr, "Fecha", xb::dtoc(enc.get("FECHA").date_or(xb::Date())) + " " + text(enc, "HORA"));
+        bankbook::voucher_row(pr, "# Cheque", text(enc, "CHEQUE"));
+        bankbook::voucher_row(pr, "Nombre", text(enc, "NOM_PROVEE"));
         const std::string simbolo =
             has_account && monedas.seek(xb::Value(company_key + xb::padr(text(cuen_lib, "MONEDA"), 2)))
                 ? text(monedas, "SIMBOLO")
                 : "";
-        row("Monto", simbolo + " " + xb::transform(xb::Value(number(enc, "MONTO")), kVoucherAmountPicture));
-        row("Hecho por", has_typist ? text(hechopor, "NOMBRE") : "");
-        pr.LETRAPB();
-        pr.PRINTOUT(pr.PRow + 1, 0, xb::Value("Descripción"));
-        pr.LETRAP();
-        pr.PRINTOUT(pr.PRow, kValueColumn, xb::Value(": "));
-        bool on_label_row = true;
-        for (const std::string& piece : broken(pr, enc.get("DESCRIP").text_or(""), kDescriptionWidth)) {
-          pr.PRINTOUT(on_label_row ? pr.PRow : pr.PRow + 1, kDescriptionColumn, xb::Value(piece));
-          on_label_row = false;
-        }
+        bankbook::voucher_row(pr, "Monto", simbolo + " " + xb::transform(xb::Value(number(enc, "MONTO")), kVoucherAmountPicture));
+        bankbook::voucher_row(pr, "Hecho por", has_typist ? text(hechopor, "NOMBRE") : "");
+        bankbook::voucher_description(pr, enc.get("DESCRIP").text_or(""));
       }
-      pr.LETRAP();
-      if (detail) {
-        pr.PRINTOUT(pr.PRow + 1, 0, xb::Value(""));
-        pr.LETRAPB();
-        pr.PRINTOUT(pr.PRow + 1, 0, xb::Value("Cuenta"));
-        pr.PRINTOUT(pr.PRow, kLineDescriptionColumn, xb::Value("Descripción:"));
-        pr.PRINTOUT(pr.PRow, kDebitColumn, xb::Value("        Débito"), "", prn::Align::Right);
-        pr.PRINTOUT(pr.PRow, kCreditColumn, xb::Value("       Crédito"), "", prn::Align::Right);
-        pr.LETRAP();
-      }
-      pr.SUBRAYA(pr.PRow, 0, kRuleWidth);
+      bankbook::voucher_line_titles(pr, detail);
     };
     head(p, true);
 
@@ -400,7 +355,7 @@ COMP_CHEQ::COMP_CHEQ(HWND parent, std::string company, std::vector<std::uint32_t
       p.PRINTOUT(p.PRow, kCreditColumn, xb::Value(l.credito), kLinePicture);
       if (!xb::alltrim(l.comentario).empty()) {
         p.PRINTOUT(p.PRow + 1, 0, xb::Value(""));
-        for (const std::string& piece : broken(p, l.comentario, kCommentWidth))
+        for (const std::string& piece : prn::text_pieces(p, l.comentario, kCommentWidth))
           p.PRINTOUT(p.PRow + 1, kLineDescriptionColumn, xb::Value(piece));
       }
       p.NEXT_PAGE([&](prn::PrinterFunction& pr) { head(pr, false); });

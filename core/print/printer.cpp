@@ -791,4 +791,25 @@ bool SET_PREDET_INFO(PrinterFunction& oPrinter, const std::string& cCompany, con
   return !name.empty() && oPrinter.ASSIGNPRINTER(name);
 }
 
+std::vector<std::string> text_pieces(PrinterFunction& p, std::string rest, int columns) {
+  std::vector<std::string> pieces;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find_first_of("\r\n");
+    std::string piece;
+    if (end != std::string::npos && end <= std::size_t(columns)) {
+      piece = rest.substr(0, end);
+      rest.erase(0, end + 1);
+    } else {
+      piece = p.CUT(rest, columns);
+      if (piece.empty()) piece = rest.substr(0, 1);
+      rest.erase(0, piece.size());
+    }
+    // A line end's line feed, and what stands before one, are dropped.
+    if (const std::size_t lf = piece.rfind('\n'); lf != std::string::npos) piece.erase(0, lf + 1);
+    if (!rest.empty() && rest.front() == '\n') rest.erase(0, 1);
+    pieces.push_back(piece);
+  }
+  return pieces;
+}
+
 }  // namespace prn

@@ -313,6 +313,10 @@ class PrinterFunction : public XlsReport {
   std::unique_ptr<WHILE_PRINT> While_P;
 };
 
+// The pieces of a memo as a report prints it under itself in `columns` of the current font:
+// broken at a line end when the piece up to it fits, else at the longest prefix that fits.
+std::vector<std::string> text_pieces(PrinterFunction& p, std::string text, int columns);
+
 }  // namespace prn
 
 namespace prn {

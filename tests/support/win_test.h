@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -23,8 +24,17 @@ std::set<std::filesystem::path> printed_files();
 std::filesystem::path wait_for_printed(const std::set<std::filesystem::path>& before,
                                        std::chrono::milliseconds bound = std::chrono::seconds(60));
 
-// Text of a PDF file, extracted with the host's pdftotext (-layout); empty when that fails.
+// Text of a PDF file, extracted with the host's pdftotext (-layout), soft hyphens made plain;
+// empty when that fails.
 std::string pdf_text(const std::filesystem::path& pdf);
+
+// A word of a PDF and its box in points (pdftotext -bbox).
+struct PdfWord {
+  std::string text;
+  double x_min = 0, y_min = 0, x_max = 0;
+};
+// The words of a PDF in their order; empty when pdftotext fails.
+std::vector<PdfWord> pdf_words(const std::filesystem::path& pdf);
 
 // The host (Unix) path of a file seen from Wine; the path unchanged outside Wine.
 std::string host_path(const std::filesystem::path& windows_path);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -128,9 +129,29 @@ std::string pdf_text(const fs::path& pdf) {
   const auto cmd = "/usr/bin/pdftotext -layout " + unix_path(pdf) + " " + unix_path(out);
   if (run_host_program(cmd) != 0) return {};
   std::ifstream in(out, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::ostringstream read;
+  read << in.rdbuf();
+  // The printer's font sends a hyphen as a soft one: it is made a plain one again.
+  std::string text = read.str();
+  for (std::size_t at = text.find("\xC2\xAD"); at != std::string::npos; at = text.find("\xC2\xAD", at))
+    text.replace(at, 2, "-");
+  return text;
+}
+
+std::vector<PdfWord> pdf_words(const fs::path& pdf) {
+  TempDir tmp;
+  const auto out = tmp / "words.html";
+  std::vector<PdfWord> words;
+  if (run_host_program("/usr/bin/pdftotext -bbox \"" + host_path(pdf) + "\" \"" + host_path(out) + "\"") != 0)
+    return words;
+  std::ifstream in(out, std::ios::binary);
+  std::stringstream html;
+  html << in.rdbuf();
+  const std::string s = html.str();
+  const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)"[^>]*>([^<]*)</word>)re");
+  for (auto it = std::sregex_iterator(s.begin(), s.end(), word); it != std::sregex_iterator(); ++it)
+    words.push_back({(*it)[4].str(), std::stod((*it)[1].str()), std::stod((*it)[2].str()), std::stod((*it)[3].str())});
+  return words;
 }
 
 }  // namespace testsupport

@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,7 +17,6 @@
 #include "platform/xbase/text.h"
 #include "tests/core/print/print_frame.h"
 #include "tests/support/demo_company.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/win_test.h"
 
 namespace fs = std::filesystem;
@@ -31,36 +28,6 @@ using Row = std::vector<std::pair<std::string, xb::Value>>;
 
 xb::Value n(double v) { return xb::Value(v); }
 xb::Value t(const std::string& s) { return xb::Value(s); }
-
-// A word of the PDF and its box in points, from pdftotext -bbox.
-struct Word {
-  std::string text;
-  double x_min, y_min, x_max;
-};
-std::vector<Word> pdf_words(const fs::path& pdf) {
-  testsupport::TempDir tmp;
-  const auto out = tmp / "words.html";
-  std::vector<Word> words;
-  if (testsupport::run_host_program("/usr/bin/pdftotext -bbox \"" + testsupport::host_path(pdf) + "\" \"" +
-                                    testsupport::host_path(out) + "\"") != 0)
-    return words;
-  std::ifstream in(out, std::ios::binary);
-  std::stringstream html;
-  html << in.rdbuf();
-  const std::string s = html.str();
-  const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)"[^>]*>([^<]*)</word>)re");
-  for (auto it = std::sregex_iterator(s.begin(), s.end(), word); it != std::sregex_iterator(); ++it)
-    words.push_back({(*it)[4].str(), std::stod((*it)[1].str()), std::stod((*it)[2].str()), std::stod((*it)[3].str())});
-  return words;
-}
-
-// The PDF's text, with the hyphens the printer's font sends as soft ones made plain again.
-std::string printed_text(const fs::path& pdf) {
-  std::string text = testsupport::pdf_text(pdf);
-  for (std::size_t at = text.find("\xC2\xAD"); at != std::string::npos; at = text.find("\xC2\xAD", at))
-    text.replace(at, 2, "-");
-  return text;
-}
 
 std::size_t count_of(const std::string& text, const std::string& what) {
   std::size_t n = 0;
@@ -180,7 +147,7 @@ TEST_F(ChequePrintTest, FormPrintsEachElementInItsBox) {
   add_cheque("C1", "1001");
   const fs::path pdf = printed([&] { EXPECT_TRUE(print_cheque("C1", "1001")); });
   ASSERT_FALSE(pdf.empty()) << "nothing printed";
-  const std::string text = printed_text(pdf);
+  const std::string text = testsupport::pdf_text(pdf);
   SCOPED_TRACE(text);
   const struct {
     const char* name;
@@ -227,14 +194,14 @@ TEST_F(ChequePrintTest, FormPrintsEachElementInItsBox) {
   const double dpi = GetDeviceCaps(dc, LOGPIXELSX), width = GetDeviceCaps(dc, HORZRES);
   const double offset = GetDeviceCaps(dc, PHYSICALOFFSETX);
   DeleteDC(dc);
-  const std::vector<Word> words = pdf_words(pdf);
+  const std::vector<testsupport::PdfWord> words = testsupport::pdf_words(pdf);
   const struct {
     const char* word;
     int stored_x;
   } places[] = {{"**ACME", 100}, {"Heredia", 300}, {"AMORA", 60}, {"Primera", 60}};
   for (const auto& place : places) {
     SCOPED_TRACE(place.word);
-    const auto w = std::find_if(words.begin(), words.end(), [&](const Word& x) { return x.text == place.word; });
+    const auto w = std::find_if(words.begin(), words.end(), [&](const testsupport::PdfWord& x) { return x.text == place.word; });
     ASSERT_NE(w, words.end());
     const double expected = (offset + place.stored_x * cheques::kFormScale * width / 900) * 72 / dpi;
     EXPECT_NEAR(w->x_min, expected, 3.0);
@@ -258,7 +225,7 @@ TEST_F(ChequePrintTest, DateAndLineTextFollowTheSwitches) {
     add_cheque(cuenta, "2001");
     const fs::path pdf = printed([&] { print_cheque(cuenta, "2001"); });
     ASSERT_FALSE(pdf.empty());
-    const std::string text = printed_text(pdf);
+    const std::string text = testsupport::pdf_text(pdf);
     for (const auto& s : c.shown) EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
     for (const auto& h : c.hidden) EXPECT_EQ(text.find(h), std::string::npos) << h << "\n" << text;
   }
@@ -292,7 +259,7 @@ TEST_F(ChequePrintTest, AccountsThatPrintNothing) {
       print_cheque("OK", "9001");
     });
     ASSERT_FALSE(pdf.empty());
-    const std::string text = printed_text(pdf);
+    const std::string text = testsupport::pdf_text(pdf);
     EXPECT_NE(text.find("Cartago"), std::string::npos) << text;
     EXPECT_EQ(text.find("Heredia"), std::string::npos) << text;
     data::ScopedTable enc(USE(nullptr, "ENC_CHEQ", "ENC_CHEQ"));
@@ -320,7 +287,7 @@ TEST_F(ChequePrintTest, VoucherShowsTheChequeAndTheBankSideOfItsEntry) {
   });
   const fs::path pdf = printed([&] { EXPECT_TRUE(cheques::COMP_CHEQ(frame_.hwnd, kCompany, {recno}).printed()); });
   ASSERT_FALSE(pdf.empty());
-  const std::string text = printed_text(pdf);
+  const std::string text = testsupport::pdf_text(pdf);
   SCOPED_TRACE(text);
   for (const char* shown : {"COMPROBANTE DE CHEQUE", "Cheque # 1001", "ACME SA", "Banco Uno", "Corriente",
                             "Ana Mora", "Primera", "Cuarta", "5-01-001", "Gasto1", "500.00", "Nota5",
