@@ -114,6 +114,7 @@ struct MovementPosting::Plan {
   std::string descrip;
   bool pending = false;        // the pending run: the bank side's legend names the number
   std::vector<Split> splits;   // the pending lines' analysis splits
+  const masters::CHK_PRES* budget = nullptr;  // the approved overruns to log
 };
 
 MovementPosting::MovementPosting(MovementForm form) : form_(std::move(form)) {
@@ -360,9 +361,10 @@ std::optional<std::string> MovementPosting::post(MovementDocument& doc, bool rec
   plan.rate = data::effective_rate(plan.cambio);
   plan.rate2 = data::effective_rate(plan.cambio2);
   plan.doble = !reconciliation && a.FieldGet("DOBLE_CONT").number_or(0) == 1;
-  if (budget && budget->over_budget() &&
-      !(form_.approve_overrun && form_.approve_overrun(*budget))) {
-    return std::nullopt;
+  if (budget && budget->over_budget()) {
+    budget->xAutoriza = form_.approve_overrun ? form_.approve_overrun(*budget) : std::nullopt;
+    if (!budget->xAutoriza) return std::nullopt;
+    plan.budget = &*budget;
   }
 
   data::Transaction transaction(16);
@@ -500,6 +502,12 @@ std::string MovementPosting::write_posting(const MovementDocument& doc, const Pl
   TRANSACCION(t_->bank_book(), movement, lines, options);
   step(PostingStep::MovementWritten);
 
+  // The overruns the approval let through are logged with the movement, in its transaction.
+  if (plan.budget) {
+    plan.budget->SAVE_SOBREGIRO(number, comment,
+                                xb::alltrim(c.FieldGet("DESCRIP").text_or("")) + " " + xb::alltrim(number),
+                                journal ? journal->GET_TIPO() : "", journal ? journal->GET_ASIENTO() : "");
+  }
   if (journal) journal->CLOSE_TRANSACTION();
   return number;
 }

@@ -62,7 +62,8 @@ struct MovementForm {
   std::function<bool(const data::Message&)> ask;
   std::function<void(MovementField)> focus;
   // The overrun approval, asked only when a line goes over its budget; true lets it through.
-  std::function<bool(masters::CHK_PRES&)> approve_overrun;
+  // The approver's code, or nothing when not approved.
+  std::function<std::optional<std::string>(const masters::CHK_PRES&)> approve_overrun;
 };
 
 // Points inside a posting's transaction at which tests interrupt it.

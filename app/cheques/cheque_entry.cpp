@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/cheques/cheque_print.h"
+#include "app/masters/overrun_approval.h"
 #include "core/data/company.h"
 #include "core/data/date_time.h"
 #include "core/data/rates.h"
@@ -74,6 +75,8 @@ void CHEQUES1::ABRIRBASES() {
     return ui::XMESSAGE_BOX(hwnd, m.text, m.title, MB_OKCANCEL | MB_ICONWARNING) == IDOK;
   };
   form.focus = [this](Field f) { focus(f); };
+  // An overrun of the budget waits for "Sobregiros por Cuenta" over this form.
+  form.approve_overrun = [this](const masters::CHK_PRES& checker) { return masters::approve_overruns(hwnd, checker); };
   posting_ = std::make_unique<ChequePosting>(form);
 }
 

@@ -327,8 +327,9 @@ std::optional<std::string> ChequePosting::PROCESS_ASIENTO(ChequeDocument& doc) {
   }
   const double rate = data::effective_rate(doc.cambio);
   const double rate2 = data::effective_rate(doc.cambio2);
-  if (budget && budget->over_budget() && !(form_.approve_overrun && form_.approve_overrun(*budget))) {
-    return std::nullopt;
+  if (budget && budget->over_budget()) {
+    budget->xAutoriza = form_.approve_overrun ? form_.approve_overrun(*budget) : std::nullopt;
+    if (!budget->xAutoriza) return std::nullopt;
   }
   const std::string issue_series = xb::alltrim(a.FieldGet("SERIAL_IMP").text_or(""));
   const std::string next =
@@ -421,6 +422,11 @@ std::optional<std::string> ChequePosting::PROCESS_ASIENTO(ChequeDocument& doc) {
         }
         movement_lines.push_back({l.cuenta_con, l.debito, l.credito, "", line_comment, number,
                                   l.partida, l.eje, l.flujo, l.c_costo, l.index_n});
+      }
+      // The overruns the approval let through are logged with the cheque, in its transaction.
+      if (budget && budget->xAutoriza) {
+        budget->SAVE_SOBREGIRO(number, comment, "Emisión Cheque " + xb::alltrim(number), journal->GET_TIPO(),
+                               journal->GET_ASIENTO());
       }
       journal->CLOSE_TRANSACTION();
     }

@@ -64,7 +64,8 @@ struct ChequeForm {
   std::function<void(Field)> focus;
   // The overrun approval (CHK_PRESUPUESTO's window), asked only when a line goes over its
   // budget; true lets the cheque through. Without one an overrun refuses the cheque.
-  std::function<bool(masters::CHK_PRES&)> approve_overrun;
+  // The approver's code, or nothing when not approved.
+  std::function<std::optional<std::string>(const masters::CHK_PRES&)> approve_overrun;
 };
 
 // Points inside the transaction at which tests interrupt it.

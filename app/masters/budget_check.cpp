@@ -5,6 +5,9 @@
 #include <utility>
 
 #include "core/data/company.h"
+#include "core/data/locks.h"
+#include "core/data/session.h"
+#include "core/data/transactions.h"
 #include "core/data/rates.h"
 #include "core/data/tables.h"
 #include "platform/xbase/dates.h"
@@ -165,6 +168,33 @@ bool CHK_PRES::over_budget(double sign, const std::string& excluded) {
     }
   }
   return over;
+}
+
+void CHK_PRES::SAVE_SOBREGIRO(const std::string& document, const std::string& comment,
+                              const std::string& description, const std::string& journal_type,
+                              const std::string& journal_entry) const {
+  const int year = xb::year(date_), month = xb::month(date_);
+  data::ScopedTable log(USE(nullptr, "DET_AS4", "DET_AS41"));
+  for (const BudgetLine& line : lines_) {
+    if (!line.si_sobre) continue;
+    const data::NewRecord added(log);
+    log->FieldPut("NEGOCIO", xb::Value(company_));
+    log->FieldPut("CUENTA", xb::Value(line.cuenta));
+    log->FieldPut("FECHA", xb::Value(date_));
+    log->FieldPut("TIPO", xb::Value(journal_type));
+    log->FieldPut("MOVIMIENTO", xb::Value(journal_entry));
+    log->FieldPut("MES", xb::Value(month));
+    log->FieldPut("ANO", xb::Value(year));
+    log->FieldPut("PRESUP", xb::Value(line.presup));
+    log->FieldPut("SOBREGIRO", xb::Value(line.sobregiro));
+    log->FieldPut("AUTORIZA", xb::Value(xAutoriza.value_or("")));
+    log->FieldPut("DESCRIP", xb::Value(description));
+    log->FieldPut("USUARIO", xb::Value(XUSER_ABREVIA));
+    log->FieldPut("INFO_USER", xb::Value(data::info_user()));
+    log->FieldPut("COMENTA", xb::Value(comment));
+    log->FieldPut("DOCUMENTO", xb::Value(document));
+    if (!module_.empty()) log->FieldPut("MODULO", xb::Value(overrun_module_code(module_)));
+  }
 }
 
 std::string overrun_module_code(const std::string& module) {

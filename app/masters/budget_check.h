@@ -5,6 +5,7 @@
 // added, and the overrun of each account charged to the document. The computation needs no
 // window; the approval of an overrun is the caller's.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,14 @@ class CHK_PRES {
   bool over_budget(double sign = 1, const std::string& excluded = "");
   // The overruns already logged for the account in the month.
   double GET_SOBREGIROS(const std::string& account, int month, int year) const;
+  // After the document is saved (inside its transaction): one DET_AS4 row per account over
+  // budget, with the approver, the document, its comment and description, and the journal
+  // entry (type and number; empty without one) that the document posted.
+  void SAVE_SOBREGIRO(const std::string& document, const std::string& comment, const std::string& description,
+                      const std::string& journal_type = "", const std::string& journal_entry = "") const;
+
+  // The person who allowed the overruns, set from the approval.
+  std::optional<std::string> xAutoriza;
 
   const std::vector<BudgetLine>& lines() const { return lines_; }
   const std::string& company() const { return company_; }

@@ -48,4 +48,27 @@ inline std::string type_into(HWND edit, const std::string& text) {
   return held;
 }
 
+// The visible window of this thread, top-level or a child of one, whose text is `caption`;
+// null when none is shown.
+inline HWND find_shown_window(const std::string& caption) {
+  struct Search {
+    const std::string& caption;
+    HWND found = nullptr;
+  } search{caption};
+  struct Match {
+    static BOOL CALLBACK each(HWND h, LPARAM l) {
+      auto* s = reinterpret_cast<Search*>(l);
+      const int n = GetWindowTextLengthA(h);
+      std::string text(std::size_t(n) + 1, '\0');
+      GetWindowTextA(h, text.data(), n + 1);
+      text.resize(std::size_t(n));
+      if (text == s->caption && IsWindowVisible(h)) s->found = h;
+      if (!s->found) EnumChildWindows(h, &Match::each, l);
+      return s->found ? FALSE : TRUE;
+    }
+  };
+  EnumThreadWindows(GetCurrentThreadId(), &Match::each, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 }  // namespace testsupport

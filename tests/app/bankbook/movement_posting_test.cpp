@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/bankbook/movement_posting.h"
+#include "app/masters/budget_check.h"
 #include "core/data/locks.h"
 #include "core/data/messages.h"
 #include "core/data/session.h"
@@ -328,6 +329,49 @@ TEST_F(MovementPostingTest, AFailedPostingWritesNothing) {
   posting().set_step_hook({});
   MovementDocument doc = two_line_deposit();
   EXPECT_EQ(number_of(posting().PROCESS_ASIENTO(doc)), "LB000006") << last_message();
+}
+
+// With budgets checked for the bank book, a line over its account's budget needs the form's
+// approval; the approved overrun is logged in DET_AS4 with the movement and its journal entry.
+TEST_F(MovementPostingTest, ABudgetOverrunNeedsTheApprovalAndIsLogged) {
+  set_field("NEGOCIOS", "CODIGO", "DEMO", "P_ENTIDA", xb::Value(1));
+  testsupport::add_row("DET_PRES", {{"NEGOCIO", xb::Value("DEMO")}, {"ANO", xb::Value(2026)}, {"MES", xb::Value(12)},
+                                    {"CUENTA", xb::Value("50101")}, {"MONTO", xb::Value(100.0)}});
+  auto withdrawal = [] {
+    MovementDocument doc = two_line_deposit();
+    doc.concepto = "ND";
+    doc.monto = 1000;
+    doc.lines = {{"50101", 1000, 0, "", "", "OPE3", "", "", 1}};
+    return doc;
+  };
+  const std::vector<std::string> fields = {"CUENTA", "TIPO", "MOVIMIENTO", "AUTORIZA", "DOCUMENTO", "DESCRIP",
+                                           "COMENTA", "MODULO"};
+  std::string concept_text;
+  for (const Row& r : rows_of("CONCEPT5", {"NEGOCIO", "CONCEPTO", "DESCRIP"}))
+    if (r[0] == "DEMO" && r[1] == "ND") concept_text = r[2];
+  const std::size_t logged_before = rows_of("DET_AS4", fields).size();
+  int asked = 0;
+  std::optional<std::string> answer;
+  form_.approve_overrun = [&](const masters::CHK_PRES& check) {
+    ++asked;
+    EXPECT_EQ(check.module(), "ENTIDA");
+    return answer;
+  };
+  MovementDocument refused = withdrawal();
+  EXPECT_EQ(number_of(posting().PROCESS_ASIENTO(refused)), "none");
+  EXPECT_EQ(rows_of("DET_AS4", fields).size(), logged_before);
+  answer = "02";
+  MovementDocument approved = withdrawal();
+  const std::string number = number_of(posting().PROCESS_ASIENTO(approved));
+  ASSERT_NE(number, "none") << last_message();
+  EXPECT_EQ(asked, 2);
+  const auto logged = rows_of("DET_AS4", fields);
+  ASSERT_EQ(logged.size(), logged_before + 1);
+  const auto entry = rows_of("ENC_AS", {"MOVIMIENTO"});
+  ASSERT_FALSE(entry.empty());
+  EXPECT_EQ(logged.back(), (Row{"50101", "07", entry.back()[0], "02", number, concept_text + " " + number,
+                                "Depósito de eventos", "07"}));
+  EXPECT_GT(std::stod(last_row("DET_AS4", {"SOBREGIRO"})[0]), 0);
 }
 
 // Postings from the reconciliation before all movements, between two and on a shared date keep

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/data/company.h"
+#include "core/data/locks.h"
 #include "core/data/serials.h"
 #include "core/ui/kept_windows.h"
 #include "platform/xbase/dates.h"
@@ -23,6 +24,7 @@
 #include "tests/app/cheques/cheque_documents.h"
 #include "tests/core/ui/frame_fixture.h"
 #include "tests/support/demo_company.h"
+#include "tests/support/modal_script.h"
 #include "tests/support/picture_file.h"
 #include "tests/support/win_test.h"
 
@@ -34,6 +36,8 @@ std::vector<std::string> entry_tables() {
   std::vector<std::string> t = cheque_test::cheque_tables();
   t.push_back("TMP_AS1");
   t.push_back("PREDET_P");
+  // the approval of budget overruns
+  for (const char* table : {"USR_REQ", "C_REMOTA", "C_REMOT2", "SOB_LOG", "TMP_CHK"}) t.push_back(table);
   return t;
 }
 
@@ -229,6 +233,37 @@ TEST_F(ChequeEntryTest, F12IssuesAndClearsTheFormForTheNextCheque) {
     DestroyWindow(form_window_);
     drain();
   }
+}
+
+// With budgets checked for cheques, an overrun opens "Sobregiros por Cuenta" over the disabled
+// form; closed without an approval, no cheque is issued.
+TEST_F(ChequeEntryTest, AnOverrunWaitsForTheApprovalWindow) {
+  {
+    data::ScopedTable companies(USE(nullptr, "NEGOCIOS", "NEGOCIOS"));
+    ASSERT_TRUE(companies->table().seek(xb::Value(data::company_key("DEMO"))));
+    const data::RecordLock lock(companies);
+    companies->table().put("P_CHEQUES", xb::Value(1));
+  }
+  testsupport::add_row("DET_PRES", {{"NEGOCIO", xb::Value("DEMO")}, {"ANO", xb::Value(2026)}, {"MES", xb::Value(12)},
+                                    {"CUENTA", xb::Value("50101")}, {"MONTO", xb::Value(50000.0)}});
+  ASSERT_NE(open(), nullptr);
+  SetWindowTextA(item(CHEQUES1::kDate), xb::dtoc(xb::make_date(2026, 12, 20)).c_str());
+  fill();
+  const std::size_t issued = rows_of("ENC_CHEQ").size();
+  bool seen = false, form_disabled = false;
+  testsupport::ModalScript script([&] {
+    const HWND approval = testsupport::find_shown_window("Sobregiros por Cuenta");
+    if (!approval) return false;
+    seen = true;
+    form_disabled = !IsWindowEnabled(form_window_);
+    SendMessageA(GetDlgItem(approval, IDCANCEL), BM_CLICK, 0, 0);
+    return true;
+  });
+  press(CHEQUES1::kIssue);
+  EXPECT_TRUE(seen);
+  EXPECT_TRUE(form_disabled);
+  EXPECT_EQ(rows_of("ENC_CHEQ").size(), issued);
+  EXPECT_TRUE(IsWindowEnabled(form_window_));
 }
 
 TEST_F(ChequeEntryTest, PendingSaveKeepsTheChequePending) {

@@ -454,18 +454,19 @@ TEST_F(ChequePostingTest, RefusedDocumentsWriteNothing) {
   EXPECT_EQ(last_message(), "El cheque a procesar se encuentra fuera del mes activo del módulo");
 }
 
-// With budgets checked for cheques, a line over its account's budget needs the form's approval.
-TEST_F(ChequePostingTest, ABudgetOverrunNeedsTheApproval) {
+// With budgets checked for cheques, a line over its account's budget needs the form's approval;
+// an approved overrun is logged in DET_AS4 with the cheque, its journal entry and the approver.
+TEST_F(ChequePostingTest, ABudgetOverrunNeedsTheApprovalAndIsLogged) {
   struct Case {
     const char* name;
-    double budget;                  // of account 50101 in December
-    std::optional<bool> approval;   // nothing: the form has no approval
+    double budget;                                 // of account 50101 in December
+    std::optional<std::optional<std::string>> approval;  // nothing: the form has no approval
     bool asked, issued;
   };
   const Case cases[] = {
-      {"within the budget", 10000000, false, false, true},
-      {"over, approved", 50000, true, true, true},
-      {"over, not approved", 50000, false, true, false},
+      {"within the budget", 10000000, std::optional<std::string>(), false, true},
+      {"over, approved", 50000, std::optional<std::string>("02"), true, true},
+      {"over, not approved", 50000, std::optional<std::string>(), true, false},
       {"over, nobody to approve", 50000, std::nullopt, false, false},
   };
   for (const Case& c : cases) {
@@ -476,18 +477,32 @@ TEST_F(ChequePostingTest, ABudgetOverrunNeedsTheApproval) {
     testsupport::add_row("DET_PRES", {{"NEGOCIO", xb::Value("DEMO")}, {"ANO", xb::Value(2026)},
                                       {"MES", xb::Value(12)}, {"CUENTA", xb::Value("50101")},
                                       {"MONTO", xb::Value(c.budget)}});
+    const std::size_t logged_before = rows_of("DET_AS4", {"CUENTA"}).size();
     bool asked = false;
     if (c.approval) {
-      form_.approve_overrun = [&](masters::CHK_PRES& check) {
+      form_.approve_overrun = [&](const masters::CHK_PRES& check) {
         asked = true;
         EXPECT_EQ(check.module(), "CHEQUES");
         return *c.approval;
       };
     }
     ChequeDocument doc = two_line_cheque();
-    EXPECT_EQ(posting().PROCESS_ASIENTO(doc).has_value(), c.issued) << last_message();
+    const std::optional<std::string> number = posting().PROCESS_ASIENTO(doc);
+    EXPECT_EQ(number.has_value(), c.issued) << last_message();
     EXPECT_EQ(asked, c.asked);
     EXPECT_EQ(rows_of("ENC_CHEQ", {"CHEQUE"}).size(), c.issued ? 5u : 4u);
+    const auto logged = rows_of("DET_AS4", {"CUENTA", "TIPO", "MOVIMIENTO", "MES", "ANO", "AUTORIZA", "DOCUMENTO",
+                                            "DESCRIP", "COMENTA", "MODULO", "USUARIO"});
+    if (c.issued && c.asked) {
+      ASSERT_EQ(logged.size(), logged_before + 1);
+      const auto entry = rows_of("ENC_AS", {"MOVIMIENTO"});
+      ASSERT_FALSE(entry.empty());
+      const std::string cheque = xb::alltrim(*number);
+      EXPECT_EQ(logged.back(), (Row{"50101", "04", entry.back()[0], "12", "2026", "02", cheque,
+                                    "Emisión Cheque " + cheque, "Compra de suministros", "04", "SUP"}));
+    } else {
+      EXPECT_EQ(logged.size(), logged_before);
+    }
   }
 }
 

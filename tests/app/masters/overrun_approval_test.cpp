@@ -16,6 +16,7 @@
 #include "platform/xbase/dates.h"
 #include "tests/app/masters/window_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/modal_script.h"
 
 namespace {
 
@@ -27,22 +28,8 @@ using masters_test::number;
 
 constexpr char kCaption[] = "Sobregiros por Cuenta";
 
-// The window of this thread with the caption, MDI children included; none when not shown.
-struct Search {
-  const char* caption;
-  HWND found = nullptr;
-};
-BOOL CALLBACK match(HWND h, LPARAM l) {
-  auto* s = reinterpret_cast<Search*>(l);
-  if (wb::window_text(h) == s->caption && IsWindowVisible(h)) s->found = h;
-  if (!s->found) EnumChildWindows(h, &match, l);
-  return s->found ? FALSE : TRUE;
-}
-HWND find_window(const char* caption) {
-  Search s{caption};
-  EnumThreadWindows(GetCurrentThreadId(), &match, reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
+// The window with the caption, MDI children included; none when not shown.
+HWND find_window(const char* caption) { return testsupport::find_shown_window(caption); }
 
 std::vector<std::string> combo_items(HWND combo) {
   std::vector<std::string> items;
