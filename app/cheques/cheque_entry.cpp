@@ -9,6 +9,7 @@
 #include "core/data/rates.h"
 #include "core/data/serials.h"
 #include "core/data/session.h"
+#include "core/ui/app.h"
 #include "core/ui/kept_windows.h"
 #include "core/ui/msgbox.h"
 #include "core/ui/subclass.h"
@@ -68,6 +69,14 @@ CHEQUES1::~CHEQUES1() { *alive_ = nullptr; }
 std::string CHEQUES1::company_key() const { return data::company_key(company_); }
 
 void CHEQUES1::ABRIRBASES() {
+  // The wait window while the form opens, when there is a frame to show it over.
+  wait_cursor_.emplace();
+  wait_ = std::make_unique<ui::WAIT>();
+  if (ui::frame() && IsWindow(ui::frame()->hwnd) && wait_->NEW()) {
+    wait_->PUT_TEXT("Cargando Datos...");
+  } else {
+    wait_.reset();
+  }
   work_ = Use("TMP_AS1.DBF", "", false);
   blank_rows();
   ChequeForm form;
@@ -77,6 +86,21 @@ void CHEQUES1::ABRIRBASES() {
   form.focus = [this](Field f) { focus(f); };
   // An overrun of the budget waits for "Sobregiros por Cuenta" over this form.
   form.approve_overrun = [this](const masters::CHK_PRES& checker) { return masters::approve_overruns(hwnd, checker); };
+  form.checking_lines = [this](bool on) {
+    if (!on) {
+      close_wait(checking_);
+      return;
+    }
+    focus_before_wait_ = GetFocus();
+    wanted_focus_ = nullptr;
+    checking_ = std::make_unique<ui::WAIT>();
+    if (ui::frame() && IsWindow(ui::frame()->hwnd) && checking_->NEW()) {
+      checking_->PUT_TEXT("Un momento por favor...");
+
+    } else {
+      checking_.reset();
+    }
+  };
   posting_ = std::make_unique<ChequePosting>(form);
 }
 
@@ -131,11 +155,16 @@ void CHEQUES1::MONTARCOLUMNAS() {
   o.f12 = [this] { ISSUE(); };
   o.year = [this] { return xb::year(xb::ctod(masters::item_text(hwnd, kDate))); };
   o.totals_changed = [this] { show_totals(); };
+  o.row_shown = [this](const std::string& cost_centre, const std::string& item) {
+    masters::set_item_text(hwnd, kCostCentre, cost_centre);
+    masters::set_item_text(hwnd, kItem, item);
+  };
   lines_ = std::make_unique<masters::CounterpartGrid>(*this, grid_, work_, company_, o);
   lines_->MONTARCOLUMNAS();
 }
 
 void CHEQUES1::CONFIGBROW() {
+  if (wait_) wait_->PUT_TEXT("Cargando Tipos...");
   ui::ADD2BROWSE::BrowMarksArgs args;
   args.no_marks = true;
   args.no_search = true;
@@ -187,6 +216,7 @@ void CHEQUES1::CONFIGBROW() {
       if (mode_ == Mode::Recurring) DestroyWindow(item(kPending));
     }
     if (!load()) {
+      end_wait();
       PostMessageA(hwnd, kMsgClose, 0, 0);
       return;
     }
@@ -231,6 +261,34 @@ void CHEQUES1::CONFIGBROW() {
     const bool detail = false;
     grid_.VLShow(detail ? 5 : 0);
     EnableWindow(grid_.hWnd(), detail);
+  }
+  lines_->show_row();
+  end_wait();
+}
+
+void CHEQUES1::end_wait() {
+  focus_before_wait_ = nullptr;
+  close_wait(wait_);
+  wait_cursor_.reset();
+}
+
+void CHEQUES1::close_wait(std::unique_ptr<ui::WAIT>& wait) {
+  if (!wait) return;
+  // The wait window takes the activation: the focus goes back into the form, where a refusal
+  // put it while the wait stood, or where it was before.
+  const HWND focus = GetFocus();
+  const HWND back = wanted_focus_                                           ? wanted_focus_
+                    : focus && (focus == hwnd || IsChild(hwnd, focus)) ? focus
+                                                                            : focus_before_wait_;
+  wanted_focus_ = nullptr;
+  wait->STOP();
+  wait.reset();
+  // Set again once the activation the closing wait gives back has been handled, unless the
+  // form has put it elsewhere by then.
+  if (back && IsWindow(back)) {
+    SetFocus(back);
+    focus_back_ = back;
+    PostMessageA(hwnd, kMsgFocusBack, 0, 0);
   }
 }
 
@@ -377,9 +435,16 @@ void CHEQUES1::code_entered(int edit) {
       if (!masters::combo_code(item(kAccountCombo), accounts_).empty())
         SetFocus(item(GetWindowLongPtrA(item(kRate), GWL_STYLE) & ES_READONLY ? kSupplier : kRate));
       break;
-    case kRate:
-      SetFocus(item(kSupplier));
+    case kRate: {
+      // On to "TC2:" while the company keeps a second currency that is not the account's own.
+      data::ScopedTable companies(USE(nullptr, "NEGOCIOS", "NEGOCIOS"));
+      dbf::Table& n = companies->table();
+      const bool second = n.seek(xb::Value(company_key())) && number_of(n, "DOBLE_MON") == 1 &&
+                          xb::rtrim(text_of(n, "MONEDA_D")) !=
+                              xb::rtrim(masters::combo_code(item(kCurrency), currencies_));
+      SetFocus(item(second ? kRate2 : kSupplier));
       break;
+    }
     case kRate2:
       SetFocus(item(kSupplier));
       break;
@@ -454,7 +519,14 @@ void CHEQUES1::focus(Field f) {
       default: return int(kGrid);
     }
   }();
-  SetFocus(item(id));
+  set_focus(item(id));
+  // A refusal while a wait window stands: the focus comes back here when the wait closes.
+  wanted_focus_ = item(id);
+}
+
+void CHEQUES1::set_focus(HWND field) {
+  SetFocus(field);
+  if (focus_back_) focus_back_ = field;
 }
 
 std::optional<std::string> CHEQUES1::ISSUE() {
@@ -501,7 +573,7 @@ void CHEQUES1::clear_after_save() {
   masters::set_item_text(hwnd, kAmount, "0.00");
   for (int id : {kSupplierCombo, kTypistCombo}) SendMessageA(item(id), CB_SETCURSEL, WPARAM(-1), 0);
   show_totals();
-  SetFocus(item(IsWindowEnabled(item(kDate)) ? kDate : kAccount));
+  set_focus(item(IsWindowEnabled(item(kDate)) ? kDate : kAccount));
 }
 
 void CHEQUES1::LEAVE() {
@@ -529,6 +601,11 @@ std::optional<LRESULT> CHEQUES1::HandleMessage(UINT msg, WPARAM w, LPARAM) {
   }
   if (msg == kMsgNextNumber) {
     UPDATE_TIMER();
+    return 0;
+  }
+  if (msg == kMsgFocusBack) {
+    if (focus_back_ && IsWindow(focus_back_)) SetFocus(focus_back_);
+    focus_back_ = nullptr;
     return 0;
   }
   if (msg == kMsgClose) {

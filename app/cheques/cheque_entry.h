@@ -17,6 +17,8 @@
 #include "core/framework/gdi.h"
 #include "core/ui/grid/add2browse.h"
 #include "core/ui/grid/wblistbox.h"
+#include "core/ui/interface_helpers.h"
+#include "core/ui/wait.h"
 #include "core/ui/wdiag.h"
 
 namespace cheques {
@@ -26,6 +28,7 @@ inline constexpr UINT kMsgNextNumber = 1047;
 inline constexpr UINT kMsgListRefresh = 10024;
 // Closes the form without a question.
 inline constexpr UINT kMsgClose = WM_APP + 47;
+inline constexpr UINT kMsgFocusBack = WM_APP + 48;
 inline constexpr UINT_PTR kNumberTimer = 1;
 inline constexpr UINT kNumberTimerMs = 20000;
 inline constexpr char kLeaveQuestion[] = "Desea salir de Creación/Modificación de Cheques?";
@@ -93,6 +96,17 @@ class CHEQUES1 : public ui::WDIAG, public ui::ADD2BROWSE {
   std::uint32_t n_rec_;
   TableRef work_;
   ui::WBLISTBOX grid_;
+  // The wait window and cursor while the form opens.
+  void end_wait();
+  void close_wait(std::unique_ptr<ui::WAIT>& wait);
+  HWND focus_before_wait_ = nullptr;
+  HWND wanted_focus_ = nullptr;
+  HWND focus_back_ = nullptr;  // where kMsgFocusBack puts the focus after a wait closed
+  // Moves the focus, also where a closed wait window will put it back.
+  void set_focus(HWND field);
+  std::unique_ptr<ui::WAIT> wait_;
+  std::unique_ptr<ui::WAIT> checking_;  // while the posting checks the lines
+  std::optional<WaitCursorScope> wait_cursor_;
   std::unique_ptr<masters::CounterpartGrid> lines_;
   std::unique_ptr<ChequePosting> posting_;
   std::vector<masters::ComboEntry> banks_, accounts_, suppliers_, typists_, currencies_;

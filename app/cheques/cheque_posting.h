@@ -63,9 +63,11 @@ struct ChequeForm {
   // Moves the focus after a refusal.
   std::function<void(Field)> focus;
   // The overrun approval (CHK_PRESUPUESTO's window), asked only when a line goes over its
-  // budget; true lets the cheque through. Without one an overrun refuses the cheque.
-  // The approver's code, or nothing when not approved.
+  // budget: the approver's code, or nothing when not approved. Without one an overrun
+  // refuses the cheque.
   std::function<std::optional<std::string>(const masters::CHK_PRES&)> approve_overrun;
+  // The lines are being checked (true) and are done (false): the form's wait window.
+  std::function<void(bool)> checking_lines;
 };
 
 // Points inside the transaction at which tests interrupt it.

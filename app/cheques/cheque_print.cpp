@@ -28,6 +28,7 @@ namespace {
 constexpr std::size_t kCodeWidth = 15;
 constexpr int kCustomPaper = 256;
 constexpr char kLocalChoice[] = "LC";
+constexpr int kFormStartDelayMs = 1000;  // the pause a form printer gets before each cheque
 constexpr char kAmountPicture[] = "***,***,***.99";
 constexpr char kLinePicture[] = "999,999,999.99";
 constexpr char kVoucherAmountPicture[] = "9,999,999,999.99";
@@ -197,6 +198,7 @@ void P_CHEQ(const std::string& company, const std::string& bank, const std::stri
 
   prn::PrinterFunction p(owner);
   if (!printer.empty()) p.ASSIGNPRINTER(printer);
+  p.nStartDelay = kFormStartDelayMs;
   if (flag(cuen_lib, "VERTICAL") == 1) p.ORIENTACION(2);
   if (flag(cuen_lib, "NT") == 0 || paper_switch == "0") {
     p.PaperType(kCustomPaper);

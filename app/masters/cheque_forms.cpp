@@ -112,6 +112,9 @@ void FORMA_CHQ::CONFIGBROW() {
     SetWindowTextA(edit, e.shown);
     if (b.placed()) MoveWindow(edit, b.x, b.y, b.width, b.height, TRUE);
     ui::subclass(edit, keys_alive_, {WM_KEYDOWN}, &FORMA_CHQ::on_key);
+    ui::subclass(edit, keys_alive_,
+                 {WM_SETCURSOR, WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_MOUSEMOVE, WM_LBUTTONUP, WM_CAPTURECHANGED},
+                 &FORMA_CHQ::on_mouse);
   }
   for (int id : {int(kOk), int(kCancel), int(kOtherData), int(kTestPrint)}) FIX_OBJ(id, 3);
 }
@@ -138,6 +141,67 @@ std::int32_t FORMA_CHQ::on_key(std::int32_t index, HWND h, UINT msg, WPARAM w, L
   }
   MoveWindow(h, r.left, r.top, width, height, TRUE);
   return 0;
+}
+
+std::int32_t FORMA_CHQ::on_mouse(std::int32_t index, HWND h, UINT msg, WPARAM w, LPARAM l) {
+  const POINT at{short(LOWORD(l)), short(HIWORD(l))};
+  // The edges a point of the element's client area grips.
+  auto grips = [&](POINT p, bool& right, bool& bottom) {
+    RECT c{};
+    GetClientRect(h, &c);
+    right = p.x >= c.right - kGrip;
+    bottom = p.y >= c.bottom - kGrip;
+  };
+  switch (msg) {
+    case WM_SETCURSOR: {
+      POINT p{};
+      GetCursorPos(&p);
+      ScreenToClient(h, &p);
+      bool right = drag_.right, bottom = drag_.bottom;
+      if (!drag_.edit) grips(p, right, bottom);
+      const char* shape = right && bottom ? IDC_SIZENWSE : right ? IDC_SIZEWE : bottom ? IDC_SIZENS : IDC_SIZEALL;
+      SetCursor(LoadCursorA(nullptr, shape));
+      return TRUE;
+    }
+    case WM_LBUTTONDOWN: {
+      drag_ = Drag{h};
+      grips(at, drag_.right, drag_.bottom);
+      drag_.start = at;
+      ClientToScreen(h, &drag_.start);
+      GetWindowRect(h, &drag_.box);
+      MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&drag_.box), 2);
+      SetFocus(h);
+      SetCapture(h);
+      return 0;
+    }
+    case WM_MOUSEMOVE: {
+      if (drag_.edit != h) return std::int32_t(ui::pass_on(index, h, msg, w, l));
+      POINT p = at;
+      ClientToScreen(h, &p);
+      const int dx = p.x - drag_.start.x, dy = p.y - drag_.start.y;
+      RECT b = drag_.box;
+      int width = b.right - b.left, height = b.bottom - b.top;
+      if (drag_.right || drag_.bottom) {
+        if (drag_.right) width = std::max(1, width + dx);
+        if (drag_.bottom) height = std::max(1, height + dy);
+      } else {
+        OffsetRect(&b, dx, dy);
+      }
+      MoveWindow(h, b.left, b.top, width, height, TRUE);
+      return 0;
+    }
+    case WM_LBUTTONUP:
+      if (drag_.edit == h) {
+        drag_ = {};
+        ReleaseCapture();
+      }
+      return 0;
+    case WM_CAPTURECHANGED:
+      drag_ = {};
+      return std::int32_t(ui::pass_on(index, h, msg, w, l));
+    default:  // a double click selects nothing: the element is being placed, not edited
+      return 0;
+  }
 }
 
 LayoutBox FORMA_CHQ::shown_box(const std::string& code) const {

@@ -29,6 +29,8 @@ class FORMA_CHQ : public ui::WDIAG {
   enum Control : int { kOk = 1, kCancel = 2, kOtherData = 201, kTestPrint = 202 };
   // Each arrow key moves the focused element this far; with Shift it sizes it.
   static constexpr int kStep = 3;
+  // How near its right or bottom edge a press on an element sizes it.
+  static constexpr int kGrip = 4;
 
   explicit FORMA_CHQ(std::uint32_t account_recno);
   ~FORMA_CHQ() override;
@@ -47,6 +49,16 @@ class FORMA_CHQ : public ui::WDIAG {
 
  private:
   std::int32_t on_key(std::int32_t index, HWND h, UINT msg, WPARAM w, LPARAM l);
+  // Dragging an element with the mouse: from inside it moves it, from its right or bottom edge
+  // (or the corner) sizes it.
+  std::int32_t on_mouse(std::int32_t index, HWND h, UINT msg, WPARAM w, LPARAM l);
+  struct Drag {
+    HWND edit = nullptr;
+    bool right = false, bottom = false;  // the edges that follow the mouse; neither: a move
+    POINT start{};                       // where the button went down, on the screen
+    RECT box{};                          // the element's box then, in the window's client area
+  };
+  Drag drag_;
   std::uint32_t recno_;
   std::vector<std::unique_ptr<ui::WControlWindow>> buttons_;
   std::shared_ptr<FORMA_CHQ*> keys_alive_;

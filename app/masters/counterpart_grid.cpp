@@ -6,6 +6,7 @@
 #include "core/data/company.h"
 #include "core/data/messages.h"
 #include "core/data/session.h"
+#include "core/data/text_helpers.h"
 #include "platform/xbase/text.h"
 
 namespace masters {
@@ -93,6 +94,25 @@ void CounterpartGrid::attach() {
     return key(msg, k, l) || (before && before(msg, k, l));
   };
   grid_.Double_Block = [this](std::uint32_t, int) { enter(); };
+  grid_.Sel_Block = [this, before = std::move(grid_.Sel_Block)](std::uint32_t rec) {
+    if (before) before(rec);
+    show_row();
+  };
+}
+
+void CounterpartGrid::show_row() {
+  if (!options_.row_shown || grid_.current_record() == 0) return;
+  table().go_to(grid_.current_record());
+  const std::string centre = cell("C_COSTO"), item = cell("PARTIDA");
+  const std::string company = data::company_key(company_);
+  auto description = [](const char* file, const char* order, const std::string& key) {
+    data::ScopedTable t(USE(nullptr, file, order));
+    return t->table().seek(xb::Value(key)) ? xb::rtrim(t->table().get("DESCRIP").text_or("")) : std::string();
+  };
+  options_.row_shown(
+      centre.empty() ? "" : description("DET_CC", "DET_CC2", company + xb::padr(centre, 25)),
+      item.empty() ? ""
+                   : description("PARTIDAS", "PARTIDA2", company + company_flags(company_).a_partidas + xb::padr(item, 15)));
 }
 
 std::string CounterpartGrid::field_at(int position) const {
@@ -250,6 +270,8 @@ void CounterpartGrid::after_edit(const std::string& field, bool typed, const Amo
       clear_line();
       return;
     }
+    // A typed account is laid out in the company's account mask before it is looked up.
+    if (typed) put("CUENTA_CON", xb::Value(xb::rtrim(TRANS_CUENTA(nullptr, cell("CUENTA_CON")))));
     if (check_account(typed)) move_right(2);
     refresh();
     return;

@@ -57,6 +57,9 @@ struct CounterpartOptions {
   std::function<int()> year;
   // The totals changed.
   std::function<void()> totals_changed;
+  // A row became current: the descriptions of its cost centre and of its budget item ("" for
+  // none or unknown).
+  std::function<void(const std::string& cost_centre, const std::string& item)> row_shown;
 };
 
 class CounterpartGrid : public PickerParent {
@@ -91,6 +94,8 @@ class CounterpartGrid : public PickerParent {
   double credit(const std::string& currency) const;
   // Every line's amounts added again (after a load).
   void recount();
+  // The descriptions of the current row's cost centre and budget item handed to row_shown.
+  void show_row();
   void clear_totals();
 
   // PickerParent

@@ -261,6 +261,7 @@ bool PrinterFunction::START_DOC(const std::string& cTitle, bool lShow) {
     return false;
   }
   if (to_printer) {
+    if (nStartDelay > 0) WAIT_TIME(nStartDelay / 1000.0);
     DOCINFOA doc{};
     doc.cbSize = sizeof doc;
     doc.lpszDocName = cTitle.c_str();

@@ -246,6 +246,9 @@ class PrinterFunction : public XlsReport {
   // runs of this object on that printer start from it.
   std::optional<DriverSettings> driver_settings;
   int nCopies = 1;
+  // Milliseconds a printed document waits, messages going on, before it starts on the printer
+  // (a slow form printer's own pause); 0 none.
+  int nStartDelay = 0;
   int Orient = 1;
   double Fac_Lines = 1;
   double p_Offset = 0;

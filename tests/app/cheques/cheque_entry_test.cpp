@@ -356,6 +356,34 @@ TEST_F(ChequeEntryTest, ActivePeriodAsksOrRefuses) {
   }
 }
 
+// Enter on "TC:" goes on to "TC2:" while the company keeps a second currency that is not the
+// account's own, else to the supplier.
+TEST_F(ChequeEntryTest, EnterOnTheRateGoesToTheSecondRateOrTheSupplier) {
+  const struct {
+    const char* name;
+    std::string bank, account;
+    int doble_mon;
+    int next;
+  } cases[] = {
+      {"colones, the second currency is dollars", "BNCR", "CC-200-001", 1, CHEQUES1::kRate2},
+      {"dollars, the second currency itself", "BCR", "CD-300-045", 1, CHEQUES1::kSupplier},
+      {"no second currency", "BNCR", "CC-200-001", 0, CHEQUES1::kSupplier},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_field("NEGOCIOS", "CODIGO", "DEMO", "DOBLE_MON", xb::Value(c.doble_mon));
+    ASSERT_NE(open(), nullptr);
+    type(CHEQUES1::kBank, c.bank);
+    type(CHEQUES1::kAccount, c.account);
+    SetFocus(item(CHEQUES1::kRate));
+    SendMessageA(form_window_, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    drain();
+    EXPECT_EQ(GetFocus(), item(c.next));
+    DestroyWindow(form_window_);
+    drain();
+  }
+}
+
 TEST_F(ChequeEntryTest, RateFieldsFollowTheAccountsCurrency) {
   const struct {
     const char* name;
@@ -450,8 +478,12 @@ TEST_F(ChequeEntryTest, PictureOfTheForm) {
   ASSERT_NE(open(), nullptr);
   SetWindowTextA(item(CHEQUES1::kDate), xb::dtoc(xb::make_date(2026, 12, 20)).c_str());
   fill();
+  // The test frame stands in a corner of the screen, smaller than the form: the frame is made
+  // big enough at the screen's top left so the whole form is on the screen to be taken.
+  SetWindowPos(frame_.hwnd, HWND_TOP, 0, 0, 1100, 800, 0);
+  SetWindowPos(form_window_, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE);
   form_->grid().REFRESHALL();
-  RedrawWindow(form_window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  RedrawWindow(form_window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
   drain();
   const std::filesystem::path folder = std::filesystem::current_path() / "pictures";
   std::filesystem::create_directories(folder);

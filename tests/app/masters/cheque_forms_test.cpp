@@ -140,6 +140,46 @@ TEST_F(ChequeFormsTest, ArrowsMoveAndShiftArrowsSize) {
   }
 }
 
+// The mouse pressed on the payee, moved and let go, as the window gets it.
+TEST_F(ChequeFormsTest, DraggingMovesAndTheEdgesSize) {
+  const std::uint32_t recno = placed_account("B1", "C1");
+  const struct {
+    const char* name;
+    bool right, bottom;  // where the press is: inside, or at those edges
+    POINT move;
+    LayoutBox change;    // added to the payee's box
+  } cases[] = {
+      {"from inside: a move", false, false, {30, 12}, {30, 12, 0, 0}},
+      {"back up and left", false, false, {-9, -6}, {-9, -6, 0, 0}},
+      {"the right edge: the width", true, false, {20, 7}, {0, 0, 20, 0}},
+      {"the bottom edge: the height", false, true, {5, 6}, {0, 0, 0, 6}},
+      {"the corner: both, narrower", true, true, {-15, 4}, {0, 0, -15, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FORMA_CHQ* w = designer(recno);
+    ASSERT_NE(w, nullptr);
+    HWND payee = GetDlgItem(w->hwnd, masters::layout_element("NOM").control);
+    const LayoutBox start = w->shown_box("NOM");
+    RECT client{};
+    GetClientRect(payee, &client);
+    const POINT down{c.right ? client.right - 2 : 6, c.bottom ? client.bottom - 2 : 5};
+    auto at = [](POINT p) { return MAKELPARAM(p.x, p.y); };
+    SendMessageA(payee, WM_LBUTTONDOWN, MK_LBUTTON, at(down));
+    SendMessageA(payee, WM_MOUSEMOVE, MK_LBUTTON, at({down.x + c.move.x, down.y + c.move.y}));
+    const LayoutBox expected{start.x + c.change.x, start.y + c.change.y, start.width + c.change.width,
+                             start.height + c.change.height};
+    EXPECT_EQ(w->shown_box("NOM"), expected);
+    // Let go, the mouse no longer moves it.
+    SendMessageA(payee, WM_LBUTTONUP, 0, at({down.x + c.move.x, down.y + c.move.y}));
+    SendMessageA(payee, WM_MOUSEMOVE, 0, at({down.x + 40, down.y + 40}));
+    EXPECT_EQ(w->shown_box("NOM"), expected);
+    EXPECT_EQ(GetFocus(), payee);
+    press(*w, FORMA_CHQ::kOk);
+    EXPECT_EQ(stored(recno)[0], expected);
+  }
+}
+
 TEST_F(ChequeFormsTest, CopyCarriesOnlyTheForm) {
   const std::uint32_t source = placed_account("B1", "C1");
   const std::uint32_t first = testsupport::add_row(

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "core/data/locks.h"
 #include "core/data/session.h"
 #include "core/ui/kept_windows.h"
 #include "tests/app/masters/window_fixture.h"
@@ -182,6 +183,65 @@ TEST_F(CounterpartGridTest, FixedFlowAndDelete) {
   w->lines().go_to(1);
   EXPECT_TRUE(w->lines().deleted());
   EXPECT_DOUBLE_EQ(w->editor().debit("01"), 0);
+}
+
+// A typed account is laid out in the company's account mask, blanks as its filler, before it is
+// looked up.
+TEST_F(CounterpartGridTest, ATypedAccountTakesTheCompanysMask) {
+  {
+    data::ScopedTable companies(USE(nullptr, "NEGOCIOS"));
+    dbf::Table& n = companies->table();
+    n.set_order(0);
+    bool found = false;
+    for (n.go_top(); !n.eof(); n.skip(1)) {
+      if (xb::alltrim(n.get("CODIGO").text_or("")) != kCompany) continue;
+      const data::RecordLock lock(companies);
+      n.put("FORMATO", xb::Value("99-99"));
+      n.put("DEFAULT_CH", xb::Value("0"));
+      found = true;
+    }
+    ASSERT_TRUE(found);
+  }
+  testsupport::add_row("CUENTAS", {{"NEGOCIO", xb::Value(kCompany)}, {"CUENTA", xb::Value("11-00")},
+                                  {"POINTER", xb::Value("1")}, {"DESCRIP", xb::Value("Caja general")}});
+  LinesForm* w = open();
+  ASSERT_NE(w, nullptr);
+  w->lines().go_to(1);
+  w->grid().show_current_first();
+  type(*w, "CUENTA_CON", "11");
+  drain();
+  EXPECT_EQ(line(*w, 1, "CUENTA_CON"), "11-00");
+  EXPECT_EQ(line(*w, 1, "DESCRIP"), "Caja general");
+}
+
+// The row that becomes current shows the descriptions of its cost centre and budget item.
+TEST_F(CounterpartGridTest, TheCurrentRowShowsItsCostCentreAndBudgetItem) {
+  testsupport::add_row("DET_CC", {{"NEGOCIO", xb::Value(kCompany)}, {"CODIGO", xb::Value("CC1")},
+                                  {"DESCRIP", xb::Value("Recepción")}});
+  testsupport::add_row("PARTIDAS", {{"NEGOCIO", xb::Value(kCompany)}, {"CODIGO", xb::Value("P1")},
+                                    {"DESCRIP", xb::Value("Mantenimiento")}});
+  std::vector<std::pair<std::string, std::string>> shown;
+  masters::CounterpartOptions options;
+  options.row_shown = [&](const std::string& centre, const std::string& item) { shown.emplace_back(centre, item); };
+  LinesForm* w = open(options);
+  ASSERT_NE(w, nullptr);
+  dbf::Table& lines = w->lines();
+  lines.go_to(2);
+  lines.rlock(2);
+  lines.put("C_COSTO", xb::Value("CC1"));
+  lines.put("PARTIDA", xb::Value("P1"));
+  lines.commit();
+  lines.unlock(2);
+  lines.go_to(1);
+  w->grid().show_current_first();
+  shown.clear();
+  SendMessageA(w->grid().hWnd(), WM_KEYDOWN, VK_DOWN, 1);
+  drain();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), (std::pair<std::string, std::string>{"Recepción", "Mantenimiento"}));
+  SendMessageA(w->grid().hWnd(), WM_KEYDOWN, VK_DOWN, 1);
+  drain();
+  EXPECT_EQ(shown.back(), (std::pair<std::string, std::string>{"", ""}));
 }
 
 }  // namespace
