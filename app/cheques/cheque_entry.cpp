@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/cheques/cheque_print.h"
+#include "app/masters/entry_fields.h"
 #include "core/data/company.h"
 #include "core/data/date_time.h"
 #include "core/data/rates.h"
@@ -28,13 +29,8 @@ constexpr char kTotalPicture[] = "9,999,999,999.99";
 std::string pad15(std::string_view s) { return xb::padr(s, 15); }
 std::string text_of(const dbf::Table& t, const char* field) { return xb::rtrim(t.get(field).text_or("")); }
 double number_of(const dbf::Table& t, const char* field) { return t.get(field).number_or(0); }
-std::string shown(double v, const char* picture) { return xb::alltrim(xb::transform(xb::Value(v), picture)); }
-// A typed amount or rate: its separators dropped.
-double typed_number(const std::string& text) {
-  std::string s = text;
-  s.erase(std::remove(s.begin(), s.end(), ','), s.end());
-  return xb::val(xb::alltrim(s)).number_or(0);
-}
+using masters::shown_amount;
+using masters::typed_amount;
 
 // The stored cheque of each mode: header and lines tables, the title and the load's error.
 struct Family {
@@ -77,13 +73,7 @@ void CHEQUES1::ABRIRBASES() {
   posting_ = std::make_unique<ChequePosting>(form);
 }
 
-void CHEQUES1::blank_rows() {
-  dbf::Table& t = work_->table();
-  for (int i = 0; i < kBlankRows; ++i) t.append_blank();
-  t.commit();
-  t.unlock_all();
-  t.go_top();
-}
+void CHEQUES1::blank_rows() { masters::append_blank_lines(work_->table(), kBlankRows); }
 
 void CHEQUES1::BindControls() {
   xb::Value creation = xb::Value::new_array(10);
@@ -104,20 +94,12 @@ void CHEQUES1::BindControls() {
 }
 
 masters::LineCurrency CHEQUES1::line_currency() {
-  masters::LineCurrency c;
-  c.code = masters::combo_code(item(kCurrency), currencies_);
-  for (const auto& e : currencies_)
-    if (xb::rtrim(e.code) == xb::rtrim(c.code)) c.descrip = e.text;
-  data::ScopedTable companies(USE(nullptr, "NEGOCIOS", "NEGOCIOS"));
+  // The cheque form's lines take the rate column of its settings.
   data::ScopedTable settings(USE(nullptr, "F_CHEQUE", "F_CHEQUE"));
-  data::ScopedTable rates(USE(nullptr, "T_CAMBIO", "T_CAMB2"));
-  if (companies->table().seek(xb::Value(company_key())) && !c.code.empty()) {
-    const int column = settings->table().seek(xb::Value(company_key()))
-                           ? std::max(1, int(number_of(settings->table(), "T_CAMBIO")))
-                           : 1;
-    c.rate = CAMBIO_ACT(company_, rates, text_of(companies->table(), "MONEDA_CON"), c.code, 0, 0, column);
-  }
-  return c;
+  const int column = settings->table().seek(xb::Value(company_key()))
+                         ? std::max(1, int(number_of(settings->table(), "T_CAMBIO")))
+                         : 1;
+  return masters::chosen_currency(item(kCurrency), currencies_, company_, column);
 }
 
 void CHEQUES1::MONTARCOLUMNAS() {
@@ -157,10 +139,7 @@ void CHEQUES1::CONFIGBROW() {
   masters::fill_combo(item(kCurrency), currencies_);
   for (int id : {kBank, kAccount, kSupplier}) SendMessageA(item(id), EM_LIMITTEXT, 15, 0);
   SendMessageA(item(kTypist), EM_LIMITTEXT, 2, 0);
-  const auto font = [](int height) {
-    return CreateFontA(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Times New Roman");
-  };
+  const auto font = masters::entry_font;
   big_font_.reset(font(14));
   number_font_.reset(font(15));
   rate_font_.reset(font(12));
@@ -243,7 +222,7 @@ bool CHEQUES1::load() {
   SetWindowTextA(hwnd, fam.title);
   const std::string number = text_of(h, "CHEQUE");
   masters::set_item_text(hwnd, kNumber, number);
-  masters::set_item_text(hwnd, kAmount, shown(number_of(h, "MONTO"), kTotalPicture));
+  masters::set_item_text(hwnd, kAmount, shown_amount(number_of(h, "MONTO"), kTotalPicture));
   masters::set_item_text(hwnd, kDate, xb::dtoc(h.get("FECHA").date()));
   masters::set_item_text(hwnd, kDescription, xb::rtrim(h.get("DESCRIP").text_or("")));
   masters::set_item_text(hwnd, kBank, text_of(h, "BANCO"));
@@ -255,32 +234,20 @@ bool CHEQUES1::load() {
   masters::set_item_text(hwnd, kPayee, text_of(h, "NOM_PROVEE"));
   masters::set_item_text(hwnd, kTypist, text_of(h, "HECHO_POR"));
   masters::select_combo_code(item(kTypistCombo), typists_, text_of(h, "HECHO_POR"));
-  masters::set_item_text(hwnd, kRate, shown(number_of(h, "CAMBIO"), kRatePicture));
-  masters::set_item_text(hwnd, kRate2, shown(number_of(h, "CAMBIO2"), kRatePicture));
+  masters::set_item_text(hwnd, kRate, shown_amount(number_of(h, "CAMBIO"), kRatePicture));
+  masters::set_item_text(hwnd, kRate2, shown_amount(number_of(h, "CAMBIO2"), kRatePicture));
   // The lines before the blank rows.
-  dbf::Table& w = work_->table();
-  w.zap();
-  data::ScopedTable stored(USE(nullptr, fam.lines, fam.lines_order));
-  dbf::Table& l = stored->table();
-  data::ScopedTable accounts(USE(nullptr, "CUENTAS", "CUENTAS"));
-  const std::string key = company_key() + pad15(text_of(h, "BANCO")) + pad15(text_of(h, "CUENTA")) + pad15(number);
-  const masters::LineCurrency currency = line_currency();
-  for (bool at = l.seek(xb::Value(key)); at && !l.eof(); l.skip()) {
-    if (company_key() + pad15(text_of(l, "BANCO")) + pad15(text_of(l, "CUENTA")) + pad15(text_of(l, "CHEQUE")) != key)
-      break;
-    w.append_blank();
-    for (const char* f : {"MOVIMIENTO", "CUENTA_CON", "DEBITO", "CREDITO", "COMENTARIO", "INDEX_N", "PARTIDA", "EJE",
-                          "FLUJO"})
-      w.put(f, l.get(f));
-    if (mode_ != Mode::Recurring) w.put("C_COSTO", l.get("C_COSTO"));
-    w.put("RECNO", xb::Value(double(l.recno())));
-    w.put("MONEDA", xb::Value(currency.code));
-    if (accounts->table().seek(xb::Value(company_key() + pad15(text_of(l, "CUENTA_CON")))))
-      w.put("DESCRIP", accounts->table().get(XIDIOMA == 1 ? "DESCRIP" : "DESCRIP2"));
-  }
-  w.commit();
-  w.unlock_all();
-  blank_rows();
+  masters::StoredLines stored;
+  stored.table = fam.lines;
+  stored.order = fam.lines_order;
+  stored.key = company_key() + pad15(text_of(h, "BANCO")) + pad15(text_of(h, "CUENTA")) + pad15(number);
+  stored.key_of = [this](const dbf::Table& l) {
+    return company_key() + pad15(text_of(l, "BANCO")) + pad15(text_of(l, "CUENTA")) + pad15(text_of(l, "CHEQUE"));
+  };
+  stored.fields = {"MOVIMIENTO", "CUENTA_CON", "DEBITO", "CREDITO", "COMENTARIO", "INDEX_N", "PARTIDA", "EJE", "FLUJO"};
+  if (mode_ != Mode::Recurring) stored.fields.push_back("C_COSTO");
+  stored.currency = line_currency().code;
+  masters::load_stored_lines(work_->table(), company_, stored, kBlankRows);
   lines_->recount();
   grid_.REFRESHALL();
   return true;
@@ -300,7 +267,7 @@ void CHEQUES1::account_chosen() {
   data::ScopedTable accounts(USE(nullptr, "CUEN_LIB", "CUEN_LIB"));
   dbf::Table& a = accounts->table();
   if (account.empty() || !a.seek(xb::Value(company_key() + pad15(bank) + pad15(account)))) return;
-  masters::set_item_text(hwnd, kBalance, shown(number_of(a, "SALDO"), kAmountPicture));
+  masters::set_item_text(hwnd, kBalance, shown_amount(number_of(a, "SALDO"), kAmountPicture));
   masters::select_combo_code(item(kCurrency), currencies_, text_of(a, "MONEDA"));
   const bool detail = text_of(a, "DETALLE") == "S";
   grid_.VLShow(detail ? 5 : 0);
@@ -327,10 +294,10 @@ void CHEQUES1::fill_rates() {
   const xb::Date date = xb::ctod(masters::item_text(hwnd, kDate));
   const auto fill = [&](int id, const std::string& target) {
     if (xb::rtrim(currency) == xb::rtrim(target)) {
-      masters::set_item_text(hwnd, id, shown(CAMBIO_ACT(company_, rates, target, currency, 0, 0, column), "9,999.99"));
+      masters::set_item_text(hwnd, id, shown_amount(CAMBIO_ACT(company_, rates, target, currency, 0, 0, column), "9,999.99"));
       SendMessageA(item(id), EM_SETREADONLY, TRUE, 0);
     } else if (!reads_rates) {
-      masters::set_item_text(hwnd, id, shown(XCAMBIO_SPEC(company_, rates, target, currency, date, column), kRatePicture));
+      masters::set_item_text(hwnd, id, shown_amount(XCAMBIO_SPEC(company_, rates, target, currency, date, column), kRatePicture));
       SendMessageA(item(id), EM_SETREADONLY, TRUE, 0);
     } else {
       masters::set_item_text(hwnd, id, "");
@@ -355,8 +322,8 @@ void CHEQUES1::supplier_chosen() {
 void CHEQUES1::show_totals() {
   const std::string currency = masters::combo_code(item(kCurrency), currencies_);
   const bool shown_grid = IsWindowVisible(grid_.hWnd());
-  masters::set_item_text(hwnd, kDebit, shown(shown_grid ? lines_->debit(currency) : 0, kTotalPicture));
-  masters::set_item_text(hwnd, kCredit, shown(shown_grid ? lines_->credit(currency) : 0, kTotalPicture));
+  masters::set_item_text(hwnd, kDebit, shown_amount(shown_grid ? lines_->debit(currency) : 0, kTotalPicture));
+  masters::set_item_text(hwnd, kCredit, shown_amount(shown_grid ? lines_->credit(currency) : 0, kTotalPicture));
 }
 
 void CHEQUES1::code_entered(int edit) {
@@ -389,7 +356,7 @@ void CHEQUES1::code_entered(int edit) {
       SetFocus(item(kAmount));
       break;
     case kAmount:
-      masters::set_item_text(hwnd, kAmount, shown(typed_number(masters::item_text(hwnd, kAmount)), kAmountPicture));
+      masters::set_item_text(hwnd, kAmount, shown_amount(typed_amount(masters::item_text(hwnd, kAmount)), kAmountPicture));
       SetFocus(item(kTypist));
       break;
     case kTypist:
@@ -411,28 +378,24 @@ ChequeDocument CHEQUES1::document() {
   d.proveedor = xb::alltrim(masters::combo_code(item(kSupplierCombo), suppliers_));
   d.hecho_por = xb::alltrim(masters::combo_code(item(kTypistCombo), typists_));
   d.nom_provee = masters::item_text(hwnd, kPayee);
-  d.monto = typed_number(masters::item_text(hwnd, kAmount));
+  d.monto = typed_amount(masters::item_text(hwnd, kAmount));
   d.descrip = masters::item_text(hwnd, kDescription);
-  d.cambio = typed_number(masters::item_text(hwnd, kRate));
-  d.cambio2 = typed_number(masters::item_text(hwnd, kRate2));
-  dbf::Table& w = work_->table();
-  for (std::uint32_t r = 1; r <= w.record_count(); ++r) {
-    w.go_to(r);
+  d.cambio = typed_amount(masters::item_text(hwnd, kRate));
+  d.cambio2 = typed_amount(masters::item_text(hwnd, kRate2));
+  for (const masters::WorkLine& w : masters::work_lines(work_->table())) {
     ChequeLine l;
-    l.deleted = w.deleted();
-    l.cuenta_con = text_of(w, "CUENTA_CON");
-    l.recno = std::uint32_t(number_of(w, "RECNO"));
-    if (l.cuenta_con.empty() && l.recno == 0) continue;
-    l.debito = number_of(w, "DEBITO");
-    l.credito = number_of(w, "CREDITO");
-    l.partida = text_of(w, "PARTIDA");
-    l.eje = text_of(w, "EJE");
-    l.flujo = text_of(w, "FLUJO");
-    l.c_costo = text_of(w, "C_COSTO");
-    l.comentario = text_of(w, "COMENTARIO");
-    l.movimiento = text_of(w, "MOVIMIENTO");
-    l.index_n = int(number_of(w, "INDEX_N"));
-    if (l.index_n == 0) l.index_n = int(r);
+    l.deleted = w.deleted;
+    l.cuenta_con = w.cuenta_con;
+    l.recno = w.recno;
+    l.debito = w.debito;
+    l.credito = w.credito;
+    l.partida = w.partida;
+    l.eje = w.eje;
+    l.flujo = w.flujo;
+    l.c_costo = w.c_costo;
+    l.comentario = w.comentario;
+    l.movimiento = w.movimiento;
+    l.index_n = w.index_n;
     d.lines.push_back(l);
   }
   return d;
@@ -459,8 +422,8 @@ std::optional<std::string> CHEQUES1::ISSUE() {
   ChequeDocument d = document();
   const std::optional<std::string> number = posting_->PROCESS_ASIENTO(d);
   // A rate of 0 was set to 1 by the check.
-  masters::set_item_text(hwnd, kRate, shown(d.cambio, kRatePicture));
-  if (d.cambio2 != 0) masters::set_item_text(hwnd, kRate2, shown(d.cambio2, kRatePicture));
+  masters::set_item_text(hwnd, kRate, shown_amount(d.cambio, kRatePicture));
+  if (d.cambio2 != 0) masters::set_item_text(hwnd, kRate2, shown_amount(d.cambio2, kRatePicture));
   if (!number) return std::nullopt;
   // Printing follows the posting and never undoes it.
   ChequePrintOptions print;
@@ -562,16 +525,7 @@ std::optional<LRESULT> CHEQUES1::HandleMessage(UINT msg, WPARAM w, LPARAM) {
     }
   }
   if (code == EN_CHANGE && id == kRate) {
-    // A minus sign only where the account's currency allows negative rates.
-    std::string t = masters::item_text(hwnd, kRate);
-    data::ScopedTable currencies(USE(nullptr, "MONEDAS", "MONEDAS"));
-    const std::string currency = masters::combo_code(item(kCurrency), currencies_);
-    const bool negative = currencies->table().seek(xb::Value(company_key() + xb::padr(currency, 2))) &&
-                          number_of(currencies->table(), "NEGATIVO") == 1;
-    if (!negative && t.find('-') != std::string::npos) {
-      t.erase(std::remove(t.begin(), t.end(), '-'), t.end());
-      masters::set_item_text(hwnd, kRate, t);
-    }
+    masters::keep_rate_sign(hwnd, kRate, company_, masters::combo_code(item(kCurrency), currencies_));
     return 0;
   }
   if (id == IDOK && code == BN_CLICKED) {
