@@ -6,7 +6,6 @@
 #include "core/data/company.h"
 #include "core/data/date_time.h"
 #include "core/data/rates.h"
-#include "core/data/serials.h"
 #include "core/data/session.h"
 #include "core/ui/button_binding.h"
 #include "core/ui/kept_windows.h"
@@ -28,7 +27,6 @@ constexpr char kAmountPicture[] = "999,999,999.99";
 constexpr char kStoredAmountPicture[] = "9,999,999,999.99";
 constexpr char kRatePicture[] = "99,999.99";
 constexpr char kStoredRatePicture[] = "9,999.99";
-constexpr char kTotalPicture[] = "9,999,999,999.99";
 
 std::string pad15(std::string_view s) { return xb::padr(s, 15); }
 std::string text_of(const dbf::Table& t, const char* field) { return xb::rtrim(t.get(field).text_or("")); }
@@ -54,15 +52,12 @@ Family family_of(MovementMode mode) {
 }  // namespace
 
 LIB_BAN::LIB_BAN(HWND parent, std::string company, MovementFormOptions options)
-    : parent_(parent), company_(std::move(company)), options_(std::move(options)) {}
+    : EntryForm(parent, std::move(company)), options_(std::move(options)) {}
 
 LIB_BAN::~LIB_BAN() { *alive_ = nullptr; }
 
-std::string LIB_BAN::company_key() const { return data::company_key(company_); }
-
 void LIB_BAN::ABRIRBASES() {
-  work_ = Use("TMP_AS1.DBF", "", false);
-  masters::append_blank_lines(work_->table(), kOpeningRows);
+  open_work(kOpeningRows);
   MovementForm form;
   form.ask = [this](const data::Message& m) {
     return ui::XMESSAGE_BOX(hwnd, m.text, m.title, MB_OKCANCEL | MB_ICONWARNING) == IDOK;
@@ -72,12 +67,7 @@ void LIB_BAN::ABRIRBASES() {
 }
 
 void LIB_BAN::BindControls() {
-  xb::Value creation = xb::Value::new_array(10);
-  creation[5] = xb::Value(work_->Alias);
-  creation[9] = xb::Value(std::string(kMovementDialog));
-  creation[10] = xb::Value(work_->Alias);
-  grid_.INIT(*this, kGrid, creation);
-  Add(&grid_);
+  bind_grid(kMovementDialog);
   ui::bind_button(*this, pending_, kPending, [this] { PROCESS_PEND(); });
 }
 
@@ -97,18 +87,11 @@ void LIB_BAN::MONTARCOLUMNAS() {
   o.f12 = [this] { PROCESS_ASIENTO(); };
   o.year = [this] { return xb::year(xb::ctod(masters::item_text(hwnd, kDate))); };
   o.totals_changed = [this] { show_totals(); };
-  lines_ = std::make_unique<masters::CounterpartGrid>(*this, grid_, work_, company_, o);
-  lines_->MONTARCOLUMNAS();
+  make_lines(o);
 }
 
 void LIB_BAN::CONFIGBROW() {
-  ui::ADD2BROWSE::BrowMarksArgs args;
-  args.no_marks = true;
-  args.no_search = true;
-  BROWMARKS(grid_, work_->table(), args);
-  lines_->attach();
-  // Esc asks first (IDCANCEL below).
-  _Set_lNoCancel(true);
+  configure_grid();
   const std::string key = company_key();
   {
     // A new movement offers only the concepts shown for typing.
@@ -120,14 +103,7 @@ void LIB_BAN::CONFIGBROW() {
         concepts_.push_back({text_of(c, "DESCRIP"), text_of(c, "CONCEPTO")});
   }
   masters::fill_combo(item(kConceptCombo), concepts_);
-  banks_ = masters::combo_entries("ENTIDA", "ENTIDA", key, "NOMBRE", "CODIGO");
-  masters::fill_combo(item(kBankCombo), banks_);
-  typists_ = masters::combo_entries("HECHOPOR", "HECHOPOR", key, "NOMBRE", "CODIGO");
-  masters::fill_combo(item(kTypistCombo), typists_);
-  currencies_ = masters::combo_entries("MONEDAS", "MONEDAS", key, "DESCRIP", "CODIGO");
-  masters::fill_combo(item(kCurrency), currencies_);
-  for (int id : {kBank, kAccount}) SendMessageA(item(id), EM_LIMITTEXT, 15, 0);
-  for (int id : {kConcept, kTypist}) SendMessageA(item(id), EM_LIMITTEXT, 2, 0);
+  SendMessageA(item(kConcept), EM_LIMITTEXT, 2, 0);
   amount_font_.reset(masters::entry_font(14));
   number_font_.reset(masters::entry_font(15));
   for (int id : {int(kAmount), 814})
@@ -150,8 +126,9 @@ void LIB_BAN::CONFIGBROW() {
     } else {
       DestroyWindow(item(kProcess));
     }
+    hold_parent();
     if (!load()) {
-      PostMessageA(hwnd, kMsgCloseMovement, 0, 0);
+      PostMessageA(hwnd, masters::kMsgCloseEntry, 0, 0);
       return;
     }
     if (options_.mode == MovementMode::View) {
@@ -159,7 +136,6 @@ void LIB_BAN::CONFIGBROW() {
                      kRate2, kAmount, kTypist, kTypistCombo, kDescription, kCurrency})
         EnableWindow(item(id), FALSE);
     }
-    if (parent_) EnableWindow(parent_, FALSE);
   }
   for (int id : {kConcept, kConceptCombo, kDate, kDocument, kBank, kBankCombo, kAccount, kAccountCombo, kRate, kRate2,
                  kAmount, kTypist, kTypistCombo, kDescription})
@@ -289,26 +265,10 @@ void LIB_BAN::concept_chosen() {
   }
 }
 
-void LIB_BAN::bank_chosen() {
-  const std::string bank = xb::alltrim(masters::item_text(hwnd, kBank));
-  masters::select_combo_code(item(kBankCombo), banks_, bank);
-  accounts_ = masters::combo_entries("CUEN_LIB", "CUEN_LIB", company_key() + pad15(bank), "DESCRIP", "CUENTA");
-  masters::fill_combo(item(kAccountCombo), accounts_);
-}
-
 void LIB_BAN::account_chosen() {
-  const std::string bank = xb::alltrim(masters::item_text(hwnd, kBank));
-  const std::string account = xb::alltrim(masters::item_text(hwnd, kAccount));
-  masters::select_combo_code(item(kAccountCombo), accounts_, account);
-  data::ScopedTable accounts(USE(nullptr, "CUEN_LIB", "CUEN_LIB"));
-  dbf::Table& a = accounts->table();
-  if (account.empty() || !a.seek(xb::Value(company_key() + pad15(bank) + pad15(account)))) return;
-  masters::set_item_text(hwnd, kBalance, shown_amount(number_of(a, "SALDO"), kAmountPicture));
-  masters::select_combo_code(item(kCurrency), currencies_, text_of(a, "MONEDA"));
-  const bool detail = text_of(a, "DETALLE") == "S";
-  grid_.VLShow(detail ? 5 : 0);
-  EnableWindow(grid_.hWnd(), detail && options_.mode != MovementMode::View);
-  if (options_.mode != MovementMode::View) fill_rates(true);
+  const bool editable = options_.mode != MovementMode::View;
+  if (!show_account(editable)) return;
+  if (editable) fill_rates(true);
   show_totals();
 }
 
@@ -344,13 +304,6 @@ void LIB_BAN::fill_rates(bool by_date) {
   } else {
     set(kRate2, "", false);
   }
-}
-
-void LIB_BAN::show_totals() {
-  const std::string currency = masters::combo_code(item(kCurrency), currencies_);
-  const bool shown_grid = (GetWindowLongPtrA(grid_.hWnd(), GWL_STYLE) & WS_VISIBLE) != 0;
-  masters::set_item_text(hwnd, kDebit, shown_amount(shown_grid ? lines_->debit(currency) : 0, kTotalPicture));
-  masters::set_item_text(hwnd, kCredit, shown_amount(shown_grid ? lines_->credit(currency) : 0, kTotalPicture));
 }
 
 void LIB_BAN::code_entered(int edit) {
@@ -426,21 +379,7 @@ MovementDocument LIB_BAN::document() {
   d.descrip = masters::item_text(hwnd, kDescription);
   d.cambio = typed_amount(masters::item_text(hwnd, kRate));
   d.cambio2 = typed_amount(masters::item_text(hwnd, kRate2));
-  for (const masters::WorkLine& w : masters::work_lines(work_->table())) {
-    MovementDocLine l;
-    l.cuenta_con = w.cuenta_con;
-    l.debito = w.debito;
-    l.credito = w.credito;
-    l.partida = w.partida;
-    l.eje = w.eje;
-    l.flujo = w.flujo;
-    l.c_costo = w.c_costo;
-    l.comentario = w.comentario;
-    l.index_n = w.index_n;
-    l.recno = w.recno;
-    l.deleted = w.deleted;
-    d.lines.push_back(l);
-  }
+  d.lines = masters::work_lines_as<MovementDocLine>(work_->table());
   return d;
 }
 
@@ -470,7 +409,7 @@ std::optional<std::string> LIB_BAN::PROCESS_ASIENTO() {
   offer_voucher(d, *number);
   if (options_.conciliar) {
     if (parent_) PostMessageA(parent_, kMsgReconciliationPosted, 0, 0);
-    PostMessageA(hwnd, kMsgCloseMovement, 0, 0);
+    PostMessageA(hwnd, masters::kMsgCloseEntry, 0, 0);
     return number;
   }
   SetFocus(item(kConcept));
@@ -492,7 +431,7 @@ std::optional<std::string> LIB_BAN::PROCESS_PEND() {
   const std::optional<std::string> number = posting_->PROCESS_PEND(d);
   if (!number) return std::nullopt;
   clear_after_save();
-  if (options_.mode == MovementMode::Pending) PostMessageA(hwnd, kMsgCloseMovement, 0, 0);
+  if (options_.mode == MovementMode::Pending) PostMessageA(hwnd, masters::kMsgCloseEntry, 0, 0);
   return number;
 }
 
@@ -503,33 +442,19 @@ void LIB_BAN::LIMPIAR() {
 }
 
 void LIB_BAN::clear_after_save() {
-  dbf::Table& w = work_->table();
-  w.zap();
-  masters::append_blank_lines(w, kRowsAfterSave);
-  lines_->clear_totals();
-  grid_.set_cell_column(1);
-  grid_.REFRESHALL();
+  clear_lines(kRowsAfterSave);
   LIMPIAR();
   show_totals();
   // The account's balance after the save.
   account_chosen();
 }
 
-void LIB_BAN::LEAVE() {
-  if (ui::XMESSAGE_BOX(hwnd, kMovementLeaveQuestion, "Advertencia", MB_OKCANCEL | MB_ICONWARNING) == IDOK)
-    PostMessageA(hwnd, kMsgCloseMovement, 0, 0);
-}
+void LIB_BAN::LEAVE() { leave(kMovementLeaveQuestion); }
 
 void LIB_BAN::UPDATE_TIMER() {
   if (stored_movement()) return;
-  const std::string bank = masters::combo_code(item(kBankCombo), banks_);
-  const std::string account = masters::combo_code(item(kAccountCombo), accounts_);
-  if (bank.empty() || account.empty()) return;
-  data::ScopedTable accounts(USE(nullptr, "CUEN_LIB", "CUEN_LIB"));
-  if (!accounts->table().seek(xb::Value(company_key() + pad15(bank) + pad15(account)))) return;
-  const std::string series = text_of(accounts->table(), "SERLIB_IMP");
-  if (series.empty()) return;
-  masters::set_item_text(hwnd, kNumber, xb::alltrim(GET_CURRENTSERIAL(nullptr, company_, series)));
+  const std::string next = next_of_account_series("SERLIB_IMP");
+  if (!next.empty()) masters::set_item_text(hwnd, kNumber, next);
 }
 
 std::optional<LRESULT> LIB_BAN::HandleMessage(UINT msg, WPARAM w, LPARAM) {
@@ -542,7 +467,7 @@ std::optional<LRESULT> LIB_BAN::HandleMessage(UINT msg, WPARAM w, LPARAM) {
     UPDATE_TIMER();
     return 0;
   }
-  if (msg == kMsgCloseMovement) {
+  if (msg == masters::kMsgCloseEntry) {
     _Set_lNoCancel(false);
     ENDDIALOG();
     return 0;
@@ -550,29 +475,15 @@ std::optional<LRESULT> LIB_BAN::HandleMessage(UINT msg, WPARAM w, LPARAM) {
   if (msg != WM_COMMAND) return std::nullopt;
   const int id = LOWORD(w);
   const int code = HIWORD(w);
-  const auto chosen = [&](int combo, int edit, const std::vector<masters::ComboEntry>& entries) {
-    masters::set_item_text(hwnd, edit, masters::combo_code(item(combo), entries));
-  };
   if (code == CBN_SELCHANGE) {
-    switch (id) {
-      case kConceptCombo:
-        chosen(kConceptCombo, kConcept, concepts_);
-        concept_chosen();
-        return 0;
-      case kBankCombo:
-        chosen(kBankCombo, kBank, banks_);
-        bank_chosen();
-        masters::set_item_text(hwnd, kAccount, "");
-        return 0;
-      case kAccountCombo:
-        chosen(kAccountCombo, kAccount, accounts_);
-        account_chosen();
-        return 0;
-      case kTypistCombo:
-        chosen(kTypistCombo, kTypist, typists_);
-        return 0;
-      default:
-        break;
+    if (shared_combo_chosen(id)) {
+      if (id == kAccountCombo) account_chosen();
+      return 0;
+    }
+    if (id == kConceptCombo) {
+      masters::set_item_text(hwnd, kConcept, masters::combo_code(item(kConceptCombo), concepts_));
+      concept_chosen();
+      return 0;
     }
   }
   if (code == EN_CHANGE && (id == kRate || id == kRate2)) {
@@ -615,10 +526,7 @@ LRESULT LIB_BAN::FieldKeys(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPAR
 
 void LIB_BAN::ONNCDESTROY() {
   KillTimer(hwnd, kMovementTimer);
-  if (parent_ && stored_movement()) {
-    EnableWindow(parent_, TRUE);
-    PostMessageA(parent_, kMsgListRefresh, 0, 0);
-  }
+  release_parent();
   WDIAG::ONNCDESTROY();
 }
 

@@ -14,21 +14,15 @@
 #include <vector>
 
 #include "app/bankbook/movement_posting.h"
-#include "app/masters/counterpart_grid.h"
-#include "app/masters/edit_dialog.h"
+#include "app/masters/entry_form.h"
 #include "core/framework/gdi.h"
-#include "core/ui/grid/add2browse.h"
-#include "core/ui/grid/wblistbox.h"
-#include "core/ui/wdiag.h"
 
 namespace bankbook {
 
 inline constexpr char kMovementDialog[] = "LIB_BAN";
 inline constexpr UINT kMsgNextMovement = 2039;
-inline constexpr UINT kMsgListRefresh = 10024;
+inline constexpr UINT kMsgListRefresh = masters::kMsgListRefresh;
 inline constexpr UINT kMsgReconciliationPosted = 10524;
-// Closes the form without a question.
-inline constexpr UINT kMsgCloseMovement = WM_APP + 48;
 inline constexpr UINT_PTR kMovementTimer = 1;
 inline constexpr UINT kMovementTimerMs = 2000;
 inline constexpr char kMovementLeaveQuestion[] = "Desea salir de Creación/Modificación del Movimiento?";
@@ -50,15 +44,15 @@ struct MovementFormOptions {
 using MovementVoucher = std::function<void(HWND owner, const std::string& company,
                                            const std::vector<std::uint32_t>& records)>;
 
-class LIB_BAN : public ui::WDIAG, public ui::ADD2BROWSE {
+class LIB_BAN : public masters::EntryForm {
  public:
-  enum Control : int {
-    kConcept = 503, kConceptCombo = 606, kDate = 510, kDocument = 513, kBank = 501, kBankCombo = 601,
-    kAccount = 502, kAccountCombo = 605, kRate = 516, kRate2 = 517, kAmount = 504, kTypist = 506,
-    kTypistCombo = 607, kDescription = 505, kCurrency = 603, kDebit = 507, kCredit = 508, kNumber = 511,
-    kBalance = 512, kCostCentre = 521, kItem = 522, kGrid = 700, kPending = 201, kProcess = IDOK,
-    kLeave = IDCANCEL,
-  };
+  static constexpr int kConcept = 503;
+  static constexpr int kConceptCombo = 606;
+  static constexpr int kDate = 510;
+  static constexpr int kDocument = 513;
+  static constexpr int kPending = 201;
+  static constexpr int kProcess = IDOK;
+  static constexpr int kLeave = IDCANCEL;
   // `parent` is disabled meanwhile when a stored movement is shown.
   LIB_BAN(HWND parent, std::string company, MovementFormOptions options = {});
   ~LIB_BAN() override;
@@ -78,9 +72,6 @@ class LIB_BAN : public ui::WDIAG, public ui::ADD2BROWSE {
   // The voucher printer; none prints nothing.
   void set_voucher(MovementVoucher voucher) { voucher_ = std::move(voucher); }
 
-  masters::CounterpartGrid& lines() { return *lines_; }
-  ui::WBLISTBOX& grid() { return grid_; }
-  dbf::Table& work() { return work_->table(); }
   MovementMode mode() const { return options_.mode; }
 
  protected:
@@ -102,36 +93,27 @@ class LIB_BAN : public ui::WDIAG, public ui::ADD2BROWSE {
     std::string moneda, accounting, second;
     bool double_currency = false;
   };
-  HWND item(int id) const { return GetDlgItem(hwnd, id); }
   LRESULT FieldKeys(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
   ConceptFlags concept_flags();
   AccountCurrency account_currency();
   void concept_chosen();
-  void bank_chosen();
   void account_chosen();
   // The rate fields by the concept and the account; `by_date`: the rate of the form's date
   // rather than the current one where the concept reads no rate.
   void fill_rates(bool by_date);
-  void show_totals();
   void LIMPIAR();
   void clear_after_save();
   bool load();
   void focus(MovementField f);
   void focus_after_opening(int id);
   void offer_voucher(const MovementDocument& d, const std::string& number);
-  std::string company_key() const;
   masters::LineCurrency line_currency();
   bool stored_movement() const { return options_.mode != MovementMode::New; }
 
-  HWND parent_;
-  std::string company_;
   MovementFormOptions options_;
-  TableRef work_;
-  ui::WBLISTBOX grid_;
-  std::unique_ptr<masters::CounterpartGrid> lines_;
   std::unique_ptr<MovementPosting> posting_;
   MovementVoucher voucher_;
-  std::vector<masters::ComboEntry> concepts_, banks_, accounts_, typists_, currencies_;
+  std::vector<masters::ComboEntry> concepts_;
   std::optional<ui::WPushButton> pending_;
   fw::GdiObject<HFONT> amount_font_, number_font_;
   std::shared_ptr<LIB_BAN*> alive_ = std::make_shared<LIB_BAN*>(this);

@@ -7,7 +7,6 @@
 #include "core/data/company.h"
 #include "core/data/date_time.h"
 #include "core/data/rates.h"
-#include "core/data/serials.h"
 #include "core/data/session.h"
 #include "core/ui/kept_windows.h"
 #include "core/ui/msgbox.h"
@@ -55,16 +54,13 @@ Family family_of(Mode mode) {
 
 CHEQUES1::CHEQUES1(HWND parent, std::string company, Mode mode, std::string pend_mov, bool can_use_subs,
                    std::uint32_t n_rec)
-    : parent_(parent), company_(std::move(company)), mode_(mode), pend_mov_(std::move(pend_mov)),
+    : EntryForm(parent, std::move(company)), mode_(mode), pend_mov_(std::move(pend_mov)),
       can_use_subs_(can_use_subs), n_rec_(n_rec) {}
 
 CHEQUES1::~CHEQUES1() { *alive_ = nullptr; }
 
-std::string CHEQUES1::company_key() const { return data::company_key(company_); }
-
 void CHEQUES1::ABRIRBASES() {
-  work_ = Use("TMP_AS1.DBF", "", false);
-  blank_rows();
+  open_work(kBlankRows);
   ChequeForm form;
   form.ask = [this](const data::Message& m) {
     return ui::XMESSAGE_BOX(hwnd, m.text, m.title, MB_OKCANCEL | MB_ICONWARNING) == IDOK;
@@ -73,15 +69,8 @@ void CHEQUES1::ABRIRBASES() {
   posting_ = std::make_unique<ChequePosting>(form);
 }
 
-void CHEQUES1::blank_rows() { masters::append_blank_lines(work_->table(), kBlankRows); }
-
 void CHEQUES1::BindControls() {
-  xb::Value creation = xb::Value::new_array(10);
-  creation[5] = xb::Value(work_->Alias);
-  creation[9] = xb::Value(std::string(kEntryDialog));
-  creation[10] = xb::Value(work_->Alias);
-  grid_.INIT(*this, kGrid, creation);
-  Add(&grid_);
+  bind_grid(kEntryDialog);
   const auto button = [this](std::unique_ptr<ui::WPushButton>& b, int id, std::function<void()> act) {
     b = std::make_unique<ui::WPushButton>(this, id);
     Add(b.get(), [act](ui::WDIALOG&, ui::WControlWindow&, int) {
@@ -110,21 +99,12 @@ void CHEQUES1::MONTARCOLUMNAS() {
   o.f12 = [this] { ISSUE(); };
   o.year = [this] { return xb::year(xb::ctod(masters::item_text(hwnd, kDate))); };
   o.totals_changed = [this] { show_totals(); };
-  lines_ = std::make_unique<masters::CounterpartGrid>(*this, grid_, work_, company_, o);
-  lines_->MONTARCOLUMNAS();
+  make_lines(o);
 }
 
 void CHEQUES1::CONFIGBROW() {
-  ui::ADD2BROWSE::BrowMarksArgs args;
-  args.no_marks = true;
-  args.no_search = true;
-  BROWMARKS(grid_, work_->table(), args);
-  lines_->attach();
-  // Esc asks first (IDCANCEL below).
-  _Set_lNoCancel(true);
+  configure_grid();
   const std::string key = company_key();
-  banks_ = masters::combo_entries("ENTIDA", "ENTIDA", key, "NOMBRE", "CODIGO");
-  masters::fill_combo(item(kBankCombo), banks_);
   {
     data::ScopedTable suppliers(USE(nullptr, "PROVEE", "PROVEE"));
     dbf::Table& p = suppliers->table();
@@ -133,12 +113,7 @@ void CHEQUES1::CONFIGBROW() {
       if (number_of(p, "INACTIVO") == 0) suppliers_.push_back({text_of(p, "NOMBRE"), text_of(p, "CODIGO")});
   }
   masters::fill_combo(item(kSupplierCombo), suppliers_);
-  typists_ = masters::combo_entries("HECHOPOR", "HECHOPOR", key, "NOMBRE", "CODIGO");
-  masters::fill_combo(item(kTypistCombo), typists_);
-  currencies_ = masters::combo_entries("MONEDAS", "MONEDAS", key, "DESCRIP", "CODIGO");
-  masters::fill_combo(item(kCurrency), currencies_);
-  for (int id : {kBank, kAccount, kSupplier}) SendMessageA(item(id), EM_LIMITTEXT, 15, 0);
-  SendMessageA(item(kTypist), EM_LIMITTEXT, 2, 0);
+  SendMessageA(item(kSupplier), EM_LIMITTEXT, 15, 0);
   const auto font = masters::entry_font;
   big_font_.reset(font(14));
   number_font_.reset(font(15));
@@ -162,6 +137,7 @@ void CHEQUES1::CONFIGBROW() {
       DestroyWindow(item(kIssue));
       if (mode_ == Mode::Recurring) DestroyWindow(item(kPending));
     }
+    if (!pend_mov_.empty()) hold_parent();
     if (!load()) {
       PostMessageA(hwnd, kMsgClose, 0, 0);
       return;
@@ -172,7 +148,6 @@ void CHEQUES1::CONFIGBROW() {
         EnableWindow(item(id), FALSE);
     }
   }
-  if (parent_ && !pend_mov_.empty()) EnableWindow(parent_, FALSE);
   for (int id : {kDate, kBank, kAccount, kRate, kRate2, kSupplier, kPayee, kAmount, kTypist, kDescription,
                  kBankCombo, kAccountCombo, kSupplierCombo, kTypistCombo})
     ui::subclass(item(id), alive_, {WM_KEYDOWN}, &CHEQUES1::FieldKeys);
@@ -253,25 +228,8 @@ bool CHEQUES1::load() {
   return true;
 }
 
-void CHEQUES1::bank_chosen() {
-  const std::string bank = xb::alltrim(masters::item_text(hwnd, kBank));
-  masters::select_combo_code(item(kBankCombo), banks_, bank);
-  accounts_ = masters::combo_entries("CUEN_LIB", "CUEN_LIB", company_key() + pad15(bank), "DESCRIP", "CUENTA");
-  masters::fill_combo(item(kAccountCombo), accounts_);
-}
-
 void CHEQUES1::account_chosen() {
-  const std::string bank = xb::alltrim(masters::item_text(hwnd, kBank));
-  const std::string account = xb::alltrim(masters::item_text(hwnd, kAccount));
-  masters::select_combo_code(item(kAccountCombo), accounts_, account);
-  data::ScopedTable accounts(USE(nullptr, "CUEN_LIB", "CUEN_LIB"));
-  dbf::Table& a = accounts->table();
-  if (account.empty() || !a.seek(xb::Value(company_key() + pad15(bank) + pad15(account)))) return;
-  masters::set_item_text(hwnd, kBalance, shown_amount(number_of(a, "SALDO"), kAmountPicture));
-  masters::select_combo_code(item(kCurrency), currencies_, text_of(a, "MONEDA"));
-  const bool detail = text_of(a, "DETALLE") == "S";
-  grid_.VLShow(detail ? 5 : 0);
-  EnableWindow(grid_.hWnd(), detail && mode_ != Mode::View);
+  if (!show_account(mode_ != Mode::View)) return;
   if (mode_ != Mode::View) fill_rates();
   show_totals();
 }
@@ -317,13 +275,6 @@ void CHEQUES1::supplier_chosen() {
   const bool typed = found && number_of(p, "LEE_NOM") == 1;
   if (found && !typed) masters::set_item_text(hwnd, kPayee, text_of(p, "NOMBRE"));
   SendMessageA(item(kPayee), EM_SETREADONLY, typed ? FALSE : TRUE, 0);
-}
-
-void CHEQUES1::show_totals() {
-  const std::string currency = masters::combo_code(item(kCurrency), currencies_);
-  const bool shown_grid = IsWindowVisible(grid_.hWnd());
-  masters::set_item_text(hwnd, kDebit, shown_amount(shown_grid ? lines_->debit(currency) : 0, kTotalPicture));
-  masters::set_item_text(hwnd, kCredit, shown_amount(shown_grid ? lines_->credit(currency) : 0, kTotalPicture));
 }
 
 void CHEQUES1::code_entered(int edit) {
@@ -382,22 +333,7 @@ ChequeDocument CHEQUES1::document() {
   d.descrip = masters::item_text(hwnd, kDescription);
   d.cambio = typed_amount(masters::item_text(hwnd, kRate));
   d.cambio2 = typed_amount(masters::item_text(hwnd, kRate2));
-  for (const masters::WorkLine& w : masters::work_lines(work_->table())) {
-    ChequeLine l;
-    l.deleted = w.deleted;
-    l.cuenta_con = w.cuenta_con;
-    l.recno = w.recno;
-    l.debito = w.debito;
-    l.credito = w.credito;
-    l.partida = w.partida;
-    l.eje = w.eje;
-    l.flujo = w.flujo;
-    l.c_costo = w.c_costo;
-    l.comentario = w.comentario;
-    l.movimiento = w.movimiento;
-    l.index_n = w.index_n;
-    d.lines.push_back(l);
-  }
+  d.lines = masters::work_lines_as<ChequeLine>(work_->table());
   return d;
 }
 
@@ -451,12 +387,7 @@ std::optional<std::string> CHEQUES1::PENDING() {
 }
 
 void CHEQUES1::clear_after_save() {
-  dbf::Table& w = work_->table();
-  w.zap();
-  blank_rows();
-  lines_->clear_totals();
-  grid_.set_cell_column(1);
-  grid_.REFRESHALL();
+  clear_lines(kBlankRows);
   for (int id : {kSupplier, kTypist, kDescription, kPayee}) masters::set_item_text(hwnd, id, "");
   masters::set_item_text(hwnd, kAmount, "0.00");
   for (int id : {kSupplierCombo, kTypistCombo}) SendMessageA(item(id), CB_SETCURSEL, WPARAM(-1), 0);
@@ -464,21 +395,12 @@ void CHEQUES1::clear_after_save() {
   SetFocus(item(IsWindowEnabled(item(kDate)) ? kDate : kAccount));
 }
 
-void CHEQUES1::LEAVE() {
-  if (ui::XMESSAGE_BOX(hwnd, kLeaveQuestion, "Advertencia", MB_OKCANCEL | MB_ICONWARNING) == IDOK)
-    PostMessageA(hwnd, kMsgClose, 0, 0);
-}
+void CHEQUES1::LEAVE() { leave(kLeaveQuestion); }
 
 void CHEQUES1::UPDATE_TIMER() {
   if (mode_ != Mode::New) return;
-  const std::string bank = masters::combo_code(item(kBankCombo), banks_);
-  const std::string account = masters::combo_code(item(kAccountCombo), accounts_);
-  if (bank.empty() || account.empty()) return;
-  data::ScopedTable accounts(USE(nullptr, "CUEN_LIB", "CUEN_LIB"));
-  if (!accounts->table().seek(xb::Value(company_key() + pad15(bank) + pad15(account)))) return;
-  const std::string series = text_of(accounts->table(), "SERIAL_IMP");
-  if (series.empty()) return;
-  masters::set_item_text(hwnd, kNumber, xb::alltrim(GET_CURRENTSERIAL(nullptr, company_, series)));
+  const std::string next = next_of_account_series("SERIAL_IMP");
+  if (!next.empty()) masters::set_item_text(hwnd, kNumber, next);
 }
 
 std::optional<LRESULT> CHEQUES1::HandleMessage(UINT msg, WPARAM w, LPARAM) {
@@ -499,29 +421,15 @@ std::optional<LRESULT> CHEQUES1::HandleMessage(UINT msg, WPARAM w, LPARAM) {
   if (msg != WM_COMMAND) return std::nullopt;
   const int id = LOWORD(w);
   const int code = HIWORD(w);
-  const auto chosen = [&](int combo, int edit, const std::vector<masters::ComboEntry>& entries) {
-    masters::set_item_text(hwnd, edit, masters::combo_code(item(combo), entries));
-  };
   if (code == CBN_SELCHANGE) {
-    switch (id) {
-      case kBankCombo:
-        chosen(kBankCombo, kBank, banks_);
-        bank_chosen();
-        masters::set_item_text(hwnd, kAccount, "");
-        return 0;
-      case kAccountCombo:
-        chosen(kAccountCombo, kAccount, accounts_);
-        account_chosen();
-        return 0;
-      case kSupplierCombo:
-        chosen(kSupplierCombo, kSupplier, suppliers_);
-        supplier_chosen();
-        return 0;
-      case kTypistCombo:
-        chosen(kTypistCombo, kTypist, typists_);
-        return 0;
-      default:
-        break;
+    if (shared_combo_chosen(id)) {
+      if (id == kAccountCombo) account_chosen();
+      return 0;
+    }
+    if (id == kSupplierCombo) {
+      masters::set_item_text(hwnd, kSupplier, masters::combo_code(item(kSupplierCombo), suppliers_));
+      supplier_chosen();
+      return 0;
     }
   }
   if (code == EN_CHANGE && id == kRate) {
@@ -563,10 +471,7 @@ LRESULT CHEQUES1::FieldKeys(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPA
 
 void CHEQUES1::ONNCDESTROY() {
   KillTimer(hwnd, kNumberTimer);
-  if (parent_ && !pend_mov_.empty()) {
-    EnableWindow(parent_, TRUE);
-    PostMessageA(parent_, kMsgListRefresh, 0, 0);
-  }
+  release_parent();
   WDIAG::ONNCDESTROY();
 }
 

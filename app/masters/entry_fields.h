@@ -47,6 +47,29 @@ struct WorkLine {
 };
 // The lines that have an account or came from a stored line, in row order.
 std::vector<WorkLine> work_lines(dbf::Table& work);
+// The same as the posting's own line type (the fields of WorkLine by their names; `movimiento`
+// where the type has it).
+template <class Line>
+std::vector<Line> work_lines_as(dbf::Table& work) {
+  std::vector<Line> out;
+  for (const WorkLine& w : work_lines(work)) {
+    Line l;
+    l.cuenta_con = w.cuenta_con;
+    l.debito = w.debito;
+    l.credito = w.credito;
+    l.partida = w.partida;
+    l.eje = w.eje;
+    l.flujo = w.flujo;
+    l.c_costo = w.c_costo;
+    l.comentario = w.comentario;
+    if constexpr (requires { l.movimiento; }) l.movimiento = w.movimiento;
+    l.index_n = w.index_n;
+    l.recno = w.recno;
+    l.deleted = w.deleted;
+    out.push_back(l);
+  }
+  return out;
+}
 
 // The stored lines of one document to load into the work table.
 struct StoredLines {
