@@ -4,10 +4,10 @@
 
 #include "app/cheques/cheque_print.h"
 #include "app/masters/overrun_approval.h"
+#include "app/masters/entry_fields.h"
 #include "core/data/company.h"
 #include "core/data/date_time.h"
 #include "core/data/rates.h"
-#include "core/data/serials.h"
 #include "core/data/session.h"
 #include "core/ui/app.h"
 #include "core/ui/kept_windows.h"
@@ -30,13 +30,8 @@ constexpr char kTotalPicture[] = "9,999,999,999.99";
 std::string pad15(std::string_view s) { return xb::padr(s, 15); }
 std::string text_of(const dbf::Table& t, const char* field) { return xb::rtrim(t.get(field).text_or("")); }
 double number_of(const dbf::Table& t, const char* field) { return t.get(field).number_or(0); }
-std::string shown(double v, const char* picture) { return xb::alltrim(xb::transform(xb::Value(v), picture)); }
-// A typed amount or rate: its separators dropped.
-double typed_number(const std::string& text) {
-  std::string s = text;
-  s.erase(std::remove(s.begin(), s.end(), ','), s.end());
-  return xb::val(xb::alltrim(s)).number_or(0);
-}
+using masters::shown_amount;
+using masters::typed_amount;
 
 // The stored cheque of each mode: header and lines tables, the title and the load's error.
 struct Family {
@@ -61,12 +56,10 @@ Family family_of(Mode mode) {
 
 CHEQUES1::CHEQUES1(HWND parent, std::string company, Mode mode, std::string pend_mov, bool can_use_subs,
                    std::uint32_t n_rec)
-    : parent_(parent), company_(std::move(company)), mode_(mode), pend_mov_(std::move(pend_mov)),
+    : EntryForm(parent, std::move(company)), mode_(mode), pend_mov_(std::move(pend_mov)),
       can_use_subs_(can_use_subs), n_rec_(n_rec) {}
 
 CHEQUES1::~CHEQUES1() { *alive_ = nullptr; }
-
-std::string CHEQUES1::company_key() const { return data::company_key(company_); }
 
 void CHEQUES1::ABRIRBASES() {
   // The wait window while the form opens, when there is a frame to show it over.
@@ -77,8 +70,7 @@ void CHEQUES1::ABRIRBASES() {
   } else {
     wait_.reset();
   }
-  work_ = Use("TMP_AS1.DBF", "", false);
-  blank_rows();
+  open_work(kBlankRows);
   ChequeForm form;
   form.ask = [this](const data::Message& m) {
     return ui::XMESSAGE_BOX(hwnd, m.text, m.title, MB_OKCANCEL | MB_ICONWARNING) == IDOK;
@@ -104,21 +96,8 @@ void CHEQUES1::ABRIRBASES() {
   posting_ = std::make_unique<ChequePosting>(form);
 }
 
-void CHEQUES1::blank_rows() {
-  dbf::Table& t = work_->table();
-  for (int i = 0; i < kBlankRows; ++i) t.append_blank();
-  t.commit();
-  t.unlock_all();
-  t.go_top();
-}
-
 void CHEQUES1::BindControls() {
-  xb::Value creation = xb::Value::new_array(10);
-  creation[5] = xb::Value(work_->Alias);
-  creation[9] = xb::Value(std::string(kEntryDialog));
-  creation[10] = xb::Value(work_->Alias);
-  grid_.INIT(*this, kGrid, creation);
-  Add(&grid_);
+  bind_grid(kEntryDialog);
   const auto button = [this](std::unique_ptr<ui::WPushButton>& b, int id, std::function<void()> act) {
     b = std::make_unique<ui::WPushButton>(this, id);
     Add(b.get(), [act](ui::WDIALOG&, ui::WControlWindow&, int) {
@@ -131,20 +110,12 @@ void CHEQUES1::BindControls() {
 }
 
 masters::LineCurrency CHEQUES1::line_currency() {
-  masters::LineCurrency c;
-  c.code = masters::combo_code(item(kCurrency), currencies_);
-  for (const auto& e : currencies_)
-    if (xb::rtrim(e.code) == xb::rtrim(c.code)) c.descrip = e.text;
-  data::ScopedTable companies(USE(nullptr, "NEGOCIOS", "NEGOCIOS"));
+  // The cheque form's lines take the rate column of its settings.
   data::ScopedTable settings(USE(nullptr, "F_CHEQUE", "F_CHEQUE"));
-  data::ScopedTable rates(USE(nullptr, "T_CAMBIO", "T_CAMB2"));
-  if (companies->table().seek(xb::Value(company_key())) && !c.code.empty()) {
-    const int column = settings->table().seek(xb::Value(company_key()))
-                           ? std::max(1, int(number_of(settings->table(), "T_CAMBIO")))
-                           : 1;
-    c.rate = CAMBIO_ACT(company_, rates, text_of(companies->table(), "MONEDA_CON"), c.code, 0, 0, column);
-  }
-  return c;
+  const int column = settings->table().seek(xb::Value(company_key()))
+                         ? std::max(1, int(number_of(settings->table(), "T_CAMBIO")))
+                         : 1;
+  return masters::chosen_currency(item(kCurrency), currencies_, company_, column);
 }
 
 void CHEQUES1::MONTARCOLUMNAS() {
@@ -159,22 +130,13 @@ void CHEQUES1::MONTARCOLUMNAS() {
     masters::set_item_text(hwnd, kCostCentre, cost_centre);
     masters::set_item_text(hwnd, kItem, item);
   };
-  lines_ = std::make_unique<masters::CounterpartGrid>(*this, grid_, work_, company_, o);
-  lines_->MONTARCOLUMNAS();
+  make_lines(o);
 }
 
 void CHEQUES1::CONFIGBROW() {
   if (wait_) wait_->PUT_TEXT("Cargando Tipos...");
-  ui::ADD2BROWSE::BrowMarksArgs args;
-  args.no_marks = true;
-  args.no_search = true;
-  BROWMARKS(grid_, work_->table(), args);
-  lines_->attach();
-  // Esc asks first (IDCANCEL below).
-  _Set_lNoCancel(true);
+  configure_grid();
   const std::string key = company_key();
-  banks_ = masters::combo_entries("ENTIDA", "ENTIDA", key, "NOMBRE", "CODIGO");
-  masters::fill_combo(item(kBankCombo), banks_);
   {
     data::ScopedTable suppliers(USE(nullptr, "PROVEE", "PROVEE"));
     dbf::Table& p = suppliers->table();
@@ -183,16 +145,8 @@ void CHEQUES1::CONFIGBROW() {
       if (number_of(p, "INACTIVO") == 0) suppliers_.push_back({text_of(p, "NOMBRE"), text_of(p, "CODIGO")});
   }
   masters::fill_combo(item(kSupplierCombo), suppliers_);
-  typists_ = masters::combo_entries("HECHOPOR", "HECHOPOR", key, "NOMBRE", "CODIGO");
-  masters::fill_combo(item(kTypistCombo), typists_);
-  currencies_ = masters::combo_entries("MONEDAS", "MONEDAS", key, "DESCRIP", "CODIGO");
-  masters::fill_combo(item(kCurrency), currencies_);
-  for (int id : {kBank, kAccount, kSupplier}) SendMessageA(item(id), EM_LIMITTEXT, 15, 0);
-  SendMessageA(item(kTypist), EM_LIMITTEXT, 2, 0);
-  const auto font = [](int height) {
-    return CreateFontA(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Times New Roman");
-  };
+  SendMessageA(item(kSupplier), EM_LIMITTEXT, 15, 0);
+  const auto font = masters::entry_font;
   big_font_.reset(font(14));
   number_font_.reset(font(15));
   rate_font_.reset(font(12));
@@ -215,6 +169,7 @@ void CHEQUES1::CONFIGBROW() {
       DestroyWindow(item(kIssue));
       if (mode_ == Mode::Recurring) DestroyWindow(item(kPending));
     }
+    if (!pend_mov_.empty()) hold_parent();
     if (!load()) {
       end_wait();
       PostMessageA(hwnd, kMsgClose, 0, 0);
@@ -226,7 +181,6 @@ void CHEQUES1::CONFIGBROW() {
         EnableWindow(item(id), FALSE);
     }
   }
-  if (parent_ && !pend_mov_.empty()) EnableWindow(parent_, FALSE);
   for (int id : {kDate, kBank, kAccount, kRate, kRate2, kSupplier, kPayee, kAmount, kTypist, kDescription,
                  kBankCombo, kAccountCombo, kSupplierCombo, kTypistCombo})
     ui::subclass(item(id), alive_, {WM_KEYDOWN}, &CHEQUES1::FieldKeys);
@@ -304,7 +258,7 @@ bool CHEQUES1::load() {
   SetWindowTextA(hwnd, fam.title);
   const std::string number = text_of(h, "CHEQUE");
   masters::set_item_text(hwnd, kNumber, number);
-  masters::set_item_text(hwnd, kAmount, shown(number_of(h, "MONTO"), kTotalPicture));
+  masters::set_item_text(hwnd, kAmount, shown_amount(number_of(h, "MONTO"), kTotalPicture));
   masters::set_item_text(hwnd, kDate, xb::dtoc(h.get("FECHA").date()));
   masters::set_item_text(hwnd, kDescription, xb::rtrim(h.get("DESCRIP").text_or("")));
   masters::set_item_text(hwnd, kBank, text_of(h, "BANCO"));
@@ -316,56 +270,27 @@ bool CHEQUES1::load() {
   masters::set_item_text(hwnd, kPayee, text_of(h, "NOM_PROVEE"));
   masters::set_item_text(hwnd, kTypist, text_of(h, "HECHO_POR"));
   masters::select_combo_code(item(kTypistCombo), typists_, text_of(h, "HECHO_POR"));
-  masters::set_item_text(hwnd, kRate, shown(number_of(h, "CAMBIO"), kRatePicture));
-  masters::set_item_text(hwnd, kRate2, shown(number_of(h, "CAMBIO2"), kRatePicture));
+  masters::set_item_text(hwnd, kRate, shown_amount(number_of(h, "CAMBIO"), kRatePicture));
+  masters::set_item_text(hwnd, kRate2, shown_amount(number_of(h, "CAMBIO2"), kRatePicture));
   // The lines before the blank rows.
-  dbf::Table& w = work_->table();
-  w.zap();
-  data::ScopedTable stored(USE(nullptr, fam.lines, fam.lines_order));
-  dbf::Table& l = stored->table();
-  data::ScopedTable accounts(USE(nullptr, "CUENTAS", "CUENTAS"));
-  const std::string key = company_key() + pad15(text_of(h, "BANCO")) + pad15(text_of(h, "CUENTA")) + pad15(number);
-  const masters::LineCurrency currency = line_currency();
-  for (bool at = l.seek(xb::Value(key)); at && !l.eof(); l.skip()) {
-    if (company_key() + pad15(text_of(l, "BANCO")) + pad15(text_of(l, "CUENTA")) + pad15(text_of(l, "CHEQUE")) != key)
-      break;
-    w.append_blank();
-    for (const char* f : {"MOVIMIENTO", "CUENTA_CON", "DEBITO", "CREDITO", "COMENTARIO", "INDEX_N", "PARTIDA", "EJE",
-                          "FLUJO"})
-      w.put(f, l.get(f));
-    if (mode_ != Mode::Recurring) w.put("C_COSTO", l.get("C_COSTO"));
-    w.put("RECNO", xb::Value(double(l.recno())));
-    w.put("MONEDA", xb::Value(currency.code));
-    if (accounts->table().seek(xb::Value(company_key() + pad15(text_of(l, "CUENTA_CON")))))
-      w.put("DESCRIP", accounts->table().get(XIDIOMA == 1 ? "DESCRIP" : "DESCRIP2"));
-  }
-  w.commit();
-  w.unlock_all();
-  blank_rows();
+  masters::StoredLines stored;
+  stored.table = fam.lines;
+  stored.order = fam.lines_order;
+  stored.key = company_key() + pad15(text_of(h, "BANCO")) + pad15(text_of(h, "CUENTA")) + pad15(number);
+  stored.key_of = [this](const dbf::Table& l) {
+    return company_key() + pad15(text_of(l, "BANCO")) + pad15(text_of(l, "CUENTA")) + pad15(text_of(l, "CHEQUE"));
+  };
+  stored.fields = {"MOVIMIENTO", "CUENTA_CON", "DEBITO", "CREDITO", "COMENTARIO", "INDEX_N", "PARTIDA", "EJE", "FLUJO"};
+  if (mode_ != Mode::Recurring) stored.fields.push_back("C_COSTO");
+  stored.currency = line_currency().code;
+  masters::load_stored_lines(work_->table(), company_, stored, kBlankRows);
   lines_->recount();
   grid_.REFRESHALL();
   return true;
 }
 
-void CHEQUES1::bank_chosen() {
-  const std::string bank = xb::alltrim(masters::item_text(hwnd, kBank));
-  masters::select_combo_code(item(kBankCombo), banks_, bank);
-  accounts_ = masters::combo_entries("CUEN_LIB", "CUEN_LIB", company_key() + pad15(bank), "DESCRIP", "CUENTA");
-  masters::fill_combo(item(kAccountCombo), accounts_);
-}
-
 void CHEQUES1::account_chosen() {
-  const std::string bank = xb::alltrim(masters::item_text(hwnd, kBank));
-  const std::string account = xb::alltrim(masters::item_text(hwnd, kAccount));
-  masters::select_combo_code(item(kAccountCombo), accounts_, account);
-  data::ScopedTable accounts(USE(nullptr, "CUEN_LIB", "CUEN_LIB"));
-  dbf::Table& a = accounts->table();
-  if (account.empty() || !a.seek(xb::Value(company_key() + pad15(bank) + pad15(account)))) return;
-  masters::set_item_text(hwnd, kBalance, shown(number_of(a, "SALDO"), kAmountPicture));
-  masters::select_combo_code(item(kCurrency), currencies_, text_of(a, "MONEDA"));
-  const bool detail = text_of(a, "DETALLE") == "S";
-  grid_.VLShow(detail ? 5 : 0);
-  EnableWindow(grid_.hWnd(), detail && mode_ != Mode::View);
+  if (!show_account(mode_ != Mode::View)) return;
   if (mode_ != Mode::View) fill_rates();
   show_totals();
 }
@@ -388,10 +313,10 @@ void CHEQUES1::fill_rates() {
   const xb::Date date = xb::ctod(masters::item_text(hwnd, kDate));
   const auto fill = [&](int id, const std::string& target) {
     if (xb::rtrim(currency) == xb::rtrim(target)) {
-      masters::set_item_text(hwnd, id, shown(CAMBIO_ACT(company_, rates, target, currency, 0, 0, column), "9,999.99"));
+      masters::set_item_text(hwnd, id, shown_amount(CAMBIO_ACT(company_, rates, target, currency, 0, 0, column), "9,999.99"));
       SendMessageA(item(id), EM_SETREADONLY, TRUE, 0);
     } else if (!reads_rates) {
-      masters::set_item_text(hwnd, id, shown(XCAMBIO_SPEC(company_, rates, target, currency, date, column), kRatePicture));
+      masters::set_item_text(hwnd, id, shown_amount(XCAMBIO_SPEC(company_, rates, target, currency, date, column), kRatePicture));
       SendMessageA(item(id), EM_SETREADONLY, TRUE, 0);
     } else {
       masters::set_item_text(hwnd, id, "");
@@ -411,13 +336,6 @@ void CHEQUES1::supplier_chosen() {
   const bool typed = found && number_of(p, "LEE_NOM") == 1;
   if (found && !typed) masters::set_item_text(hwnd, kPayee, text_of(p, "NOMBRE"));
   SendMessageA(item(kPayee), EM_SETREADONLY, typed ? FALSE : TRUE, 0);
-}
-
-void CHEQUES1::show_totals() {
-  const std::string currency = masters::combo_code(item(kCurrency), currencies_);
-  const bool shown_grid = IsWindowVisible(grid_.hWnd());
-  masters::set_item_text(hwnd, kDebit, shown(shown_grid ? lines_->debit(currency) : 0, kTotalPicture));
-  masters::set_item_text(hwnd, kCredit, shown(shown_grid ? lines_->credit(currency) : 0, kTotalPicture));
 }
 
 void CHEQUES1::code_entered(int edit) {
@@ -457,7 +375,7 @@ void CHEQUES1::code_entered(int edit) {
       SetFocus(item(kAmount));
       break;
     case kAmount:
-      masters::set_item_text(hwnd, kAmount, shown(typed_number(masters::item_text(hwnd, kAmount)), kAmountPicture));
+      masters::set_item_text(hwnd, kAmount, shown_amount(typed_amount(masters::item_text(hwnd, kAmount)), kAmountPicture));
       SetFocus(item(kTypist));
       break;
     case kTypist:
@@ -479,30 +397,11 @@ ChequeDocument CHEQUES1::document() {
   d.proveedor = xb::alltrim(masters::combo_code(item(kSupplierCombo), suppliers_));
   d.hecho_por = xb::alltrim(masters::combo_code(item(kTypistCombo), typists_));
   d.nom_provee = masters::item_text(hwnd, kPayee);
-  d.monto = typed_number(masters::item_text(hwnd, kAmount));
+  d.monto = typed_amount(masters::item_text(hwnd, kAmount));
   d.descrip = masters::item_text(hwnd, kDescription);
-  d.cambio = typed_number(masters::item_text(hwnd, kRate));
-  d.cambio2 = typed_number(masters::item_text(hwnd, kRate2));
-  dbf::Table& w = work_->table();
-  for (std::uint32_t r = 1; r <= w.record_count(); ++r) {
-    w.go_to(r);
-    ChequeLine l;
-    l.deleted = w.deleted();
-    l.cuenta_con = text_of(w, "CUENTA_CON");
-    l.recno = std::uint32_t(number_of(w, "RECNO"));
-    if (l.cuenta_con.empty() && l.recno == 0) continue;
-    l.debito = number_of(w, "DEBITO");
-    l.credito = number_of(w, "CREDITO");
-    l.partida = text_of(w, "PARTIDA");
-    l.eje = text_of(w, "EJE");
-    l.flujo = text_of(w, "FLUJO");
-    l.c_costo = text_of(w, "C_COSTO");
-    l.comentario = text_of(w, "COMENTARIO");
-    l.movimiento = text_of(w, "MOVIMIENTO");
-    l.index_n = int(number_of(w, "INDEX_N"));
-    if (l.index_n == 0) l.index_n = int(r);
-    d.lines.push_back(l);
-  }
+  d.cambio = typed_amount(masters::item_text(hwnd, kRate));
+  d.cambio2 = typed_amount(masters::item_text(hwnd, kRate2));
+  d.lines = masters::work_lines_as<ChequeLine>(work_->table());
   return d;
 }
 
@@ -534,8 +433,8 @@ std::optional<std::string> CHEQUES1::ISSUE() {
   ChequeDocument d = document();
   const std::optional<std::string> number = posting_->PROCESS_ASIENTO(d);
   // A rate of 0 was set to 1 by the check.
-  masters::set_item_text(hwnd, kRate, shown(d.cambio, kRatePicture));
-  if (d.cambio2 != 0) masters::set_item_text(hwnd, kRate2, shown(d.cambio2, kRatePicture));
+  masters::set_item_text(hwnd, kRate, shown_amount(d.cambio, kRatePicture));
+  if (d.cambio2 != 0) masters::set_item_text(hwnd, kRate2, shown_amount(d.cambio2, kRatePicture));
   if (!number) return std::nullopt;
   // Printing follows the posting and never undoes it.
   ChequePrintOptions print;
@@ -563,12 +462,7 @@ std::optional<std::string> CHEQUES1::PENDING() {
 }
 
 void CHEQUES1::clear_after_save() {
-  dbf::Table& w = work_->table();
-  w.zap();
-  blank_rows();
-  lines_->clear_totals();
-  grid_.set_cell_column(1);
-  grid_.REFRESHALL();
+  clear_lines(kBlankRows);
   for (int id : {kSupplier, kTypist, kDescription, kPayee}) masters::set_item_text(hwnd, id, "");
   masters::set_item_text(hwnd, kAmount, "0.00");
   for (int id : {kSupplierCombo, kTypistCombo}) SendMessageA(item(id), CB_SETCURSEL, WPARAM(-1), 0);
@@ -576,21 +470,12 @@ void CHEQUES1::clear_after_save() {
   set_focus(item(IsWindowEnabled(item(kDate)) ? kDate : kAccount));
 }
 
-void CHEQUES1::LEAVE() {
-  if (ui::XMESSAGE_BOX(hwnd, kLeaveQuestion, "Advertencia", MB_OKCANCEL | MB_ICONWARNING) == IDOK)
-    PostMessageA(hwnd, kMsgClose, 0, 0);
-}
+void CHEQUES1::LEAVE() { leave(kLeaveQuestion); }
 
 void CHEQUES1::UPDATE_TIMER() {
   if (mode_ != Mode::New) return;
-  const std::string bank = masters::combo_code(item(kBankCombo), banks_);
-  const std::string account = masters::combo_code(item(kAccountCombo), accounts_);
-  if (bank.empty() || account.empty()) return;
-  data::ScopedTable accounts(USE(nullptr, "CUEN_LIB", "CUEN_LIB"));
-  if (!accounts->table().seek(xb::Value(company_key() + pad15(bank) + pad15(account)))) return;
-  const std::string series = text_of(accounts->table(), "SERIAL_IMP");
-  if (series.empty()) return;
-  masters::set_item_text(hwnd, kNumber, xb::alltrim(GET_CURRENTSERIAL(nullptr, company_, series)));
+  const std::string next = next_of_account_series("SERIAL_IMP");
+  if (!next.empty()) masters::set_item_text(hwnd, kNumber, next);
 }
 
 std::optional<LRESULT> CHEQUES1::HandleMessage(UINT msg, WPARAM w, LPARAM) {
@@ -616,42 +501,19 @@ std::optional<LRESULT> CHEQUES1::HandleMessage(UINT msg, WPARAM w, LPARAM) {
   if (msg != WM_COMMAND) return std::nullopt;
   const int id = LOWORD(w);
   const int code = HIWORD(w);
-  const auto chosen = [&](int combo, int edit, const std::vector<masters::ComboEntry>& entries) {
-    masters::set_item_text(hwnd, edit, masters::combo_code(item(combo), entries));
-  };
   if (code == CBN_SELCHANGE) {
-    switch (id) {
-      case kBankCombo:
-        chosen(kBankCombo, kBank, banks_);
-        bank_chosen();
-        masters::set_item_text(hwnd, kAccount, "");
-        return 0;
-      case kAccountCombo:
-        chosen(kAccountCombo, kAccount, accounts_);
-        account_chosen();
-        return 0;
-      case kSupplierCombo:
-        chosen(kSupplierCombo, kSupplier, suppliers_);
-        supplier_chosen();
-        return 0;
-      case kTypistCombo:
-        chosen(kTypistCombo, kTypist, typists_);
-        return 0;
-      default:
-        break;
+    if (shared_combo_chosen(id)) {
+      if (id == kAccountCombo) account_chosen();
+      return 0;
+    }
+    if (id == kSupplierCombo) {
+      masters::set_item_text(hwnd, kSupplier, masters::combo_code(item(kSupplierCombo), suppliers_));
+      supplier_chosen();
+      return 0;
     }
   }
   if (code == EN_CHANGE && id == kRate) {
-    // A minus sign only where the account's currency allows negative rates.
-    std::string t = masters::item_text(hwnd, kRate);
-    data::ScopedTable currencies(USE(nullptr, "MONEDAS", "MONEDAS"));
-    const std::string currency = masters::combo_code(item(kCurrency), currencies_);
-    const bool negative = currencies->table().seek(xb::Value(company_key() + xb::padr(currency, 2))) &&
-                          number_of(currencies->table(), "NEGATIVO") == 1;
-    if (!negative && t.find('-') != std::string::npos) {
-      t.erase(std::remove(t.begin(), t.end(), '-'), t.end());
-      masters::set_item_text(hwnd, kRate, t);
-    }
+    masters::keep_rate_sign(hwnd, kRate, company_, masters::combo_code(item(kCurrency), currencies_));
     return 0;
   }
   if (id == IDOK && code == BN_CLICKED) {
@@ -689,10 +551,7 @@ LRESULT CHEQUES1::FieldKeys(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPA
 
 void CHEQUES1::ONNCDESTROY() {
   KillTimer(hwnd, kNumberTimer);
-  if (parent_ && !pend_mov_.empty()) {
-    EnableWindow(parent_, TRUE);
-    PostMessageA(parent_, kMsgListRefresh, 0, 0);
-  }
+  release_parent();
   WDIAG::ONNCDESTROY();
 }
 

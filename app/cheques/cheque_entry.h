@@ -12,35 +12,31 @@
 #include <vector>
 
 #include "app/cheques/cheque_posting.h"
-#include "app/masters/counterpart_grid.h"
-#include "app/masters/edit_dialog.h"
+#include "app/masters/entry_form.h"
 #include "core/framework/gdi.h"
-#include "core/ui/grid/add2browse.h"
-#include "core/ui/grid/wblistbox.h"
 #include "core/ui/interface_helpers.h"
 #include "core/ui/wait.h"
-#include "core/ui/wdiag.h"
 
 namespace cheques {
 
 inline constexpr char kEntryDialog[] = "CHEQUES1";
 inline constexpr UINT kMsgNextNumber = 1047;
-inline constexpr UINT kMsgListRefresh = 10024;
+inline constexpr UINT kMsgListRefresh = masters::kMsgListRefresh;
 // Closes the form without a question.
-inline constexpr UINT kMsgClose = WM_APP + 47;
-inline constexpr UINT kMsgFocusBack = WM_APP + 48;
+inline constexpr UINT kMsgClose = masters::kMsgCloseEntry;
+inline constexpr UINT kMsgFocusBack = masters::kMsgCloseEntry + 1;
 inline constexpr UINT_PTR kNumberTimer = 1;
 inline constexpr UINT kNumberTimerMs = 20000;
 inline constexpr char kLeaveQuestion[] = "Desea salir de Creación/Modificación de Cheques?";
 
-class CHEQUES1 : public ui::WDIAG, public ui::ADD2BROWSE {
+class CHEQUES1 : public masters::EntryForm {
  public:
-  enum Control : int {
-    kDate = 510, kNumber = 511, kBank = 501, kBankCombo = 601, kAccount = 502, kAccountCombo = 605,
-    kRate = 516, kRate2 = 517, kSupplier = 503, kSupplierCombo = 606, kPayee = 513, kAmount = 504,
-    kTypist = 506, kTypistCombo = 607, kDescription = 505, kCurrency = 603, kDebit = 507, kCredit = 508,
-    kBalance = 512, kCostCentre = 521, kItem = 522, kGrid = 700, kPending = 201, kIssue = 205,
-  };
+  static constexpr int kDate = 510;
+  static constexpr int kSupplier = 503;
+  static constexpr int kSupplierCombo = 606;
+  static constexpr int kPayee = 513;
+  static constexpr int kPending = 201;
+  static constexpr int kIssue = 205;
   // `parent` disabled meanwhile when a row is given (modes 1 to 3: its number and record).
   CHEQUES1(HWND parent, std::string company, Mode mode = Mode::New, std::string pend_mov = "",
            bool can_use_subs = false, std::uint32_t n_rec = 0);
@@ -59,9 +55,6 @@ class CHEQUES1 : public ui::WDIAG, public ui::ADD2BROWSE {
   // The cheque as the form holds it.
   ChequeDocument document();
 
-  masters::CounterpartGrid& lines() { return *lines_; }
-  ui::WBLISTBOX& grid() { return grid_; }
-  dbf::Table& work() { return work_->table(); }
   Mode mode() const { return mode_; }
 
  protected:
@@ -73,29 +66,20 @@ class CHEQUES1 : public ui::WDIAG, public ui::ADD2BROWSE {
   std::optional<LRESULT> HandleMessage(UINT msg, WPARAM w, LPARAM l) override;
 
  private:
-  HWND item(int id) const { return GetDlgItem(hwnd, id); }
   // F12 in a field: "F12: Aceptar".
   LRESULT FieldKeys(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
   void account_chosen();
-  void bank_chosen();
   void supplier_chosen();
   void fill_rates();
-  void show_totals();
-  void blank_rows();
   void clear_after_save();
   bool load();
   void focus(Field f);
-  std::string company_key() const;
   masters::LineCurrency line_currency();
 
-  HWND parent_;
-  std::string company_;
   Mode mode_;
   std::string pend_mov_;
   bool can_use_subs_;
   std::uint32_t n_rec_;
-  TableRef work_;
-  ui::WBLISTBOX grid_;
   // The wait window and cursor while the form opens.
   void end_wait();
   void close_wait(std::unique_ptr<ui::WAIT>& wait);
@@ -107,9 +91,8 @@ class CHEQUES1 : public ui::WDIAG, public ui::ADD2BROWSE {
   std::unique_ptr<ui::WAIT> wait_;
   std::unique_ptr<ui::WAIT> checking_;  // while the posting checks the lines
   std::optional<WaitCursorScope> wait_cursor_;
-  std::unique_ptr<masters::CounterpartGrid> lines_;
   std::unique_ptr<ChequePosting> posting_;
-  std::vector<masters::ComboEntry> banks_, accounts_, suppliers_, typists_, currencies_;
+  std::vector<masters::ComboEntry> suppliers_;
   std::unique_ptr<ui::WPushButton> pending_, issue_, leave_, escape_;
   fw::GdiObject<HFONT> big_font_, number_font_, rate_font_, rate_label_font_;
   std::shared_ptr<CHEQUES1*> alive_ = std::make_shared<CHEQUES1*>(this);

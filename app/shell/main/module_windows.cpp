@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bankbook/movement_form.h"
 #include "app/cheques/cheque_entry.h"
 #include "app/masters/bank_tree.h"
 #include "app/masters/cheque_forms.h"
@@ -41,6 +42,7 @@ void wire_module_windows() {
       {"PROVEE", opener(masters::open_PROVEE)},
       {"MANT_B2", opener(masters::open_MANT_B2)},
       {"CHEQUES1", opener(cheques::open_CHEQUES1)},
+      {"LIB_BAN", opener(bankbook::open_LIB_BAN)},
   };
   for (const auto& [action, open] : windows) wired.push_back(std::make_unique<shell::OpenerScope>(action, open));
 }

@@ -1,0 +1,160 @@
+#include "app/masters/entry_form.h"
+
+#include "app/masters/entry_fields.h"
+#include "core/data/company.h"
+#include "core/data/serials.h"
+#include "core/ui/msgbox.h"
+#include "platform/xbase/text.h"
+
+namespace masters {
+
+namespace {
+
+constexpr char kBalancePicture[] = "999,999,999.99";
+constexpr char kTotalPicture[] = "9,999,999,999.99";
+
+std::string pad15(std::string_view s) { return xb::padr(s, 15); }
+
+}  // namespace
+
+EntryForm::EntryForm(HWND parent, std::string company) : parent_(parent), company_(std::move(company)) {}
+
+EntryForm::~EntryForm() = default;
+
+std::string EntryForm::company_key() const { return data::company_key(company_); }
+
+void EntryForm::open_work(int blank) {
+  work_ = Use("TMP_AS1.DBF", "", false);
+  append_blank_lines(work_->table(), blank);
+}
+
+void EntryForm::bind_grid(const char* dialog) {
+  xb::Value creation = xb::Value::new_array(10);
+  creation[5] = xb::Value(work_->Alias);
+  creation[9] = xb::Value(std::string(dialog));
+  creation[10] = xb::Value(work_->Alias);
+  grid_.INIT(*this, kGrid, creation);
+  Add(&grid_);
+}
+
+void EntryForm::make_lines(CounterpartOptions options) {
+  lines_ = std::make_unique<CounterpartGrid>(*this, grid_, work_, company_, std::move(options));
+  lines_->MONTARCOLUMNAS();
+}
+
+void EntryForm::configure_grid() {
+  ui::ADD2BROWSE::BrowMarksArgs args;
+  args.no_marks = true;
+  args.no_search = true;
+  BROWMARKS(grid_, work_->table(), args);
+  lines_->attach();
+  // Esc asks first.
+  _Set_lNoCancel(true);
+  const std::string key = company_key();
+  banks_ = combo_entries("ENTIDA", "ENTIDA", key, "NOMBRE", "CODIGO");
+  fill_combo(item(kBankCombo), banks_);
+  typists_ = combo_entries("HECHOPOR", "HECHOPOR", key, "NOMBRE", "CODIGO");
+  fill_combo(item(kTypistCombo), typists_);
+  currencies_ = combo_entries("MONEDAS", "MONEDAS", key, "DESCRIP", "CODIGO");
+  fill_combo(item(kCurrency), currencies_);
+  for (int id : {kBank, kAccount}) SendMessageA(item(id), EM_LIMITTEXT, 15, 0);
+  SendMessageA(item(kTypist), EM_LIMITTEXT, 2, 0);
+}
+
+std::string EntryForm::chosen(int combo) const {
+  const std::vector<ComboEntry>* entries = combo == kBankCombo      ? &banks_
+                                           : combo == kAccountCombo ? &accounts_
+                                           : combo == kTypistCombo  ? &typists_
+                                           : combo == kCurrency     ? &currencies_
+                                                                    : nullptr;
+  return entries ? combo_code(item(combo), *entries) : "";
+}
+
+std::string EntryForm::next_of_account_series(const char* series_field) {
+  const std::string bank = chosen(kBankCombo);
+  const std::string account = chosen(kAccountCombo);
+  if (bank.empty() || account.empty()) return "";
+  data::ScopedTable accounts(USE(nullptr, "CUEN_LIB", "CUEN_LIB"));
+  if (!accounts->table().seek(xb::Value(company_key() + pad15(bank) + pad15(account)))) return "";
+  const std::string series = xb::rtrim(accounts->table().get(series_field).text_or(""));
+  return series.empty() ? "" : xb::alltrim(GET_CURRENTSERIAL(nullptr, company_, series));
+}
+
+void EntryForm::bank_chosen() {
+  const std::string bank = xb::alltrim(item_text(hwnd, kBank));
+  select_combo_code(item(kBankCombo), banks_, bank);
+  accounts_ = combo_entries("CUEN_LIB", "CUEN_LIB", company_key() + pad15(bank), "DESCRIP", "CUENTA");
+  fill_combo(item(kAccountCombo), accounts_);
+}
+
+bool EntryForm::show_account(bool editable) {
+  const std::string bank = xb::alltrim(item_text(hwnd, kBank));
+  const std::string account = xb::alltrim(item_text(hwnd, kAccount));
+  select_combo_code(item(kAccountCombo), accounts_, account);
+  data::ScopedTable accounts(USE(nullptr, "CUEN_LIB", "CUEN_LIB"));
+  dbf::Table& a = accounts->table();
+  if (account.empty() || !a.seek(xb::Value(company_key() + pad15(bank) + pad15(account)))) return false;
+  set_item_text(hwnd, kBalance, shown_amount(a.get("SALDO").number_or(0), kBalancePicture));
+  select_combo_code(item(kCurrency), currencies_, xb::rtrim(a.get("MONEDA").text_or("")));
+  const bool detail = xb::rtrim(a.get("DETALLE").text_or("")) == "S";
+  grid_.VLShow(detail ? 5 : 0);
+  EnableWindow(grid_.hWnd(), detail && editable);
+  return true;
+}
+
+bool EntryForm::grid_shown() const { return (GetWindowLongPtrA(grid_.hWnd(), GWL_STYLE) & WS_VISIBLE) != 0; }
+
+void EntryForm::show_totals() {
+  const std::string currency = chosen(kCurrency);
+  const bool shown = grid_shown();
+  set_item_text(hwnd, kDebit, shown_amount(shown ? lines_->debit(currency) : 0, kTotalPicture));
+  set_item_text(hwnd, kCredit, shown_amount(shown ? lines_->credit(currency) : 0, kTotalPicture));
+}
+
+bool EntryForm::shared_combo_chosen(int id) {
+  const auto copy = [&](int edit) { set_item_text(hwnd, edit, chosen(id)); };
+  switch (id) {
+    case kBankCombo:
+      copy(kBank);
+      bank_chosen();
+      set_item_text(hwnd, kAccount, "");
+      return true;
+    case kAccountCombo:
+      copy(kAccount);
+      return true;
+    case kTypistCombo:
+      copy(kTypist);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void EntryForm::clear_lines(int blank) {
+  dbf::Table& w = work_->table();
+  w.zap();
+  append_blank_lines(w, blank);
+  lines_->clear_totals();
+  grid_.set_cell_column(1);
+  grid_.REFRESHALL();
+}
+
+void EntryForm::leave(const char* question) {
+  if (ui::XMESSAGE_BOX(hwnd, question, "Advertencia", MB_OKCANCEL | MB_ICONWARNING) == IDOK)
+    PostMessageA(hwnd, kMsgCloseEntry, 0, 0);
+}
+
+void EntryForm::hold_parent() {
+  if (!parent_) return;
+  parent_held_ = true;
+  EnableWindow(parent_, FALSE);
+}
+
+void EntryForm::release_parent() {
+  if (!parent_held_) return;
+  parent_held_ = false;
+  EnableWindow(parent_, TRUE);
+  PostMessageA(parent_, kMsgListRefresh, 0, 0);
+}
+
+}  // namespace masters
