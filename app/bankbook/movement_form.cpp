@@ -55,7 +55,7 @@ Family family_of(MovementMode mode) {
 LIB_BAN::LIB_BAN(HWND parent, std::string company, MovementFormOptions options)
     : EntryForm(parent, std::move(company)), options_(std::move(options)) {}
 
-LIB_BAN::~LIB_BAN() { *alive_ = nullptr; }
+LIB_BAN::~LIB_BAN() = default;
 
 void LIB_BAN::ABRIRBASES() {
   open_work(kOpeningRows);
@@ -140,9 +140,9 @@ void LIB_BAN::CONFIGBROW() {
         EnableWindow(item(id), FALSE);
     }
   }
-  for (int id : {kConcept, kConceptCombo, kDate, kDocument, kBank, kBankCombo, kAccount, kAccountCombo, kRate, kRate2,
-                 kAmount, kTypist, kTypistCombo, kDescription})
-    ui::subclass(item(id), alive_, {WM_KEYDOWN}, &LIB_BAN::FieldKeys);
+  catch_f12({kConcept, kConceptCombo, kDate, kDocument, kBank, kBankCombo, kAccount, kAccountCombo, kRate, kRate2,
+             kAmount, kTypist, kTypistCombo, kDescription},
+            [this] { PROCESS_ASIENTO(); });
   SetTimer(hwnd, kMovementTimer, kMovementTimerMs, nullptr);
   if (!account_currency().found) {
     grid_.VLShow(0);
@@ -461,18 +461,13 @@ void LIB_BAN::UPDATE_TIMER() {
 }
 
 std::optional<LRESULT> LIB_BAN::HandleMessage(UINT msg, WPARAM w, LPARAM) {
-  if (lines_ && lines_->message(msg)) return 0;
+  if (common_message(msg)) return 0;
   if (msg == WM_TIMER && w == kMovementTimer) {
     if (!stored_movement()) PostMessageA(hwnd, kMsgNextMovement, 0, 0);
     return 0;
   }
   if (msg == kMsgNextMovement) {
     UPDATE_TIMER();
-    return 0;
-  }
-  if (msg == masters::kMsgCloseEntry) {
-    _Set_lNoCancel(false);
-    ENDDIALOG();
     return 0;
   }
   if (msg != WM_COMMAND) return std::nullopt;
@@ -517,14 +512,6 @@ std::optional<LRESULT> LIB_BAN::HandleMessage(UINT msg, WPARAM w, LPARAM) {
     return 0;
   }
   return std::nullopt;
-}
-
-LRESULT LIB_BAN::FieldKeys(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l) {
-  if (msg == WM_KEYDOWN && w == VK_F12) {
-    PROCESS_ASIENTO();
-    return 0;
-  }
-  return ui::pass_on(nIndex, h, msg, w, l);
 }
 
 void LIB_BAN::ONNCDESTROY() {

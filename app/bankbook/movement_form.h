@@ -94,7 +94,6 @@ class LIB_BAN : public masters::EntryForm {
     std::string moneda, accounting, second;
     bool double_currency = false;
   };
-  LRESULT FieldKeys(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
   ConceptFlags concept_flags();
   AccountCurrency account_currency();
   void concept_chosen();
@@ -119,7 +118,6 @@ class LIB_BAN : public masters::EntryForm {
   std::vector<masters::ComboEntry> concepts_;
   std::optional<ui::WPushButton> pending_;
   fw::GdiObject<HFONT> amount_font_, number_font_;
-  std::shared_ptr<LIB_BAN*> alive_ = std::make_shared<LIB_BAN*>(this);
 };
 
 // "Libro de Bancos > Crear Movimiento de Libro de Banco": a new movement.

@@ -59,7 +59,7 @@ CHEQUES1::CHEQUES1(HWND parent, std::string company, Mode mode, std::string pend
     : EntryForm(parent, std::move(company)), mode_(mode), pend_mov_(std::move(pend_mov)),
       can_use_subs_(can_use_subs), n_rec_(n_rec) {}
 
-CHEQUES1::~CHEQUES1() { *alive_ = nullptr; }
+CHEQUES1::~CHEQUES1() = default;
 
 void CHEQUES1::ABRIRBASES() {
   // The wait window while the form opens, when there is a frame to show it over.
@@ -181,9 +181,9 @@ void CHEQUES1::CONFIGBROW() {
         EnableWindow(item(id), FALSE);
     }
   }
-  for (int id : {kDate, kBank, kAccount, kRate, kRate2, kSupplier, kPayee, kAmount, kTypist, kDescription,
-                 kBankCombo, kAccountCombo, kSupplierCombo, kTypistCombo})
-    ui::subclass(item(id), alive_, {WM_KEYDOWN}, &CHEQUES1::FieldKeys);
+  catch_f12({kDate, kBank, kAccount, kRate, kRate2, kSupplier, kPayee, kAmount, kTypist, kDescription, kBankCombo,
+             kAccountCombo, kSupplierCombo, kTypistCombo},
+            [this] { ISSUE(); });
   SetFocus(item(kBank));
   SetTimer(hwnd, kNumberTimer, kNumberTimerMs, nullptr);
   // The active period: only a warning here.
@@ -479,7 +479,7 @@ void CHEQUES1::UPDATE_TIMER() {
 }
 
 std::optional<LRESULT> CHEQUES1::HandleMessage(UINT msg, WPARAM w, LPARAM) {
-  if (lines_ && lines_->message(msg)) return 0;
+  if (common_message(msg)) return 0;
   if (msg == WM_TIMER && w == kNumberTimer) {
     PostMessageA(hwnd, kMsgNextNumber, 0, 0);
     return 0;
@@ -491,11 +491,6 @@ std::optional<LRESULT> CHEQUES1::HandleMessage(UINT msg, WPARAM w, LPARAM) {
   if (msg == kMsgFocusBack) {
     if (focus_back_ && IsWindow(focus_back_)) SetFocus(focus_back_);
     focus_back_ = nullptr;
-    return 0;
-  }
-  if (msg == kMsgClose) {
-    _Set_lNoCancel(false);
-    ENDDIALOG();
     return 0;
   }
   if (msg != WM_COMMAND) return std::nullopt;
@@ -539,14 +534,6 @@ std::optional<LRESULT> CHEQUES1::HandleMessage(UINT msg, WPARAM w, LPARAM) {
     return 0;
   }
   return std::nullopt;
-}
-
-LRESULT CHEQUES1::FieldKeys(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l) {
-  if (msg == WM_KEYDOWN && w == VK_F12) {
-    ISSUE();
-    return 0;
-  }
-  return ui::pass_on(nIndex, h, msg, w, l);
 }
 
 void CHEQUES1::ONNCDESTROY() {

@@ -67,7 +67,6 @@ class CHEQUES1 : public masters::EntryForm {
 
  private:
   // F12 in a field: "F12: Aceptar".
-  LRESULT FieldKeys(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
   void account_chosen();
   void supplier_chosen();
   void fill_rates();
@@ -95,7 +94,6 @@ class CHEQUES1 : public masters::EntryForm {
   std::vector<masters::ComboEntry> suppliers_;
   std::unique_ptr<ui::WPushButton> pending_, issue_, leave_, escape_;
   fw::GdiObject<HFONT> big_font_, number_font_, rate_font_, rate_label_font_;
-  std::shared_ptr<CHEQUES1*> alive_ = std::make_shared<CHEQUES1*>(this);
 };
 
 // "Cheques > Crear Cheques": a new cheque.

@@ -4,6 +4,7 @@
 #include "core/data/company.h"
 #include "core/data/serials.h"
 #include "core/ui/msgbox.h"
+#include "core/ui/subclass.h"
 #include "platform/xbase/text.h"
 
 namespace masters {
@@ -19,7 +20,30 @@ std::string pad15(std::string_view s) { return xb::padr(s, 15); }
 
 EntryForm::EntryForm(HWND parent, std::string company) : parent_(parent), company_(std::move(company)) {}
 
-EntryForm::~EntryForm() = default;
+EntryForm::~EntryForm() { *keys_alive_ = nullptr; }
+
+void EntryForm::catch_f12(std::initializer_list<int> fields, std::function<void()> action) {
+  f12_ = std::move(action);
+  for (int id : fields) ui::subclass(item(id), keys_alive_, {WM_KEYDOWN}, &EntryForm::f12_keys);
+}
+
+LRESULT EntryForm::f12_keys(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_KEYDOWN && w == VK_F12 && f12_) {
+    f12_();
+    return 0;
+  }
+  return ui::pass_on(nIndex, h, msg, w, l);
+}
+
+bool EntryForm::common_message(UINT msg) {
+  if (lines_ && lines_->message(msg)) return true;
+  if (msg == kMsgCloseEntry) {
+    _Set_lNoCancel(false);
+    ENDDIALOG();
+    return true;
+  }
+  return false;
+}
 
 std::string EntryForm::company_key() const { return data::company_key(company_); }
 

@@ -7,6 +7,8 @@
 // that waits, disabled, while a stored document is shown and is told with 10024 when the form
 // closes.
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,6 +95,11 @@ class EntryForm : public ui::WDIAG, public ui::ADD2BROWSE {
   std::string next_of_account_series(const char* series_field);
   // What the form shows: the chosen codes, "" where none.
   std::string chosen(int combo) const;
+  // F12 in each of these fields runs `action` (the form's F12 button).
+  void catch_f12(std::initializer_list<int> fields, std::function<void()> action);
+  // The messages both forms answer alike: the line editor's pickers and kMsgCloseEntry (the
+  // form closed without a question). True when taken.
+  bool common_message(UINT msg);
 
   HWND parent_;
   std::string company_;
@@ -102,7 +109,10 @@ class EntryForm : public ui::WDIAG, public ui::ADD2BROWSE {
   std::vector<ComboEntry> banks_, accounts_, typists_, currencies_;
 
  private:
+  LRESULT f12_keys(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
   bool parent_held_ = false;
+  std::function<void()> f12_;
+  std::shared_ptr<EntryForm*> keys_alive_ = std::make_shared<EntryForm*>(this);
 };
 
 }  // namespace masters
