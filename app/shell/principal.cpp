@@ -303,7 +303,23 @@ LRESULT Principal::WndProcPR(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wPar
                                   LPARAM lParam) {
   if (nMsg == WM_MENUSELECT) on_menu_select(wParam, lParam);
   else on_right_click();
-  return ui::pass_on(nIndex, h, nMsg, wParam, lParam);
+  const LRESULT result = ui::pass_on(nIndex, h, nMsg, wParam, lParam);
+  if (nMsg == WM_MENUSELECT) say_why_not_available(wParam);
+  return result;
+}
+
+// The framework's menu help answers the keyboard only; an item that is not built yet says so
+// under the mouse as well, or a user pointing at a greyed item is never told why.
+void Principal::say_why_not_available(WPARAM wParam) {
+  const UINT flags = HIWORD(wParam);
+  if (!oStatusBar || !(flags & MF_MOUSESELECT) || (flags & (MF_POPUP | MF_SYSMENU))) return;
+  const UINT item = LOWORD(wParam);
+  for (const auto& e : aEVars.menu_help) {
+    if (e.id == item && e.text == kNotYetAvailable) {
+      oStatusBar->SetText(1, e.text, -1, 32);
+      return;
+    }
+  }
 }
 
 void Principal::on_right_click() {

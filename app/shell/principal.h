@@ -189,6 +189,7 @@ class Principal : public ui::MDIFrame, public UserLogin {
   void stop();
   void on_menu_select(WPARAM wParam, LPARAM lParam);
   void on_right_click();
+  void say_why_not_available(WPARAM wParam);
   void append_popup(const BarPopup& popup);
   void append_lines(const std::vector<BarLine>& lines);
   void append_context(int context, ui::WDIAG* window);

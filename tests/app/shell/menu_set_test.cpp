@@ -280,6 +280,13 @@ TEST_F(MenuSetTest, ItemsNotBuiltYetAreGreyedForEverybodyAndSayWhy) {
   HMENU about = popup_named(frame_->hwnd, "Acerca de");
   SendMessageA(frame_->hwnd, WM_MENUSELECT, MAKEWPARAM(GetMenuItemID(about, 0), 0), LPARAM(about));
   EXPECT_EQ(frame_->StatusBar->SetText(1).text(), before);
+  // The same under the mouse.
+  SendMessageA(frame_->hwnd, WM_MENUSELECT,
+               MAKEWPARAM(2445, MF_GRAYED | MF_DISABLED | MF_MOUSESELECT), LPARAM(cheques));
+  EXPECT_EQ(frame_->StatusBar->SetText(1).text(), shell::kNotYetAvailable);
+  SendMessageA(frame_->hwnd, WM_MENUSELECT, MAKEWPARAM(GetMenuItemID(about, 0), MF_MOUSESELECT),
+               LPARAM(about));
+  EXPECT_EQ(frame_->StatusBar->SetText(1).text(), before);
 }
 
 // An application window with a menu context and the methods it offers.
