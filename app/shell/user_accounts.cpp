@@ -21,9 +21,7 @@ namespace {
 
 constexpr int kNumberWidth = 8;  // the rights rows' keys: company, number and id, 8 wide each
 
-std::string rows_key(const std::string& company, int code) {
-  return data::company_key(company) + xb::str(double(code), kNumberWidth);
-}
+std::string rows_key(const std::string& company, int code) { return code_key(company, code); }
 
 std::size_t slot(int id) { return std::size_t(id - kFirstRightId); }
 
@@ -79,6 +77,10 @@ constexpr const char* kLastSupervisor =
     "nuevo Supervisor, o dejar el presente.";
 
 }  // namespace
+
+std::string code_key(const std::string& company, int code) {
+  return data::company_key(company) + xb::str(double(code), kNumberWidth);
+}
 
 StoredDesign read_design(const DesignRows& rows) {
   StoredDesign design(kDesignSize);

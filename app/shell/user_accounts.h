@@ -58,6 +58,8 @@ bool delete_user(const std::string& company, int code);
 // A new profile with its 5001 rows not granted, in one transaction; its number, none when not
 // kept.
 std::optional<int> add_profile(const std::string& company, const std::string& description);
+// The key of a user's or a profile's row and of its rights rows: company and number.
+std::string code_key(const std::string& company, int code);
 // The profile's description changed.
 bool rename_profile(const std::string& company, int code, const std::string& description);
 // The profile and its rows, in one transaction.

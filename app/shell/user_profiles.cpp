@@ -123,6 +123,10 @@ void USUARIOS::MONTARCOLUMNAS() {
                 {.name = "USUARIOS"});
   oBrowse1.Init(*this, kProfiles, &PERFILES->table(), {field_column("DESCRIP", 300, "Descripción")},
                 {.name = "USUARIOS1"});
+  for (ui::KX_BROWSE* grid : {&oBrowse0, &oBrowse1}) {
+    grid->_Set_Col_Resize(false);
+    grid->_Set_Col_Change(false);
+  }
 }
 
 void USUARIOS::CONFIGBROW() {
@@ -381,6 +385,7 @@ bool USUARIOS::EDIT_PERFIL(bool adding) {
   if (!adding && !code) return false;
   const std::string current = code ? xb::rtrim(data::field_text(PERFILES, "DESCRIP")) : "";
   bool saved = false;
+  std::optional<int> added;
   ui::DIALOG_BOX(GetModuleHandleA(nullptr), "EDIT_PERFIL", [&](HWND h, UINT msg, WPARAM w, LPARAM) -> std::int32_t {
     if (msg == WM_INITDIALOG) {
       SetDlgItemTextA(h, kProfileDescription, current.c_str());
@@ -389,12 +394,19 @@ bool USUARIOS::EDIT_PERFIL(bool adding) {
     if (msg != WM_COMMAND || (LOWORD(w) != IDOK && LOWORD(w) != IDCANCEL)) return 0;
     if (LOWORD(w) == IDOK) {
       const std::string description = xb::alltrim(text_of(h, kProfileDescription));
-      saved = code ? rename_profile(NEGOCIO, *code, description) : add_profile(NEGOCIO, description).has_value();
+      if (code) {
+        saved = rename_profile(NEGOCIO, *code, description);
+      } else {
+        added = add_profile(NEGOCIO, description);
+        saved = added.has_value();
+      }
     }
     EndDialog(h, saved ? 1 : 0);
     return 1;
   });
   oBrowse1.REFRESHALL();
+  // A new profile is the one the grid shows next.
+  if (added && PERFILES->Seek(xb::Value(code_key(NEGOCIO, *added)))) oBrowse1.show_current();
   return saved;
 }
 

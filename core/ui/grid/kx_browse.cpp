@@ -306,6 +306,18 @@ void KX_BROWSE::show_current_first() {
   InvalidateRect(dialog_, nullptr, FALSE);
 }
 
+void KX_BROWSE::show_current() {
+  if (!nav_ || !table_) return;
+  const std::uint32_t record = table_->eof() ? 0 : table_->recno();
+  for (int row = 0; record != 0 && row < rows_->count(); ++row) {
+    if (nav_->row_recno(row) == record) {
+      SatzNr(row);
+      return;
+    }
+  }
+  show_current_first();
+}
+
 void KX_BROWSE::set_scope(const xb::Value& first, const xb::Value& last) {
   nav_->set_first_key(first);
   nav_->set_last_key(last);

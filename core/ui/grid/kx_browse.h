@@ -107,6 +107,9 @@ class KX_BROWSE : public fw::DialogPart {
   // The table's current record on the first row, selected; past the end of the table, the
   // last page.
   void show_current_first();
+  // The table's current record selected: on its row when the page shows it, else on the first
+  // row as show_current_first puts it.
+  void show_current();
   // Selects the current row, moves the table there and tells the callbacks and the dialog.
   void select_current_row() { after_move(); }
   // The cell cursor's column scrolled into view: to the list's left edge when it starts left of

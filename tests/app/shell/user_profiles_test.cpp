@@ -314,17 +314,22 @@ TEST_F(UserProfilesTest, TheEditDialogsSaveThroughTheWindow) {
   EXPECT_EQ(user_field("CAJERO", "PERMISO1").number(), 1);
   EXPECT_EQ(xb::rtrim(user_field("CAJERO", "USUARIO").text()), "Cajero Nocturno");
 
-  // A profile, its design saved from the menu's marks, assigned to the new user.
-  {
+  // A profile, its design saved from the menu's marks, assigned to the new user. The grid moves
+  // to each new profile.
+  const auto add_profile = [&](const char* description) {
     ModalScript script([&] {
       HWND dlg = modal("Edicion de Perfil");
       if (!dlg) return false;
-      SetDlgItemTextA(dlg, 502, "Cajeros");
+      SetDlgItemTextA(dlg, 502, description);
       SendMessageA(dlg, WM_COMMAND, IDOK, 0);
       return true;
     });
     click(w->hwnd, USUARIOS::kAddProfile);
-  }
+  };
+  add_profile("Cajeros");
+  ASSERT_EQ(w->selected_profile(), 1);
+  add_profile("Auditores");
+  EXPECT_EQ(w->selected_profile(), 2);
   w->oBrowse1.SatzNr(0);
   ASSERT_EQ(w->selected_profile(), 1);
   click(w->hwnd, USUARIOS::kClearCapture);
