@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bankbook/balance_report_windows.h"
 #include "app/bankbook/movement_form.h"
 #include "app/cheques/cheque_entry.h"
 #include "app/masters/bank_tree.h"
@@ -43,6 +44,8 @@ void wire_module_windows() {
       {"MANT_B2", opener(masters::open_MANT_B2)},
       {"CHEQUES1", opener(cheques::open_CHEQUES1)},
       {"LIB_BAN", opener(bankbook::open_LIB_BAN)},
+      {"R_DI_CAM", opener(bankbook::open_R_DI_CAM)},
+      {"R_SAL_BA", opener(bankbook::open_R_SAL_BA)},
   };
   for (const auto& [action, open] : windows) wired.push_back(std::make_unique<shell::OpenerScope>(action, open));
 }
