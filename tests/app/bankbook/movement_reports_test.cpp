@@ -1,0 +1,227 @@
+// The bank-book movement reports: the date ranges, and each listing printed on "PDF" and read back
+// over a small bank book of two banks.
+#include "app/bankbook/movement_reports.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/data/locks.h"
+#include "core/data/session.h"
+#include "core/data/tables.h"
+#include "core/print/printer.h"
+#include "platform/xbase/dates.h"
+#include "tests/core/print/print_frame.h"
+#include "tests/support/demo_company.h"
+#include "tests/support/win_test.h"
+
+namespace {
+
+constexpr char kCompany[] = "ALFA";
+xb::Value n(double v) { return xb::Value(v); }
+xb::Value t(const std::string& s) { return xb::Value(s); }
+xb::Date day(int d, int m = 12) { return xb::make_date(2026, m, d); }
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+TEST(MovementReportRangesTest, EveryDayFallsInOneRange) {
+  const struct {
+    const char* name;
+    int from, to, days;
+    std::vector<std::pair<int, int>> ranges;
+  } cases[] = {
+      {"10 days over a month of 31", 1, 31, 10, {{1, 10}, {11, 20}, {21, 30}, {31, 31}}},
+      {"7 days to the 29th", 1, 29, 7, {{1, 7}, {8, 14}, {15, 21}, {22, 28}, {29, 29}}},
+      {"no length", 1, 31, 0, {{1, 31}}},
+      {"a negative length", 1, 31, -7, {{1, 31}}},
+      {"one day", 5, 5, 10, {{5, 5}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<xb::Date, xb::Date>> expected;
+    for (const auto& [a, b] : c.ranges) expected.emplace_back(day(a), day(b));
+    EXPECT_EQ(bankbook::date_ranges(day(c.from), day(c.to), c.days), expected);
+  }
+}
+
+class MovementReportTest : public printtest::FrameTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(printtest::FrameTest::SetUp());
+    if (IsSkipped()) return;
+    if (testsupport::printed_dir().empty()) GTEST_SKIP() << "no PDF printer in this run";
+    HWND frame = XAPPHANDLE;
+    folder_ = std::make_unique<testsupport::DemoCompany>(std::vector<std::string>{
+        "NEGOCIOS", "CONCEPT5", "ENTIDA", "CUEN_LIB", "ENC_LIB", "DET_LIB", "PENC_LI", "PDET_LI", "ENC_CHEQ",
+        "CUENTAS"});
+    testsupport::use_demo_company(*folder_);
+    XAPPHANDLE = frame;
+    XU_COMP = kCompany;
+    company_ = testsupport::add_row("NEGOCIOS", {{"CODIGO", t(kCompany)}, {"DESCRIP", t("Hotel Alfa")}});
+    for (const auto& [code, name] : {std::pair{"B1", "Banco Uno"}, std::pair{"B2", "Banco Dos"}})
+      testsupport::add_row("ENTIDA", {{"NEGOCIO", t(kCompany)}, {"CODIGO", t(code)}, {"NOMBRE", t(name)}});
+    const struct {
+      const char* bank;
+      const char* account;
+      const char* description;
+    } accounts[] = {{"B1", "C1", "Corriente uno"}, {"B1", "C2", "Ahorro uno"}, {"B2", "C3", "Corriente dos"}};
+    for (const auto& a : accounts)
+      testsupport::add_row("CUEN_LIB", {{"NEGOCIO", t(kCompany)}, {"BANCO", t(a.bank)}, {"CUENTA", t(a.account)},
+                                        {"DESCRIP", t(a.description)}});
+    const struct {
+      const char* code;
+      const char* description;
+      int type;
+    } concepts[] = {{"DP", "Deposito", 1}, {"ND", "Nota de debito", 0}, {"CH", "Emision de cheque", 0}};
+    for (const auto& c : concepts)
+      testsupport::add_row("CONCEPT5", {{"NEGOCIO", t(kCompany)}, {"CONCEPTO", t(c.code)},
+                                        {"DESCRIP", t(c.description)}, {"TIPO", n(c.type)}});
+    testsupport::add_row("CUENTAS", {{"NEGOCIO", t(kCompany)}, {"CUENTA", t("4-01")}, {"DESCRIP", t("Ingresos")}});
+    movement("ENC_LIB", "B1", "C1", "M0", day(15, 11), "DP", 999, "", "NOVIEMBRE");
+    movement("ENC_LIB", "B1", "C1", "M1", day(1), "DP", 100, "DEP-1", "Primer deposito");
+    movement("ENC_LIB", "B1", "C1", "M2", day(5), "ND", 30, "ND-7", "Comision");
+    movement("ENC_LIB", "B1", "C1", "M3", day(11), "CH", 20, "", "", "000123", "Pago de luz");
+    movement("ENC_LIB", "B1", "C1", "M4", day(31), "DP", 10, "DEP-2", "Ultimo deposito");
+    movement("ENC_LIB", "B2", "C3", "M1", day(2), "DP", 500, "DEP-9", "En el otro banco");
+    testsupport::add_row("DET_LIB", {{"NEGOCIO", t(kCompany)}, {"C_BANCO", t("B1")}, {"CUENTA", t("C1")},
+                                     {"MOVIMIENTO", t("M1")}, {"CUENTA_CON", t("4-01")}, {"CREDITO", n(100)}});
+    testsupport::add_row("ENC_CHEQ", {{"NEGOCIO", t(kCompany)}, {"BANCO", t("B1")}, {"CUENTA", t("C1")},
+                                      {"CHEQUE", t("000123")}, {"NOM_PROVEE", t("Proveedor Uno")}, {"MONTO", n(20)}});
+    movement("PENC_LI", "B1", "C1", "P1", day(3), "DP", 70, "DEP-P", "Pendiente");
+    testsupport::add_row("PDET_LI", {{"NEGOCIO", t(kCompany)}, {"C_BANCO", t("B1")}, {"CUENTA", t("C1")},
+                                     {"MOVIMIENTO", t("P1")}, {"CUENTA_CON", t("4-01")}, {"CREDITO", n(70)}});
+  }
+  void TearDown() override {
+    data::workspace().close_all();
+    folder_.reset();
+    printtest::FrameTest::TearDown();
+  }
+  static void movement(const char* table, const char* bank, const char* account, const char* number, xb::Date date,
+                       const char* concept_code, double amount, const char* document, const char* description,
+                       const char* cheque = "", const char* second_description = "") {
+    std::vector<std::pair<std::string, xb::Value>> extra;
+    if (*second_description) extra.emplace_back("DESCRIP2", t(second_description));
+    if (std::string(table) == "ENC_LIB") extra.emplace_back("SALDO", n(amount));
+    auto fields = std::vector<std::pair<std::string, xb::Value>>{{"NEGOCIO", t(kCompany)}, {"BANCO", t(bank)}, {"CUENTA", t(account)},
+                                 {"MOVIMIENTO", t(number)}, {"FECHA", xb::Value(date)}, {"CONCEPTO", t(concept_code)},
+                                 {"MONTO", n(amount)}, {"CAMBIO", n(1)}, {"CAMBIO2", n(2.5)}, {"DOCUMENTO", t(document)},
+                                 {"DESCRIP", t(description)}, {"CHEQUE", t(cheque)}};
+    fields.insert(fields.end(), extra.begin(), extra.end());
+    testsupport::add_row(table, fields);
+  }
+  static bankbook::MovementReportOptions december() {
+    bankbook::MovementReportOptions o;
+    o.accounts = {{"B1", "C1"}, {"B1", "C2"}, {"B2", "C3"}};
+    o.start = day(1);
+    o.end = day(31);
+    o.concepts = {"DP", "ND", "CH"};
+    return o;
+  }
+  std::string printed(const bankbook::MovementReportOptions& o) {
+    const auto before = testsupport::printed_files();
+    {
+      prn::PrinterFunction p;
+      p.b_cSelPrinter = prn::GETDEFPRINTER();
+      EXPECT_TRUE(bankbook::print_movement_report(p, kCompany, o));
+    }
+    const auto pdf = testsupport::wait_for_printed(before);
+    EXPECT_FALSE(pdf.empty()) << "nothing printed";
+    return pdf.empty() ? "" : testsupport::pdf_text(pdf);
+  }
+
+  std::unique_ptr<testsupport::DemoCompany> folder_;
+  std::uint32_t company_ = 0;
+};
+
+TEST_F(MovementReportTest, EachListingPrintsItsGroupsTotalsAndRows) {
+  using bankbook::MovementOrder;
+  const std::string d1 = xb::dtoc(day(1)), d10 = xb::dtoc(day(10)), d31 = xb::dtoc(day(31));
+  struct Case {
+    const char* name;
+    std::function<void(bankbook::MovementReportOptions&)> set;
+    std::vector<std::string> in_order;
+    std::vector<std::string> absent;
+    std::vector<std::pair<std::string, std::size_t>> counts;
+  } const cases[] = {
+      {"dates in ranges of 10 days",
+       [](auto& o) { o.days = 10; },
+       {"Negocio : ALFA : Hotel Alfa", "Rango de D", "Reporte de Movimientos Hist", "Orden de detalle por : fecha", "BANCO: B1: Banco Uno",
+        "CUENTA: C1: Corriente uno", "Rango de Fecha :" + d1 + " --- " + d10, "T.C.", "TC.2", "M1",
+        "DP Deposito DEP-1 Primer deposito", "100.00", "M2", "Total por Rango", "M3",
+        // a cheque's movement shows the cheque, its payee and its second description
+        "CH Emision de cheque 000123 Proveedor Uno Pago de luz", "Total por Rango", "M4", "Total por Rango",
+        "Total por Cuenta", "BANCO: B2: Banco Dos", "En el otro banco", "Total por Cuenta"},
+       {"NOVIEMBRE", "Ahorro uno", "2.50"},
+       {{"Total por Rango", 4}, {"Total por Cuenta", 2}}},
+      {"dates in one range, with the summary",
+       [](auto& o) { o.summary = true; },
+       // the summary's caption stands on the total's row
+       {"BANCO: B1", "M1", "M4", "Resumen por Concepto", "Total por Cuenta", "DP", "Deposito", "110.00", "ND",
+        "30.00"},
+       {"Rango de Fecha", "Total por Rango"},
+       {}},
+      {"movement order", [](auto& o) { o.order = MovementOrder::Movement; },
+       {"Orden de detalle por : movimiento", "M1", "M2", "M3", "M4", "Total por Cuenta"}, {"T.C."}, {}},
+      {"concept order, two concepts chosen",
+       [](auto& o) {
+         o.order = MovementOrder::Concept;
+         o.concepts = {"DP", "ND"};
+         o.summary = true;
+       },
+       {"Orden de detalle por : concepto", "DEP-1", "DEP-2", "Comision", "Total por Cuenta"},
+       {"Proveedor Uno", "Resumen por Concepto"},
+       {}},
+      {"concept subtotals",
+       [](auto& o) {
+         o.order = MovementOrder::Concept;
+         o.subtotal = true;
+       },
+       {"(Totalizado)", "Concepto :DP --- Deposito", "DEP-1", "DEP-2", "Total por Concepto",
+        "Concepto :ND --- Nota de debito", "Comision", "Total por Concepto", "Concepto :CH", "Total por Cuenta"},
+       {},
+       {{"Total por Concepto", 4}}},
+      {"accounting lines", [](auto& o) { o.accounting = true; }, {"Cuenta", "Descrip", "M1", "4-01", "Ingresos"}, {}, {}},
+      {"no account marked", [](auto& o) { o.accounts.clear(); }, {}, {"Total por", "M1"}, {}},
+      {"pending movements with their lines",
+       [](auto& o) {
+         o.pending = true;
+         o.accounting = true;
+       },
+       {"Reporte de Movimientos Pendientes", "Banco :B1", "#Cuenta : C1", "P1", "DPDeposito", "4-01", "70.00",
+        "Total por Cuenta"},
+       {"M1", "Saldo"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bankbook::MovementReportOptions o = december();
+    c.set(o);
+    const std::string text = printed(o);
+    std::size_t at = 0;
+    for (const std::string& e : c.in_order) {
+      SCOPED_TRACE(e);
+      const std::size_t found = text.find(e, at);
+      ASSERT_NE(found, std::string::npos) << text;
+      at = found + e.size();
+    }
+    for (const std::string& e : c.absent) EXPECT_EQ(text.find(e), std::string::npos) << e << "\n" << text;
+    for (const auto& [part, count] : c.counts) EXPECT_EQ(count_of(text, part), count) << part << "\n" << text;
+  }
+  // A company that keeps two currencies shows each movement's second rate.
+  {
+    data::ScopedTable companies(USE(nullptr, "NEGOCIOS"));
+    companies->table().go_to(company_);
+    const data::RecordLock lock(companies);
+    companies->table().put("DOBLE_MON", n(1));
+  }
+  EXPECT_EQ(count_of(printed(december()), "2.50"), 5u);
+}
+
+}  // namespace
