@@ -31,7 +31,7 @@ std::size_t count_of(const std::string& text, const std::string& part) {
   return count;
 }
 
-TEST(MovementReportRangesTest, EveryDayFallsInOneRange) {
+TEST(MovementReportsRangesTest, EveryDayFallsInOneRange) {
   const struct {
     const char* name;
     int from, to, days;
@@ -51,7 +51,7 @@ TEST(MovementReportRangesTest, EveryDayFallsInOneRange) {
   }
 }
 
-class MovementReportTest : public printtest::FrameTest {
+class MovementReportsTest : public printtest::FrameTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(printtest::FrameTest::SetUp());
@@ -140,7 +140,7 @@ class MovementReportTest : public printtest::FrameTest {
   std::uint32_t company_ = 0;
 };
 
-TEST_F(MovementReportTest, EachListingPrintsItsGroupsTotalsAndRows) {
+TEST_F(MovementReportsTest, EachListingPrintsItsGroupsTotalsAndRows) {
   using bankbook::MovementOrder;
   const std::string d1 = xb::dtoc(day(1)), d10 = xb::dtoc(day(10)), d31 = xb::dtoc(day(31));
   struct Case {
