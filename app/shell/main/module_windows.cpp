@@ -6,6 +6,7 @@
 
 #include "app/bankbook/balance_report_windows.h"
 #include "app/bankbook/movement_form.h"
+#include "app/bankbook/movement_report_windows.h"
 #include "app/cheques/cheque_entry.h"
 #include "app/masters/bank_tree.h"
 #include "app/masters/cheque_forms.h"
@@ -46,6 +47,8 @@ void wire_module_windows() {
       {"LIB_BAN", opener(bankbook::open_LIB_BAN)},
       {"R_DI_CAM", opener(bankbook::open_R_DI_CAM)},
       {"R_SAL_BA", opener(bankbook::open_R_SAL_BA)},
+      {"REP_LIB1", opener(bankbook::open_REP_LIB1)},
+      {"REP_LIB2", opener(bankbook::open_REP_LIB2)},
   };
   for (const auto& [action, open] : windows) wired.push_back(std::make_unique<shell::OpenerScope>(action, open));
 }

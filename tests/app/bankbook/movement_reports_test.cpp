@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/bankbook/movement_report_windows.h"
+#include "app/masters/master_tree.h"
 #include "core/data/locks.h"
 #include "core/data/session.h"
 #include "core/data/tables.h"
@@ -222,6 +224,56 @@ TEST_F(MovementReportsTest, EachListingPrintsItsGroupsTotalsAndRows) {
     companies->table().put("DOBLE_MON", n(1));
   }
   EXPECT_EQ(count_of(printed(december()), "2.50"), 5u);
+}
+
+// The window: the accounts marked in the tree, the order's rules, "Aceptar" through the printer
+// dialog.
+TEST_F(MovementReportsTest, TheWindowRunsTheReportOfTheMarkedAccounts) {
+  using W = bankbook::MovementReportWindow;
+  bankbook::REP_LIB1* w = bankbook::open_REP_LIB1(frame_.hwnd, kCompany);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->concept_codes, (std::vector<std::string>{"CH", "DP", "ND"}));
+  bankbook::MovementReportOptions o = w->options();
+  EXPECT_TRUE(o.accounts.empty()) << "nothing marked at first";
+  EXPECT_EQ(o.concepts.size(), 3u) << "every concept chosen at first";
+  EXPECT_EQ(o.order, bankbook::MovementOrder::Date);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(w->hwnd, W::kSubtotal)));
+  // Marks on the accounts of the first bank.
+  const auto banks = w->tree().GetRoot()->Children();
+  ASSERT_EQ(banks.size(), 2u);
+  for (const auto& bank : banks)
+    if (masters::code_of(bank) == "B1")
+      for (const auto& account : bank->Children()) account->TreeItem()._Marked(true);
+  // "Concepto" empties and disables "Días:" and offers "Subtotalizar".
+  SetDlgItemTextA(w->hwnd, W::kDays, "10");
+  CheckRadioButton(w->hwnd, W::kByDate, W::kByConcept, W::kByConcept);
+  SendMessageA(w->hwnd, WM_COMMAND, MAKEWPARAM(W::kByConcept, BN_CLICKED), LPARAM(GetDlgItem(w->hwnd, W::kByConcept)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(w->hwnd, W::kDays)));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(w->hwnd, W::kSubtotal)));
+  SetDlgItemTextA(w->hwnd, W::kStart, xb::dtoc(day(1)).c_str());
+  SetDlgItemTextA(w->hwnd, W::kEnd, xb::dtoc(day(31)).c_str());
+  o = w->options();
+  // in the tree's order: by description
+  EXPECT_EQ(o.accounts, (std::vector<std::pair<std::string, std::string>>{{"B1", "C2"}, {"B1", "C1"}}));
+  EXPECT_EQ(o.days, 0);
+  EXPECT_EQ(o.order, bankbook::MovementOrder::Concept);
+  const auto before = testsupport::printed_files();
+  {
+    printtest::DialogHand hand("Impresoras", [](HWND dlg) {
+      printtest::choose_printer(dlg, "PDF");
+      printtest::press(dlg, IDOK);
+    });
+    SendMessageA(w->hwnd, WM_COMMAND, MAKEWPARAM(W::kAccept, BN_CLICKED), LPARAM(GetDlgItem(w->hwnd, W::kAccept)));
+    EXPECT_TRUE(hand.acted);
+  }
+  const auto pdf = testsupport::wait_for_printed(before);
+  ASSERT_FALSE(pdf.empty()) << "nothing printed";
+  const std::string text = testsupport::pdf_text(pdf);
+  EXPECT_NE(text.find("Orden de detalle por : concepto"), std::string::npos) << text;
+  EXPECT_NE(text.find("Primer deposito"), std::string::npos) << text;
+  EXPECT_EQ(text.find("En el otro banco"), std::string::npos) << "the second bank was not marked";
+  EXPECT_TRUE(IsWindow(w->hwnd)) << "the window stays open";
+  SendMessageA(w->hwnd, WM_CLOSE, 0, 0);
 }
 
 }  // namespace
