@@ -1,5 +1,6 @@
 #include "app/bankbook/balance_report_windows.h"
 
+#include "app/masters/edit_dialog.h"
 #include "core/data/company.h"
 #include "core/data/date_time.h"
 #include "core/data/key_prefix.h"
@@ -19,13 +20,7 @@ namespace {
 
 constexpr const char* kRatePicture = "99,999.999";
 
-std::string item_text(HWND dialog, int id) {
-  char buffer[256] = {};
-  GetDlgItemTextA(dialog, id, buffer, sizeof buffer);
-  return buffer;
-}
-
-xb::Date date_of(HWND dialog, int id) { return xb::ctod(xb::alltrim(item_text(dialog, id))); }
+xb::Date date_of(HWND dialog, int id) { return xb::ctod(xb::alltrim(masters::item_text(dialog, id))); }
 
 // The company's currencies into the combo, the first chosen; their codes in combo order.
 std::vector<std::string> fill_currencies(HWND combo, const TableRef& currencies, const std::string& company) {

@@ -1,6 +1,7 @@
 #include "app/bankbook/movement_report_windows.h"
 
 #include "app/masters/bank_nodes.h"
+#include "app/masters/edit_dialog.h"
 #include "core/data/company.h"
 #include "core/data/date_time.h"
 #include "core/data/key_prefix.h"
@@ -15,12 +16,6 @@
 namespace bankbook {
 
 namespace {
-
-std::string item_text(HWND dialog, int id) {
-  char buffer[256] = {};
-  GetDlgItemTextA(dialog, id, buffer, sizeof buffer);
-  return buffer;
-}
 
 bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
@@ -88,8 +83,8 @@ MovementReportOptions MovementReportWindow::options() const {
   for (const ui::TreeNode& bank : tree_->GetRoot()->Children())
     for (const ui::TreeNode& account : bank->Children())
       if (account->TreeItem().Marked()) o.accounts.emplace_back(masters::code_of(bank), masters::code_of(account));
-  o.start = xb::ctod(xb::alltrim(item_text(hwnd, kStart)));
-  o.end = xb::ctod(xb::alltrim(item_text(hwnd, kEnd)));
+  o.start = xb::ctod(xb::alltrim(masters::item_text(hwnd, kStart)));
+  o.end = xb::ctod(xb::alltrim(masters::item_text(hwnd, kEnd)));
   o.days = int(ui::numeric_field_value(GetDlgItem(hwnd, kDays)));
   o.order = checked(hwnd, kByMovement) ? MovementOrder::Movement
             : checked(hwnd, kByConcept) ? MovementOrder::Concept
