@@ -56,7 +56,7 @@ const std::vector<std::string>& not_built_yet() {
       // bank book and reconciliation
       "LIB_PEN", "LIB_HIST", "DET_LIB", "CON_BANC", "CON_HIST",
       // reports
-      "REP_CHQ1", "REP_CHQ2", "P_FLUJO", "P_D_FLUJO",
+      "P_FLUJO", "P_D_FLUJO",
       // master data and cash flow
       "F_FLUJO", "B_FLUJO", "PR_FLUJO", "DEF_LIB",
   };
@@ -68,6 +68,7 @@ const std::vector<std::string>& module_window_actions() {
       "NEG_CAMB", "MONEDA", "T_CAMBIO", "MANT_SER", "CONCEPT5", "MANT_BAN", "DEF_MOV", "HECHOPOR",
       "FLUJOS", "D_GR_CUB", "D_GR_COB", "PROVEE", "MANT_B2", "CHEQUES1", "LIB_BAN",
       "R_DI_CAM", "R_SAL_BA", "REP_LIB1", "REP_LIB2",
+      "REP_CHQ1", "REP_CHQ2",
   };
   return names;
 }

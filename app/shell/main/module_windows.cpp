@@ -8,6 +8,7 @@
 #include "app/bankbook/movement_form.h"
 #include "app/bankbook/movement_report_windows.h"
 #include "app/cheques/cheque_entry.h"
+#include "app/cheques/cheque_report_windows.h"
 #include "app/masters/bank_tree.h"
 #include "app/masters/cheque_forms.h"
 #include "app/masters/code_master.h"
@@ -49,6 +50,8 @@ void wire_module_windows() {
       {"R_SAL_BA", opener(bankbook::open_R_SAL_BA)},
       {"REP_LIB1", opener(bankbook::open_REP_LIB1)},
       {"REP_LIB2", opener(bankbook::open_REP_LIB2)},
+      {"REP_CHQ1", opener(cheques::open_REP_CHQ1)},
+      {"REP_CHQ2", opener(cheques::open_REP_CHQ2)},
   };
   for (const auto& [action, open] : windows) wired.push_back(std::make_unique<shell::OpenerScope>(action, open));
 }
