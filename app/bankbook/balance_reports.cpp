@@ -5,6 +5,7 @@
 
 #include "app/bankbook/running_balance.h"
 #include "core/data/company.h"
+#include "core/data/fields.h"
 #include "core/data/key_prefix.h"
 #include "core/data/rates.h"
 #include "core/data/session.h"
@@ -23,8 +24,6 @@ constexpr const char* kAmount = "999,999,999.99";
 constexpr const char* kWideAmount = "999,999,999,999.99";
 constexpr const char* kSummaryAmount = "9,999,999,999.99";
 
-std::string text_of(const dbf::Table& t, const char* field) { return xb::rtrim(t.get(field).text_or("")); }
-double number_of(const dbf::Table& t, const char* field) { return t.get(field).number_or(0); }
 xb::Value v(const std::string& s) { return xb::Value(s); }
 xb::Value v(double d) { return xb::Value(d); }
 
@@ -61,13 +60,13 @@ double opening_balance(const TableRef& movements, const TableRef& concepts, std:
   const std::string prefix = data::company_key(company) + xb::padr(bank, 15) + xb::padr(account, 15);
   t.seek(xb::Value(prefix + xb::dtos(start)), true);
   if (data::key_starts_with(t, prefix)) {
-    const double effect = balance_effect(concept_type(concepts, text_of(t, "CONCEPTO")), number_of(t, "MONTO"));
-    return xb::round(number_of(t, "SALDO") - effect, 2);
+    const double effect = balance_effect(concept_type(concepts, data::trimmed_field_text(t, "CONCEPTO")), data::field_number(t, "MONTO"));
+    return xb::round(data::field_number(t, "SALDO") - effect, 2);
   }
   // None from the start on: the balance after the account's last movement.
   if (t.eof()) t.go_bottom(); else t.skip(-1);
   if (t.bof() || t.eof() || !data::key_starts_with(t, prefix)) return 0;
-  return number_of(t, "SALDO");
+  return data::field_number(t, "SALDO");
 }
 
 // --- exchange differential
@@ -85,24 +84,24 @@ std::vector<DifferentialAccount> differential_accounts(std::string_view company,
   std::vector<DifferentialAccount> list;
   dbf::Table& a = accounts->table();
   data::walk_key_prefix(a, data::company_key(company), [&] {
-    if (xb::alltrim(text_of(a, "MONEDA")) != xb::alltrim(o.currency)) return true;
+    if (xb::alltrim(data::trimmed_field_text(a, "MONEDA")) != xb::alltrim(o.currency)) return true;
     DifferentialAccount acc;
-    acc.bank = text_of(a, "BANCO");
-    acc.account = text_of(a, "CUENTA");
-    acc.description = text_of(a, "DESCRIP");
+    acc.bank = data::trimmed_field_text(a, "BANCO");
+    acc.account = data::trimmed_field_text(a, "CUENTA");
+    acc.description = data::trimmed_field_text(a, "DESCRIP");
     if (banks->table().seek(xb::Value(data::company_key(company) + xb::padr(acc.bank, 15))))
-      acc.bank_name = text_of(banks->table(), "NOMBRE");
+      acc.bank_name = data::trimmed_field_text(banks->table(), "NOMBRE");
     acc.opening = opening_balance(movements, concepts, company, acc.bank, acc.account, o.start);
     acc.opening_adjustment = acc.opening * (o.t2 - o.t1);
     dbf::Table& m = movements->table();
     walk_movements(m, company, acc.bank, acc.account, o.start, o.end, [&] {
       DifferentialMovement mv;
-      mv.number = text_of(m, "MOVIMIENTO");
+      mv.number = data::trimmed_field_text(m, "MOVIMIENTO");
       mv.date = m.get("FECHA").date_or({});
-      mv.amount = number_of(m, "MONTO");
-      mv.deposit = concept_type(concepts, text_of(m, "CONCEPTO")) == kDeposit;
+      mv.amount = data::field_number(m, "MONTO");
+      mv.deposit = concept_type(concepts, data::trimmed_field_text(m, "CONCEPTO")) == kDeposit;
       // A negative stored rate stands for its reciprocal.
-      mv.rate = data::effective_rate(number_of(m, "CAMBIO"));
+      mv.rate = data::effective_rate(data::field_number(m, "CAMBIO"));
       mv.adjustment = mv.amount * (o.t2 - mv.rate);
       const double converted = mv.amount * mv.rate;
       if (mv.deposit) {
@@ -283,7 +282,7 @@ std::vector<std::pair<std::string, std::string>> balance_columns(std::string_vie
   std::vector<std::pair<std::string, std::string>> columns;
   dbf::Table& g = groups->table();
   data::walk_key_prefix(g, data::company_key(company), [&] {
-    columns.emplace_back(text_of(g, "CODIGO"), text_of(g, "ABREVIA"));
+    columns.emplace_back(data::trimmed_field_text(g, "CODIGO"), data::trimmed_field_text(g, "ABREVIA"));
     return columns.size() < kBalanceColumns;
   });
   return columns;
@@ -303,31 +302,31 @@ std::vector<BalanceGroup> bank_balances(std::string_view company, const BalanceO
     BalanceGroup group;
     group.code = code;
     if (groups->table().seek(xb::Value(key + xb::padr(code, 4))))
-      group.description = text_of(groups->table(), "DESCRIP");
+      group.description = data::trimmed_field_text(groups->table(), "DESCRIP");
     dbf::Table& a = accounts->table();
     data::walk_key_prefix(a, key + xb::padr(code, 4), [&] {
       BalanceAccount acc;
-      acc.bank = text_of(a, "BANCO");
-      acc.account = text_of(a, "CUENTA");
-      acc.description = text_of(a, "DESCRIP");
+      acc.bank = data::trimmed_field_text(a, "BANCO");
+      acc.account = data::trimmed_field_text(a, "CUENTA");
+      acc.description = data::trimmed_field_text(a, "DESCRIP");
       acc.columns.assign(columns.size(), 0);
-      acc.rate = CAMBIO_SPEC(company, rates, o.currency, text_of(a, "MONEDA"), o.end);
+      acc.rate = CAMBIO_SPEC(company, rates, o.currency, data::trimmed_field_text(a, "MONEDA"), o.end);
       acc.opening = opening_balance(movements, concepts, company, acc.bank, acc.account, o.start) * acc.rate;
       dbf::Table& m = movements->table();
       walk_movements(m, company, acc.bank, acc.account, o.start, o.end, [&] {
-        const std::string concept_code = text_of(m, "CONCEPTO");
-        const double amount = number_of(m, "MONTO") * acc.rate;
+        const std::string concept_code = data::trimmed_field_text(m, "CONCEPTO");
+        const double amount = data::field_number(m, "MONTO") * acc.rate;
         const bool deposit = concept_type(concepts, concept_code) == kDeposit;
         (deposit ? acc.deposits : acc.withdrawals) += amount;
         // concept_type left CONCEPT5 on the concept: its group picks the column.
-        const std::string group_code = concepts->table().found() ? text_of(concepts->table(), "COD_GR_COB") : "";
+        const std::string group_code = concepts->table().found() ? data::trimmed_field_text(concepts->table(), "COD_GR_COB") : "";
         for (std::size_t i = 0; i < columns.size(); ++i)
           if (!group_code.empty() && columns[i].first == group_code) acc.columns[i] += deposit ? -amount : amount;
       });
       // The cheques not delivered: a void cheque is awaiting nothing.
       dbf::Table& c = cheques->table();
       data::walk_key_prefix(c, key + xb::padr(acc.bank, 15) + xb::padr(acc.account, 15) + "0 ", [&] {
-        acc.undelivered += number_of(c, "MONTO") * acc.rate;
+        acc.undelivered += data::field_number(c, "MONTO") * acc.rate;
         return true;
       });
       group.accounts.push_back(std::move(acc));

@@ -15,12 +15,6 @@
 
 namespace bankbook {
 
-namespace {
-
-bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-
-}  // namespace
-
 MovementReportWindow::MovementReportWindow(std::string company, bool pending)
     : company_(std::move(company)), pending_(pending) {}
 MovementReportWindow::~MovementReportWindow() = default;
@@ -29,13 +23,8 @@ void MovementReportWindow::BindControls() {
   tree_ = std::make_unique<ui::TREEVIEW>(this, kTree);
   Add(tree_.get());
   tree_->_TREE_NAME("Entida");
-  masters::show_node_codes(*tree_);
-  tree_->MULTIPLE = true;
-  tree_->ONLY_LEAFS = true;
-  // From the first of this month to today.
-  const xb::YearMonthDay today = xb::split_date(XDATE());
-  SetDlgItemTextA(hwnd, kStart, xb::dtoc(xb::make_date(today.year, today.month, 1)).c_str());
-  SetDlgItemTextA(hwnd, kEnd, xb::dtoc(XDATE()).c_str());
+  masters::mark_accounts_only(*tree_);
+  masters::show_month_to_date(hwnd, kStart, kEnd);
   for (int id : {kStart, kEnd}) SPECIAL_PROC(GetDlgItem(hwnd, id));
   ONLYNUMBER(GetDlgItem(hwnd, kDays), "9999");
   // Every concept of the company, all chosen.
@@ -80,18 +69,16 @@ std::optional<LRESULT> MovementReportWindow::HandleMessage(UINT msg, WPARAM w, L
 MovementReportOptions MovementReportWindow::options() const {
   MovementReportOptions o;
   o.pending = pending_;
-  for (const ui::TreeNode& bank : tree_->GetRoot()->Children())
-    for (const ui::TreeNode& account : bank->Children())
-      if (account->TreeItem().Marked()) o.accounts.emplace_back(masters::code_of(bank), masters::code_of(account));
+  o.accounts = masters::marked_accounts(*tree_);
   o.start = xb::ctod(xb::alltrim(masters::item_text(hwnd, kStart)));
   o.end = xb::ctod(xb::alltrim(masters::item_text(hwnd, kEnd)));
   o.days = int(ui::numeric_field_value(GetDlgItem(hwnd, kDays)));
-  o.order = checked(hwnd, kByMovement) ? MovementOrder::Movement
-            : checked(hwnd, kByConcept) ? MovementOrder::Concept
+  o.order = masters::item_checked(hwnd, kByMovement) ? MovementOrder::Movement
+            : masters::item_checked(hwnd, kByConcept) ? MovementOrder::Concept
                                         : MovementOrder::Date;
-  o.subtotal = o.order == MovementOrder::Concept && checked(hwnd, kSubtotal);
-  o.accounting = checked(hwnd, kAccounting);
-  o.summary = checked(hwnd, kSummary);
+  o.subtotal = o.order == MovementOrder::Concept && masters::item_checked(hwnd, kSubtotal);
+  o.accounting = masters::item_checked(hwnd, kAccounting);
+  o.summary = masters::item_checked(hwnd, kSummary);
   const HWND list = GetDlgItem(hwnd, kConcepts);
   for (std::size_t i = 0; i < concept_codes.size(); ++i)
     if (SendMessageA(list, LB_GETSEL, WPARAM(i), 0) > 0) o.concepts.push_back(concept_codes[i]);

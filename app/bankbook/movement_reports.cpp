@@ -6,6 +6,7 @@
 
 #include "app/bankbook/running_balance.h"
 #include "core/data/company.h"
+#include "core/data/fields.h"
 #include "core/data/key_prefix.h"
 #include "core/data/session.h"
 #include "core/data/tables.h"
@@ -21,8 +22,6 @@ using prn::PrinterFunction;
 
 xb::Value v(const std::string& s) { return xb::Value(s); }
 xb::Value v(double d) { return xb::Value(d); }
-std::string text_of(const dbf::Table& t, const char* field) { return xb::rtrim(t.get(field).text_or("")); }
-double number_of(const dbf::Table& t, const char* field) { return t.get(field).number_or(0); }
 std::string left(const std::string& s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
 
 // Where the columns of a layout stand.
@@ -61,7 +60,7 @@ class Report {
     for (const std::string& bank : banks) {
       bank_ = bank;
       bank_name_.clear();
-      if (banks_->table().seek(xb::Value(company_ + xb::padr(bank, 15)))) bank_name_ = text_of(banks_->table(), "NOMBRE");
+      if (banks_->table().seek(xb::Value(company_ + xb::padr(bank, 15)))) bank_name_ = data::trimmed_field_text(banks_->table(), "NOMBRE");
       bank_printed_ = false;
       first_account_of_bank_ = true;
       for (const auto& [b, account] : o_.accounts) {
@@ -82,7 +81,7 @@ class Report {
   void account_run(const std::string& account) {
     account_ = account;
     account_description_.clear();
-    if (accounts_->table().seek(xb::Value(prefix()))) account_description_ = text_of(accounts_->table(), "DESCRIP");
+    if (accounts_->table().seek(xb::Value(prefix()))) account_description_ = data::trimmed_field_text(accounts_->table(), "DESCRIP");
     account_w_ = account_d_ = 0;
     account_printed_ = false;
     summary_.clear();
@@ -112,7 +111,7 @@ class Report {
           Group g;
           g.concept_code = code;
           if (concepts_->table().seek(xb::Value(company_ + xb::padr(code, 2))))
-            g.concept_name = text_of(concepts_->table(), "DESCRIP");
+            g.concept_name = data::trimmed_field_text(concepts_->table(), "DESCRIP");
           const std::string concept_prefix = prefix() + xb::padr(code, 2);
           walk_group(g, by_concept(), concept_prefix + xb::dtos(o_.start), concept_prefix, o_.start, o_.end);
           group_total("Total por Concepto", true);
@@ -153,10 +152,10 @@ class Report {
 
   void movement_row(const std::string& code) {
     dbf::Table& t = movements_->table();
-    const double amount = number_of(t, "MONTO");
+    const double amount = data::field_number(t, "MONTO");
     const bool deposit = concept_type(concepts_, code) == kDeposit;
     const std::string concept_text = concept_of(code);
-    const std::string number = text_of(t, "MOVIMIENTO");
+    const std::string number = data::trimmed_field_text(t, "MOVIMIENTO");
     const xb::Date date = t.get("FECHA").date_or({});
     if (!group_printed_) start_group();
     p_.LETRAPP();
@@ -165,12 +164,12 @@ class Report {
     p_.PRINTOUT(row, 10, v(number));
     p_.PRINTOUT(row, 26, v(o_.pending && o_.accounting ? left(concept_text, 59) : concept_text));
     if (!o_.pending && !o_.accounting) {
-      p_.PRINTOUT(row, 95, v(number_of(t, "CAMBIO")), "99,999.99");
-      if (double_currency_) p_.PRINTOUT(row, 105, v(number_of(t, "CAMBIO2")), "99,999.99");
+      p_.PRINTOUT(row, 95, v(data::field_number(t, "CAMBIO")), "99,999.99");
+      if (double_currency_) p_.PRINTOUT(row, 105, v(data::field_number(t, "CAMBIO2")), "99,999.99");
     }
     p_.PRINTOUT(row, deposit ? layout_.deposit : layout_.withdrawal, v(amount), layout_.picture);
     // Pending movements have no running balance.
-    if (layout_.balance) p_.PRINTOUT(row, *layout_.balance, v(number_of(t, "SALDO")), layout_.picture);
+    if (layout_.balance) p_.PRINTOUT(row, *layout_.balance, v(data::field_number(t, "SALDO")), layout_.picture);
     (deposit ? group_d_ : group_w_) += amount;
     (deposit ? account_d_ : account_w_) += amount;
     summary_.push_back({code, amount});
@@ -187,14 +186,14 @@ class Report {
     data::walk_key_prefix(d, prefix() + xb::padr(number, 15), [&] {
       const double at = first ? row : p_.PRow + 1;
       first = false;
-      const std::string account = text_of(d, "CUENTA_CON");
+      const std::string account = data::trimmed_field_text(d, "CUENTA_CON");
       std::string name;
-      if (ledger_->table().seek(xb::Value(company_ + xb::padr(account, 15)))) name = text_of(ledger_->table(), "DESCRIP");
+      if (ledger_->table().seek(xb::Value(company_ + xb::padr(account, 15)))) name = data::trimmed_field_text(ledger_->table(), "DESCRIP");
       p_.LETRAPP();
       p_.PRINTOUT(at, 132, v(account));
       p_.PRINTOUT(at, 148, v(p_.CUT(name, 28)));
-      p_.PRINTOUT(at, 177, v(number_of(d, "CREDITO")), layout_.picture);
-      p_.PRINTOUT(at, 192, v(number_of(d, "DEBITO")), layout_.picture);
+      p_.PRINTOUT(at, 177, v(data::field_number(d, "CREDITO")), layout_.picture);
+      p_.PRINTOUT(at, 192, v(data::field_number(d, "DEBITO")), layout_.picture);
       next_page();
       return p_.CANPRINT();
     });
@@ -206,16 +205,16 @@ class Report {
     dbf::Table& t = movements_->table();
     std::string description;
     if (concepts_->table().seek(xb::Value(company_ + xb::padr(code, 2))))
-      description = text_of(concepts_->table(), "DESCRIP");
-    const std::string cheque = text_of(t, "CHEQUE");
+      description = data::trimmed_field_text(concepts_->table(), "DESCRIP");
+    const std::string cheque = data::trimmed_field_text(t, "CHEQUE");
     const bool has_cheque = !xb::alltrim(cheque).empty() && cheques_->table().seek(xb::Value(prefix() + xb::padr(cheque, 15)));
     const std::string sep = o_.pending ? "" : " ";
     std::string text = code + sep + left(description, o_.pending ? 25 : 20);
     if (has_cheque) {
-      text += sep + xb::alltrim(cheque) + sep + xb::alltrim(left(text_of(cheques_->table(), "NOM_PROVEE"), 30));
-      if (!o_.pending) text += " " + left(text_of(t, "DESCRIP2"), 30);
+      text += sep + xb::alltrim(cheque) + sep + xb::alltrim(left(data::trimmed_field_text(cheques_->table(), "NOM_PROVEE"), 30));
+      if (!o_.pending) text += " " + left(data::trimmed_field_text(t, "DESCRIP2"), 30);
     } else {
-      text += sep + xb::alltrim(text_of(t, "DOCUMENTO")) + sep + left(text_of(t, "DESCRIP"), o_.pending ? 40 : 45);
+      text += sep + xb::alltrim(data::trimmed_field_text(t, "DOCUMENTO")) + sep + left(data::trimmed_field_text(t, "DESCRIP"), o_.pending ? 40 : 45);
     }
     return xb::alltrim(text);
   }
@@ -356,7 +355,7 @@ class Report {
         first = false;
       }
       std::string name;
-      if (concepts_->table().seek(xb::Value(company_ + xb::padr(code, 2)))) name = text_of(concepts_->table(), "DESCRIP");
+      if (concepts_->table().seek(xb::Value(company_ + xb::padr(code, 2)))) name = data::trimmed_field_text(concepts_->table(), "DESCRIP");
       p_.LETRAPP();
       const double row = p_.PRow + 1;
       p_.PRINTOUT(row, 0, v(code));
@@ -425,8 +424,8 @@ bool print_movement_report(PrinterFunction& p, std::string_view company, const M
   {
     data::ScopedTable companies(USE(nullptr, "NEGOCIOS", "NEGOCIOS"));
     if (companies->Seek(xb::Value(data::company_key(company)))) {
-      description = text_of(companies->table(), "DESCRIP");
-      double_currency = number_of(companies->table(), "DOBLE_MON") == 1;
+      description = data::trimmed_field_text(companies->table(), "DESCRIP");
+      double_currency = data::field_number(companies->table(), "DOBLE_MON") == 1;
     }
   }
   p.ORIENTACION(o.accounting ? 2 : 1);

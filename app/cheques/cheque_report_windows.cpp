@@ -17,7 +17,6 @@ namespace cheques {
 
 namespace {
 
-bool checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
 void enable(HWND dialog, std::initializer_list<int> ids, bool on) {
   for (int id : ids) EnableWindow(GetDlgItem(dialog, id), on);
@@ -32,12 +31,8 @@ ChequeReportWindow::~ChequeReportWindow() = default;
 void ChequeReportWindow::BindControls() {
   tree_ = std::make_unique<ui::TREEVIEW>(this, kTree);
   Add(tree_.get());
-  masters::show_node_codes(*tree_);
-  tree_->MULTIPLE = true;
-  tree_->ONLY_LEAFS = true;
-  const xb::YearMonthDay today = xb::split_date(XDATE());
-  SetDlgItemTextA(hwnd, kStart, xb::dtoc(xb::make_date(today.year, today.month, 1)).c_str());
-  SetDlgItemTextA(hwnd, kEnd, xb::dtoc(XDATE()).c_str());
+  masters::mark_accounts_only(*tree_);
+  masters::show_month_to_date(hwnd, kStart, kEnd);
   for (int id : {kStart, kEnd}) SPECIAL_PROC(GetDlgItem(hwnd, id));
   ONLYNUMBER(GetDlgItem(hwnd, kDays), "9999");
   // The company's suppliers by name (the list sorts), each keeping its code; all chosen.
@@ -100,9 +95,7 @@ std::optional<LRESULT> ChequeReportWindow::HandleMessage(UINT msg, WPARAM w, LPA
 ChequeReportOptions ChequeReportWindow::options() const {
   ChequeReportOptions o;
   o.pending = pending_;
-  for (const ui::TreeNode& bank : tree_->GetRoot()->Children())
-    for (const ui::TreeNode& account : bank->Children())
-      if (account->TreeItem().Marked()) o.accounts.emplace_back(masters::code_of(bank), masters::code_of(account));
+  o.accounts = masters::marked_accounts(*tree_);
   const HWND list = GetDlgItem(hwnd, kSuppliers);
   const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
   for (LRESULT i = 0; i < count; ++i)
@@ -111,15 +104,15 @@ ChequeReportOptions ChequeReportWindow::options() const {
   o.start = xb::ctod(xb::alltrim(masters::item_text(hwnd, kStart)));
   o.end = xb::ctod(xb::alltrim(masters::item_text(hwnd, kEnd)));
   o.days = int(ui::numeric_field_value(GetDlgItem(hwnd, kDays)));
-  o.grouping = checked(hwnd, kBySupplier) ? ChequeGrouping::Supplier : ChequeGrouping::Account;
-  o.order = checked(hwnd, kByNumber) ? ChequeOrder::Number
-            : checked(hwnd, kBySupplierOrder) ? ChequeOrder::Supplier
+  o.grouping = masters::item_checked(hwnd, kBySupplier) ? ChequeGrouping::Supplier : ChequeGrouping::Account;
+  o.order = masters::item_checked(hwnd, kByNumber) ? ChequeOrder::Number
+            : masters::item_checked(hwnd, kBySupplierOrder) ? ChequeOrder::Supplier
                                               : ChequeOrder::Date;
-  o.detail_by_code = checked(hwnd, kDetailByCode);
-  o.group_by_code = checked(hwnd, kGroupByCode);
-  o.subtotal = o.order == ChequeOrder::Supplier && checked(hwnd, kSubtotal);
-  o.accounting = checked(hwnd, kAccounting);
-  o.include_void = !pending_ && checked(hwnd, kIncludeVoid);
+  o.detail_by_code = masters::item_checked(hwnd, kDetailByCode);
+  o.group_by_code = masters::item_checked(hwnd, kGroupByCode);
+  o.subtotal = o.order == ChequeOrder::Supplier && masters::item_checked(hwnd, kSubtotal);
+  o.accounting = masters::item_checked(hwnd, kAccounting);
+  o.include_void = !pending_ && masters::item_checked(hwnd, kIncludeVoid);
   return o;
 }
 

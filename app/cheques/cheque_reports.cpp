@@ -7,6 +7,7 @@
 
 #include "app/bankbook/movement_reports.h"
 #include "core/data/company.h"
+#include "core/data/fields.h"
 #include "core/data/key_prefix.h"
 #include "core/data/session.h"
 #include "core/data/tables.h"
@@ -22,8 +23,6 @@ using prn::PrinterFunction;
 
 xb::Value v(const std::string& s) { return xb::Value(s); }
 xb::Value v(double d) { return xb::Value(d); }
-std::string text_of(const dbf::Table& t, const char* field) { return xb::rtrim(t.get(field).text_or("")); }
-double number_of(const dbf::Table& t, const char* field) { return t.get(field).number_or(0); }
 
 // A cheque as the listings sort it.
 struct Row {
@@ -91,18 +90,18 @@ class Report {
       if (date > o_.end) break;
       if (date < o_.start) continue;
       Row r;
-      r.bank = text_of(t, "BANCO");
-      r.account = text_of(t, "CUENTA");
+      r.bank = data::trimmed_field_text(t, "BANCO");
+      r.account = data::trimmed_field_text(t, "CUENTA");
       if (std::find(o_.accounts.begin(), o_.accounts.end(), std::pair{r.bank, r.account}) == o_.accounts.end()) continue;
-      r.supplier = text_of(t, "PROVEEDOR");
+      r.supplier = data::trimmed_field_text(t, "PROVEEDOR");
       if (std::find(o_.suppliers.begin(), o_.suppliers.end(), r.supplier) == o_.suppliers.end()) continue;
-      r.nulo = !o_.pending && text_of(t, "NULO") == "N";
+      r.nulo = !o_.pending && data::trimmed_field_text(t, "NULO") == "N";
       if (r.nulo && !o_.include_void) continue;
-      r.cheque = text_of(t, "CHEQUE");
-      r.hora = text_of(t, "HORA");
-      r.payee = text_of(t, "NOM_PROVEE");
+      r.cheque = data::trimmed_field_text(t, "CHEQUE");
+      r.hora = data::trimmed_field_text(t, "HORA");
+      r.payee = data::trimmed_field_text(t, "NOM_PROVEE");
       r.date = date;
-      r.amount = number_of(t, "MONTO");
+      r.amount = data::field_number(t, "MONTO");
       r.recno = t.recno();
       rows_.push_back(std::move(r));
     }
@@ -112,7 +111,7 @@ class Report {
     data::ScopedTable suppliers(USE(nullptr, "PROVEE", "PROVEE1"));
     for (const std::string& code : o_.suppliers)
       if (suppliers->table().seek(xb::Value(company_ + xb::padr(code, 15))))
-        suppliers_.push_back({code, text_of(suppliers->table(), "NOMBRE")});
+        suppliers_.push_back({code, data::trimmed_field_text(suppliers->table(), "NOMBRE")});
     const bool by_code = o_.grouping == ChequeGrouping::Supplier ? o_.group_by_code : o_.detail_by_code;
     std::stable_sort(suppliers_.begin(), suppliers_.end(), [&](const Supplier& a, const Supplier& b) {
       return by_code ? a.code < b.code : std::tie(a.name, a.code) < std::tie(b.name, b.code);
@@ -122,7 +121,7 @@ class Report {
   void set_bank(const std::string& bank) {
     bank_ = bank;
     bank_name_.clear();
-    if (banks_table_->table().seek(xb::Value(company_ + xb::padr(bank, 15)))) bank_name_ = text_of(banks_table_->table(), "NOMBRE");
+    if (banks_table_->table().seek(xb::Value(company_ + xb::padr(bank, 15)))) bank_name_ = data::trimmed_field_text(banks_table_->table(), "NOMBRE");
     if (o_.grouping == ChequeGrouping::Account) first_block_of_outer_ = true;
   }
 
@@ -132,7 +131,7 @@ class Report {
       account_ = account;
       account_description_.clear();
       if (accounts_->table().seek(xb::Value(company_ + xb::padr(bank_, 15) + xb::padr(account, 15))))
-        account_description_ = text_of(accounts_->table(), "DESCRIP");
+        account_description_ = data::trimmed_field_text(accounts_->table(), "DESCRIP");
       each();
       if (!p_.CANPRINT()) return;
     }
@@ -262,19 +261,19 @@ class Report {
     data::walk_key_prefix(d, company_ + xb::padr(r.bank, 15) + xb::padr(r.account, 15) + xb::padr(r.cheque, 15), [&] {
       const double at = first ? row : p_.PRow + 1;
       first = false;
-      const std::string account = text_of(d, "CUENTA_CON");
+      const std::string account = data::trimmed_field_text(d, "CUENTA_CON");
       p_.LETRAPP();
       p_.PRINTOUT(at, 82, v(account));
       if (o_.pending) {
-        p_.PRINTOUT(at, 98, v(p_.CUT(text_of(d, "DESCRIP"), 30)));
-        p_.PRINTOUT(at, 128, v(number_of(d, "CREDITO")), "999,999,999.99");
-        p_.PRINTOUT(at, 145, v(number_of(d, "DEBITO")), "999,999,999.99");
+        p_.PRINTOUT(at, 98, v(p_.CUT(data::trimmed_field_text(d, "DESCRIP"), 30)));
+        p_.PRINTOUT(at, 128, v(data::field_number(d, "CREDITO")), "999,999,999.99");
+        p_.PRINTOUT(at, 145, v(data::field_number(d, "DEBITO")), "999,999,999.99");
       } else {
         std::string name;
-        if (ledger_->table().seek(xb::Value(company_ + xb::padr(account, 15)))) name = text_of(ledger_->table(), "DESCRIP");
+        if (ledger_->table().seek(xb::Value(company_ + xb::padr(account, 15)))) name = data::trimmed_field_text(ledger_->table(), "DESCRIP");
         p_.PRINTOUT(at, 98, v(p_.CUT(name, 28)));
-        p_.PRINTOUT(at, 128, v(sign * number_of(d, "DEBITO")), "9999,999,999.99");
-        p_.PRINTOUT(at, 145, v(sign * number_of(d, "CREDITO")), "9999,999,999.99");
+        p_.PRINTOUT(at, 128, v(sign * data::field_number(d, "DEBITO")), "9999,999,999.99");
+        p_.PRINTOUT(at, 145, v(sign * data::field_number(d, "CREDITO")), "9999,999,999.99");
       }
       next_page();
       return p_.CANPRINT();
@@ -447,7 +446,7 @@ bool print_cheque_report(PrinterFunction& p, std::string_view company, const Che
   std::string description;
   {
     data::ScopedTable companies(USE(nullptr, "NEGOCIOS", "NEGOCIOS"));
-    if (companies->Seek(xb::Value(data::company_key(company)))) description = text_of(companies->table(), "DESCRIP");
+    if (companies->Seek(xb::Value(data::company_key(company)))) description = data::trimmed_field_text(companies->table(), "DESCRIP");
   }
   p._TITLE1(o.pending ? "Reporte de Cheques Pend." : "Reporte de Cheques Emitidos.");
   if (!p.START_DOC(o.pending ? "Reporte de Cheques Pendientes." : "RePorte de Cheques Emitidos")) return false;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/masters/master_tree.h"
 #include "core/ui/tree/tree_view.h"
@@ -16,6 +18,10 @@ void load_bank_nodes(ui::TREEVIEW& tree, const std::string& company, const std::
                      const std::string& skip_account = "");
 // The tree shows each node's code at its right, as the bank trees do.
 void show_node_codes(ui::TREEVIEW& tree);
+// The tree as the report windows use it: codes shown, several accounts marked, banks never.
+void mark_accounts_only(ui::TREEVIEW& tree);
+// The marked accounts as (bank, account), in the tree's order.
+std::vector<std::pair<std::string, std::string>> marked_accounts(ui::TREEVIEW& tree);
 // Which level a node stands on.
 bool is_bank(const ui::TreeNode& n);
 bool is_account(const ui::TreeNode& n);

@@ -67,6 +67,20 @@ void show_node_codes(ui::TREEVIEW& tree) {
   tree.M_CARGO = 13;
 }
 
+void mark_accounts_only(ui::TREEVIEW& tree) {
+  show_node_codes(tree);
+  tree.MULTIPLE = true;
+  tree.ONLY_LEAFS = true;
+}
+
+std::vector<std::pair<std::string, std::string>> marked_accounts(ui::TREEVIEW& tree) {
+  std::vector<std::pair<std::string, std::string>> marked;
+  for (const ui::TreeNode& bank : tree.GetRoot()->Children())
+    for (const ui::TreeNode& account : bank->Children())
+      if (account->TreeItem().Marked()) marked.emplace_back(code_of(bank), code_of(account));
+  return marked;
+}
+
 bool is_bank(const ui::TreeNode& n) { return first_level(n); }
 bool is_account(const ui::TreeNode& n) { return second_level(n); }
 

@@ -1,9 +1,11 @@
 #include "app/masters/edit_dialog.h"
 
+#include "core/data/date_time.h"
 #include "core/data/key_prefix.h"
 #include "core/data/tables.h"
 #include "core/ui/wdialog.h"
 #include "core/winbridge/handles.h"
+#include "platform/xbase/dates.h"
 #include "platform/xbase/text.h"
 
 namespace masters {
@@ -34,6 +36,13 @@ std::string item_text(HWND dialog, int id) { return xb::rtrim(wb::window_text(Ge
 void set_item_text(HWND dialog, int id, const std::string& text) { SetDlgItemTextA(dialog, id, text.c_str()); }
 
 bool item_checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+void show_month_to_date(HWND dialog, int start_id, int end_id) {
+  const xb::Date today = XDATE();
+  const xb::YearMonthDay day = xb::split_date(today);
+  set_item_text(dialog, start_id, xb::dtoc(xb::make_date(day.year, day.month, 1)));
+  set_item_text(dialog, end_id, xb::dtoc(today));
+}
 
 void set_item_checked(HWND dialog, int id, bool checked) {
   CheckDlgButton(dialog, id, checked ? BST_CHECKED : BST_UNCHECKED);

@@ -25,6 +25,8 @@ bool run_edit_dialog(const std::string& cDialog, const EditDialogSteps& steps);
 std::string item_text(HWND dialog, int id);
 void set_item_text(HWND dialog, int id, const std::string& text);
 bool item_checked(HWND dialog, int id);
+// A date range's fields from the first of this month to today.
+void show_month_to_date(HWND dialog, int start_id, int end_id);
 void set_item_checked(HWND dialog, int id, bool checked);
 
 // A combo box's entries: texts shown, with the codes they stand for.

@@ -1,9 +1,15 @@
 #include "core/data/fields.h"
 
+#include "platform/xbase/text.h"
+
 namespace data {
 
 std::string field_text(const dbf::Table& t, std::string_view field) {
   return t.get(field).text_or("");
+}
+
+std::string trimmed_field_text(const dbf::Table& t, std::string_view field) {
+  return xb::rtrim(t.get(field).text_or(""));
 }
 
 std::string field_text(const TableRef& t, std::string_view field) {

@@ -12,6 +12,8 @@ namespace data {
 // The field's text; "" when it holds none.
 std::string field_text(const dbf::Table& t, std::string_view field);
 std::string field_text(const TableRef& t, std::string_view field);
+// The same without its trailing blanks.
+std::string trimmed_field_text(const dbf::Table& t, std::string_view field);
 // The field's number; `fallback` when it holds none.
 double field_number(const dbf::Table& t, std::string_view field, double fallback = 0);
 double field_number(const TableRef& t, std::string_view field, double fallback = 0);
