@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/bankbook/movement_form.h"
+#include "app/bankbook/movement_lists.h"
 #include "app/cheques/cheque_entry.h"
 #include "app/masters/bank_tree.h"
 #include "app/masters/cheque_forms.h"
@@ -43,6 +44,8 @@ void wire_module_windows() {
       {"MANT_B2", opener(masters::open_MANT_B2)},
       {"CHEQUES1", opener(cheques::open_CHEQUES1)},
       {"LIB_BAN", opener(bankbook::open_LIB_BAN)},
+      {"LIB_PEN", opener(bankbook::open_LIB_PEN)},
+      {"LIB_HIST", opener(bankbook::open_LIB_HIST)},
   };
   for (const auto& [action, open] : windows) wired.push_back(std::make_unique<shell::OpenerScope>(action, open));
 }
