@@ -516,6 +516,7 @@ std::optional<LRESULT> LIB_BAN::HandleMessage(UINT msg, WPARAM w, LPARAM) {
 
 void LIB_BAN::ONNCDESTROY() {
   KillTimer(hwnd, kMovementTimer);
+  if (lines_) lines_->close_account_picker();
   release_parent();
   WDIAG::ONNCDESTROY();
 }
