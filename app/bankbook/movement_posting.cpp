@@ -220,6 +220,7 @@ bool MovementPosting::VALIDAR(const MovementDocument& doc) {
 }
 
 bool MovementPosting::CHECK_SUMAS(const MovementDocument& doc, masters::CHK_PRES* budget) {
+  const LinesCheckScope checking(form_.checking_lines);
   const data::KeepArea keep;
   const std::optional<int> type = concept_type(t_->concept5, doc.concepto);
   if (!type) return false;

@@ -237,15 +237,7 @@ bool ChequePosting::VALIDAR(ChequeDocument& doc) {
 
 bool ChequePosting::CHECK_SUMAS(const ChequeDocument& doc, masters::CHK_PRES* budget) {
   // The form's wait window stands while the lines are walked, whichever way the check ends.
-  struct Checking {
-    const std::function<void(bool)>& say;
-    explicit Checking(const std::function<void(bool)>& f) : say(f) {
-      if (say) say(true);
-    }
-    ~Checking() {
-      if (say) say(false);
-    }
-  } checking(form_.checking_lines);
+  const bankbook::LinesCheckScope checking(form_.checking_lines);
   const data::KeepArea keep;
   const bankbook::LineCheckTables checks{t_->negocios, t_->cuentas, t_->partidas,
                                           t_->det_par2,  t_->flujos,  t_->det_cc};

@@ -480,6 +480,25 @@ TEST_F(MovementPostingTest, PendingSaveMoveAndPost) {
   expect_running_balances_follow("BCR", "CD-300-045");
 }
 
+// The form hears when the lines are being checked (its wait window), also when they fail.
+TEST_F(MovementPostingTest, TheFormHearsTheLinesChecked) {
+  std::vector<bool> heard;
+  form_.checking_lines = [&](bool on) { heard.push_back(on); };
+  const struct {
+    const char* name;
+    double credit;
+    bool passes;
+  } cases[] = {{"the lines add up", 40000, true}, {"they do not", 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    heard.clear();
+    MovementDocument doc = two_line_deposit();
+    doc.lines[1].credito = c.credit;
+    EXPECT_EQ(posting().CHECK_SUMAS(doc), c.passes);
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+  }
+}
+
 // Two workstations post deposits on one account at the same time: every movement gets its own
 // number, and the account's balance and the running balances add up.
 TEST_F(MovementPostingTest, TwoWorkstationsPostOnOneAccount) {
