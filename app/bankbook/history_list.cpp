@@ -84,11 +84,11 @@ LIB_HIST::~LIB_HIST() = default;
 
 std::vector<ui::grid::ColumnDesc> LIB_HIST::columns() {
   using ui::grid::field_column;
-  return {field_column("MOVIMIENTO", 'C', 90, "#Movimiento"),
-          field_column("FECHA", 'D', 70, "Fecha"),
-          field_column("MONTO", 'N', 120, "Monto", "999,999,999,999.99"),
-          field_column("DOCUMENTO", 'C', 90, "#Documento"),
-          value_column('C', 130, "Tipo",
+  return {field_column("MOVIMIENTO", 'C', 80, "#Movimiento"),
+          field_column("FECHA", 'D', 65, "Fecha"),
+          field_column("MONTO", 'N', 110, "Monto", "999,999,999,999.99"),
+          field_column("DOCUMENTO", 'C', 85, "#Documento"),
+          value_column('C', 110, "Tipo",
                        [this](dbf::Table* t) {
                          dbf::Table& c = concepts_->table();
                          c.set_order("CONCEPT5");
@@ -96,8 +96,8 @@ std::vector<ui::grid::ColumnDesc> LIB_HIST::columns() {
                            return xb::Value(std::string());
                          return xb::Value(xb::rtrim(c.get("DESCRIP").text_or("")));
                        }),
-          field_column("USUARIO", 'C', 50, "Usr"),
-          field_column("INFO_USER", 'C', 160, "Info Usr"),
+          field_column("USUARIO", 'C', 40, "Usr"),
+          field_column("INFO_USER", 'C', 90, "Info Usr"),
           value_column('I', 60, "Conciliado", [](dbf::Table* t) {
             if (t && xb::alltrim(t->get("CONSOLIDA").text_or("")) == "1") return xb::Value(ui::kMarkBitmap);
             return xb::Value(std::string());
