@@ -187,12 +187,6 @@ class MovementListsTest : public uitest::FrameTest {
 
   std::unique_ptr<testsupport::DemoCompany> folder_;
   std::vector<HWND> windows_;
-  int answer_ = IDOK;
-  std::vector<uitest::Box> boxes_;
-  ui::ScopedMessageBoxHook answering_{[this](HWND owner, const std::string& t, const std::string& title, UINT type) {
-    boxes_.push_back(uitest::Box{owner, t, title, type});
-    return answer_;
-  }};
 };
 
 TEST_F(MovementListsTest, PendingTreeScopesAndMarkedTotal) {
@@ -381,7 +375,7 @@ TEST_F(MovementListsTest, PendingEditAndDelete) {
 
   // "Borrar Documento ": cancelled, then answered OK.
   const std::size_t lines = records_where("PDET_LI", {{"CUENTA", kAccount}}).size();
-  answer_ = IDCANCEL;
+  box_answer_ = IDCANCEL;
   list->METHOD("BORRAR")();
   EXPECT_TRUE(asked("Desea borrar el documento : DOC-DP"));
   EXPECT_FALSE(field("PENC_LI", record, "MONTO").is_nil());
@@ -390,7 +384,7 @@ TEST_F(MovementListsTest, PendingEditAndDelete) {
     t->table().go_to(record);
     EXPECT_FALSE(t->table().deleted());
   }
-  answer_ = IDOK;
+  box_answer_ = IDOK;
   list->METHOD("BORRAR")();
   drain();
   {
