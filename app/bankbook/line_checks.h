@@ -3,6 +3,7 @@
 // ledger account, the budget item and its axis, the cash-flow code and the cost centre, as the
 // company's NEGOCIOS switches ask for them.
 
+#include <functional>
 #include <string>
 
 #include "core/data/tables.h"
@@ -28,5 +29,22 @@ struct CheckedLine {
 // line passes.
 std::string counterpart_line_refusal(const LineCheckTables& tables, int row,
                                      const CheckedLine& line);
+
+// Tells the form that the lines are being checked for the life of the scope (its wait window):
+// `say(true)` at the start, `say(false)` at the end; an empty callback says nothing.
+class LinesCheckScope {
+ public:
+  explicit LinesCheckScope(const std::function<void(bool)>& say) : say_(say) {
+    if (say_) say_(true);
+  }
+  ~LinesCheckScope() {
+    if (say_) say_(false);
+  }
+  LinesCheckScope(const LinesCheckScope&) = delete;
+  LinesCheckScope& operator=(const LinesCheckScope&) = delete;
+
+ private:
+  const std::function<void(bool)>& say_;
+};
 
 }  // namespace bankbook

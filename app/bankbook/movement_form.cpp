@@ -66,6 +66,7 @@ void LIB_BAN::ABRIRBASES() {
   form.focus = [this](MovementField f) { focus(f); };
   // An overrun of the budget waits for "Sobregiros por Cuenta" over this form.
   form.approve_overrun = [this](const masters::CHK_PRES& checker) { return masters::approve_overruns(hwnd, checker); };
+  form.checking_lines = [this](bool on) { checking_lines(on); };
   posting_ = std::make_unique<MovementPosting>(form);
 }
 
@@ -400,7 +401,8 @@ void LIB_BAN::focus(MovementField f) {
       default: return int(kGrid);
     }
   }();
-  SetFocus(id == kGrid ? grid_.hWnd() : item(id));
+  // A refusal while the wait window stands: the focus comes back here when the wait closes.
+  focus_after_wait(id == kGrid ? grid_.hWnd() : item(id));
 }
 
 std::optional<std::string> LIB_BAN::PROCESS_ASIENTO() {
@@ -415,7 +417,7 @@ std::optional<std::string> LIB_BAN::PROCESS_ASIENTO() {
     PostMessageA(hwnd, masters::kMsgCloseEntry, 0, 0);
     return number;
   }
-  SetFocus(item(kConcept));
+  set_focus(item(kConcept));
   return number;
 }
 
@@ -516,6 +518,7 @@ std::optional<LRESULT> LIB_BAN::HandleMessage(UINT msg, WPARAM w, LPARAM) {
 
 void LIB_BAN::ONNCDESTROY() {
   KillTimer(hwnd, kMovementTimer);
+  if (lines_) lines_->close_account_picker();
   release_parent();
   WDIAG::ONNCDESTROY();
 }

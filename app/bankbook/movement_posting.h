@@ -64,6 +64,8 @@ struct MovementForm {
   // The overrun approval, asked only when a line goes over its budget; true lets it through.
   // The approver's code, or nothing when not approved.
   std::function<std::optional<std::string>(const masters::CHK_PRES&)> approve_overrun;
+  // The lines are being checked (true) and are done (false): the form's wait window.
+  std::function<void(bool)> checking_lines;
 };
 
 // Points inside a posting's transaction at which tests interrupt it.

@@ -78,21 +78,7 @@ void CHEQUES1::ABRIRBASES() {
   form.focus = [this](Field f) { focus(f); };
   // An overrun of the budget waits for "Sobregiros por Cuenta" over this form.
   form.approve_overrun = [this](const masters::CHK_PRES& checker) { return masters::approve_overruns(hwnd, checker); };
-  form.checking_lines = [this](bool on) {
-    if (!on) {
-      close_wait(checking_);
-      return;
-    }
-    focus_before_wait_ = GetFocus();
-    wanted_focus_ = nullptr;
-    checking_ = std::make_unique<ui::WAIT>();
-    if (ui::frame() && IsWindow(ui::frame()->hwnd) && checking_->NEW()) {
-      checking_->PUT_TEXT("Un momento por favor...");
-
-    } else {
-      checking_.reset();
-    }
-  };
+  form.checking_lines = [this](bool on) { checking_lines(on); };
   posting_ = std::make_unique<ChequePosting>(form);
 }
 
@@ -224,26 +210,6 @@ void CHEQUES1::end_wait() {
   focus_before_wait_ = nullptr;
   close_wait(wait_);
   wait_cursor_.reset();
-}
-
-void CHEQUES1::close_wait(std::unique_ptr<ui::WAIT>& wait) {
-  if (!wait) return;
-  // The wait window takes the activation: the focus goes back into the form, where a refusal
-  // put it while the wait stood, or where it was before.
-  const HWND focus = GetFocus();
-  const HWND back = wanted_focus_                                           ? wanted_focus_
-                    : focus && (focus == hwnd || IsChild(hwnd, focus)) ? focus
-                                                                            : focus_before_wait_;
-  wanted_focus_ = nullptr;
-  wait->STOP();
-  wait.reset();
-  // Set again once the activation the closing wait gives back has been handled, unless the
-  // form has put it elsewhere by then.
-  if (back && IsWindow(back)) {
-    SetFocus(back);
-    focus_back_ = back;
-    PostMessageA(hwnd, kMsgFocusBack, 0, 0);
-  }
 }
 
 bool CHEQUES1::load() {
@@ -418,14 +384,8 @@ void CHEQUES1::focus(Field f) {
       default: return int(kGrid);
     }
   }();
-  set_focus(item(id));
   // A refusal while a wait window stands: the focus comes back here when the wait closes.
-  wanted_focus_ = item(id);
-}
-
-void CHEQUES1::set_focus(HWND field) {
-  SetFocus(field);
-  if (focus_back_) focus_back_ = field;
+  focus_after_wait(item(id));
 }
 
 std::optional<std::string> CHEQUES1::ISSUE() {
@@ -486,11 +446,6 @@ std::optional<LRESULT> CHEQUES1::HandleMessage(UINT msg, WPARAM w, LPARAM) {
   }
   if (msg == kMsgNextNumber) {
     UPDATE_TIMER();
-    return 0;
-  }
-  if (msg == kMsgFocusBack) {
-    if (focus_back_ && IsWindow(focus_back_)) SetFocus(focus_back_);
-    focus_back_ = nullptr;
     return 0;
   }
   if (msg != WM_COMMAND) return std::nullopt;

@@ -24,7 +24,7 @@ inline constexpr UINT kMsgNextNumber = 1047;
 inline constexpr UINT kMsgListRefresh = masters::kMsgListRefresh;
 // Closes the form without a question.
 inline constexpr UINT kMsgClose = masters::kMsgCloseEntry;
-inline constexpr UINT kMsgFocusBack = masters::kMsgCloseEntry + 1;
+inline constexpr UINT kMsgFocusBack = masters::kMsgFocusBack;
 inline constexpr UINT_PTR kNumberTimer = 1;
 inline constexpr UINT kNumberTimerMs = 20000;
 inline constexpr char kLeaveQuestion[] = "Desea salir de Creación/Modificación de Cheques?";
@@ -81,14 +81,7 @@ class CHEQUES1 : public masters::EntryForm {
   std::uint32_t n_rec_;
   // The wait window and cursor while the form opens.
   void end_wait();
-  void close_wait(std::unique_ptr<ui::WAIT>& wait);
-  HWND focus_before_wait_ = nullptr;
-  HWND wanted_focus_ = nullptr;
-  HWND focus_back_ = nullptr;  // where kMsgFocusBack puts the focus after a wait closed
-  // Moves the focus, also where a closed wait window will put it back.
-  void set_focus(HWND field);
   std::unique_ptr<ui::WAIT> wait_;
-  std::unique_ptr<ui::WAIT> checking_;  // while the posting checks the lines
   std::optional<WaitCursorScope> wait_cursor_;
   std::unique_ptr<ChequePosting> posting_;
   std::vector<masters::ComboEntry> suppliers_;

@@ -92,16 +92,6 @@ void put_line(WDBTable& d, const ChequeDocument& doc, const std::string& number,
   if (cost_centre) d.FieldPut("C_COSTO", xb::Value(l.c_costo));
 }
 
-// The records under a key prefix, gathered first so that they can be rekeyed or deleted.
-std::vector<std::uint32_t> records_under(dbf::Table& t, const std::string& prefix) {
-  std::vector<std::uint32_t> out;
-  data::walk_key_prefix(t, prefix, [&] {
-    out.push_back(t.recno());
-    return true;
-  });
-  return out;
-}
-
 // A series the account names in `field` that does not exist.
 std::string missing_series_text(const std::string& field) {
   return "No se encuentra definida la serie de números " + field + " de la cuenta";
@@ -247,15 +237,7 @@ bool ChequePosting::VALIDAR(ChequeDocument& doc) {
 
 bool ChequePosting::CHECK_SUMAS(const ChequeDocument& doc, masters::CHK_PRES* budget) {
   // The form's wait window stands while the lines are walked, whichever way the check ends.
-  struct Checking {
-    const std::function<void(bool)>& say;
-    explicit Checking(const std::function<void(bool)>& f) : say(f) {
-      if (say) say(true);
-    }
-    ~Checking() {
-      if (say) say(false);
-    }
-  } checking(form_.checking_lines);
+  const bankbook::LinesCheckScope checking(form_.checking_lines);
   const data::KeepArea keep;
   const bankbook::LineCheckTables checks{t_->negocios, t_->cuentas, t_->partidas,
                                           t_->det_par2,  t_->flujos,  t_->det_cc};
@@ -538,7 +520,7 @@ std::optional<std::string> ChequePosting::save_pending(ChequeDocument& doc,
         }
         // The analysis splits follow their lines to the new account and number.
         for (const std::uint32_t recno :
-             records_under(family.splits->table(),
+             data::records_under(family.splits->table(),
                            company + pad15(old_bank) + pad15(old_account) + pad15(old_number))) {
           family.splits->GoTo(recno);
           const data::RecordLock lock(family.splits);
@@ -562,7 +544,7 @@ std::optional<std::string> ChequePosting::save_pending(ChequeDocument& doc,
         d.GoTo(l.recno);
         // Its analysis splits go with the line.
         for (const std::uint32_t recno :
-             records_under(family.splits->table(),
+             data::records_under(family.splits->table(),
                            company + pad15(doc.banco) + pad15(doc.cuenta) + pad15(number) +
                                xb::str(double(d.FieldGet("INDEX_N").number_or(0)), 10, 0))) {
           family.splits->GoTo(recno);

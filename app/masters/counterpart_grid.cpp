@@ -362,10 +362,12 @@ void CounterpartGrid::enter() {
     if (account_picker_open_) return;
     account_picker_open_ = true;
     EnableWindow(grid_.hWnd(), FALSE);
+    ui::WDIAG* picker = nullptr;
     if (f.view_cat)
-      open_VIEW_CAT(*this, company_);
+      picker = open_VIEW_CAT(*this, company_);
     else
-      open_VIEW_CAT2(*this, company_);
+      picker = open_VIEW_CAT2(*this, company_);
+    account_picker_ = picker ? picker->hwnd : nullptr;
     return;
   }
   if (field == "FLUJO") {
@@ -441,6 +443,12 @@ bool CounterpartGrid::key(UINT msg, WPARAM k, LPARAM l) {
 }
 
 HWND CounterpartGrid::picker_window() const { return host_.hwnd; }
+
+void CounterpartGrid::close_account_picker() {
+  if (account_picker_open_ && account_picker_ && IsWindow(account_picker_)) DestroyWindow(account_picker_);
+  account_picker_ = nullptr;
+  account_picker_open_ = false;
+}
 
 void CounterpartGrid::picked(const std::string& property, const std::optional<std::string>& code) {
   answers_[property] = code;

@@ -97,6 +97,9 @@ class CounterpartGrid : public PickerParent {
   // The descriptions of the current row's cost centre and budget item handed to row_shown.
   void show_row();
   void clear_totals();
+  // The account picker this grid opened, while it is open; closed (as the form closes).
+  HWND account_picker() const { return account_picker_open_ && IsWindow(account_picker_) ? account_picker_ : nullptr; }
+  void close_account_picker();
 
   // PickerParent
   HWND picker_window() const override;
@@ -134,6 +137,7 @@ class CounterpartGrid : public PickerParent {
   std::map<std::string, Amounts> totals_;
   std::map<std::string, std::optional<std::string>> answers_;
   bool account_picker_open_ = false;
+  HWND account_picker_ = nullptr;
   ui::Editcell editcell_;
 };
 

@@ -3,8 +3,10 @@
 #include "app/masters/entry_fields.h"
 #include "core/data/company.h"
 #include "core/data/serials.h"
+#include "core/ui/app.h"
 #include "core/ui/msgbox.h"
 #include "core/ui/subclass.h"
+#include "core/ui/wait.h"
 #include "platform/xbase/text.h"
 
 namespace masters {
@@ -42,7 +44,57 @@ bool EntryForm::common_message(UINT msg) {
     ENDDIALOG();
     return true;
   }
+  if (msg == kMsgFocusBack) {
+    if (focus_back_ && IsWindow(focus_back_)) SetFocus(focus_back_);
+    focus_back_ = nullptr;
+    return true;
+  }
   return false;
+}
+
+void EntryForm::checking_lines(bool on) {
+  if (!on) {
+    close_wait(checking_);
+    return;
+  }
+  focus_before_wait_ = GetFocus();
+  wanted_focus_ = nullptr;
+  checking_ = std::make_unique<ui::WAIT>();
+  if (ui::frame() && IsWindow(ui::frame()->hwnd) && checking_->NEW()) {
+    checking_->PUT_TEXT("Un momento por favor...");
+  } else {
+    checking_.reset();
+  }
+}
+
+void EntryForm::close_wait(std::unique_ptr<ui::WAIT>& wait) {
+  if (!wait) return;
+  // The wait window takes the activation: the focus goes back into the form, where a refusal
+  // put it while the wait stood, or where it was before.
+  const HWND focus = GetFocus();
+  const HWND back = wanted_focus_                                           ? wanted_focus_
+                    : focus && (focus == hwnd || IsChild(hwnd, focus)) ? focus
+                                                                            : focus_before_wait_;
+  wanted_focus_ = nullptr;
+  wait->STOP();
+  wait.reset();
+  // Set again once the activation the closing wait gives back has been handled, unless the
+  // form has put it elsewhere by then.
+  if (back && IsWindow(back)) {
+    SetFocus(back);
+    focus_back_ = back;
+    PostMessageA(hwnd, kMsgFocusBack, 0, 0);
+  }
+}
+
+void EntryForm::set_focus(HWND field) {
+  SetFocus(field);
+  if (focus_back_) focus_back_ = field;
+}
+
+void EntryForm::focus_after_wait(HWND field) {
+  set_focus(field);
+  wanted_focus_ = field;
 }
 
 std::string EntryForm::company_key() const { return data::company_key(company_); }

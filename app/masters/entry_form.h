@@ -21,11 +21,17 @@
 #include "core/ui/grid/wblistbox.h"
 #include "core/ui/wdiag.h"
 
+namespace ui {
+class WAIT;
+}
+
 namespace masters {
 
 inline constexpr UINT kMsgListRefresh = 10024;
 // Closes the form without a question.
 inline constexpr UINT kMsgCloseEntry = WM_APP + 47;
+// Puts the focus back where a closed wait window left it (posted by close_wait).
+inline constexpr UINT kMsgFocusBack = kMsgCloseEntry + 1;
 
 class EntryForm : public ui::WDIAG, public ui::ADD2BROWSE {
  public:
@@ -97,9 +103,21 @@ class EntryForm : public ui::WDIAG, public ui::ADD2BROWSE {
   std::string chosen(int combo) const;
   // F12 in each of these fields runs `action` (the form's F12 button).
   void catch_f12(std::initializer_list<int> fields, std::function<void()> action);
-  // The messages both forms answer alike: the line editor's pickers and kMsgCloseEntry (the
-  // form closed without a question). True when taken.
+  // The messages both forms answer alike: the line editor's pickers, kMsgCloseEntry (the
+  // form closed without a question) and kMsgFocusBack. True when taken.
   bool common_message(UINT msg);
+  // The wait window "Un momento por favor..." while the posting checks the lines (on, when
+  // there is a frame to show it over), and closed again (off).
+  void checking_lines(bool on);
+  // Closes a wait window of the form; the focus goes back into the form, where a refusal put
+  // it while the wait stood (focus_after_wait), or where it was before the wait opened.
+  void close_wait(std::unique_ptr<ui::WAIT>& wait);
+  // Moves the focus, also where a closed wait window will put it back.
+  void set_focus(HWND field);
+  // A refusal's field while a wait window may stand: the focus there, and back there when the
+  // wait closes.
+  void focus_after_wait(HWND field);
+  HWND focus_before_wait_ = nullptr;
 
   HWND parent_;
   std::string company_;
@@ -111,6 +129,9 @@ class EntryForm : public ui::WDIAG, public ui::ADD2BROWSE {
  private:
   LRESULT f12_keys(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
   bool parent_held_ = false;
+  HWND wanted_focus_ = nullptr;
+  HWND focus_back_ = nullptr;  // where kMsgFocusBack puts the focus after a wait closed
+  std::unique_ptr<ui::WAIT> checking_;
   std::function<void()> f12_;
   std::shared_ptr<EntryForm*> keys_alive_ = std::make_shared<EntryForm*>(this);
 };

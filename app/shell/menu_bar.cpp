@@ -54,7 +54,7 @@ const std::vector<std::string>& not_built_yet() {
       // cheques
       "CHEQUES2", "CHEQHIST", "CHEQUES3", "CHEQENTR",
       // bank book and reconciliation
-      "LIB_PEN", "LIB_HIST", "DET_LIB", "CON_BANC", "CON_HIST",
+      "DET_LIB", "CON_BANC", "CON_HIST",
       // reports
       "P_FLUJO", "P_D_FLUJO",
       // master data and cash flow
@@ -69,6 +69,7 @@ const std::vector<std::string>& module_window_actions() {
       "FLUJOS", "D_GR_CUB", "D_GR_COB", "PROVEE", "MANT_B2", "CHEQUES1", "LIB_BAN",
       "R_DI_CAM", "R_SAL_BA", "REP_LIB1", "REP_LIB2",
       "REP_CHQ1", "REP_CHQ2",
+      "LIB_PEN", "LIB_HIST",
   };
   return names;
 }

@@ -6,6 +6,7 @@
 
 #include "app/bankbook/balance_report_windows.h"
 #include "app/bankbook/movement_form.h"
+#include "app/bankbook/movement_lists.h"
 #include "app/bankbook/movement_report_windows.h"
 #include "app/cheques/cheque_entry.h"
 #include "app/cheques/cheque_report_windows.h"
@@ -46,6 +47,8 @@ void wire_module_windows() {
       {"MANT_B2", opener(masters::open_MANT_B2)},
       {"CHEQUES1", opener(cheques::open_CHEQUES1)},
       {"LIB_BAN", opener(bankbook::open_LIB_BAN)},
+      {"LIB_PEN", opener(bankbook::open_LIB_PEN)},
+      {"LIB_HIST", opener(bankbook::open_LIB_HIST)},
       {"R_DI_CAM", opener(bankbook::open_R_DI_CAM)},
       {"R_SAL_BA", opener(bankbook::open_R_SAL_BA)},
       {"REP_LIB1", opener(bankbook::open_REP_LIB1)},

@@ -514,6 +514,24 @@ TEST_F(MovementFormTest, RateFieldsFollowTheConceptAndTheAccountsCurrency) {
   }
 }
 
+// The account picker the lines opened goes with the form.
+TEST_F(MovementFormTest, ClosingTheFormClosesItsAccountPicker) {
+  ASSERT_NE(open(), nullptr);
+  type(LIB_BAN::kBank, "BNCR");
+  type(LIB_BAN::kAccount, "CC-200-001");
+  form_->grid().SatzNr(0);
+  form_->grid().set_cell_column(1);
+  drain();
+  SetFocus(form_->grid().hWnd());
+  form_->lines().enter();
+  drain();
+  const HWND picker = form_->lines().account_picker();
+  ASSERT_NE(picker, nullptr);
+  DestroyWindow(form_window_);
+  drain();
+  EXPECT_FALSE(IsWindow(picker));
+}
+
 // The form on the demo deposit, written as a picture to look at after a run.
 TEST_F(MovementFormTest, PictureOfTheForm) {
   // The whole form on the screen, on top: what lies off it or under another window is not taken.

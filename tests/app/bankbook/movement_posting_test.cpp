@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,6 +24,7 @@
 #include "platform/xbase/dates.h"
 #include "platform/xbase/numbers.h"
 #include "platform/xbase/text.h"
+#include "tests/support/child_process.h"
 #include "tests/support/demo_company.h"
 
 namespace {
@@ -474,6 +478,60 @@ TEST_F(MovementPostingTest, PendingSaveMoveAndPost) {
   EXPECT_EQ(last_row("DET_LIB3", {"MOVIMIENTO", "FLUJO", "CREDITO"}),
             (Row{"LB000003", "OPE1", "100"}));
   expect_running_balances_follow("BCR", "CD-300-045");
+}
+
+// The form hears when the lines are being checked (its wait window), also when they fail.
+TEST_F(MovementPostingTest, TheFormHearsTheLinesChecked) {
+  std::vector<bool> heard;
+  form_.checking_lines = [&](bool on) { heard.push_back(on); };
+  const struct {
+    const char* name;
+    double credit;
+    bool passes;
+  } cases[] = {{"the lines add up", 40000, true}, {"they do not", 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    heard.clear();
+    MovementDocument doc = two_line_deposit();
+    doc.lines[1].credito = c.credit;
+    EXPECT_EQ(posting().CHECK_SUMAS(doc), c.passes);
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+  }
+}
+
+// Two workstations post deposits on one account at the same time: every movement gets its own
+// number, and the account's balance and the running balances add up.
+TEST_F(MovementPostingTest, TwoWorkstationsPostOnOneAccount) {
+  constexpr int kEach = 6;
+  const std::string go = PATH + "TEMP\\go";
+  testsupport::ChildProcess other(testsupport::program_beside("movement_helper"),
+                                  {PATH.substr(0, PATH.size() - 1), go, std::to_string(kEach)});
+  ASSERT_TRUE(other.started());
+  std::ofstream(go) << "go";
+  double posted_here = 0;
+  for (int n = 0; n < kEach; ++n) {
+    MovementDocument doc = two_line_deposit();
+    doc.monto = 2000 + n;
+    doc.lines = {{"40101", 0, 2000.0 + n, "", "", "OPE1", "", "", 1}};
+    if (!posting().PROCESS_ASIENTO(doc) && !posting().PROCESS_ASIENTO(doc)) {
+      ADD_FAILURE() << "movement " << n << ": " << last_message();
+      continue;
+    }
+    posted_here += doc.monto;
+  }
+  ASSERT_EQ(other.wait(std::chrono::minutes(2)), 0) << other.output();
+  const double posted_there = kEach * 1000 + kEach * (kEach - 1) / 2.0;
+
+  std::vector<std::string> numbers;
+  for (const Row& r : rows_of("ENC_LIB", {"CUENTA", "MOVIMIENTO"})) {
+    if (r[0] == "CC-200-001") numbers.push_back(r[1]);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  std::vector<std::string> expected;
+  for (int n = 1; n <= 5 + 2 * kEach; ++n) expected.push_back("LB" + xb::padl(std::to_string(n), 6, '0'));
+  EXPECT_EQ(numbers, expected);
+  EXPECT_DOUBLE_EQ(account_saldo("BNCR", "CC-200-001"), 1942000 + posted_here + posted_there);
+  expect_running_balances_follow("BNCR", "CC-200-001");
 }
 
 }  // namespace

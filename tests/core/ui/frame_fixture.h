@@ -105,9 +105,10 @@ class FrameTest : public ::testing::Test {
   std::string saved_ini_;
   data::MessageRecorder messages_;
   std::vector<Box> boxes_;
+  int box_answer_ = IDOK;  // what every box answers
   ui::ScopedMessageBoxHook box_hook_{[this](HWND owner, const std::string& text, const std::string& title, UINT type) {
     boxes_.push_back(Box{owner, text, title, type});
-    return IDOK;
+    return box_answer_;
   }};
   RecordingFrame frame_;
 };
