@@ -60,7 +60,7 @@ std::vector<ReclassLine> sixty_forty() {
           {.cuenta_con = "50103", .debito = 40, .flujo = "FIN1", .index_n = 2}};
 }
 
-class ReclassificationTest : public testing::Test {
+class ReclassificationPostingTest : public testing::Test {
  protected:
   void SetUp() override {
     folder_ = std::make_unique<testsupport::DemoCompany>(tables());
@@ -159,7 +159,7 @@ class ReclassificationTest : public testing::Test {
 // 100 into 60 + 40: the cheque's and the movement's rows replaced, one entry holding the
 // reversal and the new lines balanced, the application month's totals corrected and the
 // cheque's month untouched, and the change logged with its old and new lines.
-TEST_F(ReclassificationTest, ChequeOfHundredIntoSixtyAndForty) {
+TEST_F(ReclassificationPostingTest, ChequeOfHundredIntoSixtyAndForty) {
   issue();
   ASSERT_FALSE(movement_.empty());
   const auto before = everything();
@@ -252,7 +252,7 @@ TEST_F(ReclassificationTest, ChequeOfHundredIntoSixtyAndForty) {
 }
 
 // A deposit movement balances when its credits less its debits give its amount.
-TEST_F(ReclassificationTest, DepositMovement) {
+TEST_F(ReclassificationPostingTest, DepositMovement) {
   bankbook::MovementDocument deposit = cheque_test::hundred_deposit(kChequeDate);
   std::optional<std::string> number;
   {
@@ -301,7 +301,7 @@ TEST_F(ReclassificationTest, DepositMovement) {
 }
 
 // The rate the lines go in at: the movement's, converted when negative, else the cheque's.
-TEST_F(ReclassificationTest, RateOfMovementElseOfCheque) {
+TEST_F(ReclassificationPostingTest, RateOfMovementElseOfCheque) {
   struct Case {
     double movement_rate, cheque_rate;
     const char* journal_rate;   // DET_AS.T_CAMBIO of the new lines
@@ -339,7 +339,7 @@ TEST_F(ReclassificationTest, RateOfMovementElseOfCheque) {
 }
 
 // The new lines carry no axis and their axes are not asked for: a budget item with axes passes.
-TEST_F(ReclassificationTest, BudgetItemWithAxesNeedsNone) {
+TEST_F(ReclassificationPostingTest, BudgetItemWithAxesNeedsNone) {
   issue();
   testsupport::add_row("DET_PAR2", {{"NEGOCIO", xb::Value("DEMO")},
                                     {"EJE", xb::Value("E1")},
@@ -355,7 +355,7 @@ TEST_F(ReclassificationTest, BudgetItemWithAxesNeedsNone) {
 }
 
 // Each refusal says its message and writes nothing.
-TEST_F(ReclassificationTest, RefusalsWriteNothing) {
+TEST_F(ReclassificationPostingTest, RefusalsWriteNothing) {
   const xb::Date closed = xb::make_date(2025, 12, 15);
   const std::string closed_text =
       data::posting_date_message(data::PostingDateCheck::Closed, closed, {2026, 1})->text;
@@ -403,7 +403,7 @@ TEST_F(ReclassificationTest, RefusalsWriteNothing) {
 }
 
 // A failure at any step inside the run leaves every table as it was and says so.
-TEST_F(ReclassificationTest, InterruptedRunWritesNothing) {
+TEST_F(ReclassificationPostingTest, InterruptedRunWritesNothing) {
   using cheques::ReclassStep;
   const ReclassStep steps[] = {ReclassStep::JournalWritten, ReclassStep::MovementRewritten,
                                ReclassStep::ChequeRewritten, ReclassStep::Logged};
