@@ -23,6 +23,19 @@ namespace bankbook {
 
 namespace {
 
+std::pair<MovementWindowOpener, MovementWindowOpener>& reclassification_windows() {
+  static std::pair<MovementWindowOpener, MovementWindowOpener> windows;
+  return windows;
+}
+
+}  // namespace
+
+void set_reclassification_windows(MovementWindowOpener reclassify, MovementWindowOpener history) {
+  reclassification_windows() = {std::move(reclassify), std::move(history)};
+}
+
+namespace {
+
 constexpr char kRecalcDialog[] = "DIAG_RECALC";
 constexpr char kRateDialog[] = "E_CAMBIO";
 constexpr char kRangeDialog[] = "CALC_FLUJO";
@@ -126,8 +139,16 @@ void LIB_HIST::CONFIGBROW() {
   REGISTER_METHOD("CALC_FLUJO", [this] { CALC_FLUJO(); });
   REGISTER_METHOD("CALC2_FLUJO", [this] { CALC2_FLUJO(); });
   REGISTER_METHOD("E_CAMBIO", [this] { E_CAMBIO(); });
-  // "Reclasificar Contrapartidas" and "Cambios Históricos de Contrapartidas" are not offered:
-  // the frame's menu shows them disabled.
+  // "Reclasificar Contrapartidas" and "Cambios Históricos de Contrapartidas", on the current
+  // movement.
+  const auto& [reclassify, history] = reclassification_windows();
+  for (const auto& [method, open] : {std::pair{"RECLA_CONTRAPARTIDAS", reclassify},
+                                     std::pair{"VER_CAMBIOS_CONTRAPARTIDAS", history}}) {
+    if (!open) continue;
+    REGISTER_METHOD(method, [this, open] {
+      if (const std::uint32_t record = current()) open(hwnd, record);
+    });
+  }
 }
 
 LIB_BAN5* LIB_HIST::split_window() const {

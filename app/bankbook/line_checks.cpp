@@ -20,7 +20,8 @@ std::string row_text(int row) { return xb::alltrim(xb::transform(xb::Value(row),
 
 }  // namespace
 
-std::string counterpart_line_refusal(const LineCheckTables& t, int row, const CheckedLine& l) {
+std::string counterpart_line_refusal(const LineCheckTables& t, int row, const CheckedLine& l,
+                                     const LineCheckOptions& options) {
   WDBTable& n = *t.negocios;
   const std::string company = data::company_key();
   const std::string year = xb::padr(n.FieldGet("A_PARTIDAS").text_or(""), 4);
@@ -39,7 +40,7 @@ std::string counterpart_line_refusal(const LineCheckTables& t, int row, const Ch
       }
       const std::string axes = company + "1" + year + pad15(l.partida) + xb::space(15);
       dbf::Table& a = t.det_par2->table();
-      if (a.seek(xb::Value(axes), true) && data::key_starts_with(a, axes) &&
+      if (options.axes && a.seek(xb::Value(axes), true) && data::key_starts_with(a, axes) &&
           !a.seek(xb::Value(axes + xb::padr(l.eje, 4)))) {
         return "Código de Eje inválido\rEsta cuenta exige definición de Partida y Eje\r" + line +
                "Cuenta: " + account;

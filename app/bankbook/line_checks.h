@@ -25,10 +25,16 @@ struct CheckedLine {
   std::string cuenta_con, partida, eje, flujo, c_costo;
 };
 
+struct LineCheckOptions {
+  // Whether a budget item's axes are checked (the reclassification's lines carry no axis).
+  bool axes = true;
+};
+
 // The refusal of the grid's line at `row` (from 1), in the order of the checks; empty when the
 // line passes.
 std::string counterpart_line_refusal(const LineCheckTables& tables, int row,
-                                     const CheckedLine& line);
+                                     const CheckedLine& line,
+                                     const LineCheckOptions& options = {});
 
 // Tells the form that the lines are being checked for the life of the scope (its wait window):
 // `say(true)` at the start, `say(false)` at the end; an empty callback says nothing.

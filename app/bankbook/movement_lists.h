@@ -151,6 +151,12 @@ class LIB_PEN : public MovementList {
 using ListVoucher = std::function<void(HWND owner, const std::string& company,
                                        const std::vector<std::uint32_t>& records)>;
 
+// The counterpart reclassification of a posted movement and its history belong to the cheques
+// module, above this one: the program's entry gives the historic list their windows. While none
+// is given, the list does not offer the entry.
+using MovementWindowOpener = std::function<void(HWND parent, std::uint32_t movement_record)>;
+void set_reclassification_windows(MovementWindowOpener reclassify, MovementWindowOpener history);
+
 // "Movimientos Históricos Libro de Banco".
 class LIB_HIST : public MovementList {
  public:

@@ -9,6 +9,7 @@
 #include "app/bankbook/movement_lists.h"
 #include "app/bankbook/movement_report_windows.h"
 #include "app/cheques/cheque_entry.h"
+#include "app/cheques/reclassification.h"
 #include "app/cheques/cheque_report_windows.h"
 #include "app/masters/bank_tree.h"
 #include "app/masters/cheque_forms.h"
@@ -57,6 +58,14 @@ void wire_module_windows() {
       {"REP_CHQ2", opener(cheques::open_REP_CHQ2)},
   };
   for (const auto& [action, open] : windows) wired.push_back(std::make_unique<shell::OpenerScope>(action, open));
+  // The historic bank-book list reclassifies its movements in the cheques module's windows.
+  bankbook::set_reclassification_windows(
+      [](HWND parent, std::uint32_t record) {
+        cheques::open_reclassification(parent, cheques::ReclassSource::Movement, record);
+      },
+      [](HWND parent, std::uint32_t record) {
+        cheques::open_reclassification_history(parent, cheques::ReclassSource::Movement, record);
+      });
 }
 
 }  // namespace bancos

@@ -455,6 +455,30 @@ TEST_F(MovementListsTest, HistoryListShowsPrintsAndOffersItsEntries) {
   EXPECT_TRUE(testsupport::pump_until([&] { return IsWindowEnabled(list->hwnd) != FALSE; }));
 }
 
+// Given the reclassification's windows, the historic list offers both entries on its current
+// movement.
+TEST_F(MovementListsTest, HistoryReclassifiesTheCurrentMovementInTheWindowsItIsGiven) {
+  std::vector<std::pair<std::string, std::uint32_t>> opened;
+  bankbook::set_reclassification_windows(
+      [&](HWND, std::uint32_t record) { opened.emplace_back("reclassify", record); },
+      [&](HWND, std::uint32_t record) { opened.emplace_back("history", record); });
+  LIB_HIST* list = open_list<LIB_HIST>(bankbook::kHistoryListDialog);
+  bankbook::set_reclassification_windows({}, {});
+  ASSERT_NE(list, nullptr);
+  list->choose(node(*list, kBank, kAccount));
+  drain();
+  list->grid().SatzNr(1);
+  drain();
+  const std::uint32_t current = list->current();
+  ASSERT_NE(current, 0u);
+  for (const char* m : {"RECLA_CONTRAPARTIDAS", "VER_CAMBIOS_CONTRAPARTIDAS"}) {
+    const ui::MenuAction action = list->METHOD(m);
+    ASSERT_TRUE(action) << m;
+    action();
+  }
+  EXPECT_EQ(opened, (std::vector<std::pair<std::string, std::uint32_t>>{{"reclassify", current}, {"history", current}}));
+}
+
 TEST_F(MovementListsTest, HistoryReconciledMarksAndRecalcThroughTheWindow) {
   LIB_HIST* list = open_list<LIB_HIST>(bankbook::kHistoryListDialog);
   ASSERT_NE(list, nullptr);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bankbook/movement_posting.h"
 #include "app/cheques/cheque_posting.h"
 #include "platform/xbase/dates.h"
 
@@ -39,6 +40,32 @@ inline cheques::ChequeDocument two_line_cheque(xb::Date date = xb::make_date(202
       {"50101", 100000, 0, "0101", "", "OPE3", "", "Factura 77", "", 1},
       {"50102", 50000, 0, "", "", "OPE3", "", "", "", 2},
   };
+  return doc;
+}
+
+// A cheque of 100 colones on one line of 50101 with a comment of its own.
+inline cheques::ChequeDocument hundred_cheque(xb::Date date = xb::make_date(2026, 12, 20)) {
+  cheques::ChequeDocument doc = two_line_cheque(date);
+  doc.monto = 100;
+  doc.descrip = "Pago de mantenimiento\r\nSegunda línea";
+  doc.lines = {{"50101", 100, 0, "", "", "OPE3", "", "Reparación", "", 1}};
+  return doc;
+}
+
+// A deposit of 100 colones on the demo colones account, one income line.
+inline bankbook::MovementDocument hundred_deposit(xb::Date date = xb::make_date(2026, 12, 20)) {
+  bankbook::MovementDocument doc;
+  doc.fecha = date;
+  doc.banco = "BNCR";
+  doc.cuenta = "CC-200-001";
+  doc.concepto = "DP";
+  doc.documento = "DEP-3001";
+  doc.hecho_por = "01";
+  doc.monto = 100;
+  doc.descrip = "Depósito de eventos";
+  doc.cambio = 1;
+  doc.cambio2 = -500;
+  doc.lines = {{"40101", 0, 100, "", "", "OPE1", "", "Salón", 1}};
   return doc;
 }
 
