@@ -132,6 +132,7 @@ bool ChequeVoid::ANULAR(const ChequeKey& key, xb::Date fecha) {
   if (!transaction.ok()) return false;
   std::string failure = kVoidFailed;
   try {
+    step(VoidStep::Begun);
     {
       // The mark read before may be stale: another workstation may have voided the cheque
       // since. Under the lock the record is read again, and only one of them gets past here.

@@ -34,7 +34,9 @@ inline const char* const kPeriodClosed = "El módulo contable ya se encuentra ce
 inline const char* const kVoidLegend = "[CHEQUE NULO] ";
 
 // Points inside the void's transaction at which tests interrupt it.
-enum class VoidStep { ChequeMarked, MovementWritten };
+// Begun: the transaction is open and the cheque not locked yet (another workstation may void it
+// now).
+enum class VoidStep { Begun, ChequeMarked, MovementWritten };
 
 // The void date of a request, against the module's active month (MES, ANHO of F_CHEQUE): today
 // inside it, else the last day of the active month.

@@ -302,6 +302,29 @@ TEST_F(ChequeVoidTest, AFailedVoidWritesNothing) {
   }
 }
 
+// Another workstation voids the cheque after this one found it not void, before it locks it:
+// this one is told under the lock, and the account is refunded once.
+TEST_F(ChequeVoidTest, AVoidElsewhereAfterTheCheckIsSeenUnderTheLock) {
+  const std::string go = PATH + "TEMP\\go";
+  std::ofstream(go) << "go";
+  int there = -1;
+  std::string output;
+  voider().set_step_hook([&](cheques::VoidStep s) {
+    if (s != cheques::VoidStep::Begun || there != -1) return;
+    testsupport::ChildProcess other(testsupport::program_beside("cheque_void_helper"),
+                                    {PATH.substr(0, PATH.size() - 1), go, "000001"});
+    there = other.started() ? other.wait(std::chrono::minutes(2)) : 102;
+    output = other.output();
+  });
+  EXPECT_FALSE(voider().ANULAR(kDelivered, dec(21)));
+  EXPECT_EQ(there, 0) << output;
+  EXPECT_EQ(last_message(), cheques::kVoidedElsewhere);
+  EXPECT_EQ(account_saldo(), 1942000 + 350000);
+  int voids = 0;
+  for (const Row& r : rows_of("ENC_LIB", {"CONCEPTO", "CHEQUE"})) voids += r[0] == "AN" && r[1] == "000001";
+  EXPECT_EQ(voids, 1);
+}
+
 // Two workstations void one cheque at the same time: one of them voids it, the other is told,
 // and the account is refunded once.
 TEST_F(ChequeVoidTest, TwoWorkstationsVoidOneCheque) {
