@@ -9,8 +9,9 @@
 #include "app/bankbook/movement_lists.h"
 #include "app/bankbook/movement_report_windows.h"
 #include "app/cheques/cheque_entry.h"
-#include "app/cheques/reclassification.h"
+#include "app/cheques/cheque_history.h"
 #include "app/cheques/cheque_report_windows.h"
+#include "app/cheques/reclassification.h"
 #include "app/masters/bank_tree.h"
 #include "app/masters/cheque_forms.h"
 #include "app/masters/code_master.h"
@@ -47,6 +48,13 @@ void wire_module_windows() {
       {"PROVEE", opener(masters::open_PROVEE)},
       {"MANT_B2", opener(masters::open_MANT_B2)},
       {"CHEQUES1", opener(cheques::open_CHEQUES1)},
+      // "Cheques Históricos" (2447) and "Anular Cheques    " (2448) open the one window in its modes.
+      {"CHEQHIST",
+       [](const shell::OpenArgs& a) {
+         cheques::open_CHEQHIST(a.frame.hwnd, a.company, a.id == 2448 ? cheques::CheqHist::kVoiding
+                                                                      : cheques::CheqHist::kHistory);
+       }},
+      {"CHEQENTR", opener(cheques::open_CHEQENTR)},
       {"LIB_BAN", opener(bankbook::open_LIB_BAN)},
       {"LIB_PEN", opener(bankbook::open_LIB_PEN)},
       {"LIB_HIST", opener(bankbook::open_LIB_HIST)},

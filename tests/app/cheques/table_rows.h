@@ -1,0 +1,68 @@
+// The rows of the demo company's tables as the cheque tests compare them.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/data/tables.h"
+#include "platform/xbase/dates.h"
+#include "platform/xbase/numbers.h"
+#include "platform/xbase/text.h"
+#include "tests/app/cheques/cheque_documents.h"
+
+namespace cheque_test {
+
+// A field as a test compares it: text trimmed, numbers with their decimals cut of trailing
+// zeros, dates as yyyymmdd.
+inline std::string text_of(dbf::Table& t, const std::string& field) {
+  const xb::Value v = t.get(field);
+  if (v.is_number()) {
+    std::string s = xb::alltrim(xb::str(v.number(), 24, 8));
+    if (s.find('.') != std::string::npos) {
+      while (s.back() == '0') s.pop_back();
+      if (s.back() == '.') s.pop_back();
+    }
+    return s;
+  }
+  if (v.is_date()) return xb::dtos(v.date());
+  return xb::alltrim(v.text_or(""));
+}
+
+using Row = std::vector<std::string>;
+
+// The rows of a table in record order (deleted ones left out), with the named fields.
+inline std::vector<Row> rows_of(const std::string& table, const std::vector<std::string>& fields) {
+  const data::KeepArea keep;
+  data::ScopedTable t(USE(nullptr, table));
+  std::vector<Row> out;
+  dbf::Table& e = t->table();
+  e.set_order(0);
+  for (e.go_top(); !e.eof(); e.skip(1)) {
+    if (e.deleted()) continue;
+    Row row;
+    for (const auto& f : fields) row.push_back(text_of(e, f));
+    out.push_back(row);
+  }
+  return out;
+}
+
+// Every field of every row of the tables (the roll-back log left out: a roll-back writes its
+// row there).
+inline std::map<std::string, std::vector<Row>> everything(
+    const std::vector<std::string>& tables = cheque_tables()) {
+  std::map<std::string, std::vector<Row>> out;
+  for (const std::string& table : tables) {
+    if (table == "LOG_ROLL") continue;
+    const data::KeepArea keep;
+    std::vector<std::string> fields;
+    {
+      data::ScopedTable t(USE(nullptr, table));
+      for (int i = 1; i <= t->FCount(); ++i) fields.push_back(t->FieldName(i));
+    }
+    out[table] = rows_of(table, fields);
+  }
+  return out;
+}
+
+}  // namespace cheque_test
