@@ -50,15 +50,6 @@ std::string missing_series_text(const std::string& field) {
   return "No se encuentra definida la serie de números " + field + " de la cuenta";
 }
 
-// The records under a key prefix, gathered first so that they can be rekeyed or deleted.
-std::vector<std::uint32_t> records_under(dbf::Table& t, const std::string& prefix) {
-  std::vector<std::uint32_t> out;
-  data::walk_key_prefix(t, prefix, [&] {
-    out.push_back(t.recno());
-    return true;
-  });
-  return out;
-}
 
 // An analysis split of a pending line, posted with it.
 struct Split {
@@ -554,7 +545,7 @@ std::optional<std::string> MovementPosting::PROCESS_PEND(MovementDocument& doc) 
         }
         // The analysis splits follow their lines to the new account and number.
         for (const std::uint32_t recno :
-             records_under(t_->pdet_li2->table(),
+             data::records_under(t_->pdet_li2->table(),
                            company + pad15(old_bank) + pad15(old_account) + pad15(old_number))) {
           t_->pdet_li2->GoTo(recno);
           const data::RecordLock lock(t_->pdet_li2);
@@ -589,7 +580,7 @@ std::optional<std::string> MovementPosting::PROCESS_PEND(MovementDocument& doc) 
         d.GoTo(l.recno);
         // Its analysis splits go with the line.
         for (const std::uint32_t recno :
-             records_under(t_->pdet_li2->table(),
+             data::records_under(t_->pdet_li2->table(),
                            company + pad15(doc.banco) + pad15(doc.cuenta) + pad15(number) +
                                xb::str(double(d.FieldGet("INDEX_N").number_or(0)), 10, 0))) {
           t_->pdet_li2->GoTo(recno);
@@ -659,7 +650,7 @@ PendingRun MovementPosting::PASAR_HISTORICO(const std::vector<std::uint32_t>& pe
     doc.cambio2 = h.FieldGet("CAMBIO2").number_or(0);
     const std::string pending = h.FieldGet("MOVIMIENTO").text_or("");
     const std::string key = company + pad15(doc.banco) + pad15(doc.cuenta) + pad15(pending);
-    std::vector<std::uint32_t> line_records = records_under(d.table(), key);
+    std::vector<std::uint32_t> line_records = data::records_under(d.table(), key);
     for (const std::uint32_t recno : line_records) {
       d.GoTo(recno);
       MovementDocLine l;
@@ -676,7 +667,7 @@ PendingRun MovementPosting::PASAR_HISTORICO(const std::vector<std::uint32_t>& pe
       doc.lines.push_back(l);
     }
     Plan plan;
-    std::vector<std::uint32_t> split_records = records_under(t_->pdet_li2->table(), key);
+    std::vector<std::uint32_t> split_records = data::records_under(t_->pdet_li2->table(), key);
     for (const std::uint32_t recno : split_records) {
       WDBTable& s = object_of(t_->pdet_li2);
       s.GoTo(recno);

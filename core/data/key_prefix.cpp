@@ -15,4 +15,13 @@ void walk_key_prefix(dbf::Table& t, std::string_view prefix, const std::function
   }
 }
 
+std::vector<std::uint32_t> records_under(dbf::Table& t, std::string_view prefix) {
+  std::vector<std::uint32_t> out;
+  walk_key_prefix(t, prefix, [&] {
+    out.push_back(t.recno());
+    return true;
+  });
+  return out;
+}
+
 }  // namespace data
