@@ -29,6 +29,7 @@
 #include "platform/xbase/numbers.h"
 #include "platform/xbase/text.h"
 #include "tests/app/cheques/cheque_documents.h"
+#include "tests/app/cheques/cheque_rows.h"
 #include "tests/support/child_process.h"
 #include "tests/support/demo_company.h"
 
@@ -40,52 +41,18 @@ using cheques::ChequePosting;
 
 xb::Date dec(int day) { return xb::make_date(2026, 12, day); }
 
-// A field as a test compares it: text trimmed, numbers with their decimals cut of trailing
-// zeros, dates as yyyymmdd.
-std::string text_of(dbf::Table& t, const std::string& field) {
-  const xb::Value v = t.get(field);
-  if (v.is_number()) {
-    std::string s = xb::alltrim(xb::str(v.number(), 24, 8));
-    if (s.find('.') != std::string::npos) {
-      while (s.back() == '0') s.pop_back();
-      if (s.back() == '.') s.pop_back();
-    }
-    return s;
-  }
-  if (v.is_date()) return xb::dtos(v.date());
-  return xb::alltrim(v.text_or(""));
-}
-
-using Row = std::vector<std::string>;
-
-// The rows of a table in record order (deleted ones left out), with the named fields.
-std::vector<Row> rows_of(const std::string& table, const std::vector<std::string>& fields) {
-  const data::KeepArea keep;
-  data::ScopedTable t(USE(nullptr, table));
-  std::vector<Row> out;
-  dbf::Table& e = t->table();
-  e.set_order(0);
-  for (e.go_top(); !e.eof(); e.skip(1)) {
-    if (e.deleted()) continue;
-    Row row;
-    for (const auto& f : fields) row.push_back(text_of(e, f));
-    out.push_back(row);
-  }
-  return out;
-}
+using cheque_test::account_saldo;
+using cheque_test::last_rows;
+using cheque_test::Row;
+using cheque_test::rows_of;
+using cheque_test::series_number;
 
 // Every field of every row of the tables an issue or a save writes.
 std::map<std::string, std::vector<Row>> everything() {
   std::map<std::string, std::vector<Row>> out;
   for (const std::string& table : cheque_test::cheque_tables()) {
     if (table == "LOG_ROLL") continue;  // a roll-back writes its row there
-    const data::KeepArea keep;
-    std::vector<std::string> fields;
-    {
-      data::ScopedTable t(USE(nullptr, table));
-      for (int i = 1; i <= t->FCount(); ++i) fields.push_back(t->FieldName(i));
-    }
-    out[table] = rows_of(table, fields);
+    out[table] = cheque_test::all_fields(table);
   }
   return out;
 }
@@ -93,10 +60,6 @@ std::map<std::string, std::vector<Row>> everything() {
 // The number a saving answered, as the tables show it trimmed; "none" when it stopped.
 std::string number_of(const std::optional<std::string>& number) {
   return number ? xb::alltrim(*number) : "none";
-}
-
-std::vector<Row> last_rows(std::vector<Row> rows, std::size_t n) {
-  return std::vector<Row>(rows.end() - std::ptrdiff_t(std::min(n, rows.size())), rows.end());
 }
 
 class ChequePostingTest : public testing::Test {
@@ -160,20 +123,6 @@ class ChequePostingTest : public testing::Test {
     }
     return out;
   }
-  double account_saldo(const char* bank, const char* account) {
-    for (const Row& r : rows_of("CUEN_LIB", {"BANCO", "CUENTA", "SALDO"})) {
-      if (r[0] == bank && r[1] == account) return std::stod(r[2]);
-    }
-    ADD_FAILURE() << "no account " << bank << "/" << account;
-    return 0;
-  }
-  std::string series_number(const char* code) {
-    for (const Row& r : rows_of("SERIALES", {"CODIGO", "NUMERO"})) {
-      if (r[0] == code) return r[1];
-    }
-    return "?";
-  }
-
   std::unique_ptr<testsupport::DemoCompany> folder_;
   std::unique_ptr<data::MessageRecorder> messages_;
   cheques::ChequeForm form_;
