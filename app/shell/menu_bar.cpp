@@ -52,7 +52,7 @@ std::map<std::string, Opener>& openers() {
 const std::vector<std::string>& not_built_yet() {
   static const std::vector<std::string> names = {
       // cheques
-      "CHEQUES2", "CHEQHIST", "CHEQUES3", "CHEQENTR",
+      "CHEQHIST", "CHEQENTR",
       // bank book and reconciliation
       "LIB_PEN", "LIB_HIST", "DET_LIB", "CON_BANC", "CON_HIST",
       // reports
@@ -67,7 +67,7 @@ const std::vector<std::string>& not_built_yet() {
 const std::vector<std::string>& module_window_actions() {
   static const std::vector<std::string> names = {
       "NEG_CAMB", "MONEDA", "T_CAMBIO", "MANT_SER", "CONCEPT5", "MANT_BAN", "DEF_MOV", "HECHOPOR",
-      "FLUJOS", "D_GR_CUB", "D_GR_COB", "PROVEE", "MANT_B2", "CHEQUES1", "LIB_BAN",
+      "FLUJOS", "D_GR_CUB", "D_GR_COB", "PROVEE", "MANT_B2", "CHEQUES1", "CHEQUES2", "CHEQUES3", "LIB_BAN",
   };
   return names;
 }

@@ -6,6 +6,8 @@
 
 #include "app/bankbook/movement_form.h"
 #include "app/cheques/cheque_entry.h"
+#include "app/cheques/pending_cheques.h"
+#include "app/cheques/recurring_cheques.h"
 #include "app/masters/bank_tree.h"
 #include "app/masters/cheque_forms.h"
 #include "app/masters/code_master.h"
@@ -42,6 +44,8 @@ void wire_module_windows() {
       {"PROVEE", opener(masters::open_PROVEE)},
       {"MANT_B2", opener(masters::open_MANT_B2)},
       {"CHEQUES1", opener(cheques::open_CHEQUES1)},
+      {"CHEQUES2", opener(cheques::open_CHEQUES2)},
+      {"CHEQUES3", opener(cheques::open_CHEQUES3)},
       {"LIB_BAN", opener(bankbook::open_LIB_BAN)},
   };
   for (const auto& [action, open] : windows) wired.push_back(std::make_unique<shell::OpenerScope>(action, open));
