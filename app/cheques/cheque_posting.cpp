@@ -6,6 +6,7 @@
 #include "app/bankbook/line_checks.h"
 #include "app/bankbook/movement_writer.h"
 #include "app/bankbook/running_balance.h"
+#include "app/cheques/payables_payment.h"
 #include "app/masters/budget_check.h"
 #include "app/masters/conta_transaction.h"
 #include "core/data/company.h"
@@ -143,6 +144,28 @@ struct ChequePosting::PendingFamily {
   TableRef header, lines, splits;
   bool cost_centre;   // templates' lines carry none
 };
+
+// What the issue of a stored cheque needs beyond the form's tables, opened by the first one.
+struct ChequePosting::Payables {
+  data::ScopedTable det_che2{USE(nullptr, "DET_CHE2", "DET_CHE2")};
+  std::unique_ptr<PayablesTables> payables;  // the first pending issue opens them
+};
+
+// The steps a stored cheque adds to the issue's transaction.
+struct ChequePosting::Stored {
+  std::string payee;                  // NOM_PROVEE as stored
+  std::function<bool()> still_there;  // read again under its lock
+  std::function<void(const ChequeLine&, const std::string&)> copy_splits;  // line, new number
+  std::function<void(const std::string&)> finish;                          // new number
+};
+
+ChequePosting::PendingFamily ChequePosting::pending_family() const {
+  return {t_->penc_che, t_->pdet_che, t_->pdet_ch2, true};
+}
+
+ChequePosting::PendingFamily ChequePosting::regular_family() const {
+  return {t_->xenc_che, t_->xdet_che, t_->xdet_ch2, false};
+}
 
 ChequePosting::ChequePosting(ChequeForm form) : form_(std::move(form)) {
   const data::KeepArea keep;
@@ -290,56 +313,71 @@ double ChequePosting::REDONDEO(const ChequeDocument& doc, double rate) {
 
 std::optional<std::string> ChequePosting::PROCESS_ASIENTO(ChequeDocument& doc) {
   if (doc.mode != Mode::New) return std::nullopt;
+  const StoredIssue issued = issue(doc, nullptr);
+  if (issued.result != StoredResult::Issued) return std::nullopt;
+  return issued.number;
+}
+
+StoredIssue ChequePosting::issue(ChequeDocument& doc, const Stored* stored) {
+  const StoredIssue refused{StoredResult::Refused, ""};
   const data::KeepArea keep;
-  if (!VALIDAR(doc)) return std::nullopt;
+  if (!VALIDAR(doc)) return refused;
   seek_account(doc.banco, doc.cuenta);
   WDBTable& a = object_of(t_->cuen_lib);
   const bool detalle = xb::alltrim(a.FieldGet("DETALLE").text_or("")) == "S";
 
   std::optional<masters::CHK_PRES> budget;
   if (detalle) {
-    if (!CHECK_MAYORIZAR(nullptr, doc.fecha)) return std::nullopt;
+    if (!CHECK_MAYORIZAR(nullptr, doc.fecha)) return refused;
     if (t_->negocios->FieldGet("P_CHEQUES").number_or(0) == 1) {
       budget.emplace(XU_COMP, doc.fecha, "CHEQUES");
     }
     if (!CHECK_SUMAS(doc, budget ? &*budget : nullptr)) {
       refuse(kSumsDiffer, "Advertencia", std::nullopt);
-      return std::nullopt;
+      return refused;
     }
     if (!CHECK_CONTA(nullptr, XU_COMP, doc.fecha)) {
       refuse("El módulo contable ya se encuentra cerrado para este mes...", "Error", std::nullopt);
-      return std::nullopt;
+      return refused;
     }
   }
   seek_account(doc.banco, doc.cuenta);
   const double saldo = a.FieldGet("SALDO").number_or(0);
   if (saldo - doc.monto < 0 && saldo + a.FieldGet("SOBREGIRO").number_or(0) < doc.monto) {
     refuse("El monto a girar es mayor al monto permitido por el banco", "Error", Field::Bank);
-    return std::nullopt;
+    return refused;
   }
   const double rate = data::effective_rate(doc.cambio);
   const double rate2 = data::effective_rate(doc.cambio2);
   if (budget && budget->over_budget()) {
     budget->xAutoriza = form_.approve_overrun ? form_.approve_overrun(*budget) : std::nullopt;
-    if (!budget->xAutoriza) return std::nullopt;
+    if (!budget->xAutoriza) return refused;
   }
   const std::string issue_series = xb::alltrim(a.FieldGet("SERIAL_IMP").text_or(""));
   const std::string next =
       issue_series.empty() ? data::no_serial : GET_CURRENTSERIAL(nullptr, XU_COMP, issue_series);
   if (next == data::no_serial) {
     refuse(missing_series_text("SERIAL_IMP"), "Error", Field::Account);
-    return std::nullopt;
+    return refused;
   }
   const std::string cheque_key = data::company_key() + pad15(doc.banco) + pad15(doc.cuenta);
   if (t_->enc_cheq->Seek(xb::Value(cheque_key + pad15(next)))) {
     refuse(kChequeExists, "Error", std::nullopt);
-    return std::nullopt;
+    return refused;
   }
 
   data::Transaction transaction;
-  if (!transaction.ok()) return std::nullopt;
+  if (!transaction.ok()) return {StoredResult::Failed, ""};
   std::string failure = kIssueFailed;
+  bool gone = false;
   try {
+    // The stored cheque read again under its lock, which holds until the transaction ends: a
+    // second workstation issuing it waits here and then finds it gone.
+    if (stored && !stored->still_there()) {
+      gone = true;
+      throw xb::Break();
+    }
+    seek_account(doc.banco, doc.cuenta);
     const std::string number = bankbook::take_account_number(t_->cuen_lib, "SERIAL_IMP");
     if (t_->enc_cheq->Seek(xb::Value(cheque_key + pad15(number)))) {
       failure = kChequeExists;
@@ -349,7 +387,7 @@ std::optional<std::string> ChequePosting::PROCESS_ASIENTO(ChequeDocument& doc) {
     const bool doble = a.FieldGet("DOBLE_CONT").number_or(0) == 1;
     const std::string moneda = a.FieldGet("MONEDA").text_or("");
     const std::string moneda_con = t_->negocios->FieldGet("MONEDA_CON").text_or("");
-    const std::string payee = payee_of(doc);
+    const std::string payee = stored ? stored->payee : payee_of(doc);
     const std::string comment = first_line(doc.descrip);
 
     std::optional<CONTA_TRANSACTION> journal;
@@ -376,8 +414,11 @@ std::optional<std::string> ChequePosting::PROCESS_ASIENTO(ChequeDocument& doc) {
       e.FieldPut("NEGOCIO", xb::Value(XU_COMP));
       put_header(e, doc, number, XTIME(), payee);
       e.FieldPut("USUARIO", xb::Value(XUSER_ABREVIA));
+      e.FieldPut("INFO_USER", xb::Value(data::info_user()));
       e.FieldPut("NULO", xb::Value(" "));
       e.FieldPut("ENTREGADO", xb::Value(0));
+      e.FieldPut("F_CAMBIO", xb::Value(doc.f_cambio));
+      e.FieldPut("PLANILLA", xb::Value(doc.planilla));
     }
     step(IssueStep::ChequeWritten);
 
@@ -390,8 +431,11 @@ std::optional<std::string> ChequePosting::PROCESS_ASIENTO(ChequeDocument& doc) {
           const data::NewRecord added(t_->det_cheq);
           WDBTable& d = object_of(t_->det_cheq);
           put_line(d, doc, number, l, line_comment, true);
-          d.FieldPut("DESCRIP", xb::Value(line_comment));
+          d.FieldPut("DESCRIP", xb::Value(xb::alltrim(l.descrip).empty() ? line_comment : l.descrip));
+          d.FieldPut("CUENTA_FAC", xb::Value(l.cuenta_fac));
+          d.FieldPut("C_PAGO", xb::Value(l.c_pago));
         }
+        if (stored) stored->copy_splits(l, number);
         if (doble) {
           journal->PROC_DET1(l.cuenta_con, xb::round(l.debito * rate, 2),
                              xb::round(l.credito * rate, 2), moneda_con, 1, line_comment,
@@ -452,11 +496,15 @@ std::optional<std::string> ChequePosting::PROCESS_ASIENTO(ChequeDocument& doc) {
       failure = kChequeExists;
       throw;
     }
+    if (stored) {
+      stored->finish(number);
+      step(IssueStep::StoredDeleted);
+    }
     if (!transaction.commit()) {
       refuse(kIssueFailed, "Error", std::nullopt);
-      return std::nullopt;
+      return {StoredResult::Failed, ""};
     }
-    return number;
+    return {StoredResult::Issued, number};
   } catch (const bankbook::MissingSeries& missing) {
     failure = missing_series_text(missing.field);
   } catch (const bankbook::NumberInUse&) {
@@ -465,17 +513,174 @@ std::optional<std::string> ChequePosting::PROCESS_ASIENTO(ChequeDocument& doc) {
   }
   // Everything as it was before the message is read.
   transaction.rollback();
+  if (gone) return {StoredResult::Gone, ""};
   refuse(failure, "Error", std::nullopt);
-  return std::nullopt;
+  return {StoredResult::Failed, ""};
 }
 
 std::optional<std::string> ChequePosting::PROCESS_PEND(ChequeDocument& doc) {
-  return save_pending(doc, {t_->penc_che, t_->pdet_che, t_->pdet_ch2, true});
+  return save_pending(doc, pending_family());
 }
 
 std::optional<std::string> ChequePosting::PROCESS_REGULAR(ChequeDocument& doc) {
-  return save_pending(doc, {t_->xenc_che, t_->xdet_che, t_->xdet_ch2, false});
+  return save_pending(doc, regular_family());
 }
+
+namespace {
+
+// The key of a stored header: company, bank, account and number.
+std::string stored_key(WDBTable& h) {
+  return pad15(h.FieldGet("NEGOCIO").text_or("")) + pad15(h.FieldGet("BANCO").text_or("")) +
+         pad15(h.FieldGet("CUENTA").text_or("")) + pad15(h.FieldGet("CHEQUE").text_or(""));
+}
+
+std::string split_key(const std::string& cheque_key, int index_n) {
+  return cheque_key + xb::str(double(index_n), 10, 0);
+}
+
+}  // namespace
+
+bool ChequePosting::load_stored(const PendingFamily& family, std::uint32_t n_rec,
+                                ChequeDocument& doc, std::string& payee) {
+  WDBTable& h = *family.header;
+  if (n_rec == 0 || n_rec > h.LastRec()) return false;
+  h.GoTo(n_rec);
+  if (h.Eof() || h.table().deleted() || pad15(h.FieldGet("NEGOCIO").text_or("")) != data::company_key())
+    return false;
+  const auto text = [&](WDBTable& t, std::string_view f) { return t.FieldGet(f).text_or(""); };
+  doc = {};
+  doc.mode = Mode::New;
+  doc.fecha = XDATE();
+  doc.banco = xb::rtrim(text(h, "BANCO"));
+  doc.cuenta = xb::rtrim(text(h, "CUENTA"));
+  doc.proveedor = xb::rtrim(text(h, "PROVEEDOR"));
+  doc.hecho_por = xb::rtrim(text(h, "HECHO_POR"));
+  doc.nom_provee = xb::rtrim(text(h, "NOM_PROVEE"));
+  doc.monto = h.FieldGet("MONTO").number_or(0);
+  doc.descrip = text(h, "DESCRIP");
+  doc.cambio = h.FieldGet("CAMBIO").number_or(1);
+  doc.cambio2 = h.FieldGet("CAMBIO2").number_or(0);
+  doc.f_cambio = h.FieldGet("F_CAMBIO").date_or(xb::Date{});
+  doc.planilla = xb::rtrim(text(h, "PLANILLA"));
+  payee = doc.nom_provee;
+  WDBTable& d = *family.lines;
+  for (const std::uint32_t recno : data::records_under(d.table(), stored_key(h))) {
+    d.GoTo(recno);
+    ChequeLine l;
+    l.cuenta_con = xb::rtrim(text(d, "CUENTA_CON"));
+    l.debito = d.FieldGet("DEBITO").number_or(0);
+    l.credito = d.FieldGet("CREDITO").number_or(0);
+    l.partida = xb::rtrim(text(d, "PARTIDA"));
+    l.eje = xb::rtrim(text(d, "EJE"));
+    l.flujo = xb::rtrim(text(d, "FLUJO"));
+    if (family.cost_centre) l.c_costo = xb::rtrim(text(d, "C_COSTO"));
+    l.comentario = xb::rtrim(text(d, "COMENTARIO"));
+    l.movimiento = xb::rtrim(text(d, "MOVIMIENTO"));
+    l.index_n = int(d.FieldGet("INDEX_N").number_or(0));
+    l.descrip = xb::rtrim(text(d, "DESCRIP"));
+    l.cuenta_fac = xb::rtrim(text(d, "CUENTA_FAC"));
+    l.c_pago = xb::rtrim(text(d, "C_PAGO"));
+    doc.lines.push_back(std::move(l));
+  }
+  h.GoTo(n_rec);
+  return true;
+}
+
+void ChequePosting::delete_stored(const PendingFamily& family, const std::string& banco,
+                                  const std::string& cuenta, const std::string& number) {
+  const std::string key = data::company_key() + pad15(banco) + pad15(cuenta) + pad15(number);
+  const std::uint32_t header = family.header->RecNo();
+  for (const TableRef& table : {family.splits, family.lines}) {
+    for (const std::uint32_t recno : data::records_under(table->table(), key)) {
+      table->GoTo(recno);
+      const data::RecordLock lock(table);
+      table->Delete();
+    }
+  }
+  family.header->GoTo(header);
+  const data::RecordLock lock(family.header);
+  family.header->Delete();
+}
+
+StoredIssue ChequePosting::issue_stored(const PendingFamily& family, std::uint32_t n_rec,
+                                        bool pending) {
+  const data::KeepArea keep;
+  ChequeDocument doc;
+  Stored stored;
+  if (!load_stored(family, n_rec, doc, stored.payee)) return {StoredResult::Gone, ""};
+  WDBTable& h = *family.header;
+  const std::string key = stored_key(h);
+  const std::string old_number = h.FieldGet("CHEQUE").text_or("");
+  if (!payables_) payables_ = std::make_unique<Payables>();
+  if (pending && !payables_->payables) payables_->payables = std::make_unique<PayablesTables>();
+  stored.still_there = [&] {
+    h.GoTo(n_rec);
+    const data::RecordLock lock(family.header);  // released when the transaction ends
+    return !h.table().deleted() && stored_key(h) == key;
+  };
+  stored.copy_splits = [&](const ChequeLine& l, const std::string& number) {
+    WDBTable& from = *family.splits;
+    for (const std::uint32_t recno : data::records_under(from.table(), split_key(key, l.index_n))) {
+      from.GoTo(recno);
+      const data::NewRecord added(payables_->det_che2);
+      WDBTable& to = object_of(payables_->det_che2);
+      for (const char* f : {"NEGOCIO", "INDEX_N", "C_ANALIZA", "CODIGO", "DEBITO", "CREDITO",
+                            "BANCO", "CUENTA"}) {
+        to.FieldPut(f, from.FieldGet(f));
+      }
+      to.FieldPut("MOVIMIENTO", xb::Value(number));
+    }
+  };
+  stored.finish = [&](const std::string& number) {
+    if (!pending) return;
+    seek_account(doc.banco, doc.cuenta);
+    const std::string moneda = t_->cuen_lib->FieldGet("MONEDA").text_or("");
+    if (CREAR_ABONO(*payables_->payables, old_number, number, doc.monto, moneda, doc.proveedor) &&
+        t_->enc_cheq->Seek(xb::Value(data::company_key() + pad15(doc.banco) + pad15(doc.cuenta) +
+                                     pad15(number)))) {
+      const data::RecordLock lock(t_->enc_cheq);
+      t_->enc_cheq->FieldPut("CXP", xb::Value(1));
+    }
+    h.GoTo(n_rec);
+    delete_stored(family, doc.banco, doc.cuenta, old_number);
+  };
+  return issue(doc, &stored);
+}
+
+StoredIssue ChequePosting::ISSUE_PENDING(std::uint32_t n_rec) {
+  return issue_stored(pending_family(), n_rec, true);
+}
+
+StoredIssue ChequePosting::ISSUE_REGULAR(std::uint32_t n_rec) {
+  return issue_stored(regular_family(), n_rec, false);
+}
+
+bool ChequePosting::delete_family(const PendingFamily& family, std::uint32_t n_rec) {
+  const data::KeepArea keep;
+  WDBTable& h = *family.header;
+  if (n_rec == 0 || n_rec > h.LastRec()) return false;
+  h.GoTo(n_rec);
+  if (h.table().deleted()) return false;
+  const std::string key = stored_key(h);
+  data::Transaction transaction;
+  if (!transaction.ok()) return false;
+  try {
+    h.GoTo(n_rec);
+    const data::RecordLock lock(family.header);
+    if (h.table().deleted() || stored_key(h) != key) throw xb::Break();
+    delete_stored(family, h.FieldGet("BANCO").text_or(""), h.FieldGet("CUENTA").text_or(""),
+                  h.FieldGet("CHEQUE").text_or(""));
+    return transaction.commit();
+  } catch (const xb::Break&) {
+  } catch (const std::exception&) {
+  }
+  transaction.rollback();
+  return false;
+}
+
+bool ChequePosting::DELETE_PENDING(std::uint32_t n_rec) { return delete_family(pending_family(), n_rec); }
+
+bool ChequePosting::DELETE_REGULAR(std::uint32_t n_rec) { return delete_family(regular_family(), n_rec); }
 
 std::optional<std::string> ChequePosting::save_pending(ChequeDocument& doc,
                                                        const PendingFamily& family) {

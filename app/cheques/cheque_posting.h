@@ -34,6 +34,9 @@ struct ChequeLine {
   int index_n = 0;            // ties the line to its analysis splits
   std::uint32_t recno = 0;    // the stored line it was loaded from (modes 2, 3); 0: a new line
   bool deleted = false;       // deleted in the grid
+  // What lines of other programs carry (a stored cheque keeps them when issued): the line's own
+  // description (blank: the comment), the invoice account and the payment code.
+  std::string descrip{}, cuenta_fac{}, c_pago{};
 };
 
 // The form's modes (SOURCEMOV).
@@ -51,6 +54,9 @@ struct ChequeDocument {
   double cambio = 1;          // "TC:" and "TC2:" as typed (below zero: the reciprocal)
   double cambio2 = 0;
   std::vector<ChequeLine> lines;
+  // Written by other programs on stored cheques and kept when they are issued.
+  xb::Date f_cambio;
+  std::string planilla;
 };
 
 // The fields a refusal puts the focus on.
@@ -71,7 +77,19 @@ struct ChequeForm {
 };
 
 // Points inside the issue's transaction at which tests interrupt it.
-enum class IssueStep { ChequeWritten, JournalClosed };
+enum class IssueStep { ChequeWritten, JournalClosed, StoredDeleted };
+
+// How the issue of a stored cheque (a pending cheque, a recurring template) ended.
+enum class StoredResult {
+  Issued,   // posted whole
+  Refused,  // a check refused it after its message; nothing written
+  Gone,     // another workstation issued or deleted it meanwhile; nothing written
+  Failed,   // the transaction failed and was rolled back after its message
+};
+struct StoredIssue {
+  StoredResult result = StoredResult::Refused;
+  std::string number;  // the cheque number when issued
+};
 
 inline const char* const kIssueFailed =
     "No se pudo procesar el Cheque.  Por favor vuelva a intentar...";
@@ -102,12 +120,41 @@ class ChequePosting {
   // Saves a new recurring template or changes one (mode 3); its number, or nothing.
   std::optional<std::string> PROCESS_REGULAR(ChequeDocument& doc);
 
+  // Issues the pending cheque of PENC_CHE record `n_rec`, dated today, with the checks and in the
+  // one transaction of PROCESS_ASIENTO. Inside it the pending header is read again under its lock
+  // (gone or changed: nothing written), its analysis splits become the cheque's, a payables
+  // payment prepared for it is applied (CREAR_ABONO, the cheque's CXP set to 1) and the pending
+  // cheque goes with its lines and splits.
+  StoredIssue ISSUE_PENDING(std::uint32_t n_rec);
+  // Issues a copy of the recurring template of XENC_CHE record `n_rec`, dated today, the same way;
+  // the template is kept for the next issue.
+  StoredIssue ISSUE_REGULAR(std::uint32_t n_rec);
+  // Deletes the pending cheque (recurring template) of record `n_rec` with its lines and analysis
+  // splits, in one transaction; false when it is gone already or the transaction failed.
+  bool DELETE_PENDING(std::uint32_t n_rec);
+  bool DELETE_REGULAR(std::uint32_t n_rec);
+
   // Tests: called at each step of the issue inside its transaction (a throw there fails it).
   void set_step_hook(std::function<void(IssueStep)> hook) { step_hook_ = std::move(hook); }
 
  private:
   struct Tables;
   struct PendingFamily;
+  struct Payables;
+  struct Stored;
+  PendingFamily pending_family() const;
+  PendingFamily regular_family() const;
+  // The issue of PROCESS_ASIENTO; with `stored`, of that stored cheque.
+  StoredIssue issue(ChequeDocument& doc, const Stored* stored);
+  StoredIssue issue_stored(const PendingFamily& family, std::uint32_t n_rec, bool pending);
+  // The stored cheque of `n_rec` as a document dated today; false when it is gone.
+  bool load_stored(const PendingFamily& family, std::uint32_t n_rec, ChequeDocument& doc,
+                   std::string& payee);
+  // Deletes the lines and splits of stored cheque `number` and then its header, on which
+  // the family's header table stands (locked by the caller).
+  void delete_stored(const PendingFamily& family, const std::string& banco,
+                     const std::string& cuenta, const std::string& number);
+  bool delete_family(const PendingFamily& family, std::uint32_t n_rec);
   std::optional<std::string> save_pending(ChequeDocument& doc, const PendingFamily& family);
   void refuse(const std::string& text, const std::string& title, std::optional<Field> focus);
   bool seek_account(const std::string& banco, const std::string& cuenta);
@@ -119,6 +166,7 @@ class ChequePosting {
 
   ChequeForm form_;
   std::unique_ptr<Tables> t_;
+  std::unique_ptr<Payables> payables_;  // opened by the first pending issue
   std::function<void(IssueStep)> step_hook_;
 };
 

@@ -52,7 +52,6 @@ std::map<std::string, Opener>& openers() {
 const std::vector<std::string>& not_built_yet() {
   static const std::vector<std::string> names = {
       // cheques
-      "CHEQUES2", "CHEQUES3",
       // bank book and reconciliation
       "DET_LIB", "CON_BANC", "CON_HIST",
       // reports
@@ -70,7 +69,7 @@ const std::vector<std::string>& module_window_actions() {
       "R_DI_CAM", "R_SAL_BA", "REP_LIB1", "REP_LIB2",
       "REP_CHQ1", "REP_CHQ2",
       "LIB_PEN", "LIB_HIST",
-      "CHEQHIST", "CHEQENTR",
+      "CHEQHIST", "CHEQENTR", "CHEQUES2", "CHEQUES3",
   };
   return names;
 }

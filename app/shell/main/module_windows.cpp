@@ -11,7 +11,9 @@
 #include "app/cheques/cheque_entry.h"
 #include "app/cheques/cheque_history.h"
 #include "app/cheques/cheque_report_windows.h"
+#include "app/cheques/pending_cheques.h"
 #include "app/cheques/reclassification.h"
+#include "app/cheques/recurring_cheques.h"
 #include "app/masters/bank_tree.h"
 #include "app/masters/cheque_forms.h"
 #include "app/masters/code_master.h"
@@ -48,6 +50,8 @@ void wire_module_windows() {
       {"PROVEE", opener(masters::open_PROVEE)},
       {"MANT_B2", opener(masters::open_MANT_B2)},
       {"CHEQUES1", opener(cheques::open_CHEQUES1)},
+      {"CHEQUES2", opener(cheques::open_CHEQUES2)},
+      {"CHEQUES3", opener(cheques::open_CHEQUES3)},
       // "Cheques Históricos" (2447) and "Anular Cheques    " (2448) open the one window in its modes.
       {"CHEQHIST",
        [](const shell::OpenArgs& a) {

@@ -20,7 +20,7 @@
 #include "core/ui/kept_windows.h"
 #include "platform/xbase/text.h"
 #include "tests/app/cheques/cheque_documents.h"
-#include "tests/app/cheques/table_rows.h"
+#include "tests/app/cheques/cheque_rows.h"
 #include "tests/core/ui/frame_fixture.h"
 #include "tests/support/demo_company.h"
 #include "tests/support/picture_file.h"

@@ -29,7 +29,7 @@
 #include "platform/xbase/numbers.h"
 #include "platform/xbase/text.h"
 #include "tests/app/cheques/cheque_documents.h"
-#include "tests/app/cheques/table_rows.h"
+#include "tests/app/cheques/cheque_rows.h"
 #include "tests/support/child_process.h"
 #include "tests/support/demo_company.h"
 
@@ -44,13 +44,13 @@ using cheque_test::everything;
 
 xb::Date dec(int day) { return xb::make_date(2026, 12, day); }
 
+using cheque_test::account_saldo;
+using cheque_test::last_rows;
+using cheque_test::series_number;
+
 // The number a saving answered, as the tables show it trimmed; "none" when it stopped.
 std::string number_of(const std::optional<std::string>& number) {
   return number ? xb::alltrim(*number) : "none";
-}
-
-std::vector<Row> last_rows(std::vector<Row> rows, std::size_t n) {
-  return std::vector<Row>(rows.end() - std::ptrdiff_t(std::min(n, rows.size())), rows.end());
 }
 
 class ChequePostingTest : public testing::Test {
@@ -114,20 +114,6 @@ class ChequePostingTest : public testing::Test {
     }
     return out;
   }
-  double account_saldo(const char* bank, const char* account) {
-    for (const Row& r : rows_of("CUEN_LIB", {"BANCO", "CUENTA", "SALDO"})) {
-      if (r[0] == bank && r[1] == account) return std::stod(r[2]);
-    }
-    ADD_FAILURE() << "no account " << bank << "/" << account;
-    return 0;
-  }
-  std::string series_number(const char* code) {
-    for (const Row& r : rows_of("SERIALES", {"CODIGO", "NUMERO"})) {
-      if (r[0] == code) return r[1];
-    }
-    return "?";
-  }
-
   std::unique_ptr<testsupport::DemoCompany> folder_;
   std::unique_ptr<data::MessageRecorder> messages_;
   cheques::ChequeForm form_;

@@ -22,7 +22,7 @@
 #include "platform/xbase/dates.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/text.h"
-#include "tests/app/cheques/table_rows.h"
+#include "tests/app/cheques/cheque_rows.h"
 #include "tests/support/demo_company.h"
 #include "tests/support/win_test.h"
 

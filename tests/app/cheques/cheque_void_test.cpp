@@ -25,7 +25,7 @@
 #include "platform/xbase/error.h"
 #include "platform/xbase/text.h"
 #include "tests/app/cheques/cheque_documents.h"
-#include "tests/app/cheques/table_rows.h"
+#include "tests/app/cheques/cheque_rows.h"
 #include "tests/support/child_process.h"
 #include "tests/support/demo_company.h"
 
