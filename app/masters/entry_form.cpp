@@ -52,14 +52,7 @@ void EntryForm::open_work(int blank) {
   append_blank_lines(work_->table(), blank);
 }
 
-void EntryForm::bind_grid(const char* dialog) {
-  xb::Value creation = xb::Value::new_array(10);
-  creation[5] = xb::Value(work_->Alias);
-  creation[9] = xb::Value(std::string(dialog));
-  creation[10] = xb::Value(work_->Alias);
-  grid_.INIT(*this, kGrid, creation);
-  Add(&grid_);
-}
+void EntryForm::bind_grid(const char* dialog) { masters::bind_grid(*this, grid_, kGrid, work_, dialog); }
 
 void EntryForm::make_lines(CounterpartOptions options) {
   lines_ = std::make_unique<CounterpartGrid>(*this, grid_, work_, company_, std::move(options));
