@@ -59,7 +59,7 @@ const std::vector<std::string>& not_built_yet() {
       "REP_LIB1", "REP_LIB2", "REP_CHQ1", "REP_CHQ2", "P_FLUJO", "P_D_FLUJO", "R_DI_CAM",
       "R_SAL_BA",
       // master data and cash flow
-      "F_FLUJO", "B_FLUJO", "PR_FLUJO", "DEF_LIB",
+      "F_FLUJO", "B_FLUJO", "PR_FLUJO",
   };
   return names;
 }
@@ -68,6 +68,7 @@ const std::vector<std::string>& module_window_actions() {
   static const std::vector<std::string> names = {
       "NEG_CAMB", "MONEDA", "T_CAMBIO", "MANT_SER", "CONCEPT5", "MANT_BAN", "DEF_MOV", "HECHOPOR",
       "FLUJOS", "D_GR_CUB", "D_GR_COB", "PROVEE", "MANT_B2", "CHEQUES1", "LIB_BAN",
+      "DEF_LIB",
   };
   return names;
 }

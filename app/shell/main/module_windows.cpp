@@ -11,6 +11,7 @@
 #include "app/masters/code_master.h"
 #include "app/masters/concepts.h"
 #include "app/masters/currencies.h"
+#include "app/masters/movement_templates.h"
 #include "app/masters/rate_window.h"
 #include "app/masters/series.h"
 #include "app/masters/suppliers.h"
@@ -43,6 +44,7 @@ void wire_module_windows() {
       {"MANT_B2", opener(masters::open_MANT_B2)},
       {"CHEQUES1", opener(cheques::open_CHEQUES1)},
       {"LIB_BAN", opener(bankbook::open_LIB_BAN)},
+      {"DEF_LIB", opener(masters::open_DEF_LIB)},
   };
   for (const auto& [action, open] : windows) wired.push_back(std::make_unique<shell::OpenerScope>(action, open));
 }
