@@ -1,6 +1,7 @@
 #include "app/cheques/reclassification.h"
 
 #include "app/masters/entry_fields.h"
+#include "app/masters/grid_fields.h"
 #include "core/data/company.h"
 #include "core/data/date_time.h"
 #include "core/data/rates.h"
@@ -46,7 +47,7 @@ void RECL_BAN::ABRIRBASES() {
 
 void RECL_BAN::BindControls() {
   bind_grid(kReclassDialog);
-  masters::bind_list(*this, old_grid_, kOldGrid, old_work_, kReclassDialog);
+  masters::bind_grid(*this, old_grid_, kOldGrid, old_work_, kReclassDialog);
   accept_ = std::make_unique<ui::WPushButton>(this, kAccept);
   Add(accept_.get(), [this](ui::WDIALOG&, ui::WControlWindow&, int) {
     PROCESAR();
@@ -191,9 +192,9 @@ void RECL_BA2::ABRIRBASES() {
 }
 
 void RECL_BA2::BindControls() {
-  masters::bind_list(*this, changes_grid_, kChanges, changes_, kReclassHistoryDialog);
-  masters::bind_list(*this, original_grid_, kOriginal, originals_, kReclassHistoryDialog);
-  masters::bind_list(*this, new_grid_, kNew, news_, kReclassHistoryDialog);
+  masters::bind_grid(*this, changes_grid_, kChanges, changes_, kReclassHistoryDialog);
+  masters::bind_grid(*this, original_grid_, kOriginal, originals_, kReclassHistoryDialog);
+  masters::bind_grid(*this, new_grid_, kNew, news_, kReclassHistoryDialog);
 }
 
 void RECL_BA2::MONTARCOLUMNAS() {

@@ -5,15 +5,16 @@
 
 #include "app/masters/edit_dialog.h"
 #include "app/masters/master_list.h"
+#include "app/masters/tree_pickers.h"
 #include "core/data/company.h"
 #include "core/data/key_prefix.h"
 #include "core/data/locks.h"
 #include "core/data/serials.h"
 #include "core/data/transactions.h"
-#include "core/ui/wdialog.h"
-#include "core/winbridge/handles.h"
-#include "platform/xbase/numbers.h"
-#include "platform/xbase/transform.h"
+#include "core/ui/grid/wbrowse.h"
+#include "core/ui/button_binding.h"
+#include "core/ui/kept_windows.h"
+#include "platform/xbase/error.h"
 #include "platform/xbase/text.h"
 
 namespace masters {
@@ -55,16 +56,10 @@ std::vector<LinkShare> company_centres(const std::string& company) {
   return shares;
 }
 
-std::optional<std::string> SAVE_LIGA(const std::string& company, const NewLink& link) {
-  // Taken before anything is tested: a refused save has used its number up.
-  const std::string code = xb::alltrim(GET_NXSERIAL(nullptr, company, link_series(company)));
-  data::ScopedTable links(USE(nullptr, "LIGAS", "LIGA4"));
-  if (code_taken(links->table(), "LIGA4", {{"NEGOCIO", company}, {"CODIGO", code}})) {
-    error_box(kLinkTaken);
-    return std::nullopt;
-  }
-  data::Transaction transaction;
-  if (!transaction.ok()) return std::nullopt;
+namespace {
+
+// The link and its share rows written, inside the save's transaction.
+void write_link(const std::string& company, const std::string& code, const NewLink& link, const TableRef& links) {
   {
     dbf::Table& t = links->table();
     const data::NewRecord row(links);
@@ -104,176 +99,207 @@ std::optional<std::string> SAVE_LIGA(const std::string& company, const NewLink& 
     const data::RecordLock lock(shares);
     d.delete_record();
   }
+}
+
+}  // namespace
+
+std::optional<std::string> SAVE_LIGA(const std::string& company, const NewLink& link) {
+  // Taken before anything is tested: a refused save has used its number up.
+  const std::string code = xb::alltrim(GET_NXSERIAL(nullptr, company, link_series(company)));
+  data::ScopedTable links(USE(nullptr, "LIGAS", "LIGA4"));
+  if (code_taken(links->table(), "LIGA4", {{"NEGOCIO", company}, {"CODIGO", code}})) {
+    error_box(kLinkTaken);
+    return std::nullopt;
+  }
+  data::Transaction transaction;
+  if (!transaction.ok()) return std::nullopt;
+  try {
+    write_link(company, code, link, links);
+  } catch (const xb::Break&) {
+    // A row held elsewhere: the link and the rows written so far go back with the rest.
+    transaction.rollback();
+    return std::nullopt;
+  }
   if (!transaction.commit()) return std::nullopt;
   return code;
 }
 
 namespace {
 
-// The editor's window: the form's controls, the analysis codes and the shares of every centre,
-// the list showing the chosen code's centres, and the cell edit of a share while one is typed.
-class LinkEditor {
- public:
-  enum Control : int {
-    kCode = 501, kDescription = 502, kAccount = 503, kPicture = 504, kDebit = 201, kCredit = 202,
-    kAnalysis = 601, kGrid = 701,
-  };
-  static constexpr char kSharePicture[] = "999.99";
+constexpr char kSharePicture[] = "999.99";
+constexpr char kWorkOrder[] = "ANALIZA";
 
-  LinkEditor(std::string company, std::string module)
-      : company_(std::move(company)), module_(std::move(module)), codes_(analysis_codes(company_)),
-        shares_(company_centres(company_)) {}
-
-  std::int32_t Proc(HWND h, UINT msg, WPARAM w, LPARAM) {
-    switch (msg) {
-      case WM_INITDIALOG:
-        on_init(h);
-        return 1;
-      case WM_CHARTOITEM:
-        return on_char(h, static_cast<char>(LOWORD(w)));
-      case WM_COMMAND:
-        return on_command(h, LOWORD(w), HIWORD(w));
-      default:
-        return 0;
-    }
-  }
-  const std::optional<std::string>& saved() const { return saved_; }
-
- private:
-  void on_init(HWND h) {
-    set_item_text(h, kCode, xb::alltrim(GET_CURRENTSERIAL(nullptr, company_, link_series(company_))));
-    set_item_checked(h, kDebit, true);
-    HWND combo = GetDlgItem(h, kAnalysis);
-    for (const auto& [code, descrip] : codes_)
-      SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>((code + " " + descrip).c_str()));
-    SendMessageA(combo, CB_SETCURSEL, 0, 0);
-    const int tabs[] = {60, 200};
-    SendDlgItemMessageA(h, kGrid, LB_SETTABSTOPS, WPARAM(std::size(tabs)), reinterpret_cast<LPARAM>(tabs));
-    show_rows(h);
-  }
-
-  // The centres of the chosen analysis code.
-  void show_rows(HWND h) {
-    HWND list = GetDlgItem(h, kGrid);
-    const LRESULT at = SendMessageA(list, LB_GETCURSEL, 0, 0);
-    SendMessageA(list, LB_RESETCONTENT, 0, 0);
-    shown_.clear();
-    const LRESULT chosen = SendDlgItemMessageA(h, kAnalysis, CB_GETCURSEL, 0, 0);
-    if (chosen < 0 || std::size_t(chosen) >= codes_.size()) return;
-    for (std::size_t i = 0; i < shares_.size(); ++i) {
-      if (shares_[i].analysis != codes_[std::size_t(chosen)].first) continue;
-      shown_.push_back(i);
-      const std::string row = xb::upper(shares_[i].centre) + "\t" + shares_[i].descrip + "\t" +
-                              xb::transform(xb::Value(shares_[i].percent), kSharePicture);
-      SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
-    }
-    SendMessageA(list, LB_SETCURSEL, WPARAM(at < 0 ? 0 : at), 0);
-  }
-
-  // A letter or digit typed on a row starts the edit of its share.
-  std::int32_t on_char(HWND h, char c) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) return -1;
-    HWND list = GetDlgItem(h, kGrid);
-    const LRESULT at = SendMessageA(list, LB_GETCURSEL, 0, 0);
-    if (at < 0 || std::size_t(at) >= shown_.size()) return -2;
-    close_cell(h, false);
-    RECT r{};
-    SendMessageA(list, LB_GETITEMRECT, WPARAM(at), reinterpret_cast<LPARAM>(&r));
-    MapWindowPoints(list, h, reinterpret_cast<POINT*>(&r), 2);
-    const int left = r.right - (r.right - r.left) / 4;
-    cell_ = CreateWindowExA(0, "EDIT", std::string(1, c).c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_RIGHT,
-                            left, r.top, r.right - left, r.bottom - r.top + 4, h, nullptr, nullptr, nullptr);
-    cell_row_ = shown_[std::size_t(at)];
-    SendMessageA(cell_, WM_SETFONT, SendMessageA(list, WM_GETFONT, 0, 0), 0);
-    SetFocus(cell_);
-    SendMessageA(cell_, EM_SETSEL, 1, 1);
-    return -2;
-  }
-
-  // Ends the cell edit, its share kept when asked.
-  void close_cell(HWND h, bool keep) {
-    if (!cell_) return;
-    HWND cell = std::exchange(cell_, nullptr);
-    if (keep) shares_[cell_row_].percent = xb::val(xb::strtran(wb::window_text(cell), ",", "")).number();
-    DestroyWindow(cell);
-    show_rows(h);
-    SetFocus(GetDlgItem(h, kGrid));
-  }
-
-  std::int32_t on_command(HWND h, int id, int code) {
-    if (cell_ && id == IDOK) {
-      close_cell(h, true);
-      return 1;
-    }
-    if (cell_ && id == IDCANCEL) {
-      close_cell(h, false);
-      return 1;
-    }
-    if (id == kAnalysis && code == CBN_SELCHANGE) {
-      close_cell(h, true);
-      show_rows(h);
-      return 1;
-    }
-    if (id == IDCANCEL) {
-      EndDialog(h, 0);
-      return 1;
-    }
-    if (id != IDOK) return 0;
-    // Enter walks the description and the account on to the side.
-    HWND focus = GetFocus();
-    if (focus == GetDlgItem(h, kDescription) || focus == GetDlgItem(h, kAccount)) {
-      SetFocus(GetDlgItem(h, focus == GetDlgItem(h, kDescription) ? kAccount : kDebit));
-      return 1;
-    }
-    NewLink link;
-    link.descrip = item_text(h, kDescription);
-    link.cuenta = item_text(h, kAccount);
-    link.picture = item_text(h, kPicture);
-    link.debit = item_checked(h, kDebit);
-    link.module = module_;
-    link.shares = shares_;
-    saved_ = SAVE_LIGA(company_, link);
-    if (saved_) EndDialog(h, 1);
-    return 1;
-  }
-
-  std::string company_, module_;
-  std::vector<std::pair<std::string, std::string>> codes_;
-  std::vector<LinkShare> shares_;
-  std::vector<std::size_t> shown_;  // the shares the list shows, by their index
-  HWND cell_ = nullptr;
-  std::size_t cell_row_ = 0;
-  std::optional<std::string> saved_;
-};
-
-// The parent disabled while the editor is open, enabled and on top again after.
-class DisabledParent {
- public:
-  explicit DisabledParent(HWND parent) : parent_(parent) {
-    if (parent_) EnableWindow(parent_, FALSE);
-  }
-  ~DisabledParent() {
-    if (!parent_ || !IsWindow(parent_)) return;
-    EnableWindow(parent_, TRUE);
-    BringWindowToTop(parent_);
-  }
-  DisabledParent(const DisabledParent&) = delete;
-  DisabledParent& operator=(const DisabledParent&) = delete;
-
- private:
-  HWND parent_;
-};
+std::string trimmed(const xb::Value& v) { return xb::alltrim(v.text_or("")); }
 
 }  // namespace
 
-std::optional<std::string> E_LIGA(HWND parent, const std::string& company, const std::string& module) {
-  LinkEditor editor(company, module);
-  {
-    const DisabledParent disabled(parent);
-    ui::DIALOG_BOX(nullptr, "E_LIGA", [&](HWND h, UINT msg, WPARAM w, LPARAM l) { return editor.Proc(h, msg, w, l); });
+E_LIGA::E_LIGA(LinkParent& parent, std::string company, std::string module)
+    : parent_(parent), parent_window_(parent.link_window()), company_(std::move(company)),
+      module_(std::move(module)), codes_(analysis_codes(company_)) {}
+
+E_LIGA::~E_LIGA() = default;
+
+void E_LIGA::ABRIRBASES() {
+  work_ = Use("TMP_LIGA.DBF", "", false);
+  dbf::Table& w = work_->table();
+  for (const LinkShare& s : company_centres(company_)) {
+    w.append_blank();
+    w.put("C_ANALIZA", xb::Value(s.analysis));
+    w.put("CODIGO", xb::Value(s.centre));
+    w.put("DESCRIP", xb::Value(s.descrip));
+    w.put("PORCENT", xb::Value(s.percent));
   }
-  if (editor.saved() && parent) SendMessageA(parent, kLinkCreated, 1, 0);
-  return editor.saved();
+  w.commit();
+  w.unlock_all();
+  // The grid is scoped to one analysis code at a time.
+  w.create_tag(kWorkOrder, "C_ANALIZA+CODIGO");
+  w.set_order(kWorkOrder);
+  w.go_top();
+}
+
+void E_LIGA::BindControls() {
+  bind_grid(*this, grid_, kGrid, work_, "E_LIGA");
+  ui::bind_button(*this, accept_, IDOK, &E_LIGA::B_ENTER);
+  ui::bind_button(*this, cancel_, IDCANCEL, [this] { ENDDIALOG(); });
+}
+
+void E_LIGA::MONTARCOLUMNAS() {
+  dbf::Table& t = work();
+  fields_.clear();
+  const auto column = [&](const char* title, const char* field, const std::string& picture,
+                          std::optional<int> align = std::nullopt) { fields_.add(grid_, t, title, field, picture, align); };
+  column("Cód.", "CODIGO", std::string(12, '!'));
+  column("Descripción", "DESCRIP", std::string(30, 'X'));
+  column("%", "PORCENT", kSharePicture, ui::kAlignRight);
+  grid_.CONFIGURE();
+  grid_._Set_Col_Change(false);
+  grid_._Set_Col_Resize(true);
+}
+
+void E_LIGA::CONFIGBROW() {
+  ui::ADD2BROWSE::BrowMarksArgs args;
+  args.no_marks = true;
+  args.no_search = true;
+  args.first_key = xb::Value(codes_.empty() ? std::string(4, '\xff') : xb::padr(codes_.front().first, 4));
+  BROWMARKS(grid_, work(), args);
+  grid_.key_Block = [this, before = std::move(grid_.key_Block)](UINT msg, WPARAM k, LPARAM l) {
+    return grid_key(msg, k, l) || (before && before(msg, k, l));
+  };
+  set_item_text(hwnd, kCode, xb::alltrim(GET_CURRENTSERIAL(nullptr, company_, link_series(company_))));
+  set_item_checked(hwnd, kDebit, true);
+  HWND combo = item(kAnalysis);
+  for (const auto& [code, descrip] : codes_)
+    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>((code + " " + descrip).c_str()));
+  SendMessageA(combo, CB_SETCURSEL, 0, 0);
+  show_analysis();
+  if (parent_window_) EnableWindow(parent_window_, FALSE);
+  SetFocus(item(kDescription));
+}
+
+void E_LIGA::show_analysis() {
+  const LRESULT chosen = SendMessageA(item(kAnalysis), CB_GETCURSEL, 0, 0);
+  const std::string key = chosen < 0 || std::size_t(chosen) >= codes_.size()
+                              ? std::string(4, '\xff')
+                              : xb::padr(codes_[std::size_t(chosen)].first, 4);
+  SET_SCOPE(xb::Value(key), xb::Value(), true);
+  grid_.GOTOP();
+}
+
+bool E_LIGA::grid_key(UINT msg, WPARAM k, LPARAM l) {
+  if (msg != WM_KEYDOWN || grid_.current_record() == 0 || field_at(grid_.Col_Pos) != "PORCENT") return false;
+  const std::optional<char> typed = ui::search_char(k, l, (GetKeyState(VK_NUMLOCK) & 1) != 0);
+  if (!typed || !std::isalnum(static_cast<unsigned char>(*typed))) return false;
+  work().go_to(grid_.current_record());
+  if (editcell_.Editar(work(), grid_, msg, k, l)) grid_.REFRESHALL();
+  return true;
+}
+
+std::vector<LinkShare> E_LIGA::shares() {
+  std::vector<LinkShare> out;
+  dbf::Table& w = work();
+  for (std::uint32_t r = 1; r <= w.record_count(); ++r) {
+    w.go_to(r);
+    out.push_back({trimmed(w.get("C_ANALIZA")), trimmed(w.get("CODIGO")), xb::rtrim(w.get("DESCRIP").text_or("")),
+                   w.get("PORCENT").number_or(0)});
+  }
+  return out;
+}
+
+std::optional<std::string> E_LIGA::SAVE() {
+  NewLink link;
+  link.descrip = item_text(hwnd, kDescription);
+  link.cuenta = item_text(hwnd, kAccount);
+  link.picture = item_text(hwnd, kPicture);
+  link.debit = item_checked(hwnd, kDebit);
+  link.module = module_;
+  link.shares = shares();
+  const std::optional<std::string> code = SAVE_LIGA(company_, link);
+  if (!code) return std::nullopt;
+  if (parent_window_ && IsWindow(parent_window_)) {
+    parent_.link_created(*code);
+    SendMessageA(parent_window_, kLinkCreated, 1, 0);
+  }
+  ENDDIALOG();
+  return code;
+}
+
+void E_LIGA::B_ENTER() {
+  const HWND f = GetFocus();
+  if (f == item(kDescription)) {
+    SetFocus(item(kAccount));
+    return;
+  }
+  if (f == item(kAccount)) {
+    if (!item_text(hwnd, kAccount).empty()) {
+      SetFocus(item(kDebit));
+      return;
+    }
+    if (picker_open_) return;
+    picker_open_ = true;
+    EnableWindow(hwnd, FALSE);
+    open_account_picker(*this, company_);
+    return;
+  }
+  SAVE();
+}
+
+void E_LIGA::picked(const std::string& property, const std::optional<std::string>& code) {
+  if (property == "S_CUENTA") account_picked_ = code;
+}
+
+std::optional<LRESULT> E_LIGA::HandleMessage(UINT msg, WPARAM w, LPARAM) {
+  if (msg == kMsgAccountPicked || msg == kMsgAccountPickerClosed) {
+    picker_open_ = false;
+    EnableWindow(hwnd, TRUE);
+    if (msg == kMsgAccountPicked && account_picked_) {
+      set_item_text(hwnd, kAccount, xb::alltrim(*account_picked_));
+      account_picked_.reset();
+      focus_side_ = true;
+    }
+    // The closing report comes after the picker has gone: the focus set then stays.
+    if (msg == kMsgAccountPickerClosed && std::exchange(focus_side_, false)) SetFocus(item(kDebit));
+    return 0;
+  }
+  if (msg != WM_COMMAND) return std::nullopt;
+  const int id = LOWORD(w), code = HIWORD(w);
+  if (id == kAnalysis && code == CBN_SELCHANGE) {
+    show_analysis();
+    return 0;
+  }
+  return std::nullopt;
+}
+
+void E_LIGA::ONNCDESTROY() {
+  // The parent enabled again and on top.
+  if (parent_window_ && IsWindow(parent_window_)) {
+    EnableWindow(parent_window_, TRUE);
+    BringWindowToTop(parent_window_);
+  }
+  WDIAG::ONNCDESTROY();
+}
+
+E_LIGA* open_E_LIGA(LinkParent& parent, const std::string& company, const std::string& module) {
+  return ui::open_kept_window<E_LIGA>("E_LIGA", {}, parent, company, module);
 }
 
 }  // namespace masters

@@ -24,7 +24,7 @@ std::string trimmed(const xb::Value& v) { return xb::alltrim(v.text_or("")); }
 
 // The company row's values the editor reads.
 struct CompanyFlags {
-  bool partida = false, eje = false, c_costo = false, flujo = false, lee_com = false, view_cat = false;
+  bool partida = false, eje = false, c_costo = false, flujo = false, lee_com = false;
   std::string formato, formato2, formato3, formato4, a_partidas;
 };
 
@@ -39,7 +39,6 @@ CompanyFlags company_flags(const std::string& company) {
   f.c_costo = on("C_COSTO");
   f.flujo = on("FLUJO");
   f.lee_com = on("LEE_COM");
-  f.view_cat = on("VIEW_CAT");
   f.formato = xb::rtrim(n.get("FORMATO").text_or(""));
   f.formato2 = xb::rtrim(n.get("FORMATO2").text_or(""));
   f.formato3 = xb::rtrim(n.get("FORMATO3").text_or(""));
@@ -69,10 +68,7 @@ void CounterpartGrid::MONTARCOLUMNAS() {
   dbf::Table& t = table();
   fields_.clear();
   const auto column = [&](const char* title, const char* field, const std::string& picture,
-                          std::optional<int> align = std::nullopt) {
-    ui::AGREGARCOL(grid_, t, title, field, picture, {}, align);
-    fields_.push_back(field);
-  };
+                          std::optional<int> align = std::nullopt) { fields_.add(grid_, t, title, field, picture, align); };
   column("Cuenta", "CUENTA_CON", f.formato);
   column("Descripción", "DESCRIP", std::string(33, 'X'));
   column("Débito   ", "DEBITO", kAmountPicture, ui::kAlignRight);
@@ -115,16 +111,9 @@ void CounterpartGrid::show_row() {
                    : description("PARTIDAS", "PARTIDA2", company + company_flags(company_).a_partidas + xb::padr(item, 15)));
 }
 
-std::string CounterpartGrid::field_at(int position) const {
-  if (position < 1 || position > int(fields_.size())) return "";
-  return fields_[std::size_t(position - 1)];
-}
+std::string CounterpartGrid::field_at(int position) const { return fields_.field_at(position); }
 
-int CounterpartGrid::position_of(const std::string& field) const {
-  for (std::size_t i = 0; i < fields_.size(); ++i)
-    if (fields_[i] == field) return int(i) + 1;
-  return 0;
-}
+int CounterpartGrid::position_of(const std::string& field) const { return fields_.position_of(field); }
 
 std::string CounterpartGrid::cell(const std::string& field) {
   table().go_to(grid_.current_record());
@@ -132,13 +121,7 @@ std::string CounterpartGrid::cell(const std::string& field) {
 }
 
 void CounterpartGrid::put(const std::string& field, const xb::Value& v) {
-  dbf::Table& t = table();
-  const std::uint32_t rec = grid_.current_record();
-  t.go_to(rec);
-  t.rlock(rec);
-  t.put(field, v);
-  t.commit();
-  t.unlock(rec);
+  put_field(table(), grid_.current_record(), field, v);
 }
 
 CounterpartGrid::Amounts CounterpartGrid::line_amounts() {
@@ -191,20 +174,9 @@ void CounterpartGrid::refresh() {
   grid_.RefreshPage(-1, grid_.current_record());
 }
 
-void CounterpartGrid::move_right(int columns) {
-  const int last = int(fields_.size());
-  int to = grid_.Col_Pos + columns;
-  if (to > last) {
-    next_row();
-    return;
-  }
-  grid_.set_cell_column(to);
-}
+void CounterpartGrid::move_right(int columns) { fields_.move_right(grid_, columns); }
 
-void CounterpartGrid::next_row() {
-  grid_.set_cell_column(1);
-  grid_.scroll(ui::grid::ScrollMode::LineDown);
-}
+void CounterpartGrid::next_row() { GridFields::next_row(grid_); }
 
 void CounterpartGrid::clear_line() {
   const std::string currency = cell("MONEDA");
@@ -362,12 +334,7 @@ void CounterpartGrid::enter() {
     if (account_picker_open_) return;
     account_picker_open_ = true;
     EnableWindow(grid_.hWnd(), FALSE);
-    ui::WDIAG* picker = nullptr;
-    if (f.view_cat)
-      picker = open_VIEW_CAT(*this, company_);
-    else
-      picker = open_VIEW_CAT2(*this, company_);
-    account_picker_ = picker ? picker->hwnd : nullptr;
+    account_picker_ = open_account_picker(*this, company_);
     return;
   }
   if (field == "FLUJO") {

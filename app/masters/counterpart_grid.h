@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/masters/grid_fields.h"
 #include "app/masters/pickers.h"
 #include "core/data/tables.h"
 #include "core/ui/grid/cell_edit.h"
@@ -133,7 +134,7 @@ class CounterpartGrid : public PickerParent {
   TableRef work_;
   std::string company_;
   CounterpartOptions options_;
-  std::vector<std::string> fields_;
+  GridFields fields_;
   std::map<std::string, Amounts> totals_;
   std::map<std::string, std::optional<std::string>> answers_;
   bool account_picker_open_ = false;

@@ -104,17 +104,8 @@ void EntryForm::open_work(int blank) {
   append_blank_lines(work_->table(), blank);
 }
 
-void bind_list(ui::WDIAG& dialog, ui::WBLISTBOX& list, int id, const TableRef& table,
-               const std::string& dialog_name) {
-  xb::Value creation = xb::Value::new_array(10);
-  creation[5] = xb::Value(table->Alias);
-  creation[9] = xb::Value(dialog_name);
-  creation[10] = xb::Value(table->Alias);
-  list.INIT(dialog, id, creation);
-  dialog.Add(&list);
-}
+void EntryForm::bind_grid(const char* dialog) { masters::bind_grid(*this, grid_, kGrid, work_, dialog); }
 
-void EntryForm::bind_grid(const char* dialog) { bind_list(*this, grid_, kGrid, work_, dialog); }
 
 void EntryForm::make_lines(CounterpartOptions options) {
   lines_ = std::make_unique<CounterpartGrid>(*this, grid_, work_, company_, std::move(options));

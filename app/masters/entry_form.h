@@ -33,11 +33,6 @@ inline constexpr UINT kMsgCloseEntry = WM_APP + 47;
 // Puts the focus back where a closed wait window left it (posted by close_wait).
 inline constexpr UINT kMsgFocusBack = kMsgCloseEntry + 1;
 
-// Binds `list` to the list box `id` of `dialog` over `table` and adds it to the dialog; its
-// column layout is kept under `dialog_name`.
-void bind_list(ui::WDIAG& dialog, ui::WBLISTBOX& list, int id, const TableRef& table,
-               const std::string& dialog_name);
-
 class EntryForm : public ui::WDIAG, public ui::ADD2BROWSE {
  public:
   // The controls both forms have, by the same ids.

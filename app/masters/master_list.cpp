@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/masters/grid_fields.h"
 #include "core/data/company.h"
 #include "core/data/locks.h"
 #include "core/data/messages.h"
@@ -107,12 +108,7 @@ void MasterList::delete_current(const std::string& question) {
 void MasterList::ABRIRBASES() { table_ = Use(layout_.table, layout_.order); }
 
 void MasterList::BindControls() {
-  xb::Value creation = xb::Value::new_array(10);
-  creation[5] = xb::Value(table_->Alias);
-  creation[9] = xb::Value(layout_.dialog);
-  creation[10] = xb::Value(table_->Alias);
-  grid_.INIT(*this, layout_.grid, creation);
-  Add(&grid_);
+  bind_grid(*this, grid_, layout_.grid, table_, layout_.dialog);
   close_ = std::make_unique<ui::WPushButton>(this, layout_.close_button);
   Add(close_.get(), [this](ui::WDIALOG&, ui::WControlWindow&, int) {
     TERMINAR();

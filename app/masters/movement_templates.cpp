@@ -2,9 +2,11 @@
 
 #include "app/masters/master_list.h"
 #include "app/masters/recode.h"
+#include "app/masters/template_editor.h"
 #include "core/data/company.h"
 #include "core/data/key_prefix.h"
 #include "core/data/locks.h"
+#include "core/data/messages.h"
 #include "core/data/rates.h"
 #include "core/data/transactions.h"
 #include "platform/xbase/error.h"
@@ -172,7 +174,8 @@ std::vector<TemplateLine> template_lines(const std::string& company, const std::
   dbf::Table& d = details->table();
   data::walk_key_prefix(d, padded_key(d, {{"NEGOCIO", company}, {"CODIGO", code}}), [&] {
     lines.push_back({text(d, "CUENTA"), text(d, "DESCRIP"), number(d, "DEBITO"), number(d, "CREDITO"),
-                     text(d, "DOCUMENTO"), text(d, "COMENTARIO"), d.recno(), false});
+                     text(d, "DOCUMENTO"), text(d, "COMENTARIO"), d.recno(), false, text(d, "MONEDA"),
+                     number(d, "T_CAMBIO")});
     return true;
   });
   return lines;
@@ -225,13 +228,26 @@ ListLayout template_list(DEF_LIB* self) {
   l.title = "Definición de Movimientos de Libro de Entida";
   l.columns = {{"Código", "CODIGO", std::string(8, '!'), "E_LIB_AU"}, {"Descripción", "DESCRIP", std::string(40, 'X'), ""}};
   l.menu_context = DEF_LIB::kContext;
-  l.entries = {{"DEL_LIB", [self] { self->DEL_LIB(); }}};
+  l.entries = {{"ADD_LIB", [self] { self->ADD_LIB(); }},
+               {"MOD_LIB", [self] { self->MOD_LIB(); }},
+               {"DEL_LIB", [self] { self->DEL_LIB(); }}};
   return l;
 }
 
 }  // namespace
 
 DEF_LIB::DEF_LIB(std::string company) : MasterList(std::move(company), template_list(this)) {}
+
+C_LIB_AU* DEF_LIB::ADD_LIB() { return open_C_LIB_AU(this, company(), ""); }
+
+C_LIB_AU* DEF_LIB::MOD_LIB() {
+  const std::string description = has_current() ? text(rows(), "DESCRIP") : "";
+  if (xb::alltrim(description).empty()) {
+    data::show_message({"No hay movimiento de libro de banco a modificar", "Aviso", data::MessageIcon::Information});
+    return nullptr;
+  }
+  return open_C_LIB_AU(this, company(), text(rows(), "CODIGO"));
+}
 
 void DEF_LIB::DEL_LIB() {
   if (!has_current() || !confirm("Desea borrar el movimiento de libro de banco?")) return;

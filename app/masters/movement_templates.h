@@ -13,6 +13,8 @@
 
 namespace masters {
 
+class C_LIB_AU;
+
 // What the editor's header fields hold.
 struct TemplateHeader {
   std::string codigo;    // up to 8 characters, not blank
@@ -32,6 +34,8 @@ struct TemplateLine {
   std::string documento, comentario;
   std::uint32_t num_rec = 0;  // the D_LIB_AU row it came from, 0 for a new line
   bool deleted = false;       // deleted in the editor: its stored row goes on save
+  std::string moneda = {};    // as stored (the save writes the bank account's currency)
+  double t_cambio = 0;        // as stored
 };
 
 // The first message the header earns ("" when it may be saved), in the order the editor asks:
@@ -58,12 +62,18 @@ std::string currency_description(const std::string& company, const std::string& 
 bool DEL_LIB_AU(const std::string& company, const std::string& code);
 
 // "Definición de Movimientos de Libro de Entida": the company's templates by code, with the
-// delete of a template and its lines in the frame's "Editar" popup. The template editor is not
-// built yet: the menu does not open this list until it is.
+// add, the change (both in the editor C_LIB_AU) and the delete of a template and its lines in
+// the frame's "Editar" popup.
 class DEF_LIB : public MasterList {
  public:
   static constexpr int kContext = 3809;
   explicit DEF_LIB(std::string company);
+
+  // "Agregar": the editor for a new template (null when it did not open).
+  C_LIB_AU* ADD_LIB();
+  // "Modificar ": the editor on the current template; none shown (blank description) is said
+  // and nothing opens.
+  C_LIB_AU* MOD_LIB();
 
   // "Borrar  ": after the question, the current template and its lines.
   void DEL_LIB();

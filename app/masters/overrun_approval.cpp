@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/masters/grid_fields.h"
 #include "core/data/company.h"
 #include "core/data/date_time.h"
 #include "core/data/key_prefix.h"
@@ -283,12 +284,7 @@ void BRW_SOB::ABRIRBASES() {
 }
 
 void BRW_SOB::BindControls() {
-  xb::Value creation = xb::Value::new_array(10);
-  creation[5] = xb::Value(work_->Alias);
-  creation[9] = xb::Value(std::string(kDialog));
-  creation[10] = xb::Value(work_->Alias);
-  grid_.INIT(*this, kGrid, creation);
-  Add(&grid_);
+  bind_grid(*this, grid_, kGrid, work_, kDialog);
   ui::bind_button(*this, ok_, IDOK, &BRW_SOB::APPROVE);
   ui::bind_button(*this, request_button_, kRequestButton, &BRW_SOB::REQUEST);
   ui::bind_button(*this, cancel_, IDCANCEL, [this] { TERMINAR(); });

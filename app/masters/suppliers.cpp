@@ -1,6 +1,5 @@
 #include "app/masters/suppliers.h"
 
-#include <tuple>
 #include <utility>
 
 #include "app/masters/account_links.h"
@@ -14,6 +13,8 @@
 #include "core/data/transactions.h"
 #include "core/print/setup.h"
 #include "core/ui/app.h"
+#include "core/ui/button_binding.h"
+#include "core/ui/kept_windows.h"
 #include "core/ui/msgbox.h"
 #include "core/ui/wait.h"
 #include "platform/xbase/dates.h"
@@ -303,53 +304,86 @@ bool PROVEE::SAVE(const Form& form, std::uint32_t recno) {
   return kept;
 }
 
-bool PROVEE::edit(std::uint32_t recno) {
-  std::vector<ComboEntry> links = inventory_links(company());
-  const std::vector<ComboEntry> payables = entries_of("CLAS_CXP", "", "", company());
-  const std::optional<std::string> series = code_series();
-  const std::optional<Form> shown = recno ? std::optional(form_of(recno)) : std::nullopt;
-  const auto combos = [&] {
-    std::vector<std::tuple<int, std::string, const std::vector<ComboEntry>*>> all = {
-        {kLink, "ASIENTO1", &links}, {kPayables, "CLAS_CXP", &payables}};
-    for (const FixedCombo& c : fixed_combos()) all.emplace_back(c.control, c.field, &c.entries);
-    return all;
-  }();
-  return run_edit_dialog(kEditDialog, {
-      [&](HWND h) {
-        for (const auto& [control, field, entries] : combos) fill_combo(GetDlgItem(h, control), *entries);
-        if (series) {
-          EnableWindow(GetDlgItem(h, kCode), FALSE);
-          if (!shown) set_item_text(h, kCode, xb::alltrim(GET_CURRENTSERIAL(nullptr, company(), *series)));
-        }
-        if (!shown) return;
-        for (const TextField& tf : kTextFields) set_item_text(h, tf.control, shown->text.at(tf.field));
-        for (const CheckField& c : kCheckFields) set_item_checked(h, c.control, shown->check.at(c.field));
-        for (const auto& [control, field, entries] : combos)
-          select_combo_code(GetDlgItem(h, control), *entries, shown->choice.at(field));
-      },
-      [&](HWND h) {
-        Form f;
-        for (const TextField& tf : kTextFields) f.text[tf.field] = item_text(h, tf.control);
-        for (const CheckField& c : kCheckFields) f.check[c.field] = item_checked(h, c.control);
-        for (const auto& [control, field, entries] : combos)
-          if (const auto chosen = chosen_code(GetDlgItem(h, control), *entries)) f.choice[field] = *chosen;
-        if (series && !recno) f.text["CODIGO"] = "";
-        return SAVE(f, recno);
-      },
-      [&](HWND h, int id, int) {
-        if (id != kCreateLink) return;
-        const std::optional<std::string> code = E_LIGA(h, company(), kInventoryLinks);
-        if (!code) return;
-        links = inventory_links(company());
-        fill_combo(GetDlgItem(h, kLink), links);
-        select_combo_code(GetDlgItem(h, kLink), links, *code);
-      }});
+E_PROVE* PROVEE::edit(std::uint32_t recno) {
+  return ui::open_kept_window<E_PROVE>(kEditDialog, {}, *this, recno);
 }
 
-void PROVEE::ADD_PROVEE() { edit(0); }
+E_PROVE* PROVEE::ADD_PROVEE() { return edit(0); }
 
-void PROVEE::MOD_PROVEE() {
-  if (has_current()) edit(rows().recno());
+E_PROVE* PROVEE::MOD_PROVEE() { return has_current() ? edit(rows().recno()) : nullptr; }
+
+E_PROVE::E_PROVE(PROVEE& list, std::uint32_t recno)
+    : list_(list), list_alive_(list.self()), recno_(recno), series_(list.code_series()) {}
+
+E_PROVE::~E_PROVE() = default;
+
+std::vector<E_PROVE::Combo> E_PROVE::combos() const {
+  std::vector<Combo> all = {{PROVEE::kLink, "ASIENTO1", links_}, {PROVEE::kPayables, "CLAS_CXP", payables_}};
+  for (const FixedCombo& c : fixed_combos()) all.push_back({c.control, c.field, c.entries});
+  return all;
+}
+
+void E_PROVE::fill_links() {
+  links_ = inventory_links(list_.company());
+  fill_combo(GetDlgItem(hwnd, PROVEE::kLink), links_);
+}
+
+void E_PROVE::CONFIGBROW() {
+  fill_links();
+  payables_ = entries_of("CLAS_CXP", "", "", list_.company());
+  for (const Combo& c : combos()) fill_combo(GetDlgItem(hwnd, c.control), c.entries);
+  if (series_) {
+    EnableWindow(GetDlgItem(hwnd, PROVEE::kCode), FALSE);
+    if (!recno_) set_item_text(hwnd, PROVEE::kCode, xb::alltrim(GET_CURRENTSERIAL(nullptr, list_.company(), *series_)));
+  }
+  if (recno_) {
+    const PROVEE::Form shown = list_.form_of(recno_);
+    for (const TextField& tf : kTextFields) set_item_text(hwnd, tf.control, shown.text.at(tf.field));
+    for (const CheckField& c : kCheckFields) set_item_checked(hwnd, c.control, shown.check.at(c.field));
+    for (const Combo& c : combos()) select_combo_code(GetDlgItem(hwnd, c.control), c.entries, shown.choice.at(c.field));
+  }
+  EnableWindow(list_.hwnd, FALSE);
+}
+
+PROVEE::Form E_PROVE::form() const {
+  PROVEE::Form f;
+  for (const TextField& tf : kTextFields) f.text[tf.field] = item_text(hwnd, tf.control);
+  for (const CheckField& c : kCheckFields) f.check[c.field] = item_checked(hwnd, c.control);
+  for (const Combo& c : combos())
+    if (const auto chosen = chosen_code(GetDlgItem(hwnd, c.control), c.entries)) f.choice[c.field] = *chosen;
+  if (series_ && !recno_) f.text["CODIGO"] = "";
+  return f;
+}
+
+bool E_PROVE::PROCESAR() {
+  if (!list_.SAVE(form(), recno_)) return false;
+  ENDDIALOG();
+  return true;
+}
+
+E_LIGA* E_PROVE::link_editor() const { return IsWindow(link_editor_window_) ? link_editor_ : nullptr; }
+
+std::optional<LRESULT> E_PROVE::HandleMessage(UINT msg, WPARAM, LPARAM) {
+  if (msg == kLinkCreated) {
+    fill_links();
+    select_combo_code(GetDlgItem(hwnd, PROVEE::kLink), links_, cLiga);
+    return 0;
+  }
+  return std::nullopt;
+}
+
+void E_PROVE::BindControls() {
+  ui::bind_button(*this, accept_, IDOK, &E_PROVE::PROCESAR);
+  ui::bind_button(*this, cancel_, IDCANCEL, [this] { ENDDIALOG(); });
+  ui::bind_button(*this, create_link_, PROVEE::kCreateLink, [this] {
+    link_editor_ = open_E_LIGA(*this, list_.company(), kInventoryLinks);
+    link_editor_window_ = link_editor_ ? link_editor_->hwnd : nullptr;
+  });
+}
+
+void E_PROVE::ONNCDESTROY() {
+  if (!list_alive_.expired() && *list_alive_.lock() && IsWindow(list_.hwnd)) EnableWindow(list_.hwnd, TRUE);
+  WDIAG::ONNCDESTROY();
 }
 
 void PROVEE::DEL_PROVEE() { delete_current("Desea borrar el Proveedor?"); }

@@ -11,10 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "app/masters/account_links.h"
+#include "app/masters/edit_dialog.h"
 #include "app/masters/master_list.h"
 #include "core/print/printer.h"
 
 namespace masters {
+
+class E_PROVE;
 
 // A supplier code in the 24 tables that hold it within the company (the payroll settings'
 // three fields each on its own); the progress lines in the order the wait window shows them.
@@ -36,8 +40,10 @@ class PROVEE : public MasterList {
 
   explicit PROVEE(std::string company);
 
-  void ADD_PROVEE();
-  void MOD_PROVEE();
+  // The form "Mantenimiento de Proveedores", for a new supplier or on the current one (null
+  // when it did not open or there is none).
+  E_PROVE* ADD_PROVEE();
+  E_PROVE* MOD_PROVEE();
   void DEL_PROVEE();
   void IMPRIMIR();
   void RECOD_PROVEE();
@@ -77,7 +83,53 @@ class PROVEE : public MasterList {
   void REP_PROV(const ReportOptions& options);
 
  private:
-  bool edit(std::uint32_t recno);
+  E_PROVE* edit(std::uint32_t recno);
+};
+
+// "Mantenimiento de Proveedores": a supplier of the list added (`recno` 0) or changed. The list
+// is disabled while the form is open and enabled when it closes. "&Aceptar" saves through the
+// list's SAVE and closes the form; "Crear Liga Contable" opens E_LIGA for an inventory-cost link,
+// whose kLinkCreated makes the form reload its links and choose the new one.
+class E_PROVE : public ui::WDIAG, public LinkParent {
+ public:
+  E_PROVE(PROVEE& list, std::uint32_t recno);
+  ~E_PROVE() override;
+
+  // "&Aceptar": whether it was saved (the form closes).
+  bool PROCESAR();
+  // What the form holds.
+  PROVEE::Form form() const;
+  // The link editor opened by "Crear Liga Contable", null when none is open.
+  E_LIGA* link_editor() const;
+
+  // LinkParent
+  HWND link_window() const override { return hwnd; }
+  void link_created(const std::string& code) override { cLiga = code; }
+  std::string cLiga;
+
+ protected:
+  void BindControls() override;
+  void CONFIGBROW() override;
+  void ONNCDESTROY() override;
+  std::optional<LRESULT> HandleMessage(UINT msg, WPARAM w, LPARAM l) override;
+
+ private:
+  struct Combo {
+    int control;
+    std::string field;
+    std::vector<ComboEntry> entries;
+  };
+  std::vector<Combo> combos() const;
+  void fill_links();
+
+  PROVEE& list_;
+  std::weak_ptr<ui::WDIAG*> list_alive_;
+  std::uint32_t recno_;
+  std::optional<std::string> series_;
+  std::vector<ComboEntry> links_, payables_;
+  E_LIGA* link_editor_ = nullptr;
+  HWND link_editor_window_ = nullptr;
+  std::optional<ui::WPushButton> accept_, cancel_, create_link_;
 };
 
 // "&Servicios Adicionales > Definición de Proveedores".

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/masters/grid_fields.h"
 #include "core/data/company.h"
 #include "core/data/key_prefix.h"
 #include "core/data/session.h"
@@ -254,6 +255,16 @@ VIEW_CAT2* open_VIEW_CAT2(PickerParent& parent, const std::string& company) {
   return ui::open_kept_window<VIEW_CAT2>(kCat2Dialog, {}, parent, company);
 }
 
+HWND open_account_picker(PickerParent& parent, const std::string& company) {
+  const std::optional<data::CompanyRecord> c = data::read_company(company);
+  ui::WDIAG* picker = nullptr;
+  if (c && c->view_cat == 1)
+    picker = open_VIEW_CAT(parent, company);
+  else
+    picker = open_VIEW_CAT2(parent, company);
+  return picker ? picker->hwnd : nullptr;
+}
+
 // --- VIEW_PARTIDAS
 
 namespace {
@@ -306,12 +317,7 @@ void VIEW_PARTIDAS::BindControls() {
   tree_->L_BTNBLK = [this](ui::TREEVIEW&, const ui::TreeNode& n, bool) {
     if (n) show_kind(n);
   };
-  xb::Value creation = xb::Value::new_array(10);
-  creation[5] = xb::Value(extra_table_->Alias);
-  creation[9] = xb::Value(std::string(kItemsDialog));
-  creation[10] = xb::Value(extra_table_->Alias);
-  extra_grid_.INIT(*this, kExtraGrid, creation);
-  Add(&extra_grid_);
+  bind_grid(*this, extra_grid_, kExtraGrid, extra_table_, kItemsDialog);
   // A double click shows the item's extraordinary budgets instead of choosing it.
   grid().Double_Block = [this](std::uint32_t, int) { show_extraordinary(); };
   grid().Sel_Block = [this](std::uint32_t) { ShowWindow(extra_grid_.hWnd(), SW_HIDE); };

@@ -100,6 +100,9 @@ void load_account_tree(const ui::TreeNode& root, const std::string& company);
 VIEW_CAT* open_VIEW_CAT(PickerParent& parent, const std::string& company);
 // The levels tree and the grid of accounts: the same reports.
 VIEW_CAT2* open_VIEW_CAT2(PickerParent& parent, const std::string& company);
+// The account picker the company's forms use: VIEW_CAT when its VIEW_CAT is 1, else VIEW_CAT2.
+// Its window, null when none opened.
+HWND open_account_picker(PickerParent& parent, const std::string& company);
 // The company's budget items of the year: XPARTIDA on every close; `message` (1, 1) posted
 // after "Seleccionar" alone. The parent is disabled while it is open.
 VIEW_PARTIDAS* open_VIEW_PARTIDAS(PickerParent& parent, const std::string& company, int year, UINT message);

@@ -51,13 +51,12 @@ std::map<std::string, Opener>& openers() {
 
 const std::vector<std::string>& not_built_yet() {
   static const std::vector<std::string> names = {
-      // cheques
       // bank book and reconciliation
       "DET_LIB", "CON_BANC", "CON_HIST",
       // reports
       "P_FLUJO", "P_D_FLUJO",
       // master data and cash flow
-      "F_FLUJO", "B_FLUJO", "PR_FLUJO", "DEF_LIB",
+      "F_FLUJO", "B_FLUJO", "PR_FLUJO",
   };
   return names;
 }
@@ -70,6 +69,7 @@ const std::vector<std::string>& module_window_actions() {
       "REP_CHQ1", "REP_CHQ2",
       "LIB_PEN", "LIB_HIST",
       "CHEQHIST", "CHEQENTR", "CHEQUES2", "CHEQUES3",
+      "DEF_LIB",
   };
   return names;
 }

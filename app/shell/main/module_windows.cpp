@@ -19,6 +19,7 @@
 #include "app/masters/code_master.h"
 #include "app/masters/concepts.h"
 #include "app/masters/currencies.h"
+#include "app/masters/movement_templates.h"
 #include "app/masters/rate_window.h"
 #include "app/masters/series.h"
 #include "app/masters/suppliers.h"
@@ -68,6 +69,7 @@ void wire_module_windows() {
       {"REP_LIB2", opener(bankbook::open_REP_LIB2)},
       {"REP_CHQ1", opener(cheques::open_REP_CHQ1)},
       {"REP_CHQ2", opener(cheques::open_REP_CHQ2)},
+      {"DEF_LIB", opener(masters::open_DEF_LIB)},
   };
   for (const auto& [action, open] : windows) wired.push_back(std::make_unique<shell::OpenerScope>(action, open));
   // The historic bank-book list reclassifies its movements in the cheques module's windows.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -15,9 +16,14 @@
 #include "app/masters/edit_dialog.h"
 #include "app/masters/suppliers.h"
 #include "core/data/tables.h"
+#include "core/data/transactions.h"
+#include "core/winbridge/handles.h"
+#include "platform/xbase/error.h"
+#include "tests/app/masters/cell_typing.h"
 #include "tests/app/masters/window_fixture.h"
-#include "tests/core/print/print_frame.h"
 #include "tests/support/child_process.h"
+#include "tests/support/demo_company.h"
+#include "tests/support/win_test.h"
 
 namespace {
 
@@ -170,59 +176,180 @@ TEST_F(AccountLinksTest, TwoWorkstationsCreatingLinksAtOnceGetTwoCodesEach) {
   }
 }
 
-class AccountLinksWindowTest : public masters_test::MastersWindowTest {};
+// A link save that cannot finish writes nothing: a share row held by another workstation, or a
+// commit that fails, leaves LIGAS and DET_LIGA as they were.
+TEST_F(AccountLinksTest, AFailedSaveWritesNothing) {
+  const std::uint32_t left = add("DET_LIGA", {{"NEGOCIO", kCompany}, {"LIGA", "L0008"}, {"C_ANALIZA", "A1"},
+                                              {"CODIGO", "200"}});
+  const std::uint32_t gone = add("DET_LIGA", {{"NEGOCIO", kCompany}, {"LIGA", "L0008"}, {"C_ANALIZA", "A1"},
+                                              {"CODIGO", "999"}});
+  const auto rows = [](const char* table) { return data::ScopedTable(USE(nullptr, table))->table().record_count(); };
+  const std::uint32_t links = rows("LIGAS"), shares = rows("DET_LIGA");
+  const auto unchanged = [&] {
+    EXPECT_TRUE(link_codes().empty());
+    EXPECT_EQ(rows("LIGAS"), links);
+    EXPECT_EQ(rows("DET_LIGA"), shares);
+    EXPECT_FALSE(masters_test::deleted("DET_LIGA", gone));
+    EXPECT_EQ(masters_test::number("DET_LIGA", left, "PORCENT"), 0);
+  };
+  {
+    SCOPED_TRACE("a share row held elsewhere");
+    const std::string held_file = folder_->str() + "held.txt";
+    testsupport::ChildProcess holder(testsupport::program_beside("dbf_worker"),
+                                     {"holdlock", dbf("DET_LIGA"), std::to_string(gone), held_file});
+    ASSERT_TRUE(testsupport::pump_until([&] { return std::filesystem::exists(held_file); }));
+    EXPECT_FALSE(masters::SAVE_LIGA(kCompany, link({{"200", 60}})));
+    unchanged();
+  }
+  {
+    SCOPED_TRACE("a failing commit");
+    data::ScopedLocalCommit failing([](dbf::Workspace&) {
+      throw xb::Error(xb::EG_WRITE, "DBFCDX", 1024, "DBCOMMIT", "Write error");
+    });
+    EXPECT_FALSE(masters::SAVE_LIGA(kCompany, link({{"200", 60}})));
+  }
+  data::workspace().close_all();
+  unchanged();
+}
 
-// "Crear Liga Contable" of the supplier form: the editor shows the chosen analysis code's
-// centres, a digit typed on a row edits its share, and the saved link is chosen in the form.
-TEST_F(AccountLinksWindowTest, TheSupplierFormCreatesALinkAndChoosesIt) {
-  analysis_and_series();
+class AccountLinksWindowTest : public masters_test::MastersWindowTest {
+ protected:
+  void SetUp() override {
+    MastersWindowTest::SetUp();
+    analysis_and_series();
+    testsupport::add_row("NEGOCIOS", {{"CODIGO", xb::Value(kCompany)}});
+    add("CUENTAS", {{"NEGOCIO", kCompany}, {"CUENTA", "5101"}, {"DESCRIP", "Costo de ventas"}});
+    add("CUENTAS", {{"NEGOCIO", kCompany}, {"CUENTA", "5102"}, {"DESCRIP", "Fletes"}});
+  }
+  static HWND item(masters::E_LIGA& e, int id) { return GetDlgItem(e.hwnd, id); }
+  // The cells of the grid's row `row` (from 0), blanks cut on both sides.
+  static std::vector<std::string> row_shown(masters::E_LIGA& e, std::size_t row) {
+    const auto rows = shown(e.grid().hWnd());
+    if (row >= rows.size()) return {};
+    std::vector<std::string> cells;
+    for (const std::string& c : rows[row]) cells.push_back(xb::alltrim(c));
+    return cells;
+  }
+  static void enter_in(masters::E_LIGA& e, int id) {
+    SetFocus(item(e, id));
+    // Enter in a field: the default button's command.
+    SendMessageA(e.hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(item(e, IDOK)));
+    drain();
+  }
+  // The share typed into the "%" cell of the grid's row `row` (from 0).
+  static void type_share(masters::E_LIGA& e, int row, const std::string& text) {
+    e.grid().GOTOP();
+    if (row) e.grid().SKIP(row);
+    drain();
+    masters_test::type_in_cell(e.grid(), e.editcell(), e.position_of("PORCENT"), text);
+    drain();
+  }
+  // "Crear Liga Contable" of a new supplier's form: the form and its editor.
+  std::pair<masters::E_PROVE*, masters::E_LIGA*> open_editor(masters::PROVEE& list) {
+    masters::E_PROVE* form = list.ADD_PROVEE();
+    if (!form) return {};
+    opened_.push_back(form->hwnd);
+    drain();
+    SendMessageA(form->hwnd, WM_COMMAND, MAKEWPARAM(masters::PROVEE::kCreateLink, BN_CLICKED),
+                 LPARAM(GetDlgItem(form->hwnd, masters::PROVEE::kCreateLink)));
+    drain();
+    masters::E_LIGA* editor = form->link_editor();
+    if (editor) opened_.push_back(editor->hwnd);
+    return {form, editor};
+  }
+};
+
+// "Crear Liga Contable" of the supplier form: the editor, modeless over the disabled form, shows
+// the chosen analysis code's centres, a share typed into its cell is kept, and the saved link
+// comes back to the form with 1054, chosen in its combo and saved with the supplier.
+TEST_F(AccountLinksWindowTest, TheSupplierFormGetsTheNewLinkBack) {
   masters::PROVEE* w = opened(masters::open_PROVEE(nullptr, kCompany));
   ASSERT_NE(w, nullptr);
-  std::string code_shown, row_shown;
-  std::vector<std::string> centres_shown;
-  bool walked = false;
-  printtest::DialogHand editor("Edición de Liga Contable", [&](HWND h) {
-    code_shown = masters::item_text(h, 501);
-    testsupport::type_into(GetDlgItem(h, 502), "Costo proveedor");
-    testsupport::type_into(GetDlgItem(h, 503), "5101");
-    // Enter in the description moves on to the account, saving nothing.
-    SetFocus(GetDlgItem(h, 502));
-    printtest::press(h, IDOK);
-    walked = GetFocus() == GetDlgItem(h, 503) && link_codes().empty();
-    HWND list = GetDlgItem(h, 701);
-    for (LRESULT i = 0; i < SendMessageA(list, LB_GETCOUNT, 0, 0); ++i) {
-      char text[256] = {};
-      SendMessageA(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
-      centres_shown.push_back(std::string(text).substr(0, std::string(text).find('\t')));
-    }
-    SendMessageA(list, LB_SETCURSEL, 1, 0);
-    SendMessageA(list, WM_CHAR, '4', 0);
-    testsupport::type_into(GetFocus(), "40");
-    printtest::press(h, IDOK);  // the share kept
-    char text[256] = {};
-    SendMessageA(list, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(text));
-    row_shown = text;
-    printtest::press(h, IDOK);  // the link saved
-  });
-  std::string chosen;
-  printtest::DialogHand form("Mantenimiento de Proveedores", [&](HWND h) {
-    testsupport::type_into(GetDlgItem(h, 500), "P1");
-    testsupport::type_into(GetDlgItem(h, 501), "PROVEEDOR UNO");
-    printtest::press(h, masters::PROVEE::kCreateLink);
-    chosen = wb::window_text(GetDlgItem(h, masters::PROVEE::kLink));
-    printtest::press(h, IDOK);
-  });
-  w->ADD_PROVEE();
-  ASSERT_TRUE(form.acted);
-  ASSERT_TRUE(editor.acted);
-  EXPECT_TRUE(walked);
-  EXPECT_EQ(code_shown, "L0008");
-  EXPECT_EQ(centres_shown, (std::vector<std::string>{"100", "200"}));
-  EXPECT_NE(row_shown.find("40.00"), std::string::npos) << row_shown;
-  EXPECT_EQ(chosen, "Costo proveedor");
-  EXPECT_EQ(shares_of("L0008"), (std::vector<ShareRow>{{"A1", "100", 0}, {"A1", "200", 40}, {"A2", "300", 0}}));
+  auto [form, editor] = open_editor(*w);
+  ASSERT_NE(form, nullptr);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(wb::window_text(editor->hwnd), "Edición de Liga Contable");
+  EXPECT_FALSE(IsWindowEnabled(form->hwnd));
+  EXPECT_EQ(masters::item_text(editor->hwnd, 501), "L0008");
+  testsupport::type_into(item(*editor, 502), "Costo proveedor");
+  testsupport::type_into(item(*editor, 503), "5101");
+  // Enter walks the description and the filled account on to the side, saving nothing.
+  enter_in(*editor, 502);
+  EXPECT_EQ(GetFocus(), item(*editor, 503));
+  enter_in(*editor, 503);
+  EXPECT_EQ(GetFocus(), item(*editor, 201));
+  EXPECT_TRUE(link_codes().empty());
+  EXPECT_EQ(shown_codes(editor->grid().hWnd()), (std::vector<std::string>{"100", "200"}));
+  type_share(*editor, 1, "40");
+  EXPECT_EQ(row_shown(*editor, 1), (std::vector<std::string>{"200", "Cocina", "40.00"}));
+  // Another analysis code: its centres; a share typed there too.
+  SendMessageA(item(*editor, 601), CB_SETCURSEL, 1, 0);
+  SendMessageA(editor->hwnd, WM_COMMAND, MAKEWPARAM(601, CBN_SELCHANGE), LPARAM(item(*editor, 601)));
+  drain();
+  EXPECT_EQ(shown_codes(editor->grid().hWnd()), (std::vector<std::string>{"300"}));
+  type_share(*editor, 0, "15.5");
+  // Only the share column is edited.
+  editor->grid().set_cell_column(editor->position_of("DESCRIP"));
+  SendMessageA(editor->grid().hWnd(), WM_KEYDOWN, '7', 1);
+  drain();
+  EXPECT_EQ(row_shown(*editor, 0), (std::vector<std::string>{"300", "Obra", "15.50"}));
+
+  const HWND editor_window = editor->hwnd;
+  SetFocus(item(*editor, IDOK));
+  SendMessageA(editor_window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(editor_window, IDOK)));
+  ASSERT_TRUE(pump_until([&] { return !IsWindow(editor_window); }));
+  drain();
+  EXPECT_EQ(form->cLiga, "L0008");
+  EXPECT_TRUE(IsWindowEnabled(form->hwnd));
+  EXPECT_EQ(wb::window_text(GetDlgItem(form->hwnd, masters::PROVEE::kLink)), "Costo proveedor");
+  EXPECT_EQ(shares_of("L0008"), (std::vector<ShareRow>{{"A1", "100", 0}, {"A1", "200", 40}, {"A2", "300", 15.5}}));
+
+  const HWND form_window = form->hwnd;
+  testsupport::type_into(GetDlgItem(form_window, 500), "P1");
+  testsupport::type_into(GetDlgItem(form_window, 501), "PROVEEDOR UNO");
+  SendMessageA(form_window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(form_window, IDOK)));
+  ASSERT_TRUE(pump_until([&] { return !IsWindow(form_window); }));
+  drain();
+  EXPECT_TRUE(IsWindowEnabled(w->hwnd));
   ASSERT_EQ(shown_codes(*w), std::vector<std::string>{"P1"});
   EXPECT_EQ(field("PROVEE", w->rows().recno(), "ASIENTO1"), "L0008");
+}
+
+// Enter on an empty account opens the account picker over the disabled editor; its choice lands
+// in the account field and the focus on "Débito". Cancelling the editor tells the form nothing.
+TEST_F(AccountLinksWindowTest, EnterOnAnEmptyAccountOpensThePicker) {
+  masters::PROVEE* w = opened(masters::open_PROVEE(nullptr, kCompany));
+  ASSERT_NE(w, nullptr);
+  auto [form, editor] = open_editor(*w);
+  ASSERT_NE(editor, nullptr);
+  enter_in(*editor, 503);
+  EXPECT_FALSE(IsWindowEnabled(editor->hwnd));
+  HWND picker = nullptr;
+  EnumChildWindows(
+      GetParent(editor->hwnd),
+      [](HWND h, LPARAM l) -> BOOL {
+        if (wb::window_text(h) != "Catálogo Contable" || !IsWindowVisible(h)) return TRUE;
+        *reinterpret_cast<HWND*>(l) = h;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&picker));
+  ASSERT_NE(picker, nullptr);
+  SendMessageA(GetDlgItem(picker, 701), WM_KEYDOWN, VK_DOWN, 1);  // "5101" to "5102"
+  drain();
+  SendMessageA(GetDlgItem(picker, masters::kSelectButton), BM_CLICK, 0, 0);
+  ASSERT_TRUE(pump_until([&] { return !IsWindow(picker); }));
+  drain();
+  EXPECT_TRUE(IsWindowEnabled(editor->hwnd));
+  EXPECT_EQ(masters::item_text(editor->hwnd, 503), "5102");
+  EXPECT_EQ(GetFocus(), item(*editor, 201));
+  const HWND editor_window = editor->hwnd;
+  SendMessageA(editor_window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+               LPARAM(GetDlgItem(editor_window, IDCANCEL)));
+  ASSERT_TRUE(pump_until([&] { return !IsWindow(editor_window); }));
+  drain();
+  EXPECT_TRUE(IsWindowEnabled(form->hwnd));
+  EXPECT_EQ(form->cLiga, "");
+  EXPECT_TRUE(link_codes().empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/data/locks.h"
 #include "core/data/session.h"
 #include "core/ui/kept_windows.h"
+#include "tests/app/masters/cell_typing.h"
 #include "tests/app/masters/window_fixture.h"
 #include "tests/support/demo_company.h"
 #include "tests/support/win_test.h"
@@ -80,13 +81,7 @@ class CounterpartGridTest : public masters_test::MastersWindowTest {
   }
   // Types `text` into the cell of `field` on the current line, started by its first key.
   static void type(LinesForm& w, const std::string& field, const std::string& text) {
-    w.grid().set_cell_column(w.editor().position_of(field));
-    // The first key is typed into the editor it opens; the rest follows it, then Enter.
-    w.editor().editcell().on_open = [text](HWND edit) {
-      for (char ch : text.substr(1)) PostMessageA(edit, WM_CHAR, WPARAM(static_cast<unsigned char>(ch)), 1);
-      PostMessageA(edit, WM_KEYDOWN, VK_RETURN, 0);
-    };
-    SendMessageA(w.grid().hWnd(), WM_KEYDOWN, WPARAM(std::toupper(static_cast<unsigned char>(text[0]))), 1);
+    masters_test::type_in_cell(w.grid(), w.editor().editcell(), w.editor().position_of(field), text);
   }
   static std::string line(LinesForm& w, std::uint32_t recno, const char* field) {
     w.lines().go_to(recno);

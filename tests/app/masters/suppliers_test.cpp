@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "core/data/locks.h"
 #include "core/data/serials.h"
 #include "core/print/printers.h"
+#include "core/print/xls_generator.h"
+#include "tests/support/spreadsheet_reader.h"
 #include "tests/app/masters/window_fixture.h"
 #include "tests/core/print/print_frame.h"
 #include "tests/support/win_test.h"
@@ -25,6 +28,35 @@ using masters_test::kOtherCompany;
 class SuppliersTest : public masters_test::MastersWindowTest {
  protected:
   masters::PROVEE* open() { return opened(masters::open_PROVEE(nullptr, kCompany)); }
+  // The form that `open_form` opens over its list (disabled meanwhile): `fill_in` works on it,
+  // then "&Aceptar"; a form still open after that was refused and is cancelled. Whether it was
+  // saved, the list enabled again either way.
+  bool through_form(masters::PROVEE& list, const std::function<masters::E_PROVE*()>& open_form,
+                    const std::function<void(HWND)>& fill_in) {
+    masters::E_PROVE* form = open_form();
+    EXPECT_NE(form, nullptr);
+    if (!form) return false;
+    const HWND h = form->hwnd;
+    drain();
+    EXPECT_EQ(wb::window_text(h), "Mantenimiento de Proveedores");
+    EXPECT_FALSE(IsWindowEnabled(list.hwnd));
+    fill_in(h);
+    SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(h, IDOK)));
+    const bool saved = pump_until([&] { return !IsWindow(h); });
+    if (!saved) {
+      SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(h, IDCANCEL)));
+      EXPECT_TRUE(pump_until([&] { return !IsWindow(h); }));
+    }
+    drain();
+    EXPECT_TRUE(IsWindowEnabled(list.hwnd));
+    return saved;
+  }
+  bool through_form(masters::PROVEE& list, const std::function<masters::E_PROVE*()>& open_form,
+                    const std::vector<std::pair<int, std::string>>& typed) {
+    return through_form(list, open_form, [&](HWND h) {
+      for (const auto& [id, text] : typed) testsupport::type_into(GetDlgItem(h, id), text);
+    });
+  }
   std::uint32_t supplier(const std::string& code, const std::string& name, const std::string& company = kCompany) {
     return add("PROVEE", {{"NEGOCIO", company}, {"CODIGO", code}, {"NOMBRE", name}});
   }
@@ -99,22 +131,22 @@ TEST_F(SuppliersTest, AnEditRenamesThePurchasesAndACodeChangeRewritesEveryHolder
   ASSERT_NE(w, nullptr);
   const auto modify = [&] {
     w->rows().go_to(row);
-    w->MOD_PROVEE();
+    return w->MOD_PROVEE();
   };
   // The name alone: the purchases follow, no code moves.
-  EXPECT_TRUE(through_dialog("Mantenimiento de Proveedores", modify, {{501, "alfa y cia"}}));
+  EXPECT_TRUE(through_form(*w, modify, {{501, "alfa y cia"}}));
   EXPECT_EQ(field("PROVEE", row, "NOMBRE"), "ALFA Y CIA");
   EXPECT_EQ(masters_test::number("PROVEE", row, "CAMBIADO"), 1);
   EXPECT_EQ(field("ENC_COM", purchase, "NOM_PROV"), "ALFA Y CIA");
   EXPECT_EQ(field("ENC_COM", others, "NOM_PROV"), "BETA");
   EXPECT_EQ(field("ENC_COM", foreign, "NOM_PROV"), "X");
   // Onto another supplier's code: refused, nothing written.
-  EXPECT_FALSE(through_dialog("Mantenimiento de Proveedores", modify, {{500, "P002"}, {501, "OTRO NOMBRE"}}));
+  EXPECT_FALSE(through_form(*w, modify, {{500, "P002"}, {501, "OTRO NOMBRE"}}));
   EXPECT_EQ(texts(messages_.messages()), std::vector<std::string>{"Código de PROVEEDOR Ya definido..."});
   EXPECT_EQ(field("PROVEE", row, "NOMBRE"), "ALFA Y CIA");
   expect_holders(holders, "P001", "P001");
   // A new code: every holder within the company, the purchases' names as they were.
-  EXPECT_TRUE(through_dialog("Mantenimiento de Proveedores", modify, {{500, "N001"}, {501, "NUEVO NOMBRE"}}));
+  EXPECT_TRUE(through_form(*w, modify, {{500, "N001"}, {501, "NUEVO NOMBRE"}}));
   EXPECT_EQ(field("PROVEE", row, "CODIGO"), "N001");
   expect_holders(holders, "N001", "P001");
   EXPECT_EQ(field("ENC_COM", purchase, "PROVEEDOR"), "N001");
@@ -218,7 +250,7 @@ TEST_F(SuppliersTest, ANewSupplierTakesTheSeriesNextValueAndACodeAlreadyGivenIsR
   ASSERT_NE(w, nullptr);
   std::string previewed, next;
   bool disabled = false;
-  EXPECT_TRUE(through_dialog("Mantenimiento de Proveedores", [&] { w->ADD_PROVEE(); }, [&](HWND h) {
+  EXPECT_TRUE(through_form(*w, [&] { return w->ADD_PROVEE(); }, [&](HWND h) {
     previewed = masters::item_text(h, masters::PROVEE::kCode);
     disabled = !IsWindowEnabled(GetDlgItem(h, masters::PROVEE::kCode));
     // Another workstation takes the number the form shows.
@@ -251,7 +283,7 @@ TEST_F(SuppliersTest, TheFormWritesItsFieldsAndDeleteAsks) {
   add("LIGAS", {{"NEGOCIO", kCompany}, {"CODIGO", "L1"}, {"DESCRIP", "Costo"}, {"MODULO", "01"}});
   masters::PROVEE* w = open();
   ASSERT_NE(w, nullptr);
-  EXPECT_TRUE(through_dialog("Mantenimiento de Proveedores", [&] { w->ADD_PROVEE(); }, [&](HWND h) {
+  EXPECT_TRUE(through_form(*w, [&] { return w->ADD_PROVEE(); }, [&](HWND h) {
     testsupport::type_into(GetDlgItem(h, 500), "p9");
     testsupport::type_into(GetDlgItem(h, 501), "delta");
     testsupport::type_into(GetDlgItem(h, 519), "1,500.25");
@@ -360,6 +392,69 @@ TEST_F(SuppliersTest, ImprimirRunsTheReportDialogAndThePrinterDialog) {
   const std::string text = testsupport::pdf_text(pdf);
   EXPECT_NE(text.find("# Cuenta"), std::string::npos) << text;
   EXPECT_NE(text.find("ALFA SA"), std::string::npos) << text;
+}
+
+// The report to a workbook: the heading line's texts become the columns and every supplier of
+// the company a row under them, as an independent reader reads the file.
+TEST_F(SuppliersTest, TheReportGoesToAWorkbook) {
+  if (!testsupport::xlrd_available()) GTEST_SKIP() << "xlrd is missing on the host";
+  testsupport::add_row("PROVEE", {{"NEGOCIO", xb::Value(kCompany)}, {"CODIGO", xb::Value("P002")},
+                                  {"NOMBRE", xb::Value("BETA")}, {"CUENTA", xb::Value("CTA 222")},
+                                  {"MAX_PAGO", xb::Value(12345.5)}, {"COD_TRANSA", xb::Value("073")}});
+  testsupport::add_row("PROVEE", {{"NEGOCIO", xb::Value(kCompany)}, {"CODIGO", xb::Value("P001")},
+                                  {"NOMBRE", xb::Value("ALFA")}, {"DIRECCION", xb::Value("Calle Uno")}});
+  supplier("Q001", "AJENO", kOtherCompany);
+  masters::PROVEE* w = open();
+  ASSERT_NE(w, nullptr);
+  using Options = masters::PROVEE::ReportOptions;
+  struct Case {
+    const char* name;
+    Options options;
+    std::vector<std::string> headings;
+    std::vector<std::vector<std::string>> rows;  // the first cells of the rows under them
+  } const cases[] = {
+      {"format 1", {1, false, 0},
+       {"Código", "Nombre", "Dirección", "Apartado", "Razon Social", "Telefono", "Fax", "Jurídica"},
+       {{"P001", "ALFA", "Calle Uno"}, {"P002", "BETA", ""}}},
+      {"format 2 by name", {2, true, 0},
+       {"Código", "Nombre", "# Cuenta", "Monto Max.", "# Referencia"},
+       {{"P001", "ALFA", "", "0.0"}, {"P002", "BETA", "CTA 222", "12345.5"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> written;
+    {
+      const prn::ScopedWorkbookOpener opener([&](const std::string& path) {
+        written.push_back(path);
+        return true;
+      });
+      prn::PrinterFunction p;
+      p.b_cSelPrinter = prn::GETDEFPRINTER();
+      p.T_Print = "META";
+      p.To_Excel = true;
+      w->PRINT(p, c.options);
+    }
+    ASSERT_EQ(written.size(), 1u);
+    const testsupport::ReadWorkbook book = testsupport::read_with_xlrd(written.back());
+    ASSERT_TRUE(book.error.empty()) << book.error;
+    const auto text = [&](int row, int column) {
+      const testsupport::ReadCell* cell = book.cell(0, row, column);
+      return cell ? xb::alltrim(cell->value) : std::string();
+    };
+    int heading = -1;
+    for (int r = 0; r < book.rows[0] && heading < 0; ++r)
+      if (text(r, 0) == "Código") heading = r;
+    ASSERT_GE(heading, 0);
+    for (std::size_t i = 0; i < c.headings.size(); ++i) EXPECT_EQ(text(heading, int(i)), c.headings[i]) << i;
+    std::vector<std::vector<std::string>> rows;
+    for (int r = heading + 1; r < book.rows[0]; ++r) {
+      if (text(r, 0).empty()) continue;
+      std::vector<std::string> cells;
+      for (std::size_t i = 0; i < c.rows[0].size(); ++i) cells.push_back(text(r, int(i)));
+      rows.push_back(cells);
+    }
+    EXPECT_EQ(rows, c.rows);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "app/masters/bank_tree.h"
 #include "app/masters/rate_window.h"
+#include "app/masters/template_editor.h"
 #include "platform/xbase/dates.h"
 #include "tests/app/masters/window_fixture.h"
 #include "tests/support/picture_file.h"
@@ -75,6 +76,29 @@ TEST_F(WindowPicturesTest, ExchangeRates) {
   ASSERT_NE(w, nullptr);
   w->tree().L_BTNBLK(w->tree(), w->tree().GetRoot()->GetFirstChild()->GetFirstChild(), false);
   picture(w->hwnd, "T_CAMBIO");
+}
+
+TEST_F(WindowPicturesTest, AMovementTemplateInItsEditor) {
+  testsupport::add_row("NEGOCIOS", {{"CODIGO", xb::Value(kCompany)}, {"MONEDA_CON", xb::Value("01")}});
+  add("CONCEPT5", {{"NEGOCIO", kCompany}, {"CONCEPTO", "ND"}, {"DESCRIP", "Nota de débito"}});
+  add("CUENTAS", {{"NEGOCIO", kCompany}, {"CUENTA", "5101"}, {"DESCRIP", "Comisiones bancarias"}});
+  add("CUENTAS", {{"NEGOCIO", kCompany}, {"CUENTA", "1101"}, {"DESCRIP", "Bancos"}});
+  add("E_LIB_AU", {{"NEGOCIO", kCompany}, {"CODIGO", "COMISION"}, {"DESCRIP", "Comisión mensual"},
+                   {"BANCO", "BNCR"}, {"CUENTA", "100-01"}, {"CONCEPTO", "ND"}});
+  const auto line = [](const char* account, const char* descrip, double debit, double credit, const char* comment) {
+    testsupport::add_row("D_LIB_AU", {{"NEGOCIO", xb::Value(kCompany)}, {"CODIGO", xb::Value("COMISION")},
+                                      {"CUENTA", xb::Value(account)}, {"DESCRIP", xb::Value(descrip)},
+                                      {"DEBITO", xb::Value(debit)}, {"CREDITO", xb::Value(credit)},
+                                      {"COMENTARIO", xb::Value(comment)}, {"MONEDA", xb::Value("01")},
+                                      {"T_CAMBIO", xb::Value(1.0)}});
+  };
+  line("5101", "Comisiones bancarias", 100, 0, "Comisión");
+  line("1101", "Bancos", 0, 100, "");
+  masters::DEF_LIB* list = opened(masters::open_DEF_LIB(nullptr, kCompany));
+  ASSERT_NE(list, nullptr);
+  masters::C_LIB_AU* w = opened(list->MOD_LIB());
+  ASSERT_NE(w, nullptr);
+  picture(w->hwnd, "C_LIB_AU");
 }
 
 }  // namespace
