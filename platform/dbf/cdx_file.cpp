@@ -843,9 +843,12 @@ void CdxFile::store(const TagInfo& tag, std::vector<Step>& path, std::size_t lev
     return;
   }
   // Split: a new page takes the lower half, the old page keeps the upper half, so the parent's
-  // pointer to the old page stays right.
+  // pointer to the old page stays right. A key added past the last of the tag (numbers that
+  // grow) leaves the lower page full and starts the upper one with it alone: keys appended in
+  // order fill their pages instead of leaving each half empty.
   std::size_t n = node.entries.size();
-  std::size_t mid = n / 2;
+  const bool appended = max_changed && node.right == kNone;
+  std::size_t mid = appended ? n - 1 : n / 2;
   std::uint8_t left_data[kPage], right_data[kPage];
   std::uint32_t fresh = allocate(kPage);
   for (int attempt = 0;; ++attempt) {
