@@ -107,6 +107,44 @@ TEST(CdxFileTest, AKeyRemovedWithItsLeafIsNotFoundAgain) {
 
 namespace {
 
+// A full cache lets go of the values used longest ago, one at a time, until it is within its
+// bound again; what was used since stays, and nothing else goes.
+TEST(BoundedCacheTest, AFullCacheLetsTheLeastRecentlyUsedGo) {
+  struct Case {
+    const char* name;
+    std::size_t bound;
+    std::vector<std::uint32_t> put;   // kept in this order, 100 bytes each
+    std::vector<std::uint32_t> used;  // then found, in this order
+    std::uint32_t added;              // then kept, 100 bytes
+    std::vector<std::uint32_t> kept;  // what is found after
+    std::vector<std::uint32_t> gone;
+  } cases[] = {
+      {"room for all", 1000, {1, 2, 3}, {}, 4, {1, 2, 3, 4}, {}},
+      {"the oldest goes", 300, {1, 2, 3}, {}, 4, {2, 3, 4}, {1}},
+      {"a use keeps it", 300, {1, 2, 3}, {1}, 4, {1, 3, 4}, {2}},
+      {"two uses", 300, {1, 2, 3}, {2, 1}, 4, {1, 2, 4}, {3}},
+      {"a value in place of one kept", 300, {1, 2, 3}, {}, 1, {1, 2, 3}, {}},
+      {"room for one", 150, {1, 2}, {}, 3, {3}, {1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dbf::BoundedCache<std::uint32_t> cache(c.bound);
+    for (std::uint32_t at : c.put) cache.put(at, at * 10, 100);
+    for (std::uint32_t at : c.used) ASSERT_NE(cache.find(at), nullptr) << at;
+    cache.put(c.added, c.added * 10 + 1, 100);
+    for (std::uint32_t at : c.kept) {
+      const std::uint32_t* v = cache.find(at);
+      ASSERT_NE(v, nullptr) << at;
+      EXPECT_EQ(*v, at == c.added ? at * 10 + 1 : at * 10) << at;
+    }
+    for (std::uint32_t at : c.gone) EXPECT_EQ(cache.find(at), nullptr) << at;
+  }
+}
+
+}  // namespace
+
+namespace {
+
 // Keys added one at a time, each past the last of the tag (numbers that grow), fill their
 // pages as a tag built from the sorted keys does: the file grows no more than that tag's, its
 // tree is no deeper, and every key is found in order. Keys added in no order are found too.
