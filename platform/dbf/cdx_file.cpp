@@ -99,6 +99,13 @@ class PackedEntries {
     keys_.reserve(n * key_len_);
     recnos_.reserve(n);
   }
+  // Room for n entries, to be filled in place (a page being decoded).
+  void resize(std::size_t n) {
+    keys_.resize(n * key_len_);
+    recnos_.resize(n);
+  }
+  char* key_at(std::size_t i) { return keys_.data() + i * key_len_; }
+  void set_recno(std::size_t i, std::uint32_t recno) { recnos_[i] = recno; }
   // key holds at least key_len bytes.
   void push_back(const char* key, std::uint32_t recno) {
     keys_.insert(keys_.end(), key, key + key_len_);
@@ -456,9 +463,12 @@ void CdxFile::drop_cache() {
 std::uint32_t CdxFile::max_pages() const { return std::uint32_t(end_ / kPage) + 1; }
 
 const std::uint8_t* CdxFile::page(std::uint32_t offset) {
+  // Held and kept pages are found without a buffer: only a read makes one.
+  auto held = dirty_.find(offset);
+  if (held != dirty_.end()) return held->second.data();
+  if (std::vector<std::uint8_t>* kept = cache_.find(offset)) return kept->data();
   std::vector<std::uint8_t> data(kPage);
-  const std::uint8_t* p = page_to_decode(offset, data.data());
-  if (p != data.data()) return p;
+  page_to_decode(offset, data.data());
   return cache_.put(offset, std::move(data), kPage + kKeptOverhead).data();
 }
 
@@ -539,9 +549,11 @@ std::shared_ptr<const CdxFile::Node> CdxFile::read_node(std::uint32_t offset, co
     corrupt(path_, "index page " + std::to_string(offset) + " has a bad key layout");
   mask &= std::uint32_t((std::uint64_t(1) << record_bits) - 1);
   int keys_at = int(kPage);
-  // Each key is the previous one's first dup bytes, its own fresh bytes, and trail pads.
-  char key[256];
-  std::memset(key, tag.pad, sizeof key);
+  // Each key is the previous one's first dup bytes, its own fresh bytes, and trail pads,
+  // written in place; it is checked against the previous one as it comes (the searches bisect
+  // the keys of a page, which gives nonsense on keys out of order).
+  n.entries.resize(std::size_t(count));
+  const char* previous = nullptr;
   for (int i = 0; i < count; ++i) {
     std::uint64_t packed = 0;
     for (int b = 0; b < bytes; ++b) packed |= std::uint64_t(p[kLeafHead + i * bytes + b]) << (8 * b);
@@ -552,11 +564,16 @@ std::shared_ptr<const CdxFile::Node> CdxFile::read_node(std::uint32_t offset, co
     if (fresh < 0 || keys_at - fresh < kLeafHead + count * bytes)
       corrupt(path_, "index page " + std::to_string(offset) + " has damaged keys");
     keys_at -= fresh;
+    char* key = n.entries.key_at(std::size_t(i));
+    if (previous) std::memcpy(key, previous, std::size_t(dup));
+    else std::memset(key, tag.pad, std::size_t(dup));
     std::memcpy(key + dup, p + keys_at, std::size_t(fresh));
     std::memset(key + dup + fresh, tag.pad, std::size_t(trail));
-    n.entries.push_back(key, recno);
+    n.entries.set_recno(std::size_t(i), recno);
+    if (previous && compare_key_bytes(key, previous, std::size_t(key_len)) < 0)
+      corrupt(path_, "index page " + std::to_string(offset) + " holds keys out of order");
+    previous = key;
   }
-  check_order(n);
   keep_node(made);
   return made;
 }
@@ -843,9 +860,12 @@ void CdxFile::store(const TagInfo& tag, std::vector<Step>& path, std::size_t lev
     return;
   }
   // Split: a new page takes the lower half, the old page keeps the upper half, so the parent's
-  // pointer to the old page stays right.
+  // pointer to the old page stays right. A key added past the last of the tag (numbers that
+  // grow) leaves the lower page full and starts the upper one with it alone: keys appended in
+  // order fill their pages instead of leaving each half empty.
   std::size_t n = node.entries.size();
-  std::size_t mid = n / 2;
+  const bool appended = max_changed && node.right == kNone;
+  std::size_t mid = appended ? n - 1 : n / 2;
   std::uint8_t left_data[kPage], right_data[kPage];
   std::uint32_t fresh = allocate(kPage);
   for (int attempt = 0;; ++attempt) {
