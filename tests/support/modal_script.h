@@ -71,4 +71,23 @@ inline HWND find_shown_window(const std::string& caption) {
   return search.found;
 }
 
+// The first window under `parent` (at any depth) that `match` takes; null when none does.
+// (The enumeration wants a CALLBACK function: a lambda does not convert to one on i686.)
+inline HWND find_child_window(HWND parent, const std::function<bool(HWND)>& match) {
+  struct Search {
+    const std::function<bool(HWND)>& match;
+    HWND found = nullptr;
+  } search{match};
+  struct Each {
+    static BOOL CALLBACK test(HWND h, LPARAM l) {
+      auto* s = reinterpret_cast<Search*>(l);
+      if (!s->match(h)) return TRUE;
+      s->found = h;
+      return FALSE;
+    }
+  };
+  EnumChildWindows(parent, &Each::test, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 }  // namespace testsupport

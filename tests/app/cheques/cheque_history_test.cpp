@@ -25,6 +25,7 @@
 #include "tests/support/demo_company.h"
 #include "tests/support/picture_file.h"
 #include "tests/support/win_test.h"
+#include "tests/support/modal_script.h"
 
 namespace {
 
@@ -110,22 +111,8 @@ class ChequeHistoryTest : public uitest::FrameTest {
   static std::string text(HWND dialog, int id) { return ui::window_text(GetDlgItem(dialog, id)); }
   // The MDI child whose caption starts so.
   HWND child_titled(const std::string& start) {
-    struct Find {
-      std::string start;
-      HWND found = nullptr;
-    } find{start};
-    EnumChildWindows(
-        frame_.hwnd,
-        [](HWND h, LPARAM l) -> BOOL {
-          auto* f = reinterpret_cast<Find*>(l);
-          if (ui::window_text(h).rfind(f->start, 0) == 0) {
-            f->found = h;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&find));
-    return find.found;
+    return testsupport::find_child_window(frame_.hwnd,
+                                          [&](HWND h) { return ui::window_text(h).rfind(start, 0) == 0; });
   }
   CheqHist* open(int mode) {
     CheqHist* w = cheques::open_CHEQHIST(frame_.hwnd, "DEMO", mode);

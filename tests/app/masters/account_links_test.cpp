@@ -24,6 +24,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/demo_company.h"
 #include "tests/support/win_test.h"
+#include "tests/support/modal_script.h"
 
 namespace {
 
@@ -324,15 +325,9 @@ TEST_F(AccountLinksWindowTest, EnterOnAnEmptyAccountOpensThePicker) {
   ASSERT_NE(editor, nullptr);
   enter_in(*editor, 503);
   EXPECT_FALSE(IsWindowEnabled(editor->hwnd));
-  HWND picker = nullptr;
-  EnumChildWindows(
-      GetParent(editor->hwnd),
-      [](HWND h, LPARAM l) -> BOOL {
-        if (wb::window_text(h) != "Catálogo Contable" || !IsWindowVisible(h)) return TRUE;
-        *reinterpret_cast<HWND*>(l) = h;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&picker));
+  const HWND picker = testsupport::find_child_window(GetParent(editor->hwnd), [](HWND h) {
+    return wb::window_text(h) == "Catálogo Contable" && IsWindowVisible(h);
+  });
   ASSERT_NE(picker, nullptr);
   SendMessageA(GetDlgItem(picker, 701), WM_KEYDOWN, VK_DOWN, 1);  // "5101" to "5102"
   drain();

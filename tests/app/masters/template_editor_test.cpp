@@ -14,6 +14,7 @@
 #include "tests/app/masters/window_fixture.h"
 #include "tests/support/demo_company.h"
 #include "tests/support/win_test.h"
+#include "tests/support/modal_script.h"
 
 namespace {
 
@@ -28,24 +29,11 @@ std::uint32_t rows(const char* table) { return data::ScopedTable(USE(nullptr, ta
 
 // The visible window under `top` with this caption, none when there is none.
 HWND window_titled(HWND top, const std::string& caption) {
-  struct Search {
-    std::string caption;
-    HWND found = nullptr;
-  } search{caption};
-  EnumChildWindows(
-      top,
-      [](HWND h, LPARAM l) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(l);
-        char text[128] = {};
-        GetWindowTextA(h, text, sizeof text);
-        if (IsWindowVisible(h) && s->caption == text) {
-          s->found = h;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return testsupport::find_child_window(top, [&](HWND h) {
+    char text[128] = {};
+    GetWindowTextA(h, text, sizeof text);
+    return IsWindowVisible(h) && caption == text;
+  });
 }
 
 class TemplateEditorTest : public masters_test::MastersWindowTest {
