@@ -165,11 +165,13 @@ TEST_F(BalanceReportsTest, TheDifferentialRevaluesEachMovementAndTheOpeningBalan
   ASSERT_EQ(d1->movements.size(), 2u) << "the January movement is past the end";
   EXPECT_DOUBLE_EQ(d1->movements[0].adjustment, 200 * (510 - 505));
   // A negative stored rate counts as its reciprocal: -0.002 is 500.
-  EXPECT_DOUBLE_EQ(d1->movements[1].rate, 500);
-  EXPECT_DOUBLE_EQ(d1->movements[1].adjustment, 1000);
+  // (The reciprocal is not exact in binary: the figures it takes part in are compared within a
+  // millionth.)
+  EXPECT_NEAR(d1->movements[1].rate, 500, 1e-6);
+  EXPECT_NEAR(d1->movements[1].adjustment, 1000, 1e-6);
   EXPECT_DOUBLE_EQ(d1->converted_debits, 101000);
-  EXPECT_DOUBLE_EQ(d1->converted_credits, 50000);
-  EXPECT_DOUBLE_EQ(d1->total_adjustment, 2000);
+  EXPECT_NEAR(d1->converted_credits, 50000, 1e-6);
+  EXPECT_NEAR(d1->total_adjustment, 2000, 1e-6);
   EXPECT_DOUBLE_EQ(d1->final_balance(), 1100);
   EXPECT_DOUBLE_EQ(d1->total(500), d1->final_balance() * 510);
   // An account without movements in the range: its balance from before, no closing block.

@@ -109,7 +109,7 @@ namespace {
 
 // A full cache lets go of the values used longest ago, one at a time, until it is within its
 // bound again; what was used since stays, and nothing else goes.
-TEST(BoundedCacheTest, AFullCacheLetsTheLeastRecentlyUsedGo) {
+TEST(CdxFileBoundedCacheTest, AFullCacheLetsTheLeastRecentlyUsedGo) {
   struct Case {
     const char* name;
     std::size_t bound;
