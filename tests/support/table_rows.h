@@ -17,7 +17,8 @@ namespace testsupport {
 
 using Row = std::vector<std::string>;
 
-// A field as a test compares it.
+// A field as a test compares it: text trimmed, numbers with their decimals cut of trailing
+// zeros, dates as yyyymmdd (an empty one "").
 inline std::string field_text(dbf::Table& t, const std::string& field) {
   const xb::Value v = t.get(field);
   if (v.is_number()) {
@@ -28,7 +29,7 @@ inline std::string field_text(dbf::Table& t, const std::string& field) {
     }
     return s;
   }
-  if (v.is_date()) return xb::dtos(v.date());
+  if (v.is_date()) return xb::alltrim(xb::dtos(v.date()));
   return xb::alltrim(v.text_or(""));
 }
 

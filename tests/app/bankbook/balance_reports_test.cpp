@@ -116,29 +116,6 @@ class BalanceReportsTest : public printtest::FrameTest {
     o.summary = summary;
     return o;
   }
-  // The report printed by `print` on "PDF", as text.
-  template <class Print>
-  std::string printed(Print print) {
-    const auto before = testsupport::printed_files();
-    {
-      prn::PrinterFunction p;
-      p.b_cSelPrinter = prn::GETDEFPRINTER();
-      EXPECT_TRUE(print(p));
-    }
-    const auto pdf = testsupport::wait_for_printed(before);
-    EXPECT_FALSE(pdf.empty()) << "nothing printed";
-    return pdf.empty() ? "" : testsupport::pdf_text(pdf);
-  }
-  static void expect_in_order(const std::string& text, const std::vector<std::string>& parts) {
-    std::size_t at = 0;
-    for (const std::string& e : parts) {
-      SCOPED_TRACE(e);
-      const std::size_t found = text.find(e, at);
-      ASSERT_NE(found, std::string::npos) << text;
-      at = found + e.size();
-    }
-  }
-
   std::unique_ptr<testsupport::DemoCompany> folder_;
 };
 
@@ -223,10 +200,10 @@ TEST_F(BalanceReportsTest, BothReportsPrint) {
   if (testsupport::printed_dir().empty()) GTEST_SKIP() << "no PDF printer in this run";
   {
     SCOPED_TRACE("differential, detail");
-    const std::string text = printed([](prn::PrinterFunction& p) {
+    const std::string text = printtest::printed_text([](prn::PrinterFunction& p) {
       return bankbook::print_differential(p, kCompany, december(500, 510));
     });
-    expect_in_order(text, {"REPORTE DIFERENCIAL CAMBIARIO ENTIDA", "Del: " + xb::dtoc(day(2026, 12, 1)) + " al " + xb::dtoc(day(2026, 12, 31)), "Banco",
+    printtest::expect_in_order(text, {"REPORTE DIFERENCIAL CAMBIARIO ENTIDA", "Del: " + xb::dtoc(day(2026, 12, 1)) + " al " + xb::dtoc(day(2026, 12, 31)), "Banco",
                            "B1 Banco Uno", "D1 Corriente dolares", "1,000.00", "T.C. (500.00)", "Movimiento",
                            "M2", xb::dtoc(day(2026, 12, 5)), "200.00", "505.000", "1,000.00", "M3", "100.00", "500.000",
                            "Saldo Final", "1,100.00", "RESUMEN", "Saldo Inicial", "500,000.00", "Total Ajuste",
@@ -235,15 +212,15 @@ TEST_F(BalanceReportsTest, BothReportsPrint) {
   }
   {
     SCOPED_TRACE("differential, summary");
-    const std::string text = printed([](prn::PrinterFunction& p) {
+    const std::string text = printtest::printed_text([](prn::PrinterFunction& p) {
       return bankbook::print_differential(p, kCompany, december(500, 510, true));
     });
-    expect_in_order(text, {"Saldo Inicial", "Total Ajuste", "D1 Corriente", "561,000.00", "Totales:"});
+    printtest::expect_in_order(text, {"Saldo Inicial", "Total Ajuste", "D1 Corriente", "561,000.00", "Totales:"});
     EXPECT_EQ(text.find("D3"), std::string::npos) << "no row for an account without movements";
   }
   {
     SCOPED_TRACE("bank balances");
-    const std::string text = printed([](prn::PrinterFunction& p) {
+    const std::string text = printtest::printed_text([](prn::PrinterFunction& p) {
       bankbook::BalanceOptions o;
       o.start = day(2026, 12, 1);
       o.end = day(2026, 12, 31);
@@ -251,7 +228,7 @@ TEST_F(BalanceReportsTest, BothReportsPrint) {
       o.currency = "01";
       return bankbook::print_bank_balances(p, kCompany, o);
     });
-    expect_in_order(text, {"REPORTE DE SALDOS BANCARIOS", "OPER Operacion", "Cuenta", "Saldo Inicial", "GRUPO1",
+    printtest::expect_in_order(text, {"REPORTE DE SALDOS BANCARIOS", "OPER Operacion", "Cuenta", "Saldo Inicial", "GRUPO1",
                            "GRUPO6", "Saldo Final", "Ch. S Entregar", "Corriente colones", "1,000.00", "-100.00",
                            "100.00", "950.00", "70.00", "Total x Grupo de Cuentas:",
                            // a group without accounts: its total line only

@@ -27,12 +27,6 @@ xb::Value n(double v) { return xb::Value(v); }
 xb::Value t(const std::string& s) { return xb::Value(s); }
 xb::Date day(int d, int m = 12) { return xb::make_date(2026, m, d); }
 
-std::size_t count_of(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 TEST(MovementReportsRangesTest, EveryDayFallsInOneRange) {
   const struct {
     const char* name;
@@ -126,16 +120,8 @@ class MovementReportsTest : public printtest::FrameTest {
     o.concepts = {"DP", "ND", "CH"};
     return o;
   }
-  std::string printed(const bankbook::MovementReportOptions& o) {
-    const auto before = testsupport::printed_files();
-    {
-      prn::PrinterFunction p;
-      p.b_cSelPrinter = prn::GETDEFPRINTER();
-      EXPECT_TRUE(bankbook::print_movement_report(p, kCompany, o));
-    }
-    const auto pdf = testsupport::wait_for_printed(before);
-    EXPECT_FALSE(pdf.empty()) << "nothing printed";
-    return pdf.empty() ? "" : testsupport::pdf_text(pdf);
+  static std::string printed(const bankbook::MovementReportOptions& o) {
+    return printtest::printed_text([&](prn::PrinterFunction& p) { return bankbook::print_movement_report(p, kCompany, o); });
   }
 
   std::unique_ptr<testsupport::DemoCompany> folder_;
@@ -206,15 +192,10 @@ TEST_F(MovementReportsTest, EachListingPrintsItsGroupsTotalsAndRows) {
     bankbook::MovementReportOptions o = december();
     c.set(o);
     const std::string text = printed(o);
-    std::size_t at = 0;
-    for (const std::string& e : c.in_order) {
-      SCOPED_TRACE(e);
-      const std::size_t found = text.find(e, at);
-      ASSERT_NE(found, std::string::npos) << text;
-      at = found + e.size();
-    }
+    printtest::expect_in_order(text, c.in_order);
     for (const std::string& e : c.absent) EXPECT_EQ(text.find(e), std::string::npos) << e << "\n" << text;
-    for (const auto& [part, count] : c.counts) EXPECT_EQ(count_of(text, part), count) << part << "\n" << text;
+    for (const auto& [part, count] : c.counts)
+      EXPECT_EQ(printtest::count_of(text, part), count) << part << "\n" << text;
   }
   // A company that keeps two currencies shows each movement's second rate.
   {
@@ -223,7 +204,7 @@ TEST_F(MovementReportsTest, EachListingPrintsItsGroupsTotalsAndRows) {
     const data::RecordLock lock(companies);
     companies->table().put("DOBLE_MON", n(1));
   }
-  EXPECT_EQ(count_of(printed(december()), "2.50"), 5u);
+  EXPECT_EQ(printtest::count_of(printed(december()), "2.50"), 5u);
 }
 
 // The window: the accounts marked in the tree, the order's rules, "Aceptar" through the printer

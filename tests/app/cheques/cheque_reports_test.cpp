@@ -26,12 +26,6 @@ xb::Value n(double v) { return xb::Value(v); }
 xb::Value t(const std::string& s) { return xb::Value(s); }
 xb::Date day(int d, int m = 12) { return xb::make_date(2026, m, d); }
 
-std::size_t count_of(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 class ChequeReportsTest : public printtest::FrameTest {
  protected:
   void SetUp() override {
@@ -87,16 +81,8 @@ class ChequeReportsTest : public printtest::FrameTest {
     o.end = day(31);
     return o;
   }
-  std::string printed(const cheques::ChequeReportOptions& o) {
-    const auto before = testsupport::printed_files();
-    {
-      prn::PrinterFunction p;
-      p.b_cSelPrinter = prn::GETDEFPRINTER();
-      EXPECT_TRUE(cheques::print_cheque_report(p, kCompany, o));
-    }
-    const auto pdf = testsupport::wait_for_printed(before);
-    EXPECT_FALSE(pdf.empty()) << "nothing printed";
-    return pdf.empty() ? "" : testsupport::pdf_text(pdf);
+  static std::string printed(const cheques::ChequeReportOptions& o) {
+    return printtest::printed_text([&](prn::PrinterFunction& p) { return cheques::print_cheque_report(p, kCompany, o); });
   }
 
   std::unique_ptr<testsupport::DemoCompany> folder_;
@@ -179,15 +165,10 @@ TEST_F(ChequeReportsTest, EachListingPrintsItsGroupsTotalsAndLines) {
     cheques::ChequeReportOptions o = december();
     c.set(o);
     const std::string text = printed(o);
-    std::size_t at = 0;
-    for (const std::string& e : c.in_order) {
-      SCOPED_TRACE(e);
-      const std::size_t found = text.find(e, at);
-      ASSERT_NE(found, std::string::npos) << text;
-      at = found + e.size();
-    }
+    printtest::expect_in_order(text, c.in_order);
     for (const std::string& e : c.absent) EXPECT_EQ(text.find(e), std::string::npos) << e << "\n" << text;
-    for (const auto& [part, count] : c.counts) EXPECT_EQ(count_of(text, part), count) << part << "\n" << text;
+    for (const auto& [part, count] : c.counts)
+      EXPECT_EQ(printtest::count_of(text, part), count) << part << "\n" << text;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/data/session.h"
+#include "core/print/printer.h"
 #include "core/framework/inifiles.h"
 #include "core/ui/app.h"
 #include "core/ui/menus.h"
@@ -160,5 +161,37 @@ class FrameTest : public SessionTest {
   }};
   ui::MDIFrame frame_;
 };
+
+// What a report prints on the default printer ("PDF"), as text; "" after a failure of the test
+// when nothing came.
+inline std::string printed_text(const std::function<bool(prn::PrinterFunction&)>& print) {
+  const auto before = testsupport::printed_files();
+  {
+    prn::PrinterFunction p;
+    p.b_cSelPrinter = prn::GETDEFPRINTER();
+    EXPECT_TRUE(print(p));
+  }
+  const auto pdf = testsupport::wait_for_printed(before);
+  EXPECT_FALSE(pdf.empty()) << "nothing printed";
+  return pdf.empty() ? "" : testsupport::pdf_text(pdf);
+}
+
+// The parts stand in the text in this order.
+inline void expect_in_order(const std::string& text, const std::vector<std::string>& parts) {
+  std::size_t at = 0;
+  for (const std::string& e : parts) {
+    SCOPED_TRACE(e);
+    const std::size_t found = text.find(e, at);
+    ASSERT_NE(found, std::string::npos) << text;
+    at = found + e.size();
+  }
+}
+
+// How often the part stands in the text.
+inline std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
 
 }  // namespace printtest
