@@ -37,15 +37,16 @@ bool running(unsigned long id) {
 }
 
 // Waits, bounded, for the file the waiting child writes its process id into.
+// The file may be there before it can be read: under Windows the child's rename still holds
+// the file open for deletion for a moment, and an open without delete sharing fails then.
 unsigned long id_written_to(const std::filesystem::path& file) {
   const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (!std::filesystem::exists(file)) {
+  for (;;) {
+    unsigned long id = 0;
+    if (std::ifstream in{file}; in >> id) return id;
     if (std::chrono::steady_clock::now() >= deadline) return 0;
     std::this_thread::sleep_for(5ms);
   }
-  unsigned long id = 0;
-  std::ifstream(file) >> id;
-  return id;
 }
 
 // Each argument arrives as one, as given; the exit code and both output streams come back.
