@@ -46,10 +46,6 @@ long long cents(double amount) { return std::llround(xb::round(amount, 2) * 100)
 
 WDBTable& object_of(const data::ScopedTable& table) { return *static_cast<const TableRef&>(table); }
 
-std::string missing_series_text(const std::string& field) {
-  return "No se encuentra definida la serie de números " + field + " de la cuenta";
-}
-
 // An analysis split of a pending line, posted with it.
 struct Split {
   int index_n = 0;
@@ -58,6 +54,51 @@ struct Split {
 };
 
 }  // namespace
+
+std::string missing_series_text(const std::string& field) {
+  return "No se encuentra definida la serie de números " + field + " de la cuenta";
+}
+
+bool active_period_allows(WDBTable& settings, xb::Date date, const MovementForm& form) {
+  if (date.empty()) return true;
+  const bool enforce = settings.FieldGet("OBLIGA_MES").number_or(0) == 1;
+  static const char* const kMonth = "El movimiento a procesar se encuentra fuera del mes activo del módulo";
+  static const char* const kYear = "El movimiento a procesar se encuentra fuera del año activo del módulo";
+  const std::pair<bool, const char*> periods[] = {
+      {xb::month(date) != int(settings.FieldGet("MES").number_or(0)), kMonth},
+      {xb::year(date) != int(settings.FieldGet("ANHO").number_or(0)), kYear},
+  };
+  for (const auto& [outside, text] : periods) {
+    if (!outside) continue;
+    if (enforce) {
+      data::show_message({text, "Error", MessageIcon::Stop});
+      if (form.focus) form.focus(MovementField::Date);
+      return false;
+    }
+    const data::Message question{std::string(text) + "\r¿Desea Procesarlo?", "Advertencia", MessageIcon::Warning};
+    if (!form.ask || !form.ask(question)) return false;
+  }
+  return true;
+}
+
+bool date_in_concept_range(WDBTable& concept_row, xb::Date date) {
+  const long today = XDATE().day;
+  return date.day >= today - long(concept_row.FieldGet("R_INICIO").number_or(0)) &&
+         date.day <= today + long(concept_row.FieldGet("R_FINAL").number_or(0));
+}
+
+std::string document_refusal(WDBTable& concept_row, const TableRef& movements, const std::string& banco,
+                             const std::string& cuenta, const std::string& documento) {
+  if (concept_row.FieldGet("CHECK_DOC").number_or(0) != 1 || concept_row.FieldGet("LEE_DOC").number_or(0) != 1 ||
+      xb::alltrim(documento).empty())
+    return "";
+  const data::KeepArea keep;
+  dbf::Table& e = movements->table();
+  const data::KeepOrder order(e, "ENC_LIB23");
+  if (!e.seek(xb::Value(data::company_key() + pad15(banco) + pad15(cuenta) + pad15(documento)))) return "";
+  return "El número de documento digitado ya se encuentra registado en otro movmiento:\r\nMovimiento:" +
+         xb::alltrim(e.get("MOVIMIENTO").text_or(""));
+}
 
 struct MovementPosting::Tables {
   data::ScopedTable negocios{USE(nullptr, "NEGOCIOS", "NEGOCIOS")};
@@ -128,7 +169,6 @@ bool MovementPosting::seek_account(const std::string& banco, const std::string& 
 
 bool MovementPosting::VALIDAR(const MovementDocument& doc) {
   const data::KeepArea keep;
-  WDBTable& f = object_of(t_->f_cheque);
   if (doc.conciliar) {
     if (!doc.fecha.empty() &&
         !data::date_in_open_period(doc.fecha, data::current_period(XU_COMP))) {
@@ -136,26 +176,8 @@ bool MovementPosting::VALIDAR(const MovementDocument& doc) {
              "Advertencia", MovementField::Date);
       return false;
     }
-  } else {
-    const bool enforce = f.FieldGet("OBLIGA_MES").number_or(0) == 1;
-    static const char* const kMonth =
-        "El movimiento a procesar se encuentra fuera del mes activo del módulo";
-    static const char* const kYear =
-        "El movimiento a procesar se encuentra fuera del año activo del módulo";
-    const std::pair<bool, const char*> periods[] = {
-        {!doc.fecha.empty() && xb::month(doc.fecha) != int(f.FieldGet("MES").number_or(0)), kMonth},
-        {!doc.fecha.empty() && xb::year(doc.fecha) != int(f.FieldGet("ANHO").number_or(0)), kYear},
-    };
-    for (const auto& [outside, text] : periods) {
-      if (!outside) continue;
-      if (enforce) {
-        refuse(text, "Error", MovementField::Date);
-        return false;
-      }
-      const data::Message question{std::string(text) + "\r¿Desea Procesarlo?", "Advertencia",
-                                   MessageIcon::Warning};
-      if (!form_.ask || !form_.ask(question)) return false;
-    }
+  } else if (!active_period_allows(object_of(t_->f_cheque), doc.fecha, form_)) {
+    return false;
   }
   if (xb::alltrim(doc.banco).empty() ||
       !t_->entida->Seek(xb::Value(data::company_key() + pad15(doc.banco)))) {
@@ -196,25 +218,15 @@ bool MovementPosting::VALIDAR(const MovementDocument& doc) {
     return false;
   }
   if (!doc.conciliar) {
-    const long today = XDATE().day;
-    if (doc.fecha.day < today - long(c.FieldGet("R_INICIO").number_or(0)) ||
-        doc.fecha.day > today + long(c.FieldGet("R_FINAL").number_or(0))) {
-      refuse("La fecha digitada sobre pasa el rango definido por el concepto", "Error",
-             MovementField::Date);
+    if (!date_in_concept_range(c, doc.fecha)) {
+      refuse(kDateOutOfRange, "Error", MovementField::Date);
       return false;
     }
   }
-  if (c.FieldGet("CHECK_DOC").number_or(0) == 1 && reads_doc &&
-      !xb::alltrim(doc.documento).empty()) {
-    dbf::Table& e = t_->enc_lib->table();
-    const data::KeepOrder order(e, "ENC_LIB23");
-    if (e.seek(xb::Value(data::company_key() + pad15(doc.banco) + pad15(doc.cuenta) +
-                         pad15(doc.documento)))) {
-      refuse("El número de documento digitado ya se encuentra registado en otro movmiento:\r\n"
-             "Movimiento:" + xb::alltrim(e.get("MOVIMIENTO").text_or("")),
-             "Error", MovementField::Document);
-      return false;
-    }
+  const std::string used = document_refusal(c, t_->enc_lib, doc.banco, doc.cuenta, doc.documento);
+  if (!used.empty()) {
+    refuse(used, "Error", MovementField::Document);
+    return false;
   }
   return true;
 }

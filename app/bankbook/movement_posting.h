@@ -82,6 +82,26 @@ struct PendingRun {
   bool complete = false;            // every marked movement was posted
 };
 
+// The refusal of a posting whose account has no usable series in `field` (SERLIB_IMP...).
+std::string missing_series_text(const std::string& field);
+
+// The module's active month and year (F_CHEQUE, standing on the company) against a movement's
+// date: outside them OBLIGA_MES = 1 refuses (and focuses the date), otherwise the form is asked
+// whether to go on. True when the posting may go on.
+bool active_period_allows(WDBTable& settings, xb::Date date, const MovementForm& form);
+
+inline const char* const kDateOutOfRange = "La fecha digitada sobre pasa el rango definido por el concepto";
+
+// Whether the date lies within today - R_INICIO ... today + R_FINAL of the concept on which
+// `concept_row` (CONCEPT5) stands.
+bool date_in_concept_range(WDBTable& concept_row, xb::Date date);
+
+// The refusal of a document that a movement of the account carries already (ENC_LIB23), for a
+// concept that checks its documents (CHECK_DOC and LEE_DOC 1); "" when the document may be used.
+// The movements table keeps its order and position.
+std::string document_refusal(WDBTable& concept_row, const TableRef& movements, const std::string& banco,
+                             const std::string& cuenta, const std::string& documento);
+
 class MovementPosting {
  public:
   // Opens the tables of the session's company (XU_COMP) and keeps them for its life.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bankbook/automatic_movement_windows.h"
 #include "app/bankbook/balance_report_windows.h"
 #include "app/bankbook/movement_form.h"
 #include "app/bankbook/movement_lists.h"
@@ -70,6 +71,7 @@ void wire_module_windows() {
       {"REP_CHQ1", opener(cheques::open_REP_CHQ1)},
       {"REP_CHQ2", opener(cheques::open_REP_CHQ2)},
       {"DEF_LIB", opener(masters::open_DEF_LIB)},
+      {"DET_LIB", opener(bankbook::open_DET_LIB)},
   };
   for (const auto& [action, open] : windows) wired.push_back(std::make_unique<shell::OpenerScope>(action, open));
   // The historic bank-book list reclassifies its movements in the cheques module's windows.
