@@ -46,10 +46,6 @@ long long cents(double amount) { return std::llround(xb::round(amount, 2) * 100)
 
 WDBTable& object_of(const data::ScopedTable& table) { return *static_cast<const TableRef&>(table); }
 
-std::string missing_series_text(const std::string& field) {
-  return "No se encuentra definida la serie de números " + field + " de la cuenta";
-}
-
 // An analysis split of a pending line, posted with it.
 struct Split {
   int index_n = 0;
@@ -58,6 +54,10 @@ struct Split {
 };
 
 }  // namespace
+
+std::string missing_series_text(const std::string& field) {
+  return "No se encuentra definida la serie de números " + field + " de la cuenta";
+}
 
 struct MovementPosting::Tables {
   data::ScopedTable negocios{USE(nullptr, "NEGOCIOS", "NEGOCIOS")};
