@@ -1,6 +1,5 @@
 #include "app/bankbook/movement_lists.h"
 
-#include <array>
 #include <utility>
 
 #include "app/bankbook/running_balance.h"

@@ -1,7 +1,6 @@
 #include "app/bankbook/reconciliation_history.h"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 #include "app/bankbook/movement_form.h"

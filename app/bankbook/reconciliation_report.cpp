@@ -141,7 +141,7 @@ class ReconciliationReport {
   }
 
   void titles(prn::PrinterFunction& pr, int down) {
-    pr.LETRAPB();
+    pr.LETRAPPB();
     const double row = pr.PRow + down;
     pr.PRINTOUT(row, 0, v("Concepto"));
     pr.PRINTOUT(row, kNumberColumn, v("Número"));
@@ -171,14 +171,14 @@ class ReconciliationReport {
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const ReportRow& r = rows[i];
       const bool new_concept = i == 0 || rows[i - 1].concepto != r.concepto;
-      p_.PRow += 1;
+      const double row = p_.PRow + 1;
       if (new_concept) {
-        p_.LETRAPB();
-        p_.PRINTOUT(p_.PRow, 0, v(p_.CUT(xb::rtrim(r.concepto) + "  " + concept_name(r.concepto), kConceptColumns)));
+        p_.LETRAPPB();
+        p_.PRINTOUT(row, 0, v(p_.CUT(xb::rtrim(r.concepto) + "  " + concept_name(r.concepto), kConceptColumns)));
         concept_total = 0;
       }
-      p_.LETRAP();
-      p_.PRINTOUT(p_.PRow, kNumberColumn, v(r.num_doc));
+      p_.LETRAPP();
+      p_.PRINTOUT(row, kNumberColumn, v(r.num_doc));
       p_.PRINTOUT(p_.PRow, kDescriptionColumn, v(p_.CUT(r.descrip, kDescriptionColumns)));
       p_.PRINTOUT(p_.PRow, kAmountColumn, xb::Value(r.amount), kStatementPicture);
       concept_total += r.amount;

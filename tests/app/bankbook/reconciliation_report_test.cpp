@@ -106,17 +106,17 @@ TEST_F(ReconciliationReportTest, SignedAmountsByConceptSummaryAndOutstanding) {
   const std::string text = print({*r});
   SCOPED_TRACE(text);
   printtest::expect_in_order(
-      text, {"Conciliaci\xC3\xB3n Bancaria", "#Documento :  CN000002", "Fecha \xC3\x9Altimo Estado : 01/12/26",
-             "Fecha Estado Actual : 15/12/26", "Banco   : BCR :  ", "#Cuenta : CD-300-045 : ", "Concepto", "N\xC3\xBAmero",
-             "Monto",
+      text, {"Fecha \xC3\x9Altimo Estado : 01/12/26", "Fecha Estado Actual : 15/12/26",
+             "Conciliaci\xC3\xB3n Bancaria", "#Documento : CN000002", "Banco", "BCR", "Banco de Costa Rica", "#Cuenta", "CD-300-045",
+             "Concepto", "N\xC3\xBAmero", "Monto",
              // withdrawals signed minus, by concept, each concept with its total
-             "CH  Emisi\xC3\xB3n de cheque", "DOC-LB000004", "Movimiento LB000004", "-50.00", "DOC-LB000005", "-30.00",
-             "-80.00", "DP  Dep\xC3\xB3sito", "DOC-LB000003", "200.00", "200.00",
+             "CH Emisi\xC3\xB3n de cheque", "DOC-LB000004", "Movimiento LB000004", "-50.00", "DOC-LB000005", "-30.00",
+             "-80.00", "DP Dep\xC3\xB3sito", "DOC-LB000003", "200.00", "200.00",
              // the summary
              kLastBalance, "1,000.00", kCredits, "80.00", kDebits, "200.00", "Saldo Conciliado Actual", "1,120.00",
              // the demo's two movements left outstanding, by concept, with the movement's NUM_DOC
              kOutstanding, "CH", "-1,200.00", "-1,200.00", "DP", "15,000.00", "15,000.00", kCredits, "1,200.00", kDebits,
-             "15,000.00", "Diferencia", "13,800.00", "Elaborado por :", "Revisado  por :"});
+             "15,000.00", "Diferencia", "13,800.00", "Elaborado por :", "Revisado por :"});
 }
 
 TEST_F(ReconciliationReportTest, FirstReconciliationPrintsItsOwnBalance) {
@@ -130,8 +130,8 @@ TEST_F(ReconciliationReportTest, FirstReconciliationPrintsItsOwnBalance) {
 TEST_F(ReconciliationReportTest, OpeningReconciliationPrintsOnlyTheSignatures) {
   const std::string text = print({opening()});
   SCOPED_TRACE(text);
-  printtest::expect_in_order(text, {"Elaborado por :", "Revisado  por :"});
-  for (const char* absent : {kLastBalance, kOutstanding, "Concepto", "Banco   :", "Diferencia"})
+  printtest::expect_in_order(text, {"Elaborado por :", "Revisado por :"});
+  for (const char* absent : {kLastBalance, kOutstanding, "Concepto", "Banco", "Diferencia"})
     EXPECT_EQ(text.find(absent), std::string::npos) << absent;
 }
 
@@ -147,9 +147,9 @@ TEST_F(ReconciliationReportTest, SeveralReconciliationsInTheOrderGiven) {
   }
   const std::string text = print({r[2], r[0], r[1]});
   SCOPED_TRACE(text);
-  printtest::expect_in_order(text, {"#Documento :  CN000004", "LB000014", "Revisado  por :", "#Documento :  CN000002",
-                                    "LB000012", "Revisado  por :", "#Documento :  CN000003", "LB000013",
-                                    "Revisado  por :"});
+  printtest::expect_in_order(text, {"#Documento : CN000004", "LB000014", "Revisado por :", "#Documento : CN000002",
+                                    "LB000012", "Revisado por :", "#Documento : CN000003", "LB000013",
+                                    "Revisado por :"});
   EXPECT_EQ(printtest::count_of(text, "Elaborado por :"), 3u);
 }
 
@@ -168,7 +168,7 @@ TEST_F(ReconciliationReportTest, AccountSharingNumbersPrintsItsOwnRows) {
   testsupport::add_row("D_CONC2", {{"NEGOCIO", t("DEMO")}, {"CODIGO", t("CN000001")}, {"MOVIMIENTO", t("LB000004")}});
   const std::string dollars = print({*dollar});
   SCOPED_TRACE(dollars);
-  printtest::expect_in_order(dollars, {"#Documento :  CN000001", "agencias de viaje", "15,000.00", kOutstanding,
+  printtest::expect_in_order(dollars, {"#Documento : CN000001", "agencias de viaje", "15,000.00", kOutstanding,
                                        "aire acondicionado", "-1,200.00"});
   for (const char* absent : {"hospedaje", "Comisi", "350,000.00", "2,500.00"})
     EXPECT_EQ(dollars.find(absent), std::string::npos) << absent;
@@ -177,6 +177,8 @@ TEST_F(ReconciliationReportTest, AccountSharingNumbersPrintsItsOwnRows) {
   printtest::expect_in_order(colones, {"hospedaje", "Semana del 24", kOutstanding, "Comisi", "-2,500.00"});
   for (const char* absent : {"agencias", "aire acondicionado", "15,000.00", "-1,200.00"})
     EXPECT_EQ(colones.find(absent), std::string::npos) << absent;
+  // Its LB000002 is reconciled; the dollar account's outstanding LB000002 is not its own.
+  EXPECT_EQ(printtest::count_of(colones, "-350,000.00"), 1u);
 }
 
 }  // namespace
