@@ -219,6 +219,28 @@ TEST_F(ReconciliationHistoryTest, DeleteTheLatestAndStartAnOpeningOne) {
   EXPECT_EQ(rows.back(), (testsupport::Row{"CN000003", "20261130", "1234.5", "24:60:60"}));
 }
 
+TEST_F(ReconciliationHistoryTest, SalirWithAnEditWindowOpenAsksFirst) {
+  const std::uint32_t latest = bankbook::latest_reconciliation(kBank, kAccount)->recno;
+  CON_HIST* h = history_on(latest);
+  ASSERT_NE(h, nullptr);
+  h->MOSTRAR();
+  pump();
+  ASSERT_NE(h->edit_window(), nullptr);
+  const HWND edit = h->edit_window()->hwnd;
+  box_answer_ = IDCANCEL;
+  SetFocus(GetDlgItem(h->hwnd, CON_HIST::kLeave));
+  SendMessageA(h->hwnd, WM_COMMAND, MAKEWPARAM(CON_HIST::kLeave, BN_CLICKED), 0);
+  pump();
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_EQ(boxes_.back().text, bankbook::kCloseEditQuestion);
+  EXPECT_EQ(boxes_.back().title, "TERMINARAdvertencia!");
+  EXPECT_TRUE(IsWindow(edit));
+  EXPECT_TRUE(IsWindow(h->hwnd));
+  box_answer_ = IDOK;
+  SendMessageA(h->hwnd, WM_COMMAND, MAKEWPARAM(CON_HIST::kLeave, BN_CLICKED), 0);
+  EXPECT_TRUE(pump_until([&] { return !IsWindow(edit) && !IsWindow(h->hwnd); }));
+}
+
 TEST_F(ReconciliationHistoryTest, PrintsTheMarkedInMarkingOrder) {
   const std::uint32_t first = bankbook::latest_reconciliation(kBank, kAccount)->recno;
   const std::uint32_t later = second();

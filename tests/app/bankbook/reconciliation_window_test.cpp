@@ -17,6 +17,7 @@
 #include "app/bankbook/movement_form.h"
 #include "app/bankbook/reconciliation.h"
 #include "app/masters/edit_dialog.h"
+#include "app/masters/master_tree.h"
 #include "core/data/company.h"
 #include "core/data/date_time.h"
 #include "core/data/session.h"
@@ -322,6 +323,61 @@ TEST_F(ReconciliationWindowTest, NewMovementFormForTheAccountAndTheListRefreshed
     const std::vector<std::uint32_t> rows = shown_records(w->grid());
     return std::find(rows.begin(), rows.end(), posted) != rows.end();
   }));
+}
+
+TEST_F(ReconciliationWindowTest, ConceptModeAndTheEnterPath) {
+  ASSERT_NO_FATAL_FAILURE(last_balance_and_two_movements());
+  CON_BANC* w = open_window();
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(w->hwnd, CON_BANC::kConceptTree)));
+  SendMessageA(w->hwnd, WM_COMMAND, MAKEWPARAM(CON_BANC::kByConcept, BN_CLICKED), 0);
+  pump();
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(w->hwnd, CON_BANC::kConceptTree)));
+  // Nothing until a concept is chosen; then that concept's unreconciled movements only.
+  EXPECT_TRUE(shown_records(w->grid()).empty());
+  ui::TreeNode deposits;
+  for (const ui::TreeNode& n : w->concept_tree().GetRoot()->Children())
+    if (masters::code_of(n) == "DP") deposits = n;
+  ASSERT_TRUE(deposits);
+  w->choose_concept(deposits);
+  pump();
+  const std::vector<std::uint32_t> shown = shown_records(w->grid());
+  EXPECT_EQ(shown.size(), 2u);  // the demo's deposit and this one
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), deposit_), 1);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), withdrawal_), 0);
+  SendMessageA(w->hwnd, WM_COMMAND, MAKEWPARAM(CON_BANC::kAll, BN_CLICKED), 0);
+  pump();
+  EXPECT_EQ(shown_records(w->grid()).size(), 4u);
+  // Enter moves through the fields to the grid, where it marks the current row and moves down.
+  SetFocus(GetDlgItem(w->hwnd, CON_BANC::kStatementDate));
+  SendMessageA(w->hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  EXPECT_EQ(GetFocus(), GetDlgItem(w->hwnd, CON_BANC::kStatementBalance));
+  SendMessageA(w->hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  EXPECT_EQ(GetFocus(), w->grid().hWnd());
+  const std::uint32_t first = w->grid().current_record();
+  SendMessageA(w->hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  pump();
+  EXPECT_EQ(w->GET_MARKS(), std::vector<std::uint32_t>{first});
+  EXPECT_NE(w->grid().current_record(), first);
+  EXPECT_EQ(reconciliations(), 2u);
+}
+
+TEST_F(ReconciliationWindowTest, ImprimirSavesThenPrintsTheNewReconciliation) {
+  ASSERT_NO_FATAL_FAILURE(last_balance_and_two_movements());
+  CON_BANC* w = open_window();
+  ASSERT_NE(w, nullptr);
+  std::vector<std::vector<std::uint32_t>> printed;
+  w->set_print([&](HWND, const std::vector<std::uint32_t>& r) { printed.push_back(r); });
+  ASSERT_NO_FATAL_FAILURE(statement_and_marks(*w, "1150"));
+  click(w->hwnd, CON_BANC::kPrint);
+  pump();
+  EXPECT_EQ(reconciliations(), 3u);
+  ASSERT_EQ(w->NUM_REG.size(), 1u);
+  EXPECT_EQ(printed, std::vector<std::vector<std::uint32_t>>{{w->NUM_REG.front()}});
+  // Refused, nothing is printed.
+  box_answer_ = IDCANCEL;
+  click(w->hwnd, CON_BANC::kPrint);
+  EXPECT_EQ(printed.size(), 1u);
 }
 
 // The window with two marked movements, written as a picture to look at after a run.
