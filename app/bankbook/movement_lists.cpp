@@ -1,6 +1,5 @@
 #include "app/bankbook/movement_lists.h"
 
-#include <array>
 #include <utility>
 
 #include "app/bankbook/running_balance.h"
@@ -41,9 +40,6 @@ void MovementList::ABRIRBASES() {
 }
 
 void MovementList::BindControls() {
-  const std::array<std::string, 15> menu = {"Expander...", "Expander item", "Colapsar...", "Colapsar item", "", "", "",
-                                            "Limpiar Todo...", "", "Limpiar Sub-Arbol", "", "", "", "Buscar...",
-                                            "Limpiar Busqueda"};
   // One leaf chosen at a time, codes at the right, the trees' standard menu.
   const auto make = [&](int id, const char* name, ui::TREEVIEW::NodeBlock click) {
     auto tree = std::make_unique<ui::TREEVIEW>(this, id);
@@ -52,7 +48,7 @@ void MovementList::BindControls() {
     masters::show_node_codes(*tree);
     tree->MULTIPLE = false;
     tree->ONLY_LEAFS = true;
-    tree->DEFINE_MENU(menu);
+    masters::define_list_menu(*tree);
     tree->L_BTNBLK = std::move(click);
     return tree;
   };

@@ -76,14 +76,15 @@ inline const char* const kPostingFailed =
 inline const char* const kMovementExists = "El Movimiento ya se encuentra definido";
 inline const char* const kMovementSumsDiffer = "La suma de débitos no coincide con los créditos.";
 
+// The refusal of a saving whose account names no usable series in `field` (SERLIB_IMP,
+// SERIAL_CON, ...).
+std::string missing_series_text(const std::string& field);
+
 // What the posting of marked pending movements did.
 struct PendingRun {
   std::vector<std::string> posted;  // the new movement numbers, in the order posted
   bool complete = false;            // every marked movement was posted
 };
-
-// The refusal of a posting whose account has no usable series in `field` (SERLIB_IMP...).
-std::string missing_series_text(const std::string& field);
 
 // The module's active month and year (F_CHEQUE, standing on the company) against a movement's
 // date: outside them OBLIGA_MES = 1 refuses (and focuses the date), otherwise the form is asked

@@ -9,6 +9,11 @@ void define_master_menu(ui::TREEVIEW& tree) {
                     "Limpiar Sub-Arbol", "Agregar...", "Modificar...", "Borrar...", "Buscar...", "Limpiar Busqueda"});
 }
 
+void define_list_menu(ui::TREEVIEW& tree) {
+  tree.DEFINE_MENU({"Expander...", "Expander item", "Colapsar...", "Colapsar item", "", "", "", "Limpiar Todo...", "",
+                    "Limpiar Sub-Arbol", "", "", "", "Buscar...", "Limpiar Busqueda"});
+}
+
 ui::NewItem master_item(const std::string& shown, const std::string& code, std::uint32_t recno) {
   ui::NewItem n;
   n.cText = shown;

@@ -11,6 +11,9 @@ namespace masters {
 
 // Expand, collapse, clear, add, modify, delete and search, without the marking entries.
 void define_master_menu(ui::TREEVIEW& tree);
+// The standard menu of a tree that only chooses (lists and windows over a tree of codes): the
+// master menu without its add, change and delete items.
+void define_list_menu(ui::TREEVIEW& tree);
 
 // An item showing `shown`, keeping `code` and `recno`.
 ui::NewItem master_item(const std::string& shown, const std::string& code, std::uint32_t recno);

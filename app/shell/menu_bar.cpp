@@ -52,7 +52,6 @@ std::map<std::string, Opener>& openers() {
 const std::vector<std::string>& not_built_yet() {
   static const std::vector<std::string> names = {
       // bank book and reconciliation
-      "CON_BANC", "CON_HIST",
       // reports
       "P_FLUJO", "P_D_FLUJO",
       // master data and cash flow
@@ -70,7 +69,7 @@ const std::vector<std::string>& module_window_actions() {
       "LIB_PEN", "LIB_HIST",
       "CHEQHIST", "CHEQENTR", "CHEQUES2", "CHEQUES3",
       "DEF_LIB",
-      "DET_LIB",
+      "DET_LIB", "CON_BANC", "CON_HIST",
   };
   return names;
 }

@@ -9,6 +9,8 @@
 #include "app/bankbook/movement_form.h"
 #include "app/bankbook/movement_lists.h"
 #include "app/bankbook/movement_report_windows.h"
+#include "app/bankbook/reconciliation_history.h"
+#include "app/bankbook/reconciliation_window.h"
 #include "app/cheques/cheque_entry.h"
 #include "app/cheques/cheque_history.h"
 #include "app/cheques/cheque_report_windows.h"
@@ -64,6 +66,8 @@ void wire_module_windows() {
       {"LIB_BAN", opener(bankbook::open_LIB_BAN)},
       {"LIB_PEN", opener(bankbook::open_LIB_PEN)},
       {"LIB_HIST", opener(bankbook::open_LIB_HIST)},
+      {"CON_BANC", opener(bankbook::open_CON_BANC)},
+      {"CON_HIST", opener(bankbook::open_CON_HIST)},
       {"R_DI_CAM", opener(bankbook::open_R_DI_CAM)},
       {"R_SAL_BA", opener(bankbook::open_R_SAL_BA)},
       {"REP_LIB1", opener(bankbook::open_REP_LIB1)},
