@@ -18,6 +18,7 @@
 #include "app/masters/bank_nodes.h"
 #include "core/data/session.h"
 #include "core/ui/grid/row_text.h"
+#include "core/ui/handles.h"
 #include "core/ui/kept_windows.h"
 #include "platform/xbase/text.h"
 #include "tests/app/cheques/batch_fixture.h"
@@ -351,6 +352,20 @@ TEST_F(StoredListsTest, RecurringSetsAndTemplates) {
             (std::vector<Row>{{"MENS", "Pagos mensuales"}, {"ANUA", "Pagos anuales"}}));
   EXPECT_EQ(w.current_set(), "MENS") << "the set chosen before";
   EXPECT_EQ(SendMessageA(sets, CB_GETCOUNT, 0, 0), 2);
+
+  // "Modificar Conjunto" on the set chosen: its code shown read-only, its description rewritten,
+  // the set still chosen under its new description.
+  EXPECT_TRUE(through("Conjunto ", [&] { w.MOD_CONJUNTO(); }, [&](HWND h) {
+    EXPECT_EQ(item_text(h, CHEQUES3::kSetCode), "MENS");
+    EXPECT_NE(GetWindowLongA(GetDlgItem(h, CHEQUES3::kSetCode), GWL_STYLE) & ES_READONLY, 0);
+    EXPECT_EQ(item_text(h, CHEQUES3::kSetDescription), "Pagos mensuales");
+    testsupport::type_into(GetDlgItem(h, CHEQUES3::kSetDescription), "Pagos del mes");
+  }));
+  EXPECT_EQ(rows_of("CONJ_REG", {"CODIGO", "DESCRIP"}),
+            (std::vector<Row>{{"MENS", "Pagos del mes"}, {"ANUA", "Pagos anuales"}}));
+  EXPECT_EQ(w.current_set(), "MENS");
+  EXPECT_EQ(ui::window_text(sets), "Pagos del mes");
+  EXPECT_EQ(shown(), (std::vector<Row>{{"Servicios Eléctricos del Valle", "R00001"}}));
 
   w.DEL_CONJUNTO();
   EXPECT_EQ(last_message(), "Pendiente...");
