@@ -276,6 +276,41 @@ TEST_F(StoredListsTest, DeleteAsksFirst) {
   }
 }
 
+// The recurring list: an account clicked without a set chosen says so and shows nothing; "Borrar
+// Cheque Regular" asks and deletes the template with its lines and splits; Cancel keeps it.
+TEST_F(StoredListsTest, RecurringWithoutASetAndDelete) {
+  testsupport::add_row("XDET_CH2", {{"NEGOCIO", cheque_test::v("DEMO")}, {"BANCO", cheque_test::v("BNCR")},
+                                    {"CUENTA", cheque_test::v("CC-200-001")}, {"MOVIMIENTO", cheque_test::v("R00001")},
+                                    {"INDEX_N", xb::Value(1.0)}, {"C_ANALIZA", cheque_test::v("DEP")},
+                                    {"CODIGO", cheque_test::v("MANT")}, {"DEBITO", xb::Value(95000.0)}});
+  ASSERT_NE(open_recurring(), nullptr);
+  const HWND sets = GetDlgItem(list_->hwnd, CHEQUES3::kSets);
+  SendMessageA(sets, CB_SETCURSEL, WPARAM(-1), 0);
+  click("CC-200-001");
+  EXPECT_EQ(last_message(), cheques::kChooseSet);
+  EXPECT_FALSE(IsWindowEnabled(list_->grid().hWnd()));
+  EXPECT_TRUE(shown().empty());
+
+  SendMessageA(sets, CB_SETCURSEL, 0, 0);
+  SendMessageA(list_->hwnd, WM_COMMAND, MAKEWPARAM(CHEQUES3::kSets, CBN_SELCHANGE), LPARAM(sets));
+  drain();
+  ASSERT_EQ(shown(), (std::vector<Row>{{"Servicios Eléctricos del Valle", "R00001"}}));
+  for (const int answer : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(answer == IDOK ? "OK" : "Cancel");
+    answer_ = answer;
+    list_->rows().go_to(1);
+    list_->BORRAR();
+    drain();
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_EQ(boxes_.back().text, "Desea borrar el Cheque Regular: R00001");
+    const std::size_t left = answer == IDOK ? 0u : 1u;
+    for (const char* table : {"XENC_CHE", "XDET_CHE", "XDET_CH2"}) {
+      EXPECT_EQ(rows_of(table, {"NEGOCIO"}).size(), left) << table;
+    }
+    EXPECT_EQ(shown().size(), left);
+  }
+}
+
 // "Imprimir" without marks says so; with marks "TOT_CHEQ" shows the bank, the account, the sum
 // and the balances; "Cancelar" issues nothing, "Aceptar" issues the marked rows and clears the
 // marks and the total.
