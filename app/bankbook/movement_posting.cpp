@@ -129,7 +129,7 @@ struct MovementPosting::Tables {
   data::ScopedTable det_as2{USE(nullptr, "DET_AS2", "DET_AS2")};
 
   MovementTables bank_book() const {
-    return {concept5, cuen_lib, enc_lib, det_lib, det_lib3, det_lib4, mes_lib4};
+    return {concept5, cuen_lib, enc_lib, det_lib, det_lib3, det_lib4, mes_lib4, det_lib2};
   }
 };
 
@@ -456,29 +456,17 @@ std::string MovementPosting::write_posting(const MovementDocument& doc, const Pl
                                    journal_index(l.index_n), std::nullopt, l.partida, l.c_costo,
                                    "", plan.rate2, l.eje);
       }
+      lines.push_back({l.cuenta_con, l.debito, l.credito, line_comment, "", "", l.partida, l.eje,
+                       l.flujo, l.c_costo, l.index_n});
       const double split_rate = plan.doble ? plan.rate : 1;
       for (const Split& s : plan.splits) {
         if (s.index_n != l.index_n) continue;
-        {
-          const data::NewRecord added(t_->det_lib2);
-          WDBTable& d = object_of(t_->det_lib2);
-          d.FieldPut("NEGOCIO", xb::Value(XU_COMP));
-          d.FieldPut("BANCO", xb::Value(doc.banco));
-          d.FieldPut("CUENTA", xb::Value(doc.cuenta));
-          d.FieldPut("MOVIMIENTO", xb::Value(number));
-          d.FieldPut("INDEX_N", xb::Value(s.index_n));
-          d.FieldPut("C_ANALIZA", xb::Value(s.c_analiza));
-          d.FieldPut("CODIGO", xb::Value(s.codigo));
-          d.FieldPut("DEBITO", xb::Value(s.debito));
-          d.FieldPut("CREDITO", xb::Value(s.credito));
-        }
+        lines.back().splits.push_back({s.c_analiza, s.codigo, s.debito, s.credito});
         if (index) {
           journal->PROC_DET2(s.c_analiza, s.codigo, xb::round(s.debito * split_rate, 2),
                              xb::round(s.credito * split_rate, 2), *index);
         }
       }
-      lines.push_back({l.cuenta_con, l.debito, l.credito, line_comment, "", "", l.partida, l.eje,
-                       l.flujo, l.c_costo, l.index_n});
     }
   }
 

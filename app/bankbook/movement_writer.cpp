@@ -32,6 +32,24 @@ std::string take_movement_number(const MovementTables& tables, const std::string
   return number;
 }
 
+void write_split(const MovementTables& tables, const std::string& banco, const std::string& cuenta,
+                 const std::string& movimiento, int index_n, const MovementSplit& split) {
+  if (!tables.splits) throw std::logic_error("analysis splits without DET_LIB2");
+  const data::KeepArea keep;
+  const data::NewRecord added(tables.splits);
+  WDBTable& d = *tables.splits;
+  d.FieldPut("NEGOCIO", xb::Value(XU_COMP));
+  d.FieldPut("BANCO", xb::Value(banco));
+  d.FieldPut("CUENTA", xb::Value(cuenta));
+  d.FieldPut("MOVIMIENTO", xb::Value(movimiento));
+  d.FieldPut("INDEX_N", xb::Value(index_n));
+  d.FieldPut("C_ANALIZA", xb::Value(split.c_analiza));
+  d.FieldPut("CODIGO", xb::Value(split.codigo));
+  d.FieldPut("DEBITO", xb::Value(split.debito));
+  d.FieldPut("CREDITO", xb::Value(split.credito));
+  d.FieldPut("C_COSTO", xb::Value(split.c_costo));
+}
+
 namespace {
 
 void write_header(const MovementTables& t, const Movement& m, const WrittenMovement& w) {
@@ -99,6 +117,7 @@ void write_line(const MovementTables& t, const Movement& m, const std::string& n
     }
   }
   add_to_month_total(t.months, XU_COMP, l.cuenta_con, m.fecha, l.debito, l.credito, m.month_rate);
+  for (const MovementSplit& s : l.splits) write_split(t, m.banco, m.cuenta, number, l.index_n, s);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // The writer of a posted bank-book movement (TRANSACCION): the header row in ENC_LIB with its
 // number from the account's historic series, the account balance and the running balances, and
-// per counterpart line the rows of DET_LIB, DET_LIB3, DET_LIB4 and the month's totals in MES_LIB4.
+// per counterpart line the rows of DET_LIB, DET_LIB3, DET_LIB4, the month's totals in MES_LIB4 and
+// the line's analysis splits in DET_LIB2.
 // The posting windows differ in a few points, which the options name; everything runs inside the
 // caller's transaction, and any failure throws into it (the caller rolls back).
 
@@ -25,6 +26,7 @@ struct MovementTables {
   TableRef flows;      // DET_LIB3
   TableRef details;    // DET_LIB4
   TableRef months;     // MES_LIB4
+  TableRef splits{};   // DET_LIB2: needed only when a line carries analysis splits
 };
 
 // The header of the movement, as the posting builds it.
@@ -44,6 +46,13 @@ struct Movement {
   double month_rate = 1;   // the rate the lines enter MES_LIB4 with (a negative one: 1 / |r|)
 };
 
+// One analysis split of a counterpart line, its amounts on the sides the source holds them.
+struct MovementSplit {
+  std::string c_analiza, codigo;
+  double debito = 0, credito = 0;
+  std::string c_costo{};
+};
+
 // One counterpart line.
 struct MovementLine {
   std::string cuenta_con;
@@ -53,6 +62,7 @@ struct MovementLine {
   std::string cheque;      // DET_LIB.CHEQUE
   std::string partida, eje, flujo, c_costo;
   int index_n = 0;
+  std::vector<MovementSplit> splits{};  // DET_LIB2 rows, tied to the line by its index
 };
 
 struct WriterOptions {
@@ -101,6 +111,11 @@ std::string take_account_number(const TableRef& accounts, const std::string& fie
 // bank and account: MissingSeries without a series, NumberInUse when ENC_LIB holds it already.
 std::string take_movement_number(const MovementTables& tables, const std::string& banco,
                                  const std::string& cuenta);
+
+// Appends the DET_LIB2 row of one analysis split of line `index_n` of movement `movimiento`
+// (for the postings that write the movement's lines themselves).
+void write_split(const MovementTables& tables, const std::string& banco, const std::string& cuenta,
+                 const std::string& movimiento, int index_n, const MovementSplit& split);
 
 // Writes the movement. A missing SERLIB_IMP series throws MissingSeries, a number already in
 // ENC_LIB NumberInUse, both before anything is written.

@@ -9,6 +9,7 @@
 #include "app/cheques/cheque_print.h"
 #include "app/cheques/cheque_renumber.h"
 #include "app/cheques/reclassification.h"
+#include "app/cheques/reclassification_posting.h"
 #include "app/masters/bank_nodes.h"
 #include "app/masters/master_tree.h"
 #include "core/data/company.h"
@@ -127,7 +128,14 @@ std::uint32_t issued_record(const ChequeKey& key) {
 
 std::function<void(CheqHist&, const ChequeKey&)>& CheqHist::reclassify_entry() {
   static std::function<void(CheqHist&, const ChequeKey&)> entry = [](CheqHist& w, const ChequeKey& key) {
-    if (const std::uint32_t record = issued_record(key)) open_reclassification(w.hwnd, ReclassSource::Cheque, record);
+    const std::uint32_t record = issued_record(key);
+    if (!record) return;
+    // A void cheque's counterparts were reversed with it: there is nothing left to reclassify.
+    if (!xb::alltrim(data::field_text(w.enc_cheq_, "NULO")).empty()) {
+      ui::XMESSAGE_BOX(w.hwnd, kReclassVoid, "Error", MB_OK | MB_ICONSTOP);
+      return;
+    }
+    open_reclassification(w.hwnd, ReclassSource::Cheque, record);
   };
   return entry;
 }

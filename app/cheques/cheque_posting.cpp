@@ -148,6 +148,8 @@ struct ChequePosting::PendingFamily {
 // What the issue of a stored cheque needs beyond the form's tables, opened by the first one.
 struct ChequePosting::Payables {
   data::ScopedTable det_che2{USE(nullptr, "DET_CHE2", "DET_CHE2")};
+  data::ScopedTable det_lib2{USE(nullptr, "DET_LIB2", "DET_LIB2")};
+  data::ScopedTable det_as2{USE(nullptr, "DET_AS2", "DET_AS2")};
   std::unique_ptr<PayablesTables> payables;  // the first pending issue opens them
 };
 
@@ -155,7 +157,8 @@ struct ChequePosting::Payables {
 struct ChequePosting::Stored {
   std::string payee;                  // NOM_PROVEE as stored
   std::function<bool()> still_there;  // read again under its lock
-  std::function<void(const ChequeLine&, const std::string&)> copy_splits;  // line, new number
+  // The line's analysis splits copied to the cheque (line, new number), as copied.
+  std::function<std::vector<bankbook::MovementSplit>(const ChequeLine&, const std::string&)> copy_splits;
   std::function<void(const std::string&)> finish;                          // new number
 };
 
@@ -392,7 +395,9 @@ StoredIssue ChequePosting::issue(ChequeDocument& doc, const Stored* stored) {
 
     std::optional<CONTA_TRANSACTION> journal;
     if (detalle) {
-      journal.emplace(t_->enc_as, t_->det_as, nullptr, t_->negocios, "04", doc.fecha, number);
+      // A stored cheque's lines may carry analysis splits, which the entry splits too.
+      journal.emplace(t_->enc_as, t_->det_as, stored ? TableRef(payables_->det_as2) : nullptr, t_->negocios,
+                      "04", doc.fecha, number);
       const std::string legend =
           t_->f_cheque->FieldGet("TIPO_LEYE").number_or(0) == 1
               ? "Chk: " + pad15(number)
@@ -435,16 +440,23 @@ StoredIssue ChequePosting::issue(ChequeDocument& doc, const Stored* stored) {
           d.FieldPut("CUENTA_FAC", xb::Value(l.cuenta_fac));
           d.FieldPut("C_PAGO", xb::Value(l.c_pago));
         }
-        if (stored) stored->copy_splits(l, number);
-        if (doble) {
-          journal->PROC_DET1(l.cuenta_con, xb::round(l.debito * rate, 2),
-                             xb::round(l.credito * rate, 2), moneda_con, 1, line_comment,
-                             journal_index(l), std::nullopt, l.partida, l.c_costo, payee, rate2,
-                             l.eje);
-        } else {
-          journal->PROC_DET1(l.cuenta_con, xb::round(l.debito, 2), xb::round(l.credito, 2),
-                             moneda, rate, line_comment, journal_index(l), std::nullopt, l.partida,
-                             l.c_costo, payee, rate2, l.eje);
+        std::vector<bankbook::MovementSplit> splits;
+        if (stored) splits = stored->copy_splits(l, number);
+        const std::optional<int> index =
+            doble ? journal->PROC_DET1(l.cuenta_con, xb::round(l.debito * rate, 2),
+                                       xb::round(l.credito * rate, 2), moneda_con, 1, line_comment,
+                                       journal_index(l), std::nullopt, l.partida, l.c_costo, payee,
+                                       rate2, l.eje)
+                  : journal->PROC_DET1(l.cuenta_con, xb::round(l.debito, 2), xb::round(l.credito, 2),
+                                       moneda, rate, line_comment, journal_index(l), std::nullopt,
+                                       l.partida, l.c_costo, payee, rate2, l.eje);
+        // The splits enter the journal as their line does: in the accounting currency with double
+        // accounting, else as they stand.
+        const double split_rate = doble ? rate : 1;
+        for (const bankbook::MovementSplit& sp : splits) {
+          if (!index) break;
+          journal->PROC_DET2(sp.c_analiza, sp.codigo, xb::round(sp.debito * split_rate, 2),
+                             xb::round(sp.credito * split_rate, 2), *index);
         }
         for (const TableRef& table : {TableRef(t_->det_che3), TableRef(t_->det_che4)}) {
           const data::NewRecord added(table);
@@ -457,7 +469,7 @@ StoredIssue ChequePosting::issue(ChequeDocument& doc, const Stored* stored) {
           }
         }
         movement_lines.push_back({l.cuenta_con, l.debito, l.credito, "", line_comment, number,
-                                  l.partida, l.eje, l.flujo, l.c_costo, l.index_n});
+                                  l.partida, l.eje, l.flujo, l.c_costo, l.index_n, std::move(splits)});
       }
       // The overruns the approval let through are logged with the cheque, in its transaction.
       if (budget && budget->xAutoriza) {
@@ -490,8 +502,10 @@ StoredIssue ChequePosting::issue(ChequeDocument& doc, const Stored* stored) {
     movement.cambio = typed_rates ? doc.cambio : rate;
     movement.cambio2 = typed_rates ? doc.cambio2 : rate2;
     movement.month_rate = rate;
+    bankbook::MovementTables bank_book = t_->bank_book();
+    if (stored) bank_book.splits = payables_->det_lib2;
     try {
-      bankbook::TRANSACCION(t_->bank_book(), movement, movement_lines);
+      bankbook::TRANSACCION(bank_book, movement, movement_lines);
     } catch (const bankbook::NumberInUse&) {
       failure = kChequeExists;
       throw;
@@ -619,6 +633,7 @@ StoredIssue ChequePosting::issue_stored(const PendingFamily& family, std::uint32
     return !h.table().deleted() && stored_key(h) == key;
   };
   stored.copy_splits = [&](const ChequeLine& l, const std::string& number) {
+    std::vector<bankbook::MovementSplit> copied;
     WDBTable& from = *family.splits;
     for (const std::uint32_t recno : data::records_under(from.table(), split_key(key, l.index_n))) {
       from.GoTo(recno);
@@ -629,7 +644,11 @@ StoredIssue ChequePosting::issue_stored(const PendingFamily& family, std::uint32
         to.FieldPut(f, from.FieldGet(f));
       }
       to.FieldPut("MOVIMIENTO", xb::Value(number));
+      copied.push_back({xb::rtrim(from.FieldGet("C_ANALIZA").text_or("")),
+                        xb::rtrim(from.FieldGet("CODIGO").text_or("")), from.FieldGet("DEBITO").number_or(0),
+                        from.FieldGet("CREDITO").number_or(0)});
     }
+    return copied;
   };
   stored.finish = [&](const std::string& number) {
     if (!pending) return;

@@ -72,7 +72,7 @@ struct ChequeVoid::Tables {
   data::ScopedTable det_as2{USE(nullptr, "DET_AS2", "DET_AS2")};
 
   bankbook::MovementTables bank_book() const {
-    return {concept5, cuen_lib, enc_lib, det_lib, det_lib3, det_lib4, mes_lib4};
+    return {concept5, cuen_lib, enc_lib, det_lib, det_lib3, det_lib4, mes_lib4, det_lib2};
   }
 };
 
@@ -281,21 +281,10 @@ void ChequeVoid::TRANSACCION(const ChequeKey& key, xb::Date fecha) {
     const double split_rate = doble ? r : 1;
     data::walk_key_prefix(t_->det_che2->table(), cheque_key + xb::str(double(l.index_n), 10, 0), [&] {
       const TableRef& s = t_->det_che2;
-      {
-        const data::NewRecord added(t_->det_lib2);
-        const TableRef& rows = t_->det_lib2;
-      WDBTable& d = *rows;
-        d.FieldPut("NEGOCIO", xb::Value(XU_COMP));
-        d.FieldPut("MOVIMIENTO", xb::Value(movement_number));
-        d.FieldPut("INDEX_N", xb::Value(l.index_n));
-        d.FieldPut("C_ANALIZA", s->FieldGet("C_ANALIZA"));
-        d.FieldPut("CODIGO", s->FieldGet("CODIGO"));
-        d.FieldPut("DEBITO", s->FieldGet("DEBITO"));
-        d.FieldPut("CREDITO", s->FieldGet("CREDITO"));
-        d.FieldPut("BANCO", xb::Value(key.banco));
-        d.FieldPut("CUENTA", xb::Value(key.cuenta));
-        d.FieldPut("C_COSTO", s->FieldGet("C_COSTO"));
-      }
+      // The split keeps its sides: only the line it belongs to is reversed.
+      bankbook::write_split(t_->bank_book(), key.banco, key.cuenta, movement_number, l.index_n,
+                            {text(s, "C_ANALIZA"), text(s, "CODIGO"), number(s, "DEBITO"),
+                             number(s, "CREDITO"), text(s, "C_COSTO")});
       if (index) {
         journal->PROC_DET2(text(s, "C_ANALIZA"), text(s, "CODIGO"),
                            xb::round(number(s, "DEBITO") * split_rate, 2),

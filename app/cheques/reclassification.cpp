@@ -228,6 +228,8 @@ void RECL_BA2::CONFIGBROW() {
     if (shown_ && record != shown_change_) HIDE_CHANGE();
   };
   HIDE_CHANGE();
+  // The caller waits for the history to close, as for the reclassification itself.
+  if (parent_ && IsWindow(parent_)) EnableWindow(parent_, FALSE);
 }
 
 void RECL_BA2::SHOW_CHANGE() {
@@ -257,7 +259,10 @@ void RECL_BA2::HIDE_CHANGE() {
 
 void RECL_BA2::ONNCDESTROY() {
   WDIAG::ONNCDESTROY();
-  if (parent_ && IsWindow(parent_)) BringWindowToTop(parent_);
+  if (parent_ && IsWindow(parent_)) {
+    EnableWindow(parent_, TRUE);
+    BringWindowToTop(parent_);
+  }
 }
 
 // --- entry points

@@ -27,7 +27,7 @@ namespace cheque_test {
 inline std::vector<std::string> batch_tables() {
   std::vector<std::string> tables = cheque_tables();
   for (const char* t : {"DET_CHE2", "F_PAGAR", "TIPO_PMV", "ENC_PPMV", "DET_PPMV", "DET_PPM2", "ENC_PMVE",
-                        "DET_PMVE", "DET_PMV2", "ENC_CXP", "CONJ_REG", "DET_LIB2"})
+                        "DET_PMVE", "DET_PMV2", "ENC_CXP", "CONJ_REG", "DET_LIB2", "DET_AS2"})
     tables.push_back(t);
   return tables;
 }
@@ -63,7 +63,7 @@ inline std::uint32_t add_pending(const std::string& number, double amount) {
   return recno;
 }
 
-// The second pending cheque, P00002 of 50 000 colones: a line with cost centre, invoice account
+// The second pending cheque, P00002 of 50 000 colones: a line with axis, cost centre, invoice account
 // and payment code, an analysis split, and the payment the payables program prepared for it
 // over invoices FAC-10 (30 000 owed) and FAC-11 (50 000 owed). Its record.
 inline std::uint32_t add_prepared_pending() {
@@ -77,8 +77,8 @@ inline std::uint32_t add_prepared_pending() {
                    {"DESCRIP", v("Abono a facturas")}});
   testsupport::add_row("PDET_CHE", {{"NEGOCIO", v("DEMO")}, {"BANCO", v("BNCR")}, {"CUENTA", v("CC-200-001")},
                                     {"CHEQUE", v("P00002")}, {"CUENTA_CON", v("50101")},
-                                    {"DEBITO", xb::Value(50000.0)}, {"PARTIDA", v("0101")}, {"FLUJO", v("OPE3")},
-                                    {"C_COSTO", v("CC-MANT")}, {"COMENTARIO", v("Mantenimiento")},
+                                    {"DEBITO", xb::Value(50000.0)}, {"PARTIDA", v("0101")}, {"EJE", v("E1")},
+                                    {"FLUJO", v("OPE3")}, {"C_COSTO", v("CC-MANT")}, {"COMENTARIO", v("Mantenimiento")},
                                     {"DESCRIP", v("Mantenimiento planta")}, {"CUENTA_FAC", v("20101")},
                                     {"C_PAGO", v("CP1")}, {"INDEX_N", xb::Value(1.0)}});
   testsupport::add_row("PDET_CH2", {{"NEGOCIO", v("DEMO")}, {"BANCO", v("BNCR")}, {"CUENTA", v("CC-200-001")},

@@ -17,6 +17,7 @@
 #include "app/cheques/cheque_posting.h"
 #include "core/data/date_time.h"
 #include "core/data/messages.h"
+#include "core/data/periods.h"
 #include "core/data/session.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/error.h"
@@ -38,6 +39,12 @@ using cheques::BatchFamily;
 using cheques::BatchReport;
 using cheques::MarkedCheque;
 
+// What the ledger's period check says of a posting today in a company whose accounting period
+// is `month`/`year`.
+std::string closed_period(int year, int month) {
+  return data::posting_date_message(data::PostingDateCheck::Closed, XDATE(), {year, month})->text;
+}
+
 class BatchIssueTest : public cheque_test::BatchFixture {
  protected:
   BatchReport issue(BatchFamily family, const std::vector<MarkedCheque>& rows) {
@@ -53,6 +60,15 @@ class BatchIssueTest : public cheque_test::BatchFixture {
 TEST_F(BatchIssueTest, PendingChequesAreIssuedWithTheirPayment) {
   const std::uint32_t second = add_prepared_pending();
   const auto payables_before = payables();
+  // The month's total of the expense account in MES_LIB4.
+  const auto month_debit = [] {
+    for (const Row& r : rows_of("MES_LIB4", {"CUENTA_CON", "ANO", "MES", "DEBITO"})) {
+      if (r[0] == "50101" && r[1] == std::to_string(xb::year(XDATE())) && r[2] == std::to_string(xb::month(XDATE())))
+        return std::stod(r[3]);
+    }
+    return 0.0;
+  };
+  const double month_before = month_debit();
   const BatchReport first_run = issue(BatchFamily::Pending, {{1, "P00001"}});
   EXPECT_EQ(first_run.issued, (std::vector<std::string>{"000004"})) << last_message();
   EXPECT_EQ(payables(), payables_before) << "a cheque without a prepared payment";
@@ -87,14 +103,20 @@ TEST_F(BatchIssueTest, PendingChequesAreIssuedWithTheirPayment) {
             (std::vector<Row>{{"000004", today, "45000", "SUP", "CH"}, {"000005", today, "50000", "SUP", "CH"}}));
   EXPECT_EQ(cheque_test::last_rows(rows_of("DET_LIB3", {"FLUJO", "DEBITO"}), 1), (std::vector<Row>{{"OPE3", "50000"}}));
   EXPECT_DOUBLE_EQ(account_saldo("BNCR", "CC-200-001"), 1942000 - 45000 - 50000);
-  // The journal: one entry of type 04 of today, balanced, with the line's budget item and
+  EXPECT_DOUBLE_EQ(month_debit(), month_before + 45000 + 50000);
+  // The line's axis goes wherever the line goes.
+  for (const char* table : {"DET_CHEQ", "DET_CHE3", "DET_CHE4", "DET_LIB", "DET_LIB3", "DET_LIB4"}) {
+    EXPECT_EQ(cheque_test::last_rows(rows_of(table, {"EJE"}), 2), (std::vector<Row>{{""}, {"E1"}})) << table;
+  }
+  // The journal: one entry of type 04 of today, balanced, with the line's budget item, axis and
   // cost centre.
   bool found_line = false;
-  for (const Row& r : rows_of("DET_AS", {"CUENTA", "DEBITO", "PARTIDA", "C_COSTO"})) {
+  for (const Row& r : rows_of("DET_AS", {"CUENTA", "DEBITO", "PARTIDA", "C_COSTO", "EJE"})) {
     if (r[0] == "50101" && r[1] == "50000") {
       found_line = true;
       EXPECT_EQ(r[2], "0101");
       EXPECT_EQ(r[3], "CC-MANT");
+      EXPECT_EQ(r[4], "E1");
     }
   }
   EXPECT_TRUE(found_line);
@@ -113,6 +135,88 @@ TEST_F(BatchIssueTest, PendingChequesAreIssuedWithTheirPayment) {
             (std::vector<Row>{{"CK", "Cheque", "50000", "000001", "BNCR", "CC-200-001"}}));
   EXPECT_EQ(rows_of("ENC_CXP", {"DOCUMENTO", "SALDO"}), (std::vector<Row>{{"FAC-10", "0"}, {"FAC-11", "30000"}}));
   for (const char* t : {"ENC_PPMV", "DET_PPMV", "DET_PPM2"}) EXPECT_TRUE(rows_of(t, {"NEGOCIO"}).empty()) << t;
+}
+
+// The analysis splits of a stored cheque's line go with it: to the cheque (DET_CHE2), to its
+// bank-book movement (DET_LIB2, under the movement's number) and to its journal entry (DET_AS2,
+// under the index of their journal line, in the accounting currency with double accounting).
+TEST_F(BatchIssueTest, AnalysisSplitsReachTheBankBookAndTheJournal) {
+  struct Case {
+    const char* name;
+    BatchFamily family;
+    bool doble;  // double accounting, the cheque at rate 2
+    std::vector<Row> splits;          // C_ANALIZA, CODIGO, DEBITO, CREDITO as stored
+    std::vector<std::string> posted;  // DEBITO of each journal split
+  };
+  const Case cases[] = {
+      {"a pending cheque", BatchFamily::Pending, false,
+       {{"DEP", "MANT", "30000", "0"}, {"DEP", "ADMI", "20000", "0"}}, {"30000", "20000"}},
+      {"a pending cheque with double accounting", BatchFamily::Pending, true,
+       {{"DEP", "MANT", "30000", "0"}, {"DEP", "ADMI", "20000", "0"}}, {"60000", "40000"}},
+      {"a recurring template", BatchFamily::Recurring, false,
+       {{"DEP", "MANT", "60000", "0"}, {"DEP", "ADMI", "35000", "0"}}, {"60000", "35000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const bool pending = c.family == BatchFamily::Pending;
+    const std::uint32_t recno = pending ? add_prepared_pending() : 1;
+    const char* stored = pending ? "P00002" : "R00001";
+    const char* split_table = pending ? "PDET_CH2" : "XDET_CH2";
+    if (pending) {
+      set_field("PDET_CH2", "MOVIMIENTO", "P00002", "DEBITO", xb::Value(30000.0));
+    } else {
+      testsupport::add_row("XDET_CH2", {{"NEGOCIO", cheque_test::v("DEMO")}, {"BANCO", cheque_test::v("BNCR")},
+                                        {"CUENTA", cheque_test::v("CC-200-001")}, {"MOVIMIENTO", cheque_test::v(stored)},
+                                        {"INDEX_N", xb::Value(1.0)}, {"C_ANALIZA", cheque_test::v("DEP")},
+                                        {"CODIGO", cheque_test::v("MANT")}, {"DEBITO", xb::Value(60000.0)}});
+    }
+    testsupport::add_row(split_table, {{"NEGOCIO", cheque_test::v("DEMO")}, {"BANCO", cheque_test::v("BNCR")},
+                                       {"CUENTA", cheque_test::v("CC-200-001")}, {"MOVIMIENTO", cheque_test::v(stored)},
+                                       {"INDEX_N", xb::Value(1.0)}, {"C_ANALIZA", cheque_test::v("DEP")},
+                                       {"CODIGO", cheque_test::v("ADMI")},
+                                       {"DEBITO", xb::Value(std::stod(c.splits[1][2]))}});
+    if (c.doble) {
+      set_field("CUEN_LIB", "CUENTA", "CC-200-001", "DOBLE_CONT", xb::Value(1));
+      set_field("PENC_CHE", "CHEQUE", "P00002", "CAMBIO", xb::Value(2.0));
+    }
+    const auto templates_before = rows_of("XDET_CH2", {"MOVIMIENTO", "CODIGO", "DEBITO"});
+
+    const BatchReport report = issue(c.family, {{recno, stored}});
+    ASSERT_EQ(report.issued, (std::vector<std::string>{"000004"})) << last_message();
+
+    std::vector<Row> on_cheque, in_bank_book;
+    std::string movement;
+    for (const Row& r : rows_of("ENC_LIB", {"CHEQUE", "MOVIMIENTO"}))
+      if (r[0] == "000004") movement = r[1];
+    ASSERT_FALSE(movement.empty());
+    for (const Row& s : c.splits) {
+      on_cheque.push_back({"BNCR", "CC-200-001", "000004", "1", s[0], s[1], s[2], s[3]});
+      in_bank_book.push_back({"BNCR", "CC-200-001", movement, "1", s[0], s[1], s[2], s[3]});
+    }
+    const std::vector<std::string> split_fields = {"BANCO", "CUENTA", "MOVIMIENTO", "INDEX_N",
+                                                   "C_ANALIZA", "CODIGO", "DEBITO", "CREDITO"};
+    EXPECT_EQ(rows_of("DET_CHE2", split_fields), on_cheque);
+    EXPECT_EQ(rows_of("DET_LIB2", split_fields), in_bank_book);
+
+    // The journal line of 50101 the cheque wrote, and the splits under its index.
+    std::string entry, index;
+    for (const Row& r : rows_of("DET_AS", {"DOCUMENTO", "CUENTA", "MOVIMIENTO", "INDEX_N"})) {
+      if (r[0] != "000004" || r[1] != "50101") continue;
+      entry = r[2];
+      index = r[3];
+    }
+    ASSERT_FALSE(entry.empty());
+    std::vector<Row> journal;
+    for (std::size_t i = 0; i < c.splits.size(); ++i)
+      journal.push_back({entry, index, c.splits[i][0], c.splits[i][1], c.posted[i], "0"});
+    EXPECT_EQ(rows_of("DET_AS2", {"MOVIMIENTO", "INDEX_N", "C_ANALIZA", "CODIGO", "DEBITO", "CREDITO"}), journal);
+
+    // The pending cheque's splits went with it; the template's stay for the next issue.
+    EXPECT_TRUE(rows_of("PDET_CH2", {"MOVIMIENTO"}).empty());
+    EXPECT_EQ(rows_of("XDET_CH2", {"MOVIMIENTO", "CODIGO", "DEBITO"}), templates_before);
+  }
 }
 
 // Each check of the entry form skips the cheque it refuses, with its message, and names it at
@@ -136,6 +240,19 @@ TEST_F(BatchIssueTest, EachCheckSkipsTheChequeItRefuses) {
       {"over the overdraft",
        [](BatchIssueTest&) { set_field("CUEN_LIB", "CUENTA", "CC-200-001", "SALDO", xb::Value(-460000.0)); },
        "El monto a girar es mayor al monto permitido por el banco"},
+      {"the ledger's period is closed",
+       [](BatchIssueTest&) {
+         testsupport::add_row("SALDOS", {{"NEGOCIO", xb::Value("DEMO")}, {"ANO", xb::Value(double(xb::year(XDATE()) + 1))},
+                                         {"MES", xb::Value(1.0)}, {"CUENTA", xb::Value("10102")}});
+       },
+       closed_period(xb::year(XDATE()) + 1, 1)},
+      {"the ledger's posting run is on",
+       [](BatchIssueTest&) {
+         testsupport::add_row("SALDOS", {{"NEGOCIO", xb::Value("DEMO")}, {"ANO", xb::Value(double(xb::year(XDATE())))},
+                                         {"MES", xb::Value(double(xb::month(XDATE())))}, {"CUENTA", xb::Value("10102")}});
+         set_field("NEGOCIOS", "CODIGO", "DEMO", "MAYORIZA", xb::Value(1));
+       },
+       closed_period(xb::year(XDATE()), xb::month(XDATE()))},
       {"the next number is issued already",
        [](BatchIssueTest&) {
          testsupport::add_row("ENC_CHEQ", {{"NEGOCIO", xb::Value("DEMO")}, {"BANCO", xb::Value("BNCR")},

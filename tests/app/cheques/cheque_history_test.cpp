@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "app/cheques/reclassification.h"
 #include "app/masters/bank_nodes.h"
 #include "app/masters/master_tree.h"
+#include "core/data/date_time.h"
 #include "core/data/locks.h"
 #include "core/ui/grid/row_text.h"
 #include "core/ui/handles.h"
@@ -24,6 +26,7 @@
 #include "tests/core/ui/frame_fixture.h"
 #include "tests/support/demo_company.h"
 #include "tests/support/picture_file.h"
+#include "tests/support/table_rows.h"
 #include "tests/support/win_test.h"
 #include "tests/support/modal_script.h"
 
@@ -38,7 +41,8 @@ class ChequeHistoryTest : public uitest::FrameTest {
   void SetUp() override {
     uitest::FrameTest::SetUp();
     std::vector<std::string> tables = cheque_test::cheque_tables();
-    tables.insert(tables.end(), {"DET_CHE2", "DET_LIB2", "DET_AS2", "TMP_AS1", "PREDET_P"});
+    tables.insert(tables.end(), {"DET_CHE2", "DET_LIB2", "DET_AS2", "TMP_AS1", "PREDET_P", "E_CA_LIB",
+                                 "D_CA_LIB", "PENC_LI", "PDET_LI", "PDET_LI2"});
     folder_ = std::make_unique<testsupport::DemoCompany>(tables);
     testsupport::use_demo_company(*folder_);
     XU_COMP = "DEMO";
@@ -304,6 +308,65 @@ TEST_F(ChequeHistoryTest, FlowWindowEditsTheChequesFlows) {
   EXPECT_EQ(boxes_.back().text, "Desea borrar el ítem?");
   press(fh, IDCANCEL);
   EXPECT_TRUE(pump_until([&] { return !IsWindow(fh); }));
+  EXPECT_TRUE(IsWindowEnabled(w->hwnd));
+}
+
+// "Reclasificar Contrapartidas" and "Cambios Históricos de Contrapartidas" open their windows on
+// the cheque the grid stands on and keep the history disabled until they close; a void cheque
+// is refused before any window opens.
+TEST_F(ChequeHistoryTest, ReclassificationEntriesOpenTheirWindows) {
+  CheqHist* w = open(CheqHist::kHistory);
+  ASSERT_NE(w, nullptr);
+  click(w->bank_tree(), node(w->bank_tree(), "BNCR", "CC-200-001"));
+  ASSERT_TRUE(pump_until([&] { return column(w->grid(), 0).size() == 3; }));
+  ASSERT_TRUE(w->current());
+  ASSERT_EQ(w->current()->cheque, "000001");
+
+  struct Case {
+    const char* method;
+    std::string title;
+    std::function<void(HWND)> shows;  // what the window shows of the cheque
+  };
+  const Case cases[] = {
+      {"RECLA_CONTRAPARTIDAS", "Reclasificación de Contrapartidas",
+       [](HWND r) {
+         EXPECT_EQ(xb::alltrim(text(r, cheques::RECL_BAN::kNumber)), "000001");
+         EXPECT_EQ(xb::alltrim(text(r, cheques::RECL_BAN::kNumberLabel)), "#Chk:");
+         EXPECT_EQ(xb::alltrim(text(r, cheques::RECL_BAN::kBankName)), "Banco Nacional de Costa Rica");
+       }},
+      {"VER_CAMBIOS_CONTRAPARTIDAS", "Histórico de Reclasificación de Contrapartidas",
+       [](HWND r) { EXPECT_TRUE(IsWindow(GetDlgItem(r, cheques::RECL_BA2::kChanges))); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    const auto entry = w->METHOD(c.method);
+    ASSERT_TRUE(bool(entry));
+    entry();
+    pump();
+    const HWND r = child_titled(c.title);
+    ASSERT_NE(r, nullptr) << testing::PrintToString(boxes_.size());
+    EXPECT_FALSE(IsWindowEnabled(w->hwnd)) << "the history waits";
+    c.shows(r);
+    press(r, IDCANCEL);
+    EXPECT_TRUE(pump_until([&] { return !IsWindow(r); }));
+    EXPECT_TRUE(IsWindowEnabled(w->hwnd));
+  }
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front().text;
+  EXPECT_TRUE(testsupport::table_rows("E_CA_LIB", {"MOVIMIENTO"}).empty()) << "leaving changed nothing";
+
+  // The void cheque: said, and no window.
+  {
+    cheques::ChequeVoid voider;
+    ASSERT_TRUE(voider.ANULAR({"BNCR", "CC-200-001", "000001"}, XDATE()));
+  }
+  SendMessageA(w->hwnd, cheques::kMsgHistoryRefresh, 0, 0);
+  pump();
+  w->METHOD("RECLA_CONTRAPARTIDAS")();
+  pump();
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_EQ(boxes_.back().text, cheques::kReclassVoid);
+  EXPECT_EQ(boxes_.back().title, "Error");
+  EXPECT_EQ(child_titled("Reclasificación de Contrapartidas"), nullptr);
   EXPECT_TRUE(IsWindowEnabled(w->hwnd));
 }
 

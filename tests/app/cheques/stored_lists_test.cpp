@@ -18,6 +18,7 @@
 #include "app/masters/bank_nodes.h"
 #include "core/data/session.h"
 #include "core/ui/grid/row_text.h"
+#include "core/ui/handles.h"
 #include "core/ui/kept_windows.h"
 #include "platform/xbase/text.h"
 #include "tests/app/cheques/batch_fixture.h"
@@ -275,6 +276,41 @@ TEST_F(StoredListsTest, DeleteAsksFirst) {
   }
 }
 
+// The recurring list: an account clicked without a set chosen says so and shows nothing; "Borrar
+// Cheque Regular" asks and deletes the template with its lines and splits; Cancel keeps it.
+TEST_F(StoredListsTest, RecurringWithoutASetAndDelete) {
+  testsupport::add_row("XDET_CH2", {{"NEGOCIO", cheque_test::v("DEMO")}, {"BANCO", cheque_test::v("BNCR")},
+                                    {"CUENTA", cheque_test::v("CC-200-001")}, {"MOVIMIENTO", cheque_test::v("R00001")},
+                                    {"INDEX_N", xb::Value(1.0)}, {"C_ANALIZA", cheque_test::v("DEP")},
+                                    {"CODIGO", cheque_test::v("MANT")}, {"DEBITO", xb::Value(95000.0)}});
+  ASSERT_NE(open_recurring(), nullptr);
+  const HWND sets = GetDlgItem(list_->hwnd, CHEQUES3::kSets);
+  SendMessageA(sets, CB_SETCURSEL, WPARAM(-1), 0);
+  click("CC-200-001");
+  EXPECT_EQ(last_message(), cheques::kChooseSet);
+  EXPECT_FALSE(IsWindowEnabled(list_->grid().hWnd()));
+  EXPECT_TRUE(shown().empty());
+
+  SendMessageA(sets, CB_SETCURSEL, 0, 0);
+  SendMessageA(list_->hwnd, WM_COMMAND, MAKEWPARAM(CHEQUES3::kSets, CBN_SELCHANGE), LPARAM(sets));
+  drain();
+  ASSERT_EQ(shown(), (std::vector<Row>{{"Servicios Eléctricos del Valle", "R00001"}}));
+  for (const int answer : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(answer == IDOK ? "OK" : "Cancel");
+    answer_ = answer;
+    list_->rows().go_to(1);
+    list_->BORRAR();
+    drain();
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_EQ(boxes_.back().text, "Desea borrar el Cheque Regular: R00001");
+    const std::size_t left = answer == IDOK ? 0u : 1u;
+    for (const char* table : {"XENC_CHE", "XDET_CHE", "XDET_CH2"}) {
+      EXPECT_EQ(rows_of(table, {"NEGOCIO"}).size(), left) << table;
+    }
+    EXPECT_EQ(shown().size(), left);
+  }
+}
+
 // "Imprimir" without marks says so; with marks "TOT_CHEQ" shows the bank, the account, the sum
 // and the balances; "Cancelar" issues nothing, "Aceptar" issues the marked rows and clears the
 // marks and the total.
@@ -351,6 +387,20 @@ TEST_F(StoredListsTest, RecurringSetsAndTemplates) {
             (std::vector<Row>{{"MENS", "Pagos mensuales"}, {"ANUA", "Pagos anuales"}}));
   EXPECT_EQ(w.current_set(), "MENS") << "the set chosen before";
   EXPECT_EQ(SendMessageA(sets, CB_GETCOUNT, 0, 0), 2);
+
+  // "Modificar Conjunto" on the set chosen: its code shown read-only, its description rewritten,
+  // the set still chosen under its new description.
+  EXPECT_TRUE(through("Conjunto ", [&] { w.MOD_CONJUNTO(); }, [&](HWND h) {
+    EXPECT_EQ(item_text(h, CHEQUES3::kSetCode), "MENS");
+    EXPECT_NE(GetWindowLongA(GetDlgItem(h, CHEQUES3::kSetCode), GWL_STYLE) & ES_READONLY, 0);
+    EXPECT_EQ(item_text(h, CHEQUES3::kSetDescription), "Pagos mensuales");
+    testsupport::type_into(GetDlgItem(h, CHEQUES3::kSetDescription), "Pagos del mes");
+  }));
+  EXPECT_EQ(rows_of("CONJ_REG", {"CODIGO", "DESCRIP"}),
+            (std::vector<Row>{{"MENS", "Pagos del mes"}, {"ANUA", "Pagos anuales"}}));
+  EXPECT_EQ(w.current_set(), "MENS");
+  EXPECT_EQ(ui::window_text(sets), "Pagos del mes");
+  EXPECT_EQ(shown(), (std::vector<Row>{{"Servicios Eléctricos del Valle", "R00001"}}));
 
   w.DEL_CONJUNTO();
   EXPECT_EQ(last_message(), "Pendiente...");
