@@ -195,6 +195,8 @@ TEST(FormulaTest, InjectedTextIsASyntaxErrorAndRunsNothing) {
       "$1",
       "1 .AND. 2",
       "\"1\"+1",
+      "QUIT 1",    // a word beside a valid formula is not skipped
+      "1+2 SET",
   };
   for (const char* text : cases) {
     SCOPED_TRACE(text);
