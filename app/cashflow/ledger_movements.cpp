@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/cashflow/flow_tables.h"
 #include "core/data/company.h"
 #include "core/data/currencies.h"
 #include "core/data/fields.h"
@@ -17,13 +18,9 @@ namespace {
 
 using prn::Align;
 
-constexpr int kAccountWidth = 15;
-constexpr int kBankWidth = 15;
-constexpr int kMovementWidth = 15;
 constexpr char kAmountPicture[] = "9999,999,999.99";
 constexpr char kRawPicture[] = "<9999,999,999.99>";
 
-double line_rate(double stored) { return stored == 0 ? 1.0 : data::effective_rate(stored); }
 xb::Value v(double d) { return xb::Value(d); }
 xb::Value v(const std::string& s) { return xb::Value(s); }
 
@@ -36,7 +33,7 @@ std::vector<LedgerAccount> ledger_movements(const LedgerOptions& o) {
   data::ScopedTable bank_accounts(USE(nullptr, "CUEN_LIB", "CUEN_LIB"));
   data::ScopedTable concepts(USE(nullptr, "CONCEPT5", "CONCEPT5"));
   data::ScopedTable currencies(USE(nullptr, "MONEDAS", "MONEDAS"));
-  data::ScopedTable chart(USE(nullptr, "CUENTAS", "CUENTAS"));
+  ChartOfAccounts chart(o.company);
   dbf::Table& l = lines->table();
   dbf::Table& m = movements->table();
   dbf::Table& b = bank_accounts->table();
@@ -45,8 +42,7 @@ std::vector<LedgerAccount> ledger_movements(const LedgerOptions& o) {
   for (const std::string& code : o.accounts) {
     LedgerAccount a;
     a.account = code;
-    if (chart->table().seek(v(company + xb::padr(code, kAccountWidth))) && !chart->table().eof())
-      a.description = data::trimmed_field_text(chart->table(), "DESCRIP");
+    a.description = chart.description(code);
     const std::string prefix = company + xb::padr(code, kAccountWidth);
     double day_debit = 0, day_credit = 0;
     l.seek(v(prefix + xb::dtos(o.first)), true);
@@ -61,7 +57,7 @@ std::vector<LedgerAccount> ledger_movements(const LedgerOptions& o) {
       const std::string number = xb::padr(data::field_text(l, "MOVIMIENTO"), kMovementWidth);
       line.movement = xb::rtrim(number);
       if (m.seek(v(company + bank + bank_account + number)) && !m.eof()) {
-        line.rate = line_rate(data::field_number(m, "CAMBIO"));
+        line.rate = movement_rate(data::field_number(m, "CAMBIO"));
         line.document = data::trimmed_field_text(m, "DOCUMENTO");
         line.description = prn::FIRST_LINE(data::field_text(m, "DESCRIP"));
         const std::string concept_code = data::field_text(m, "CONCEPTO");

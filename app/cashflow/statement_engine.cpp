@@ -5,6 +5,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "app/cashflow/flow_tables.h"
 #include "core/data/company.h"
 #include "core/data/fields.h"
 #include "core/data/key_prefix.h"
@@ -17,11 +18,6 @@ namespace cashflow {
 
 namespace {
 
-constexpr int kAccountWidth = 15;
-constexpr int kBankWidth = 15;
-constexpr int kMovementWidth = 15;
-// Parents further up than this are taken for a loop in the chart.
-constexpr int kMaxChartDepth = 64;
 constexpr int kMonthsShown = 12;
 
 std::string year_key(int year) { return xb::str(double(year), 4, 0); }
@@ -29,31 +25,8 @@ std::string month_key(int month) { return xb::str(double(month), 2, 0); }
 std::string period_key(Period p) { return year_key(p.year) + month_key(p.month); }
 std::string account_key(const std::string& account) { return xb::padr(account, kAccountWidth); }
 
-// The rate of a bank-book movement as it converts its lines: 1 for a missing (0) rate.
-double movement_rate(double stored) { return stored == 0 ? 1.0 : data::effective_rate(stored); }
-
 // A budget rate of ENC_PRES as a factor; a negative one is its reciprocal.
 double budget_rate(double stored) { return data::effective_rate(stored); }
-
-// The chart's parents, read once per account.
-class Chart {
- public:
-  explicit Chart(std::string_view company) : company_(data::company_key(company)), table_(USE(nullptr, "CUENTAS", "CUENTAS")) {}
-
-  const std::string& parent(const std::string& account) {
-    auto found = parents_.find(account);
-    if (found != parents_.end()) return found->second;
-    dbf::Table& t = table_->table();
-    std::string parent;
-    if (t.seek(xb::Value(company_ + account_key(account))) && !t.eof()) parent = data::trimmed_field_text(t, "POINTER");
-    return parents_.emplace(account, parent).first->second;
-  }
-
- private:
-  std::string company_;
-  data::ScopedTable table_;
-  std::unordered_map<std::string, std::string> parents_;
-};
 
 void add_month_totals(GatheredAmounts& out, const std::string& company, Period p) {
   data::ScopedTable totals(USE(nullptr, "MES_LIB4", "MES_LIB42"));
@@ -190,13 +163,13 @@ GatheredAmounts gather_amounts(const GatherOptions& o) {
     row.creditos2 = row.creditos;
     direct.push_back(key);
   }
-  Chart chart(o.company);
+  ChartOfAccounts chart(o.company);
   for (const auto& [account, p] : direct) {
     const GatheredRow source = *out.find(account, p);
     const double debits = xb::round(source.debitos2, 6), credits = xb::round(source.creditos2, 6);
     std::set<std::string> seen{account};
     std::string parent = chart.parent(account);
-    for (int depth = 0; !parent.empty() && depth < kMaxChartDepth && seen.insert(parent).second; ++depth) {
+    for (int depth = 0; !parent.empty() && depth < kMaxDepth && seen.insert(parent).second; ++depth) {
       const bool existed = out.find(parent, p) != nullptr;
       GatheredRow& row = out.row(parent, p);
       if (!existed) row.no_subir = true;

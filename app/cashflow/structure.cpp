@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "app/cashflow/flow_tables.h"
 #include "app/cashflow/formula.h"
 #include "core/data/company.h"
 #include "core/data/fields.h"
@@ -15,16 +16,6 @@
 namespace cashflow {
 
 namespace {
-
-constexpr int kReportWidth = 15;
-constexpr int kAccountWidth = 15;
-// Accounts nested deeper than this in the chart are taken for a loop in its parents.
-constexpr int kMaxChartDepth = 64;
-
-std::string report_key(std::string_view company, std::string_view report) {
-  return data::company_key(company) + xb::padr(report, kReportWidth);
-}
-std::string code_key(int code) { return xb::str(double(code), 4, 0); }
 
 bool flag(const dbf::Table& t, std::string_view field) { return data::field_number(t, field) == 1; }
 int whole(const dbf::Table& t, std::string_view field, double fallback = 0) {
@@ -63,7 +54,7 @@ FlowItem read_item(const dbf::Table& t) {
 class Loader {
  public:
   Loader(std::string_view company, std::string_view report)
-      : company_(data::company_key(company)), report_(report_key(company, report)) {}
+      : report_(report_key(company, report)), chart_(company) {}
 
   std::optional<Structure> load() {
     data::ScopedTable headers(USE(nullptr, "ENC_FLUJ", "ENC_FLUJ"));
@@ -80,10 +71,8 @@ class Loader {
 
     data::ScopedTable items(USE(nullptr, "DET_FLUJ", "DET_FLU2"));
     data::ScopedTable accounts(USE(nullptr, "DET_FLC2", "DET_FLU22"));
-    data::ScopedTable chart(USE(nullptr, "CUENTAS", "CUENTAS"));
     items_ = &items->table();
     accounts_ = &accounts->table();
-    chart_ = &chart->table();
     s.root.kind = StructureNode::Kind::Root;
     load_children(s.root, 0, 0);
     return s;
@@ -93,7 +82,7 @@ class Loader {
   void load_children(StructureNode& parent, int code, int depth) {
     // Item codes are unique within the report, so a loop in the parents cannot revisit a code;
     // the depth bound keeps a damaged table from recursing without end all the same.
-    if (depth > kMaxChartDepth) return;
+    if (depth > kMaxDepth) return;
     if (parent.kind == StructureNode::Kind::Group || parent.kind == StructureNode::Kind::Formula) {
       struct Hung {
         int code;
@@ -116,7 +105,7 @@ class Loader {
         node->account = account;
         node->p_expande = h.p_expande;
         node->p_titulo = h.p_titulo;
-        node->text = account_description(account) + " (" + account + ")";
+        node->text = chart_.description(account) + " (" + account + ")";
         StructureNode& added = parent.add(std::move(node));
         load_sub_accounts(added, account, 0);
       }
@@ -141,38 +130,24 @@ class Loader {
   }
 
   void load_sub_accounts(StructureNode& parent, const std::string& account, int depth) {
-    if (depth > kMaxChartDepth) return;
-    std::vector<std::string> subs;
-    {
-      const data::KeepOrder order(*chart_, "CUENTAS2");
-      data::walk_key_prefix(*chart_, company_ + xb::padr(account, kAccountWidth), [&] {
-        if (!chart_->deleted()) subs.push_back(data::trimmed_field_text(*chart_, "CUENTA"));
-        return true;
-      });
-    }
+    if (depth > kMaxDepth) return;
+    std::vector<std::string> subs = chart_.children(account);
     std::sort(subs.begin(), subs.end());
     for (const auto& sub : subs) {
       if (sub == account) continue;
       auto node = std::make_unique<StructureNode>();
       node->kind = StructureNode::Kind::SubAccount;
       node->account = sub;
-      node->text = account_description(sub) + " (" + sub + ")";
+      node->text = chart_.description(sub) + " (" + sub + ")";
       StructureNode& added = parent.add(std::move(node));
       load_sub_accounts(added, sub, depth + 1);
     }
   }
 
-  std::string account_description(const std::string& account) {
-    const data::KeepOrder order(*chart_, "CUENTAS");
-    if (chart_->seek(xb::Value(company_ + xb::padr(account, kAccountWidth))) && !chart_->eof())
-      return data::trimmed_field_text(*chart_, "DESCRIP");
-    return "";
-  }
-
-  std::string company_, report_;
+  std::string report_;
+  ChartOfAccounts chart_;
   dbf::Table* items_ = nullptr;
   dbf::Table* accounts_ = nullptr;
-  dbf::Table* chart_ = nullptr;
 };
 
 const StructureNode* find_group(const StructureNode& node, const std::string& padded_id) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "app/cashflow/flow_tables.h"
 #include "app/cashflow/formula.h"
 #include "core/data/company.h"
 #include "core/data/fields.h"
@@ -19,15 +20,7 @@ namespace cashflow {
 
 namespace {
 
-constexpr int kReportWidth = 15;
-constexpr int kAccountWidth = 15;
 constexpr int kSwapCode = -1;  // the code an item holds in the middle of a swap
-constexpr int kMaxChartDepth = 64;
-
-std::string report_key(std::string_view company, std::string_view report) {
-  return data::company_key(company) + xb::padr(report, kReportWidth);
-}
-std::string code_key(int code) { return xb::str(double(code), 4, 0); }
 int whole(const dbf::Table& t, std::string_view field) { return int(data::field_number(t, field)); }
 
 // Visits every record of the report in the table's active order, locked for the visit.
@@ -136,7 +129,7 @@ bool delete_item(std::string_view company, std::string_view report, int code) {
     data::ScopedTable items(USE(nullptr, "DET_FLUJ", "DET_FLU2"));
     dbf::Table& t = items->table();
     std::function<void(int, int)> collect = [&](int c, int depth) {
-      if (depth > kMaxChartDepth || !doomed.insert(c).second) return;
+      if (depth > kMaxDepth || !doomed.insert(c).second) return;
       std::vector<int> children;
       data::walk_key_prefix(t, prefix + code_key(c), [&] {
         if (!t.deleted() && whole(t, "CODIGO") != c) children.push_back(whole(t, "CODIGO"));
@@ -190,39 +183,6 @@ std::string recode_report(std::string_view company, std::string_view from, std::
 
 namespace {
 
-class Chart {
- public:
-  explicit Chart(std::string_view company) : company_(data::company_key(company)), table_(USE(nullptr, "CUENTAS", "CUENTAS")) {}
-  std::string parent(const std::string& account) {
-    dbf::Table& t = table_->table();
-    const data::KeepOrder order(t, "CUENTAS");
-    if (t.seek(xb::Value(company_ + xb::padr(account, kAccountWidth))) && !t.eof())
-      return data::trimmed_field_text(t, "POINTER");
-    return "";
-  }
-  std::string description(const std::string& account) {
-    dbf::Table& t = table_->table();
-    const data::KeepOrder order(t, "CUENTAS");
-    if (t.seek(xb::Value(company_ + xb::padr(account, kAccountWidth))) && !t.eof())
-      return data::trimmed_field_text(t, "DESCRIP");
-    return "";
-  }
-  std::vector<std::string> children(const std::string& account) {
-    dbf::Table& t = table_->table();
-    const data::KeepOrder order(t, "CUENTAS2");
-    std::vector<std::string> out;
-    data::walk_key_prefix(t, company_ + xb::padr(account, kAccountWidth), [&] {
-      if (!t.deleted()) out.push_back(data::trimmed_field_text(t, "CUENTA"));
-      return true;
-    });
-    return out;
-  }
-
- private:
-  std::string company_;
-  data::ScopedTable table_;
-};
-
 // The accounts hung in the report with the description of the group each hangs under.
 std::vector<std::pair<std::string, std::string>> hung_accounts(std::string_view company, std::string_view report) {
   const std::string prefix = report_key(company, report);
@@ -250,7 +210,7 @@ std::vector<std::pair<std::string, std::string>> hung_accounts(std::string_view 
 std::vector<CoverageRow> missing_accounts(std::string_view company, std::string_view report) {
   std::set<std::string> hung;
   for (const auto& [account, group] : hung_accounts(company, report)) hung.insert(account);
-  Chart chart(company);
+  ChartOfAccounts chart(company);
   std::set<std::string> seen;
   std::vector<CoverageRow> out;
   data::ScopedTable totals(USE(nullptr, "MES_LIB4", "MES_LIB4"));
@@ -261,7 +221,7 @@ std::vector<CoverageRow> missing_accounts(std::string_view company, std::string_
     if (!seen.insert(account).second) return true;
     std::string at = account;
     std::set<std::string> visited;
-    for (int depth = 0; !at.empty() && depth < kMaxChartDepth && visited.insert(at).second; ++depth) {
+    for (int depth = 0; !at.empty() && depth < kMaxDepth && visited.insert(at).second; ++depth) {
       if (hung.count(at)) return true;
       at = chart.parent(at);
     }
@@ -273,11 +233,11 @@ std::vector<CoverageRow> missing_accounts(std::string_view company, std::string_
 }
 
 std::vector<CoverageRow> repeated_accounts(std::string_view company, std::string_view report) {
-  Chart chart(company);
+  ChartOfAccounts chart(company);
   std::vector<CoverageRow> all;
   std::function<void(const std::string&, const std::string&, int)> leaves = [&](const std::string& account,
                                                                                const std::string& group, int depth) {
-    const std::vector<std::string> children = depth < kMaxChartDepth ? chart.children(account) : std::vector<std::string>{};
+    const std::vector<std::string> children = depth < kMaxDepth ? chart.children(account) : std::vector<std::string>{};
     if (children.empty()) {
       all.push_back({account, chart.description(account), group});
       return;
