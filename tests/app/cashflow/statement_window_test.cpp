@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "tests/app/cashflow/flow_rows.h"
 #include "tests/core/print/print_frame.h"
 #include "tests/support/demo_company.h"
+#include "tests/support/picture_file.h"
 #include "tests/support/win_test.h"
 
 namespace {
@@ -139,6 +143,26 @@ TEST_F(StatementWindowTest, FormulaErrorsStopThePrintAndAGoodOnePrints) {
   ASSERT_FALSE(pdf.empty()) << "nothing printed";
   const std::string text = testsupport::pdf_text(pdf);
   printtest::expect_in_order(text, {"Flujo de Caja", "Grupos y FLUJOS", "Ingresos", "300.00", "Inyectada", "600.00"});
+}
+
+// The window with a month and the report chosen, as a picture to look at after a run.
+TEST_F(StatementWindowTest, PictureOfTheWindow) {
+  w_ = cashflow::open_P_FLUJO(frame_.hwnd, kCompany);
+  ASSERT_NE(w_, nullptr);
+  choose_report(0);
+  click_month("2026", "Diciembre  (12)");
+  w_->months_tree().OPEN_ITEM(w_->months_tree().GetRoot()->Children()[1]);
+  w_->months_tree().REFRESH();
+  SetWindowPos(frame_.hwnd, HWND_TOP, 0, 0, 1100, 800, 0);
+  SetWindowPos(w_->hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE);
+  RedrawWindow(w_->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  testsupport::pump_until([] { return false; }, std::chrono::milliseconds(50));
+  const std::filesystem::path folder = std::filesystem::current_path() / "pictures";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path file = folder / "P_FLUJO.bmp";
+  ASSERT_TRUE(testsupport::write_window_picture(w_->hwnd, file));
+  EXPECT_GT(std::filesystem::file_size(file), 1000u);
+  std::cout << "picture: " << file.string() << "\n";
 }
 
 }  // namespace
