@@ -16,6 +16,9 @@ inline constexpr int kReportWidth = 15;   // ENC_FLUJ.REPORTE
 inline constexpr int kAccountWidth = 15;  // CUENTAS.CUENTA, DET_LIB4.CUENTA_CON, CUEN_LIB.CUENTA
 inline constexpr int kBankWidth = 15;     // CUEN_LIB.BANCO
 inline constexpr int kMovementWidth = 15; // ENC_LIB.MOVIMIENTO
+// The refusal of a report printed before a month was chosen.
+inline constexpr char kChooseMonth[] = "Debe seleccionar el Año y Mes por imprimir";
+
 // Accounts or items nested deeper than this are taken for a loop in their parents.
 inline constexpr int kMaxDepth = 64;
 

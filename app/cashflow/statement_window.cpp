@@ -1,6 +1,6 @@
 #include "app/cashflow/statement_window.h"
 
-#include "app/masters/edit_dialog.h"
+#include "app/cashflow/month_tree.h"
 #include "core/data/company.h"
 #include "core/data/fields.h"
 #include "core/data/key_prefix.h"
@@ -45,9 +45,7 @@ void P_FLUJO::BindControls() {
   Add(months_.get());
   months_->MULTIPLE = false;
   months_->L_BTNBLK = [this](ui::TREEVIEW&, const ui::TreeNode& node, bool) {
-    if (!node || node->IsParent()) return;
-    const int key = int(node->TreeItem().Getcargo().number_or(0));
-    if (key > 0) CHOOSE_MONTH(key / 100, key % 100);
+    if (const auto month = month_of_leaf(node)) CHOOSE_MONTH(month->year, month->month);
   };
   if (auto company = data::read_company(NEGOCIO)) {
     company_name_ = company->descrip;
@@ -118,36 +116,8 @@ void P_FLUJO::BindControls() {
 }
 
 void P_FLUJO::CONFIGBROW() {
-  load_years();
+  fill_month_tree(*months_, date_span("ENC_LIB", "ENC_LIB22", NEGOCIO), ' ');
   months_->REFRESH();
-}
-
-void P_FLUJO::load_years() {
-  data::ScopedTable movements(USE(nullptr, "ENC_LIB", "ENC_LIB22"));
-  dbf::Table& t = movements->table();
-  const std::string company = data::company_key(NEGOCIO);
-  int first = 0, last = 0;
-  data::walk_key_prefix(t, company, [&] {
-    if (t.deleted()) return true;
-    const xb::Date d = t.get("FECHA").date_or({});
-    if (d.empty()) return true;
-    const int y = xb::year(d);
-    if (first == 0 || y < first) first = y;
-    last = std::max(last, y);
-    return true;
-  });
-  for (int y = first; first > 0 && y <= last; ++y) {
-    ui::NewItem year;
-    year.cText = std::to_string(y);
-    year.xCargo = xb::Value(double(y * 100));
-    const ui::TreeNode node = months_->GetRoot()->AddLastChild(year);
-    for (int m = 1; m <= 12; ++m) {
-      ui::NewItem month;
-      month.cText = xb::month_name(m) + "  (" + xb::padl(std::to_string(m), 2) + ")";
-      month.xCargo = xb::Value(double(y * 100 + m));
-      node->AddLastChild(month);
-    }
-  }
 }
 
 void P_FLUJO::CHOOSE_MONTH(int year, int month) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cashflow/flow_tables.h"
 #include "app/cashflow/statement_engine.h"
 #include "app/cashflow/statement_print.h"
 #include "app/cashflow/structure.h"
@@ -18,7 +19,6 @@
 
 namespace cashflow {
 
-inline constexpr char kChooseMonth[] = "Debe seleccionar el Año y Mes por imprimir";
 inline constexpr char kChooseReport[] = "Debe seleccionar un Reporte P.Y.G. válido";
 
 class P_FLUJO : public ui::WDIAG {
@@ -62,7 +62,6 @@ class P_FLUJO : public ui::WDIAG {
 
  private:
   void choose_kind(int id);
-  void load_years();
   void fill_tree(const ui::TreeNode& parent, const StructureNode& node);
   // The items' saved expanded state (EXPANDIDO) on the structure tree's nodes.
   void apply_saved_state(const ui::TreeNode& node);

@@ -53,8 +53,6 @@ const std::vector<std::string>& not_built_yet() {
   static const std::vector<std::string> names = {
       // bank book and reconciliation
       "DET_LIB", "CON_BANC", "CON_HIST",
-      // reports
-      "P_D_FLUJO",
       // master data and cash flow
       "F_FLUJO", "B_FLUJO", "PR_FLUJO",
   };
@@ -70,7 +68,7 @@ const std::vector<std::string>& module_window_actions() {
       "LIB_PEN", "LIB_HIST",
       "CHEQHIST", "CHEQENTR", "CHEQUES2", "CHEQUES3",
       "DEF_LIB",
-      "P_FLUJO",
+      "P_FLUJO", "P_D_FLUJO",
   };
   return names;
 }

@@ -8,6 +8,7 @@
 #include "app/bankbook/movement_form.h"
 #include "app/bankbook/movement_lists.h"
 #include "app/bankbook/movement_report_windows.h"
+#include "app/cashflow/ledger_window.h"
 #include "app/cashflow/statement_window.h"
 #include "app/cheques/cheque_entry.h"
 #include "app/cheques/cheque_history.h"
@@ -72,6 +73,7 @@ void wire_module_windows() {
       {"REP_CHQ2", opener(cheques::open_REP_CHQ2)},
       {"DEF_LIB", opener(masters::open_DEF_LIB)},
       {"P_FLUJO", opener(cashflow::open_P_FLUJO)},
+      {"P_D_FLUJO", opener(cashflow::open_P_D_FLUJO)},
   };
   for (const auto& [action, open] : windows) wired.push_back(std::make_unique<shell::OpenerScope>(action, open));
   // The historic bank-book list reclassifies its movements in the cheques module's windows.

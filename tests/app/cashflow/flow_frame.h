@@ -25,11 +25,17 @@ class FlowFrameTest : public printtest::FrameTest {
     worked_example();
   }
   void TearDown() override {
+    if (window_ && IsWindow(window_)) SendMessageA(window_, WM_CLOSE, 0, 0);
     data::workspace().close_all();
     folder_.reset();
     printtest::FrameTest::TearDown();
   }
 
+  // A click on a button of the window under test: BM_CLICK checks a radio as the mouse does,
+  // then tells the window.
+  void click(int id) { SendMessageA(GetDlgItem(window_, id), BM_CLICK, 0, 0); }
+
+  HWND window_ = nullptr;  // the window under test, closed at the end
   std::unique_ptr<testsupport::DemoCompany> folder_;
 };
 

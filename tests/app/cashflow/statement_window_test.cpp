@@ -39,12 +39,6 @@ class StatementWindowTest : public FlowFrameTest {
     movement("M2", xb::make_date(2026, 12, 3), 1, "111", 5, 0);
     testsupport::add_row("F_CHEQUE", {{"NEGOCIO", t(kCompany)}, {"MES", n(12)}, {"ANHO", n(2026)}});
   }
-  void TearDown() override {
-    if (w_ && IsWindow(w_->hwnd)) SendMessageA(w_->hwnd, WM_CLOSE, 0, 0);
-    FlowFrameTest::TearDown();
-  }
-  // A click on a button: BM_CLICK checks a radio as the mouse does, then tells the window.
-  void click(int id) { SendMessageA(GetDlgItem(w_->hwnd, id), BM_CLICK, 0, 0); }
   void choose_report(int at) {
     SendDlgItemMessageA(w_->hwnd, W::kReports, CB_SETCURSEL, WPARAM(at), 0);
     SendMessageA(w_->hwnd, WM_COMMAND, MAKEWPARAM(W::kReports, CBN_SELCHANGE), LPARAM(GetDlgItem(w_->hwnd, W::kReports)));
@@ -69,6 +63,7 @@ class StatementWindowTest : public FlowFrameTest {
 TEST_F(StatementWindowTest, YearsReportsAndKinds) {
   w_ = cashflow::open_P_FLUJO(frame_.hwnd, kCompany);
   ASSERT_NE(w_, nullptr);
+  window_ = w_->hwnd;
   const auto& years = w_->months_tree().GetRoot()->Children();
   ASSERT_EQ(years.size(), 2u);
   EXPECT_EQ(years[0]->TreeItem().GetText(), "2025");
@@ -112,6 +107,7 @@ TEST_F(StatementWindowTest, FormulaErrorsStopThePrintAndAGoodOnePrints) {
   item(5, 0, "Inyectada", "", "<ING>+QOUT('x')");
   w_ = cashflow::open_P_FLUJO(frame_.hwnd, kCompany);
   ASSERT_NE(w_, nullptr);
+  window_ = w_->hwnd;
   choose_report(0);
   click_month("2026", "Diciembre  (12)");
   boxes_.clear();
@@ -149,6 +145,7 @@ TEST_F(StatementWindowTest, FormulaErrorsStopThePrintAndAGoodOnePrints) {
 TEST_F(StatementWindowTest, PictureOfTheWindow) {
   w_ = cashflow::open_P_FLUJO(frame_.hwnd, kCompany);
   ASSERT_NE(w_, nullptr);
+  window_ = w_->hwnd;
   choose_report(0);
   click_month("2026", "Diciembre  (12)");
   w_->months_tree().OPEN_ITEM(w_->months_tree().GetRoot()->Children()[1]);
