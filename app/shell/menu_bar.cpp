@@ -51,10 +51,7 @@ std::map<std::string, Opener>& openers() {
 
 const std::vector<std::string>& not_built_yet() {
   static const std::vector<std::string> names = {
-      // bank book and reconciliation
-      // reports
-      "P_FLUJO", "P_D_FLUJO",
-      // master data and cash flow
+      // cash-flow definitions and budgets
       "F_FLUJO", "B_FLUJO", "PR_FLUJO",
   };
   return names;
@@ -70,6 +67,7 @@ const std::vector<std::string>& module_window_actions() {
       "CHEQHIST", "CHEQENTR", "CHEQUES2", "CHEQUES3",
       "DEF_LIB",
       "DET_LIB", "CON_BANC", "CON_HIST",
+      "P_FLUJO", "P_D_FLUJO",
   };
   return names;
 }

@@ -11,6 +11,8 @@
 #include "app/bankbook/movement_report_windows.h"
 #include "app/bankbook/reconciliation_history.h"
 #include "app/bankbook/reconciliation_window.h"
+#include "app/cashflow/ledger_window.h"
+#include "app/cashflow/statement_window.h"
 #include "app/cheques/cheque_entry.h"
 #include "app/cheques/cheque_history.h"
 #include "app/cheques/cheque_report_windows.h"
@@ -76,6 +78,8 @@ void wire_module_windows() {
       {"REP_CHQ2", opener(cheques::open_REP_CHQ2)},
       {"DEF_LIB", opener(masters::open_DEF_LIB)},
       {"DET_LIB", opener(bankbook::open_DET_LIB)},
+      {"P_FLUJO", opener(cashflow::open_P_FLUJO)},
+      {"P_D_FLUJO", opener(cashflow::open_P_D_FLUJO)},
   };
   for (const auto& [action, open] : windows) wired.push_back(std::make_unique<shell::OpenerScope>(action, open));
   // The historic bank-book list reclassifies its movements in the cheques module's windows.

@@ -1,0 +1,265 @@
+#include "app/cashflow/structure_edit.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "app/cashflow/flow_tables.h"
+#include "app/cashflow/formula.h"
+#include "core/data/company.h"
+#include "core/data/fields.h"
+#include "core/data/key_prefix.h"
+#include "core/data/locks.h"
+#include "core/data/tables.h"
+#include "core/data/transactions.h"
+#include "platform/xbase/numbers.h"
+#include "platform/xbase/text.h"
+
+namespace cashflow {
+
+namespace {
+
+constexpr int kSwapCode = -1;  // the code an item holds in the middle of a swap
+int whole(const dbf::Table& t, std::string_view field) { return int(data::field_number(t, field)); }
+
+// Visits every record of the report in the table's active order, locked for the visit.
+void each_record(const TableRef& table, const std::string& prefix, const std::function<void(dbf::Table&)>& visit) {
+  dbf::Table& t = table->table();
+  for (std::uint32_t recno : data::records_under(t, prefix)) {
+    t.go_to(recno);
+    if (t.deleted()) continue;
+    const data::RecordLock lock(table);
+    if (lock.ok()) visit(t);
+  }
+}
+
+// One rename of a swap: the code, the parent codes that name it, the header's choices and the
+// items' percentage bases.
+void rename_code(std::string_view company, std::string_view report, int from, int to) {
+  const std::string prefix = report_key(company, report);
+  const auto replace = [&](dbf::Table& t, const char* field) {
+    if (whole(t, field) == from) t.put(field, xb::Value(double(to)));
+  };
+  data::ScopedTable items(USE(nullptr, "DET_FLUJ", "DET_FLUJ"));
+  each_record(items, prefix, [&](dbf::Table& t) {
+    for (const char* field : {"CODIGO", "POINTER", "DISTRIBUYE"}) replace(t, field);
+  });
+  data::ScopedTable accounts(USE(nullptr, "DET_FLC2", "DET_FLU2"));
+  each_record(accounts, prefix, [&](dbf::Table& t) {
+    for (const char* field : {"CODIGO", "POINTER"}) replace(t, field);
+  });
+  data::ScopedTable headers(USE(nullptr, "ENC_FLUJ", "ENC_FLUJ"));
+  each_record(headers, prefix, [&](dbf::Table& t) {
+    for (const char* field : {"FLUJO_BAL", "GRUPO_DIST"}) replace(t, field);
+  });
+}
+
+// The codes of the item's or account's siblings in the same table, ascending.
+std::vector<int> sibling_codes(std::string_view company, std::string_view report, int code, bool account,
+                               int& parent) {
+  const std::string prefix = report_key(company, report);
+  data::ScopedTable table(USE(nullptr, account ? "DET_FLC2" : "DET_FLUJ", account ? "DET_FLU2" : "DET_FLUJ"));
+  dbf::Table& t = table->table();
+  parent = 0;
+  if (!t.seek(xb::Value(prefix + code_key(code))) || t.eof()) return {};
+  parent = whole(t, "POINTER");
+  t.set_order(account ? "DET_FLU22" : "DET_FLU2");
+  std::vector<int> codes;
+  data::walk_key_prefix(t, prefix + code_key(parent), [&] {
+    if (!t.deleted()) codes.push_back(whole(t, "CODIGO"));
+    return true;
+  });
+  std::sort(codes.begin(), codes.end());
+  return codes;
+}
+
+}  // namespace
+
+int GET_CODIGO(std::string_view company, std::string_view report) {
+  const std::string prefix = report_key(company, report);
+  std::set<int> used;
+  for (const char* file : {"DET_FLUJ", "DET_FLC2"}) {
+    data::ScopedTable table(USE(nullptr, file, file == std::string_view("DET_FLUJ") ? "DET_FLUJ" : "DET_FLU2"));
+    dbf::Table& t = table->table();
+    data::walk_key_prefix(t, prefix, [&] {
+      if (!t.deleted()) used.insert(whole(t, "CODIGO"));
+      return true;
+    });
+  }
+  int code = 1;
+  while (used.count(code)) ++code;
+  return code;
+}
+
+void rename_id_in_formulas(std::string_view company, std::string_view report, std::string_view old_id,
+                           std::string_view new_id) {
+  data::ScopedTable items(USE(nullptr, "DET_FLUJ", "DET_FLUJ"));
+  each_record(items, report_key(company, report), [&](dbf::Table& t) {
+    if (data::field_number(t, "IS_FORMULA") != 1) return;
+    const std::string formula = data::field_text(t, "FORMULA");
+    const std::string renamed = rename_formula_reference(formula, old_id, new_id);
+    if (renamed != formula) t.put("FORMULA", xb::Value(renamed));
+  });
+}
+
+std::string move_code(std::string_view company, std::string_view report, int code, bool account, Direction d) {
+  int parent = 0;
+  const std::vector<int> codes = sibling_codes(company, report, code, account, parent);
+  const auto at = std::find(codes.begin(), codes.end(), code);
+  if (at == codes.end()) return "";
+  if (d == Direction::Up && at == codes.begin()) return kCannotMoveUp;
+  if (d == Direction::Down && at + 1 == codes.end()) return kCannotMoveDown;
+  const int other = d == Direction::Up ? *(at - 1) : *(at + 1);
+  data::Transaction transaction;
+  if (!transaction.ok()) return "";
+  rename_code(company, report, code, kSwapCode);
+  rename_code(company, report, other, code);
+  rename_code(company, report, kSwapCode, other);
+  transaction.commit();
+  return "";
+}
+
+bool delete_item(std::string_view company, std::string_view report, int code) {
+  const std::string prefix = report_key(company, report);
+  // The item and its descendants, by the parent order.
+  std::set<int> doomed;
+  std::vector<std::string> retired;
+  {
+    data::ScopedTable items(USE(nullptr, "DET_FLUJ", "DET_FLU2"));
+    dbf::Table& t = items->table();
+    std::function<void(int, int)> collect = [&](int c, int depth) {
+      if (depth > kMaxDepth || !doomed.insert(c).second) return;
+      std::vector<int> children;
+      data::walk_key_prefix(t, prefix + code_key(c), [&] {
+        if (!t.deleted() && whole(t, "CODIGO") != c) children.push_back(whole(t, "CODIGO"));
+        return true;
+      });
+      for (int child : children) collect(child, depth + 1);
+    };
+    collect(code, 0);
+  }
+  data::Transaction transaction;
+  if (!transaction.ok()) return false;
+  {
+    data::ScopedTable items(USE(nullptr, "DET_FLUJ", "DET_FLUJ"));
+    each_record(items, prefix, [&](dbf::Table& t) {
+      if (!doomed.count(whole(t, "CODIGO"))) return;
+      const std::string id = data::trimmed_field_text(t, "ID");
+      if (data::field_number(t, "IS_FORMULA") != 1 && !id.empty()) retired.push_back(id);
+      t.delete_record();
+    });
+    data::ScopedTable accounts(USE(nullptr, "DET_FLC2", "DET_FLU2"));
+    each_record(accounts, prefix, [&](dbf::Table& t) {
+      if (doomed.count(whole(t, "POINTER"))) t.delete_record();
+    });
+  }
+  for (const std::string& id : retired) rename_id_in_formulas(company, report, id, "");
+  return transaction.commit();
+}
+
+std::string recode_report(std::string_view company, std::string_view from, std::string_view to) {
+  const std::string old_prefix = report_key(company, from), new_prefix = report_key(company, to);
+  {
+    data::ScopedTable headers(USE(nullptr, "ENC_FLUJ", "ENC_FLUJ"));
+    dbf::Table& h = headers->table();
+    if (xb::alltrim(to).empty() || (h.seek(xb::Value(new_prefix)) && !h.eof())) return kReportExists;
+    if (!h.seek(xb::Value(old_prefix)) || h.eof()) return "";
+  }
+  data::Transaction transaction;
+  if (!transaction.ok()) return "";
+  const xb::Value code(xb::padr(to, kReportWidth));
+  for (const auto& [file, order] : {std::pair{"ENC_FLUJ", "ENC_FLUJ"}, std::pair{"DET_FLUJ", "DET_FLUJ"},
+                                    std::pair{"DET_FLC2", "DET_FLU2"}, std::pair{"DET_FLU2", "DET_FLU2"}}) {
+    if (!IS_FILE(nullptr, file)) continue;
+    data::ScopedTable table(USE(nullptr, file, order));
+    each_record(table, old_prefix, [&](dbf::Table& t) { t.put("REPORTE", code); });
+  }
+  transaction.commit();
+  return "";
+}
+
+// --- coverage
+
+namespace {
+
+// The accounts hung in the report with the description of the group each hangs under.
+std::vector<std::pair<std::string, std::string>> hung_accounts(std::string_view company, std::string_view report) {
+  const std::string prefix = report_key(company, report);
+  std::map<int, std::string> groups;
+  {
+    data::ScopedTable items(USE(nullptr, "DET_FLUJ", "DET_FLUJ"));
+    dbf::Table& t = items->table();
+    data::walk_key_prefix(t, prefix, [&] {
+      if (!t.deleted()) groups[whole(t, "CODIGO")] = data::trimmed_field_text(t, "DESCRIP");
+      return true;
+    });
+  }
+  std::vector<std::pair<std::string, std::string>> out;
+  data::ScopedTable accounts(USE(nullptr, "DET_FLC2", "DET_FLU2"));
+  dbf::Table& a = accounts->table();
+  data::walk_key_prefix(a, prefix, [&] {
+    if (!a.deleted()) out.emplace_back(data::trimmed_field_text(a, "CUENTA"), groups[whole(a, "POINTER")]);
+    return true;
+  });
+  return out;
+}
+
+}  // namespace
+
+std::vector<CoverageRow> missing_accounts(std::string_view company, std::string_view report) {
+  std::set<std::string> hung;
+  for (const auto& [account, group] : hung_accounts(company, report)) hung.insert(account);
+  ChartOfAccounts chart(company);
+  std::set<std::string> seen;
+  std::vector<CoverageRow> out;
+  data::ScopedTable totals(USE(nullptr, "MES_LIB4", "MES_LIB4"));
+  dbf::Table& t = totals->table();
+  data::walk_key_prefix(t, data::company_key(company), [&] {
+    if (t.deleted()) return true;
+    const std::string account = data::trimmed_field_text(t, "CUENTA_CON");
+    if (!seen.insert(account).second) return true;
+    std::string at = account;
+    std::set<std::string> visited;
+    for (int depth = 0; !at.empty() && depth < kMaxDepth && visited.insert(at).second; ++depth) {
+      if (hung.count(at)) return true;
+      at = chart.parent(at);
+    }
+    out.push_back({account, chart.description(account), ""});
+    return true;
+  });
+  std::sort(out.begin(), out.end(), [](const CoverageRow& a, const CoverageRow& b) { return a.account < b.account; });
+  return out;
+}
+
+std::vector<CoverageRow> repeated_accounts(std::string_view company, std::string_view report) {
+  ChartOfAccounts chart(company);
+  std::vector<CoverageRow> all;
+  std::function<void(const std::string&, const std::string&, int)> leaves = [&](const std::string& account,
+                                                                               const std::string& group, int depth) {
+    const std::vector<std::string> children = depth < kMaxDepth ? chart.children(account) : std::vector<std::string>{};
+    if (children.empty()) {
+      all.push_back({account, chart.description(account), group});
+      return;
+    }
+    for (const auto& child : children)
+      if (child != account) leaves(child, group, depth + 1);
+  };
+  for (const auto& [account, group] : hung_accounts(company, report)) leaves(account, group, 0);
+  std::stable_sort(all.begin(), all.end(), [](const CoverageRow& a, const CoverageRow& b) { return a.account < b.account; });
+  std::vector<CoverageRow> out;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const bool twice = (i > 0 && all[i - 1].account == all[i].account) ||
+                       (i + 1 < all.size() && all[i + 1].account == all[i].account);
+    if (twice) out.push_back(all[i]);
+  }
+  return out;
+}
+
+std::string coverage_text(const std::vector<CoverageRow>& rows) {
+  std::string text;
+  for (const auto& r : rows) text += r.account + " " + r.description + " " + r.group + "\r\n";
+  return text;
+}
+
+}  // namespace cashflow
