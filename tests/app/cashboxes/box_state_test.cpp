@@ -51,8 +51,8 @@ TEST_F(BoxStateTest, EachKindOpensOnceClosesAndUnbinds) {
 
     // A second opening is refused and writes no second session.
     EXPECT_FALSE(cashboxes::open_box(o));
-    EXPECT_EQ(message_texts().back(), cashboxes::kAlreadyOpen);
-    EXPECT_EQ(messages_.messages().back().title, "ERROR");
+    EXPECT_EQ(last_message().text, cashboxes::kAlreadyOpen);
+    EXPECT_EQ(last_message().title, "ERROR");
     EXPECT_EQ(sessions(c.kind, c.box).size(), 1u);
 
     cashboxes::bind_login(o, "Caja de prueba", false);

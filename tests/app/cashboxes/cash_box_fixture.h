@@ -135,6 +135,10 @@ class CashBoxTest : public uitest::FrameTest {
       if (s.fecha_fin.empty()) ++n;
     return n;
   }
+  // The last message shown; an empty one when none was.
+  data::Message last_message() const {
+    return messages_.messages().empty() ? data::Message{} : messages_.messages().back();
+  }
   std::vector<std::string> message_texts() const {
     std::vector<std::string> t;
     for (const auto& m : messages_.messages()) t.push_back(m.text);

@@ -329,19 +329,19 @@ TEST_F(CashBoxWindowsTest, WindowRefusesBeforeTheDialog) {
     (w->*c.action)();
     ASSERT_EQ(messages_.messages().size(), before + 1);
     if (c.message) {
-      EXPECT_EQ(messages_.messages().back().text, c.message);
+      EXPECT_EQ(last_message().text, c.message);
     }
   }
   // Allowed at this station, a box that is open already is refused before any dialog.
   ASSERT_TRUE(WritePrivateProfileStringA("HDEF_CAJA", cashboxes::station_key(kCompany, "02").c_str(), "1", ini_.c_str()));
   select(*w, open_box);
   w->OPEN_CAJA();
-  EXPECT_EQ(messages_.messages().back().text, "Actualmente, se encuentra abierta esta caja.");
-  EXPECT_EQ(messages_.messages().back().title, "ERROR");
+  EXPECT_EQ(last_message().text, "Actualmente, se encuentra abierta esta caja.");
+  EXPECT_EQ(last_message().title, "ERROR");
   ASSERT_TRUE(WritePrivateProfileStringA("HDEF_CAJA", cashboxes::station_key(kCompany, "01").c_str(), "1", ini_.c_str()));
   select(*w, closed);
   w->REOPEN_CAJA();
-  EXPECT_EQ(messages_.messages().back().text, "Actualmente, no se encuentra abierta esta caja.");
+  EXPECT_EQ(last_message().text, "Actualmente, no se encuentra abierta esta caja.");
 }
 
 TEST_F(CashBoxWindowsTest, ReopeningBindsTheLoginWithoutASecondSession) {
@@ -398,8 +398,8 @@ TEST_F(CashBoxWindowsTest, ClosingAsksAnAuthorisingCashierThenCloses) {
     EXPECT_EQ(state_of(c.kind, c.box), c.closes ? "C" : "A");
     EXPECT_EQ(open_rows(c.kind, c.box), c.closes ? 0u : 1u);
     if (c.closes) {
-      EXPECT_EQ(message_texts().back(), "Caja cerrada con Éxito");
-      EXPECT_EQ(messages_.messages().back().title, "Atención");
+      EXPECT_EQ(last_message().text, "Caja cerrada con Éxito");
+      EXPECT_EQ(last_message().title, "Atención");
       EXPECT_EQ(GET_CAJA_ABIERTA(), "????");
       EXPECT_TRUE(pump_until([&] { return !IsWindow(window); }));
     } else {
@@ -423,7 +423,7 @@ TEST_F(CashBoxWindowsTest, SalesPointClosesItsOwnBoxAndAsksForAnothers) {
   ASSERT_NE(w, nullptr);
   select(*w, own);
   w->CLOSE_CAJA();
-  EXPECT_EQ(message_texts().back(), "No hay Caja Abierta...");
+  EXPECT_EQ(last_message().text, "No hay Caja Abierta...");
 
   // Another box than the bound one: the authorisation comes first; cancelled, nothing closes.
   cashboxes::bind_login(o, "Restaurante", false);
@@ -451,7 +451,7 @@ TEST_F(CashBoxWindowsTest, SalesPointClosesItsOwnBoxAndAsksForAnothers) {
   w->CLOSE_CAJA();
   EXPECT_EQ(state_of(BoxKind::SalesPoint, "01"), "C");
   EXPECT_EQ(GET_CAJA_ABIERTA(), "????");
-  EXPECT_EQ(message_texts().back(), "Caja cerrada con Éxito");
+  EXPECT_EQ(last_message().text, "Caja cerrada con Éxito");
 }
 
 TEST_F(CashBoxWindowsTest, DefaultBoxWithoutCashierDoesNotCloseHere) {
@@ -461,7 +461,7 @@ TEST_F(CashBoxWindowsTest, DefaultBoxWithoutCashierDoesNotCloseHere) {
   ASSERT_NE(w, nullptr);
   select(*w, recno);
   w->CLOSE_CAJA();
-  EXPECT_EQ(message_texts().back(), "No hay cajero...");
+  EXPECT_EQ(last_message().text, "No hay cajero...");
   EXPECT_EQ(state_of(BoxKind::SalesPoint, "01"), "A");
 }
 
