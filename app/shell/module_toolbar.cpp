@@ -2,13 +2,17 @@
 
 #include "app/shell/captions.h"
 #include "app/shell/company_switch.h"
+#include "app/shell/menu_bar.h"
 #include "app/shell/principal.h"
 #include "app/shell/rate_review.h"
 #include "core/data/company.h"
 #include "core/data/fields.h"
 #include "core/data/session.h"
 #include "core/data/tables.h"
+#include "core/data/transactions.h"
+#include "core/framework/errlog.h"
 #include "core/ui/menus.h"
+#include "core/winbridge/system.h"
 #include "platform/xbase/text.h"
 
 namespace shell {
@@ -18,11 +22,25 @@ namespace {
 // The combo entry's cargo: {CODIGO, LOGO, LOGO2}.
 enum CompanyCargo : std::size_t { kCode = 1, kLogo = 2, kLogo2 = 3 };
 
+// The cash-box button's pictures, closed and open.
+ui::FlatSpec cash_box_pictures(int state) {
+  ui::FlatSpec spec;
+  const std::string set = state == 1 ? "C_OPEN" : "C_CLOSE";
+  spec.cNormal = set + "1";
+  spec.cSelected = set + "2";
+  spec.cDisabled = set + "3";
+  spec.cHelp = "Apertura/Cierre de Cajas";
+  return spec;
+}
+
 }  // namespace
 
-bool MToolBar::Init(Principal& frame, const std::string& cTemplate, std::vector<ToolbarButton> buttons) {
+bool MToolBar::Init(Principal& frame, const std::string& cTemplate, std::vector<ToolbarButton> buttons,
+                    CashBoxKind boxKind) {
   frame_ = &frame;
   vActions = std::move(buttons);
+  box_kind = boxKind;
+  if (box_kind == CashBoxKind::SalesPoint) bind_default_box();
   ui::WDIALOG::InitOptions o;
   o.hParent = frame.hwnd;
   if (!ui::WDIALOG::Init(cTemplate, o)) return false;
@@ -39,6 +57,25 @@ bool MToolBar::Init(Principal& frame, const std::string& cTemplate, std::vector<
       return 1;
     });
   }
+  if (box_kind != CashBoxKind::None) {
+    caja_state_ = XH_CAJAS.open == 1 ? 1 : 0;
+    xCajas = std::make_unique<ui::FLATBTN>(this, kCashBoxButton, cash_box_pictures(caja_state_));
+    Add(xCajas.get(), [this](ui::WDIALOG&, ui::WControlWindow&, int) {
+      switch (box_kind) {
+        case CashBoxKind::FrontDesk: open_cash_box_window(kFrontDeskBoxes); break;
+        case CashBoxKind::SalesPoint: CAJA_VENTAS(); break;
+        case CashBoxKind::Reservations: open_cash_box_window(kReservationBoxes); break;
+        case CashBoxKind::Casino: open_cash_box_window(kCasinoBoxes); break;
+        case CashBoxKind::None: break;
+      }
+      return 1;
+    });
+  } else if (HWND place = GetDlgItem(hwnd, kCashBoxButton)) {
+    ShowWindow(place, SW_HIDE);
+  }
+  // Suggestions, the exchange, the web server and the chat are not part of this program.
+  for (int id : {231, 233, 234, 235})
+    if (HWND place = GetDlgItem(hwnd, id)) ShowWindow(place, SW_HIDE);
   oNegocios = std::make_unique<ui::CCOMBOBOX>(this, kCompanyCombo);
   Add(oNegocios.get(), [this](ui::WDIALOG&, ui::WControlWindow&, int code) {
     if (code == CBN_SELCHANGE) PROC_NEGOCIOS();
@@ -143,6 +180,53 @@ void MToolBar::PROC_NEGOCIOS() {
 void MToolBar::CHECK_CAMBIO() {
   shell::CHECK_CAMBIO(frame_ ? frame_->hwnd : nullptr, Cur_Neg,
                       RateReviewOptions{.zero_means_today = true, .icon = MB_ICONSTOP});
+}
+
+void MToolBar::CHANGE_CAJA(int state) {
+  caja_state_ = state == 1 ? 1 : 0;
+  if (!xCajas) return;
+  const ui::FlatSpec spec = cash_box_pictures(caja_state_);
+  xCajas->CHANGE_ICONS(spec.cNormal, spec.cSelected, spec.cDisabled);
+}
+
+void MToolBar::CAJA_VENTAS() {
+  int shifts = 0;
+  {
+    data::ScopedTable settings(USE(nullptr, "F_VENTAS", "F_VENTAS"));
+    if (settings->Seek(xb::Value(data::company_key(Cur_Neg))) && settings->table().field_pos("TURNO_MESE") > 0)
+      shifts = int(settings->FieldGet("TURNO_MESE").number());
+  }
+  // The shift register belongs to the sales program: in this one it opens nothing.
+  if (shifts == 1) return;
+  open_cash_box_window(kSalesPointBoxes);
+}
+
+void MToolBar::open_cash_box_window(const char* action) {
+  const Opener* open = find_opener(action);
+  if (!open || !frame_) return;
+  (*open)(OpenArgs{*frame_, Cur_Neg.empty() ? frame_->ACT_NEG : Cur_Neg, frame_->ACT_USER, 0});
+}
+
+void MToolBar::bind_default_box() {
+  const std::string company = frame_->ACT_NEG;
+  const std::string box = wb::GETPVPROFSTRING(xb::Value("DEF_CAJA"), xb::Value(xb::alltrim(company)), xb::Value(""),
+                                              xb::Value(frame_->ini_file));
+  if (box.size() != 2 || xb::alltrim(box).empty()) return;
+  bool open = false;
+  {
+    data::ScopedTable boxes(USE(nullptr, "VCAJAS", "VCAJAS"));
+    open = boxes->Seek(xb::Value(data::company_key(company) + box)) && data::field_text(boxes, "ESTADO") == "A";
+  }
+  if (!open) return;
+  // Bound without a cashier: the box works for sales, but nobody authenticated is recorded, so
+  // its closing at this station asks for the cashier again.
+  XH_CAJAS = OpenCashBox{};
+  XH_CAJAS.description = "Caja x Defecto";
+  XH_CAJAS.cashier_name = "Cajero x Defecto";
+  XH_CAJAS.open = 1;
+  XH_CAJAS.box_code = box;
+  fw::QZ_ERRLOG("Caja x Defecto", xb::Value("Caja " + box + " de " + xb::alltrim(company) +
+                                            " tomada sin cajero de " + data::user_and_computer()));
 }
 
 void MToolBar::show_user() { SetDlgItemTextA(hwnd, kUserField, xb::rtrim(XUSER_ABREVIA).c_str()); }

@@ -57,6 +57,27 @@ constexpr FirstWindowOf kFirstWindows[] = {
     {"PESKO", 4735, true},      {"TROQ", 4804, true},
 };
 
+// The strip of each module code: its template and the cash-box window its button opens. The
+// modules' own buttons stand for menu items of their programs, which this one does not have.
+struct ModuleStrip {
+  const char* code;
+  const char* strip;
+  CashBoxKind boxes;
+};
+constexpr ModuleStrip kStrips[] = {
+    {"HOTEL", "hToolbar", CashBoxKind::FrontDesk},  {"HOT_1", "hToolbar", CashBoxKind::FrontDesk},
+    {"HOT_2", "hToolbar", CashBoxKind::FrontDesk},  {"VENTAS", "hToolbar", CashBoxKind::SalesPoint},
+    {"RES", "Toolbar", CashBoxKind::Reservations},  {"DEPO", "Toolbar", CashBoxKind::Reservations},
+    {"CNT", "hToolbar", CashBoxKind::None},         {"CHICA", "hToolbar", CashBoxKind::Casino},
+    {"CASINO", "hToolbar", CashBoxKind::Casino},
+};
+
+ModuleStrip strip_of(const std::string& module_code) {
+  for (const auto& s : kStrips)
+    if (module_code == s.code) return s;
+  return {"", "Toolbar", CashBoxKind::None};
+}
+
 std::string computer_name() {
   char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
   DWORD n = sizeof name;
@@ -192,9 +213,11 @@ bool Principal::Init() {
   MenuSet(0, nullptr, login->name, login->company);
   // Every window asks for the bar of its context when it becomes active.
   ui::set_menu_set([this](ui::WDIAG& w) { MenuSet(w.nMenuContext, &w); });
-  // This module's strip: the company selector and the user's abbreviation, no buttons.
+  // The module's strip: the company selector and the user's abbreviation, and the cash-box
+  // button of the module codes that keep boxes ("CHK" keeps none).
   Toolbar = std::make_shared<MToolBar>();
-  if (Toolbar->Init(*this, "Toolbar", {})) {
+  const ModuleStrip strip = strip_of(module_code);
+  if (Toolbar->Init(*this, strip.strip, {}, strip.boxes)) {
     TOOLBAR = Toolbar.get();
     XTBARSELF = Toolbar;
     Toolbar->SETNEGOCIO(login->company);

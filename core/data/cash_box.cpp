@@ -30,9 +30,10 @@ CashBoxClosedNotice set_cash_box_closed_notice(CashBoxClosedNotice notice) {
 }  // namespace data
 
 bool CAJA_ABIERTA() {
-  static const char* const tables[] = {"", "VCAJAS", "ENC_HCAJ", "ENC_RCAJ"};
+  // Kind 4, the casino's boxes, is looked up in their own table.
+  static const char* const tables[] = {"", "VCAJAS", "ENC_HCAJ", "ENC_RCAJ", "ENC_CCAJ"};
   const int kind = XH_CAJAS.kind;
-  if (!XTBARSELF || xb::alltrim(XU_COMP).empty() || kind < 1 || kind > 3) {
+  if (!XTBARSELF || xb::alltrim(XU_COMP).empty() || kind < 1 || kind > 4) {
     return XH_CAJAS.open == 1;
   }
   data::ScopedTable box(USE(nullptr, tables[kind], tables[kind]));

@@ -1,5 +1,7 @@
 #include "tools/mkbases/builder.h"
 
+#include <map>
+
 #include <filesystem>
 #include <set>
 #include <stdexcept>
@@ -54,6 +56,27 @@ std::vector<DemoRow> users_with_passwords(const DemoData& demo, const BuildOptio
   return users;
 }
 
+// The demo rows of such a table with their passwords scrambled in.
+std::vector<DemoRow> rows_with_secrets(const DemoData& demo, const SecretField& secret, const BuildOptions& options,
+                                       BuildReport& report) {
+  std::vector<DemoRow> rows;
+  for (const DemoRow* row : demo.rows_of(secret.table)) {
+    DemoRow r = *row;
+    const DemoValue* code = r.find("CODIGO");
+    const std::string login = secret.label + (code ? code->text : std::string());
+    std::string password = options.password_for ? xb::upper(options.password_for(login, kMinPasswordLength)) : "";
+    if (password.empty()) {
+      password = generate_password();
+      report.generated_passwords.emplace_back(login, password);
+    }
+    std::string problem = password_problem(password, kMinPasswordLength);
+    if (!problem.empty()) throw std::runtime_error(login + ": " + problem);
+    r.set(secret.field, scramble_password(password));
+    rows.push_back(std::move(r));
+  }
+  return rows;
+}
+
 }  // namespace
 
 std::string bases_folder(const std::string& program_folder) {
@@ -85,12 +108,13 @@ BuildReport build(const Schema& schema, const DemoData* demo, const BuildOptions
   // Passwords are settled before anything is written, and only when USUARIOS is made now:
   // a generated password shown for a table that was kept would be a lie.
   std::vector<DemoRow> users;
+  std::map<std::string, std::vector<DemoRow>> secret_rows;
   for (const TableDef* t : wanted) {
-    if (options.demo && demo && xb::upper(t->name) == "USUARIOS" &&
-        (options.overwrite || !store.exists(table_path(options.program_folder, *t)))) {
-      users = users_with_passwords(*demo, options, report);
-      break;
-    }
+    if (!options.demo || !demo || (!options.overwrite && store.exists(table_path(options.program_folder, *t))))
+      continue;
+    if (xb::upper(t->name) == "USUARIOS" && users.empty()) users = users_with_passwords(*demo, options, report);
+    if (const SecretField* secret = secret_field_of(t->name); secret && !secret_rows.count(secret->table))
+      secret_rows[secret->table] = rows_with_secrets(*demo, *secret, options, report);
   }
 
   std::filesystem::create_directories(bases_folder(options.program_folder));
@@ -112,6 +136,8 @@ BuildReport build(const Schema& schema, const DemoData* demo, const BuildOptions
     if (options.demo && demo && !t->is_template) {
       if (xb::upper(t->name) == "USUARIOS") {
         for (const DemoRow& u : users) rows.push_back(row_cells(*t, u));
+      } else if (const auto secret = secret_rows.find(xb::upper(t->name)); secret != secret_rows.end()) {
+        for (const DemoRow& r : secret->second) rows.push_back(row_cells(*t, r));
       } else {
         for (const DemoRow* r : demo->rows_of(t->name)) rows.push_back(row_cells(*t, *r));
       }

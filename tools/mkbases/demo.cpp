@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/xbase/text.h"
+#include "tools/mkbases/password.h"
 
 namespace mkbases {
 
@@ -253,8 +254,12 @@ std::vector<std::string> check_demo(const DemoData& demo, const Schema& schema) 
       continue;
     }
     if (t->is_template) out.push_back(where + "templates stay empty");
-    if (xb::upper(t->name) == "USUARIOS" && (row.find("PASSWORD") || row.find("ADASIPA")))
-      out.push_back(where + "passwords are chosen when the data set is made, never written here");
+    for (const char* field : {"PASSWORD", "ADASIPA", "CLAVE"}) {
+      if (row.find(field) && is_secret_field(t->name, field)) {
+        out.push_back(where + "passwords are chosen when the data set is made, never written here");
+        break;
+      }
+    }
     try {
       row_cells(*t, row);
     } catch (const std::exception& e) {

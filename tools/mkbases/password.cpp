@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "platform/xbase/text.h"
+
 namespace mkbases {
 
 std::string scramble_password(std::string_view text, int width) {
@@ -40,6 +42,31 @@ std::string generate_password() {
   std::string s;
   for (int i = 0; i < kPasswordWidth; ++i) s += kAlphabet[pick(rd)];
   return s;
+}
+
+namespace {
+
+constexpr SecretField kSecretFields[] = {
+    {"DIGITA", "CLAVE", "cajero "},
+    {"VCAJAS", "PASSWORD", "caja de punto de venta "},
+    {"ENC_HCAJ", "PASSWORD", "caja de recepcion "},
+    {"ENC_RCAJ", "PASSWORD", "caja de reservaciones "},
+};
+
+}  // namespace
+
+const SecretField* secret_field_of(const std::string& table) {
+  const std::string name = xb::upper(table);
+  for (const SecretField& f : kSecretFields)
+    if (name == f.table) return &f;
+  return nullptr;
+}
+
+bool is_secret_field(const std::string& table, const std::string& field) {
+  const std::string name = xb::upper(field);
+  if (xb::upper(table) == "USUARIOS") return name == "PASSWORD" || name == "ADASIPA";
+  const SecretField* secret = secret_field_of(table);
+  return secret && name == secret->field;
 }
 
 }  // namespace mkbases

@@ -26,4 +26,18 @@ std::string password_problem(std::string_view password, int min_length);
 // confused O/0 and I/1.
 std::string generate_password();
 
+// The demo rows besides the users' whose passwords are chosen when the data set is made: the
+// cashiers' and the cash boxes', stored in the users' scrambled form. The login asked for is
+// the label and the row's code ("cajero 01").
+struct SecretField {
+  const char* table;
+  const char* field;
+  const char* label;
+};
+// The table's password field; none for tables without one (and for USUARIOS, which has its own).
+const SecretField* secret_field_of(const std::string& table);
+// Whether a field of a demo row is a password chosen when the data set is made (the users', the
+// cashiers', the cash boxes'): demo.txt never holds one.
+bool is_secret_field(const std::string& table, const std::string& field);
+
 }  // namespace mkbases

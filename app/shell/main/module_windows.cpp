@@ -13,6 +13,7 @@
 #include "app/bankbook/reconciliation_window.h"
 #include "app/cashflow/ledger_window.h"
 #include "app/cashflow/statement_window.h"
+#include "app/cashboxes/cash_box_windows.h"
 #include "app/cheques/cheque_entry.h"
 #include "app/cheques/cheque_history.h"
 #include "app/cheques/cheque_report_windows.h"
@@ -82,6 +83,9 @@ void wire_module_windows() {
       {"P_D_FLUJO", opener(cashflow::open_P_D_FLUJO)},
   };
   for (const auto& [action, open] : windows) wired.push_back(std::make_unique<shell::OpenerScope>(action, open));
+  // The toolbar's cash-box button under the module codes that keep boxes.
+  for (auto& [action, open] : cashboxes::cash_box_openers())
+    wired.push_back(std::make_unique<shell::OpenerScope>(action, std::move(open)));
   // The historic bank-book list reclassifies its movements in the cheques module's windows.
   bankbook::set_reclassification_windows(
       [](HWND parent, std::uint32_t record) {

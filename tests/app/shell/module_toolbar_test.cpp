@@ -186,4 +186,84 @@ TEST_F(ModuleToolbarTest, ReminderAfterASwitchTakesCantMonZeroAsToday) {
   EXPECT_EQ(boxes[0].type, UINT(MB_ICONSTOP));
 }
 
+// The strip of the module codes that keep cash boxes, over the sales-point boxes.
+class ModuleToolbarCashBoxTest : public FrameTest {
+ public:
+  ModuleToolbarCashBoxTest() { more_tables = {"VCAJAS", "F_VENTAS"}; }
+  // A login under the module code.
+  void log_in_as(const char* code) {
+    log_in("AUXILIAR", [code](TestFrame& f) { f.module_code = code; });
+  }
+};
+
+TEST_F(ModuleToolbarCashBoxTest, TheModuleCodeDecidesTheCashBoxWindow) {
+  std::vector<std::string> opened;
+  std::vector<std::unique_ptr<shell::OpenerScope>> openers;
+  for (const char* name : {shell::kFrontDeskBoxes, shell::kSalesPointBoxes, shell::kReservationBoxes,
+                           shell::kCasinoBoxes})
+    openers.push_back(std::make_unique<shell::OpenerScope>(name, [&opened, name](const shell::OpenArgs& a) {
+      opened.push_back(std::string(name) + " " + xb::alltrim(a.company));
+    }));
+  struct Case {
+    const char* code;
+    const char* opens;  // nullptr: no cash-box button
+  };
+  const Case cases[] = {{"CHK", nullptr},         {"CNT", nullptr},         {"HOTEL", "HCAJAS2"},
+                        {"HOT_1", "HCAJAS2"},     {"HOT_2", "HCAJAS2"},     {"VENTAS", "V_CAJAS"},
+                        {"RES", "RCAJAS2"},       {"DEPO", "RCAJAS2"},      {"CHICA", "MCAJAS3"},
+                        {"CASINO", "MCAJAS3"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    opened.clear();
+    log_in_as(c.code);
+    shell::MToolBar& bar = *frame_->Toolbar;
+    HWND button = GetDlgItem(bar.hwnd, shell::MToolBar::kCashBoxButton);
+    ASSERT_TRUE(button);
+    EXPECT_EQ((GetWindowLongA(button, GWL_STYLE) & WS_VISIBLE) != 0, c.opens != nullptr);
+    if (!c.opens) {
+      EXPECT_EQ(bar.cash_box_state(), -1);
+      continue;
+    }
+    EXPECT_EQ(bar.cash_box_state(), 0) << "no box open: the closed pictures";
+    SendMessageA(bar.hwnd, WM_COMMAND, MAKEWPARAM(shell::MToolBar::kCashBoxButton, BN_CLICKED), LPARAM(button));
+    EXPECT_TRUE(testsupport::pump_until([&] { return !opened.empty(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(opened, std::vector<std::string>{std::string(c.opens) + " DEMO"});
+    bar.CHANGE_CAJA(1);
+    EXPECT_EQ(bar.cash_box_state(), 1);
+    bar.CHANGE_CAJA(0);
+    EXPECT_EQ(bar.cash_box_state(), 0);
+  }
+}
+
+TEST_F(ModuleToolbarCashBoxTest, StationsDefaultSalesBoxBindsTheSessionWhenOpen) {
+  add_row("VCAJAS", {{"NEGOCIO", xb::Value("DEMO")}, {"CODIGO", xb::Value("07")}, {"DESCRIP", xb::Value("Bar")},
+                     {"ESTADO", xb::Value("A")}});
+  add_row("VCAJAS", {{"NEGOCIO", xb::Value("DEMO")}, {"CODIGO", xb::Value("08")}, {"DESCRIP", xb::Value("Piscina")},
+                     {"ESTADO", xb::Value("C")}});
+  struct Case {
+    const char* name;
+    const char* code;
+    const char* box;  // DEF_CAJA's value
+    bool bound;
+  };
+  const Case cases[] = {
+      {"an open box", "VENTAS", "07", true},      {"a closed box", "VENTAS", "08", false},
+      {"not two characters", "VENTAS", "7", false}, {"blank", "VENTAS", "  ", false},
+      {"another module's strip", "HOTEL", "07", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    XH_CAJAS = OpenCashBox{};
+    ASSERT_TRUE(WritePrivateProfileStringA("DEF_CAJA", "DEMO", c.box, ini_.c_str()));
+    log_in_as(c.code);
+    EXPECT_EQ(frame_->Toolbar->cash_box_state(), c.bound ? 1 : 0);
+    if (!c.bound) {
+      EXPECT_EQ(XH_CAJAS, OpenCashBox{});
+      continue;
+    }
+    // No cashier is taken for authenticated: no cashier code, no kind.
+    EXPECT_EQ(XH_CAJAS, (OpenCashBox{"Caja x Defecto", "Cajero x Defecto", 1, "07", "", "", 0}));
+  }
+}
+
 }  // namespace

@@ -3,10 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
 #include "data_files.h"
+#include "platform/xbase/text.h"
 #include "tests/support/temp_dir.h"
 #include "tools/mkbases/password.h"
 
@@ -112,21 +114,56 @@ TEST_F(BuilderTest, DemoRowsGoOnlyIntoTablesMadeNow) {
   EXPECT_GT(demo.rows_of("MENUS").size(), 10000u);
 }
 
+// The generated passwords of the users (the others are the cashiers' and the boxes').
+std::vector<std::pair<std::string, std::string>> user_passwords(const mkbases::BuildReport& report) {
+  std::vector<std::pair<std::string, std::string>> users;
+  for (const auto& p : report.generated_passwords)
+    if (p.first.find(' ') == std::string::npos) users.push_back(p);
+  return users;
+}
+
 TEST_F(BuilderTest, GeneratedPasswordsAreShownAndStoredScrambled) {
   options.demo = true;
   auto report = mkbases::build(schema, &demo, options, store);
   const auto& users = store.find(bases, "USUARIOS.DBF")->rows;
   ASSERT_EQ(users.size(), demo.rows_of("USUARIOS").size());
-  ASSERT_EQ(report.generated_passwords.size(), users.size());
+  const auto generated = user_passwords(report);
+  ASSERT_EQ(generated.size(), users.size());
   for (size_t i = 0; i < users.size(); ++i) {
-    const auto& [login, password] = report.generated_passwords[i];
+    const auto& [login, password] = generated[i];
     EXPECT_EQ(cell(users[i], "NOMBRE"), login);
     EXPECT_EQ(cell(users[i], "ADASIPA"), "1");
     std::string stored = cell(users[i], "PASSWORD");
     EXPECT_NE(stored, password);
     EXPECT_EQ(mkbases::scramble_password(stored), password);
   }
-  EXPECT_NE(report.generated_passwords[0].second, report.generated_passwords[1].second);
+  EXPECT_NE(generated[0].second, generated[1].second);
+}
+
+TEST_F(BuilderTest, CashiersAndCashBoxesGetTheirPasswordsAsTheUsersDo) {
+  options.demo = true;
+  std::vector<std::string> asked;
+  options.password_for = [&](const std::string& login, int) {
+    asked.push_back(login);
+    return std::string(login == "cajero 01" ? "caja1" : "");
+  };
+  auto report = mkbases::build(schema, &demo, options, store);
+  for (const char* login : {"cajero 01", "cajero 02", "caja de punto de venta 01", "caja de recepcion 01",
+                            "caja de reservaciones 01"}) {
+    SCOPED_TRACE(login);
+    EXPECT_NE(std::find(asked.begin(), asked.end(), login), asked.end());
+  }
+  const auto& cashiers = store.find(bases, "DIGITA.DBF")->rows;
+  ASSERT_EQ(cashiers.size(), demo.rows_of("DIGITA").size());
+  EXPECT_EQ(mkbases::scramble_password(cell(cashiers[0], "CLAVE")), "CAJA1     ");
+  // The second cashier's was generated, shown once and stored scrambled.
+  const auto shown = std::find_if(report.generated_passwords.begin(), report.generated_passwords.end(),
+                                  [](const auto& p) { return p.first == "cajero 02"; });
+  ASSERT_NE(shown, report.generated_passwords.end());
+  EXPECT_EQ(mkbases::scramble_password(cell(cashiers[1], "CLAVE")), shown->second);
+  const auto& boxes = store.find(bases, "VCAJAS.DBF")->rows;
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_FALSE(xb::alltrim(cell(boxes[0], "PASSWORD")).empty());
 }
 
 TEST_F(BuilderTest, TypedPasswordsAreUpperCasedAndNotShown) {
@@ -137,11 +174,13 @@ TEST_F(BuilderTest, TypedPasswordsAreUpperCasedAndNotShown) {
     return std::string(login == "SUPERVISOR" ? "clave1" : "");  // empty: generate
   };
   auto report = mkbases::build(schema, &demo, options, store);
-  // The demo company's two users and the branch's supervisor.
+  // The demo company's two users and the branch's supervisor (the cashiers' and the boxes'
+  // logins have a blank).
+  std::erase_if(asked, [](const auto& a) { return a.first.find(' ') != std::string::npos; });
   ASSERT_EQ(asked.size(), 3u);
   EXPECT_EQ(asked[0], (std::pair<std::string, int>{"SUPERVISOR", 6}));
-  ASSERT_EQ(report.generated_passwords.size(), 1u);
-  EXPECT_EQ(report.generated_passwords[0].first, "AUXILIAR");
+  ASSERT_EQ(user_passwords(report).size(), 1u);
+  EXPECT_EQ(user_passwords(report)[0].first, "AUXILIAR");
   const auto& users = store.find(bases, "USUARIOS.DBF")->rows;
   EXPECT_EQ(mkbases::scramble_password(cell(users[0], "PASSWORD")), "CLAVE1    ");
 }
@@ -164,7 +203,7 @@ TEST_F(BuilderTest, NoPasswordIsMadeForAKeptUserTable) {
   options.tables.clear();
   options.demo = true;
   auto report = mkbases::build(schema, &demo, options, store);
-  EXPECT_TRUE(report.generated_passwords.empty());
+  EXPECT_TRUE(user_passwords(report).empty());
 }
 
 TEST_F(BuilderTest, ATableThatFailsHalfWayIsNotLeftBehind) {
