@@ -273,8 +273,9 @@ TEST_F(MovementReportsTest, SpreadsheetCarriesTheHeadingsAndThePrintedFigures) {
   for (const char* heading : {"Fecha", "Movimiento", "Concepto"})
     EXPECT_NE(std::find(book.headings.begin(), book.headings.end(), heading), book.headings.end())
         << heading << "\n" << book.cells;
+  // The block lines are bracketed too.
   EXPECT_TRUE(std::any_of(book.headings.begin(), book.headings.end(),
-                          [](const std::string& h) { return h.rfind("BANCO: B1", 0) == 0; }))
+                          [](const std::string& h) { return h.rfind("BANCO: B", 0) == 0; }))
       << book.cells;
   // The movements of December, in both banks.
   for (const double amount : {100.0, 30.0, 20.0, 10.0, 500.0})

@@ -252,7 +252,12 @@ inline bool picture_of_preview(const std::function<bool(prn::PrinterFunction&)>&
   const std::vector<prn::DISPMETA*> open = prn::open_previews();
   if (open.empty()) return false;
   const HWND shown = open.back()->hwnd;
-  SetWindowPos(shown, HWND_TOP, 0, 0, 1000, 760, SWP_SHOWWINDOW);
+  // The frame it opens over moved to the screen's top left for the picture, and back after.
+  const HWND frame = GetAncestor(shown, GA_ROOT);
+  RECT was{};
+  GetWindowRect(frame, &was);
+  if (frame != shown) SetWindowPos(frame, HWND_TOP, 0, 0, 1100, 880, SWP_SHOWWINDOW);
+  SetWindowPos(shown, HWND_TOP, 0, 0, 1040, 800, SWP_SHOWWINDOW);
   RedrawWindow(shown, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
   testsupport::pump_until([] { return false; }, std::chrono::milliseconds(300));
   const std::filesystem::path folder = std::filesystem::current_path() / "pictures";
@@ -261,6 +266,7 @@ inline bool picture_of_preview(const std::function<bool(prn::PrinterFunction&)>&
   const bool written = testsupport::write_window_picture(shown, file);
   if (written) std::cout << "picture: " << file.string() << "\n";
   DestroyWindow(shown);
+  if (frame != shown) SetWindowPos(frame, nullptr, was.left, was.top, was.right - was.left, was.bottom - was.top, SWP_NOZORDER);
   return written;
 }
 
