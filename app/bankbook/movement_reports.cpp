@@ -103,7 +103,8 @@ class Report {
         break;
       case MovementOrder::Concept:
         if (!o_.subtotal) {
-          walk_group({}, by_concept(), prefix() + "  " + xb::dtos(o_.start), prefix(), o_.start, o_.end);
+          // Concept by concept: the dates start again under each one.
+          walk_group({}, by_concept(), prefix() + "  " + xb::dtos(o_.start), prefix(), o_.start, o_.end, false);
           account_total(true);
           break;
         }
@@ -127,8 +128,10 @@ class Report {
   const char* by_date() const { return o_.pending ? "PENC_LI2" : "ENC_LIB2"; }
   const char* by_concept() const { return o_.pending ? "PENC_LI3" : "ENC_LIB3"; }
 
+  // With `dated`, the order's key holds the date right after the prefix, so the first date past
+  // the end ends the walk: a month's report reads the month's rows, not the rest of the account.
   void walk_group(const Group& g, const char* order, const std::string& seek, const std::string& prefix,
-                  xb::Date from, xb::Date to) {
+                  xb::Date from, xb::Date to, bool dated = true) {
     group_ = g;
     group_w_ = group_d_ = 0;
     group_printed_ = false;
@@ -137,6 +140,7 @@ class Report {
     t.seek(xb::Value(seek), true);
     for (; data::key_starts_with(t, prefix) && p_.CANPRINT(); t.skip()) {
       const xb::Date date = t.get("FECHA").date_or({});
+      if (dated && date > to) break;
       if (date < from || date > to) continue;
       const std::string code = xb::rtrim(t.get("CONCEPTO").text_or(""));
       if (std::find(o_.concepts.begin(), o_.concepts.end(), code) == o_.concepts.end()) continue;

@@ -8,6 +8,7 @@
 #include "app/cheques/cheque_entry.h"
 #include "app/cheques/cheque_print.h"
 #include "app/cheques/cheque_renumber.h"
+#include "app/cheques/payment_file.h"
 #include "app/cheques/reclassification.h"
 #include "app/cheques/reclassification_posting.h"
 #include "app/masters/bank_nodes.h"
@@ -100,6 +101,8 @@ class SmallForm {
 enum DeliveryField : int { kDeliveryDate = 501, kDeliveryTime = 502, kDeliveryName = 503 };
 enum RenumberField : int { kOriginal = 501, kFresh = 502 };
 enum ExportField : int { kExportFolderField = 501, kExportFrom = 502, kExportTo = 503 };
+// "EXPORTA2"'s fields: the file, the cheque dates and the payment date.
+enum PaymentFileField : int { kPaymentPath = 501, kPaymentFrom = 502, kPaymentTo = 503, kPaymentDate = 504 };
 
 void wire_button(ui::WDIAG& dialog, std::vector<std::unique_ptr<ui::WPushButton>>& buttons, int id,
                  std::function<void()> action) {
@@ -209,6 +212,7 @@ void CheqHist::CONFIGBROW() {
     REGISTER_METHOD("PRINT_COMP", [this] { PRINT_COMP(); });
     REGISTER_METHOD("RECOD_CHEQ", [this] { RECOD_CHEQ(); });
     REGISTER_METHOD("EXPORTA", [this] { EXPORTA(); });
+    REGISTER_METHOD("EXPORTA2", [this] { EXPORTA2(); });
     REGISTER_METHOD("SHOW_FLUJO", [this] { SHOW_FLUJO(); });
     const std::pair<const char*, std::function<void(CheqHist&, const ChequeKey&)>&> later[] = {
         {"RECLA_CONTRAPARTIDAS", reclassify_entry()},
@@ -395,6 +399,28 @@ void CheqHist::EXPORTA() {
                    request.from = xb::ctod(f.text(kExportFrom));
                    request.to = xb::ctod(f.text(kExportTo));
                    return cheques::EXPORTA(request).has_value();
+                 });
+  form.run(hwnd);
+}
+
+void CheqHist::EXPORTA2() {
+  PaymentFileRequest request;
+  request.current = current();
+  if (!request.current) {
+    DO_PAYLINK(request);  // says there is no cheque and writes nothing
+    return;
+  }
+  SmallForm form(kPaymentFileDialog,
+                 {{kPaymentPath, kPaymentFilePath, false},
+                  {kPaymentFrom, "", false},
+                  {kPaymentTo, "", false},
+                  {kPaymentDate, xb::dtoc(XDATE()), false}},
+                 [&](SmallForm& f) {
+                   request.path = f.text(kPaymentPath);
+                   request.start = xb::ctod(f.text(kPaymentFrom));
+                   request.end = xb::ctod(f.text(kPaymentTo));
+                   request.payment = xb::ctod(f.text(kPaymentDate));
+                   return DO_PAYLINK(request).has_value();
                  });
   form.run(hwnd);
 }

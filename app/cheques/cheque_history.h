@@ -84,6 +84,8 @@ class CheqHist : public ui::WDIAG {
   void PRINT_COMP();
   void RECOD_CHEQ();
   void EXPORTA();
+  // "PayLink CitiBank": the bank payment file of the current cheque's account.
+  void EXPORTA2();
   // "Flujo de Caja": the window over the cheque's flow rows; null when none opened.
   CHEQUES5* SHOW_FLUJO();
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/cheques/cheque_posting.h"
+#include "bench/support/demo_folder.h"
 #include "core/data/date_time.h"
 #include "core/data/locks.h"
 #include "core/data/messages.h"
@@ -18,9 +19,6 @@
 #include "core/data/tables.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/text.h"
-#include "tests/tools/mkbases/data_files.h"
-#include "tools/mkbases/builder.h"
-#include "tools/mkbases/dbf_store.h"
 
 namespace {
 
@@ -31,16 +29,6 @@ const std::vector<std::string> kTables = {
     "XENC_CHE", "XDET_CHE", "XDET_CH2", "ENC_LIB",  "DET_LIB",  "DET_LIB3", "DET_LIB4",
     "MES_LIB4", "ENC_AS",   "DET_AS",   "CLAS_CON", "T_CAMBIO", "MONEDAS",  "SERIALES",
     "BAD_SRLS", "LOG_ROLL", "SALDOS"};
-
-// CPU seconds of the process so far (user and kernel).
-double cpu_seconds() {
-  FILETIME created, ended, kernel, user;
-  GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user);
-  auto seconds = [](const FILETIME& f) {
-    return double((std::uint64_t(f.dwHighDateTime) << 32) | f.dwLowDateTime) / 1e7;
-  };
-  return seconds(kernel) + seconds(user);
-}
 
 // Writes one field of the demo company's rows of a table whose `key_field` is `key`.
 void set_field(const char* table, const char* key_field, const char* key, const char* field,
@@ -102,7 +90,7 @@ cheques::ChequeDocument cheque(xb::Date date, double amount) {
 
 // Issues `count` cheques of the date; CPU milliseconds per cheque.
 double issue(cheques::ChequePosting& posting, xb::Date date, int count) {
-  const double start = cpu_seconds();
+  const double start = bench::cpu_seconds();
   for (int n = 0; n < count; ++n) {
     cheques::ChequeDocument doc = cheque(date, 1000 + n);
     if (!posting.PROCESS_ASIENTO(doc)) {
@@ -110,26 +98,11 @@ double issue(cheques::ChequePosting& posting, xb::Date date, int count) {
       std::exit(2);
     }
   }
-  return (cpu_seconds() - start) * 1000 / count;
+  return (bench::cpu_seconds() - start) * 1000 / count;
 }
 
 void run(const std::string& folder, int movements) {
-  mkbases::BuildOptions options;
-  options.program_folder = folder;
-  options.demo = true;
-  options.overwrite = true;
-  options.tables = kTables;
-  options.password_for = [](const std::string&, int) { return std::string("BENCH1"); };
-  mkbases::DbfStore store;
-  mkbases::build(mkbases_test::project_schema(), &mkbases_test::project_demo(), options, store);
-  CreateDirectoryA((folder + "\\TEMP").c_str(), nullptr);
-
-  data::reset_session_globals();
-  PATH = folder + "\\";
-  DEF_RDD = "DBFCDX";
-  EXT_MODULO = "CHK";
-  XU_COMP = "DEMO";
-  XUSER_ABREVIA = "SUP";
+  bench::open_demo_folder(folder, kTables);
   const xb::Date today = XDATE();
   set_field("F_CHEQUE", "NEGOCIO", "DEMO", "MES", xb::Value(xb::month(today)));
   set_field("F_CHEQUE", "NEGOCIO", "DEMO", "ANHO", xb::Value(xb::year(today)));

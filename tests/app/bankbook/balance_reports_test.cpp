@@ -276,4 +276,19 @@ TEST_F(BalanceReportsTest, TheWindowsTakeTheirChoices) {
   SendMessageA(differential->hwnd, WM_CLOSE, 0, 0);
 }
 
+
+// A preview page of the differential and of the bank balances, as pictures to look at.
+TEST_F(BalanceReportsTest, PictureOfThePreview) {
+  EXPECT_TRUE(printtest::picture_of_preview(
+      [](prn::PrinterFunction& p) { return bankbook::print_differential(p, kCompany, december(500, 510)); },
+      "R_DI_CAM"));
+  bankbook::BalanceOptions o;
+  o.start = day(2026, 12, 1);
+  o.end = day(2026, 12, 31);
+  o.groups = {"OPER", "VACI"};
+  o.currency = "01";
+  EXPECT_TRUE(printtest::picture_of_preview(
+      [&](prn::PrinterFunction& p) { return bankbook::print_bank_balances(p, kCompany, o); }, "R_SAL_BA"));
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -255,6 +256,46 @@ TEST_F(MovementReportsTest, TheWindowRunsTheReportOfTheMarkedAccounts) {
   EXPECT_EQ(text.find("En el otro banco"), std::string::npos) << "the second bank was not marked";
   EXPECT_TRUE(IsWindow(w->hwnd)) << "the window stays open";
   SendMessageA(w->hwnd, WM_CLOSE, 0, 0);
+}
+
+
+// In spreadsheet mode the block lines and the column headings, bracketed, are the workbook's
+// headings, and its rows carry the figures of the printed page.
+TEST_F(MovementReportsTest, SpreadsheetCarriesTheHeadingsAndThePrintedFigures) {
+  if (!testsupport::xlrd_available()) GTEST_SKIP() << "xlrd is missing on the host";
+  const bankbook::MovementReportOptions o = december();
+  const std::string page = printed(o);
+  const std::string path = printtest::exported_workbook(
+      [&](prn::PrinterFunction& p) { return bankbook::print_movement_report(p, kCompany, o); });
+  ASSERT_FALSE(path.empty());
+  const printtest::WorkbookFigures book = printtest::workbook_figures(path);
+  ASSERT_TRUE(book.error.empty()) << book.error;
+  for (const char* heading : {"Fecha", "Movimiento", "Concepto"})
+    EXPECT_NE(std::find(book.headings.begin(), book.headings.end(), heading), book.headings.end())
+        << heading << "\n" << book.cells;
+  // The block lines are bracketed too.
+  EXPECT_TRUE(std::any_of(book.headings.begin(), book.headings.end(),
+                          [](const std::string& h) { return h.rfind("BANCO: B", 0) == 0; }))
+      << book.cells;
+  // The movements of December, in both banks.
+  for (const double amount : {100.0, 30.0, 20.0, 10.0, 500.0})
+    EXPECT_NE(std::find(book.numbers.begin(), book.numbers.end(), amount), book.numbers.end())
+        << amount << "\n" << book.cells;
+  EXPECT_EQ(std::find(book.numbers.begin(), book.numbers.end(), 999.0), book.numbers.end()) << "November's";
+  printtest::expect_numbers_printed(book, page);
+}
+
+// A preview page of each movement report, as a picture to look at.
+TEST_F(MovementReportsTest, PictureOfThePreview) {
+  bankbook::MovementReportOptions o = december();
+  o.summary = true;
+  EXPECT_TRUE(printtest::picture_of_preview(
+      [&](prn::PrinterFunction& p) { return bankbook::print_movement_report(p, kCompany, o); }, "REP_MOV_HIST"));
+  o = december();
+  o.pending = true;
+  o.accounting = true;
+  EXPECT_TRUE(printtest::picture_of_preview(
+      [&](prn::PrinterFunction& p) { return bankbook::print_movement_report(p, kCompany, o); }, "REP_MOV_PEND"));
 }
 
 }  // namespace

@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/cheques/reclassification.h"
+#include "app/cheques/cheque_renumber.h"
 #include "app/masters/bank_nodes.h"
 #include "app/masters/master_tree.h"
 #include "core/data/date_time.h"
@@ -20,6 +23,7 @@
 #include "core/ui/grid/row_text.h"
 #include "core/ui/handles.h"
 #include "core/ui/kept_windows.h"
+#include "platform/xbase/dates.h"
 #include "platform/xbase/text.h"
 #include "tests/app/cheques/cheque_documents.h"
 #include "tests/app/cheques/cheque_rows.h"
@@ -180,9 +184,8 @@ TEST_F(ChequeHistoryTest, TreesScopeTheHistory) {
             w->supplier_tree().GetRoot()->Children().front()->TreeItem().GetText().rfind("   "));
   // The entries of the "Editar" menu the window offers, and those it leaves to others.
   for (const char* offered : {"ENTREGA_CHEQ", "DEL_ENTREGA", "PRINT_CHQ", "PRINT_COMP", "RECOD_CHEQ", "EXPORTA",
-                               "SHOW_FLUJO", "RECLA_CONTRAPARTIDAS", "VER_CAMBIOS_CONTRAPARTIDAS"})
+                               "EXPORTA2", "SHOW_FLUJO", "RECLA_CONTRAPARTIDAS", "VER_CAMBIOS_CONTRAPARTIDAS"})
     EXPECT_TRUE(bool(w->METHOD(offered))) << offered;
-  EXPECT_FALSE(bool(w->METHOD("EXPORTA2"))) << "the bank payment file is not built";
   EXPECT_EQ(w->nMenuContext, 2447);
 }
 
@@ -368,6 +371,47 @@ TEST_F(ChequeHistoryTest, ReclassificationEntriesOpenTheirWindows) {
   EXPECT_EQ(boxes_.back().title, "Error");
   EXPECT_EQ(child_titled("Reclasificación de Contrapartidas"), nullptr);
   EXPECT_TRUE(IsWindowEnabled(w->hwnd));
+}
+
+// "PayLink CitiBank": the dialog with its defaults, filled and accepted, writes the payment file
+// of the current cheque's account and says so; without an account nothing is asked.
+TEST_F(ChequeHistoryTest, PaymentFileOfTheCurrentAccount) {
+  CheqHist* w = open(CheqHist::kHistory);
+  ASSERT_NE(w, nullptr);
+  const std::string path = (folder_->path() / "PAYLINK.TXT").string();
+  w->METHOD("EXPORTA2")();
+  ASSERT_FALSE(messages_.messages().empty());
+  EXPECT_EQ(messages_.messages().back().text, cheques::kNoChequeToExport);
+  click(w->bank_tree(), node(w->bank_tree(), "BNCR", "CC-200-001"));
+  ASSERT_TRUE(pump_until([&] { return !column(w->grid(), 0).empty(); }));
+
+  std::vector<std::string> defaults;
+  bool accepted = false;
+  const testsupport::ModalScript script([&] {
+    const HWND d = testsupport::find_shown_window("Exportación de Datos PayLink CitiBank");
+    if (!d) return false;
+    for (int id : {501, 502, 503, 504}) defaults.push_back(text(d, id));
+    SetDlgItemTextA(d, 501, path.c_str());
+    SetDlgItemTextA(d, 502, xb::dtoc(xb::make_date(2026, 12, 4)).c_str());
+    SetDlgItemTextA(d, 503, xb::dtoc(xb::make_date(2026, 12, 31)).c_str());
+    SetDlgItemTextA(d, 504, xb::dtoc(xb::make_date(2011, 3, 5)).c_str());
+    SendMessageA(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(d, IDOK)));
+    accepted = true;
+    return true;
+  });
+  w->METHOD("EXPORTA2")();
+  ASSERT_TRUE(accepted);
+  EXPECT_EQ(defaults, (std::vector<std::string>{"C:\\PAYLINK.TXT", "", "", xb::dtoc(XDATE())}));
+  EXPECT_EQ(messages_.messages().back().text, "Archivo exportado:\r" + path);
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  // The cheques of the 5th and the 10th, in date order, with the typed payment date.
+  ASSERT_EQ(bytes.size(), 2u * 502u);
+  EXPECT_EQ(bytes.substr(16, 6), "261205");
+  EXPECT_EQ(bytes.substr(75, 15), xb::padl("12550000", 15));
+  EXPECT_EQ(bytes.substr(90, 6), "110305");
+  EXPECT_EQ(bytes.substr(502 + 16, 6), "261210");
+  EXPECT_EQ(bytes.substr(502 + 40, 8), "00000002");
 }
 
 TEST_F(ChequeHistoryTest, PictureOfTheHistory) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -231,6 +232,47 @@ TEST_F(ChequeReportsTest, TheWindowRunsTheReportOfItsChoices) {
   EXPECT_EQ(text.find("Zeta Limpieza"), std::string::npos) << text;
   EXPECT_TRUE(IsWindow(w->hwnd));
   SendMessageA(w->hwnd, WM_CLOSE, 0, 0);
+}
+
+
+// In spreadsheet mode the block lines and the column headings, bracketed, are the workbook's
+// headings, and its rows carry the figures of the printed page.
+TEST_F(ChequeReportsTest, SpreadsheetCarriesTheHeadingsAndThePrintedFigures) {
+  if (!testsupport::xlrd_available()) GTEST_SKIP() << "xlrd is missing on the host";
+  cheques::ChequeReportOptions o = december();
+  o.order = cheques::ChequeOrder::Number;
+  const std::string page = printed(o);
+  const std::string path = printtest::exported_workbook(
+      [&](prn::PrinterFunction& p) { return cheques::print_cheque_report(p, kCompany, o); });
+  ASSERT_FALSE(path.empty());
+  const printtest::WorkbookFigures book = printtest::workbook_figures(path);
+  ASSERT_TRUE(book.error.empty()) << book.error;
+  for (const char* heading : {"# Cheque", "Monto"})
+    EXPECT_NE(std::find(book.headings.begin(), book.headings.end(), heading), book.headings.end())
+        << heading << "\n" << book.cells;
+  EXPECT_TRUE(std::any_of(book.headings.begin(), book.headings.end(),
+                          [](const std::string& h) { return h.rfind("Banco", 0) == 0 && h.find("B1") != std::string::npos; }))
+      << book.cells;
+  for (const double amount : {100.0, 300.0})
+    EXPECT_NE(std::find(book.numbers.begin(), book.numbers.end(), amount), book.numbers.end())
+        << amount << "\n" << book.cells;
+  // The void cheque and the unchosen supplier's are not there.
+  for (const double amount : {200.0, 999.0, 777.0})
+    EXPECT_EQ(std::find(book.numbers.begin(), book.numbers.end(), amount), book.numbers.end()) << amount;
+  printtest::expect_numbers_printed(book, page);
+}
+
+// A preview page of each cheque report, as a picture to look at.
+TEST_F(ChequeReportsTest, PictureOfThePreview) {
+  cheques::ChequeReportOptions o = december();
+  o.include_void = true;
+  o.accounting = true;
+  EXPECT_TRUE(printtest::picture_of_preview(
+      [&](prn::PrinterFunction& p) { return cheques::print_cheque_report(p, kCompany, o); }, "REP_CHQ1"));
+  o = december();
+  o.pending = true;
+  EXPECT_TRUE(printtest::picture_of_preview(
+      [&](prn::PrinterFunction& p) { return cheques::print_cheque_report(p, kCompany, o); }, "REP_CHQ2"));
 }
 
 }  // namespace

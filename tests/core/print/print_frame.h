@@ -4,19 +4,28 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <iostream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/data/session.h"
+#include "core/print/preview.h"
 #include "core/print/printer.h"
+#include "core/print/xls_generator.h"
 #include "core/framework/inifiles.h"
 #include "core/ui/app.h"
 #include "core/ui/menus.h"
 #include "core/ui/msgbox.h"
 #include "core/ui/state.h"
+#include "platform/xbase/text.h"
+#include "platform/xbase/transform.h"
+#include "tests/support/picture_file.h"
+#include "tests/support/spreadsheet_reader.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/win_test.h"
 
@@ -174,6 +183,91 @@ inline std::string printed_text(const std::function<bool(prn::PrinterFunction&)>
   const auto pdf = testsupport::wait_for_printed(before);
   EXPECT_FALSE(pdf.empty()) << "nothing printed";
   return pdf.empty() ? "" : testsupport::pdf_text(pdf);
+}
+
+// What a report writes in spreadsheet mode (as the printer dialog's "F3: Excel" sets it), by
+// the path of the workbook it opened; "" after a failure of the test when none came.
+inline std::string exported_workbook(const std::function<bool(prn::PrinterFunction&)>& print) {
+  std::string opened;
+  const prn::ScopedWorkbookOpener opener([&](const std::string& path) {
+    opened = path;
+    return true;
+  });
+  {
+    prn::PrinterFunction p;
+    p.b_cSelPrinter = prn::GETDEFPRINTER();
+    p.T_Print = "META";
+    p.To_Excel = true;
+    p.Print_Show = false;
+    EXPECT_TRUE(print(p));
+  }
+  EXPECT_FALSE(opened.empty()) << "no workbook written";
+  return opened;
+}
+
+// A workbook as the report tests compare it with the printed page: its bold texts (the
+// bracketed headings), its numbers in cell order, and every cell as a line for a failure's
+// message.
+struct WorkbookFigures {
+  std::string error;  // xlrd's, empty when it read the file
+  std::vector<std::string> headings;
+  std::vector<double> numbers;
+  std::string cells;
+};
+inline WorkbookFigures workbook_figures(const std::string& path) {
+  WorkbookFigures out;
+  const testsupport::ReadWorkbook book = testsupport::read_with_xlrd(path);
+  out.error = book.error;
+  for (const auto& [at, cell] : book.cells) {
+    const auto& [sheet, row, column] = at;
+    out.cells += std::to_string(sheet) + ":" + std::to_string(row) + ":" + std::to_string(column) + " " + cell.kind +
+                 (cell.bold ? " bold " : " ") + cell.value + "\n";
+    if (cell.kind == "text" && cell.bold) out.headings.push_back(xb::alltrim(cell.value));
+    if (cell.kind == "number") out.numbers.push_back(std::stod(cell.value));
+  }
+  return out;
+}
+// Every number of the workbook stands on the printed page as the reports print money.
+inline void expect_numbers_printed(const WorkbookFigures& book, const std::string& page) {
+  for (const double n : book.numbers) {
+    const std::string shown = xb::alltrim(xb::transform(xb::Value(n), "999,999,999.99"));
+    EXPECT_NE(page.find(shown), std::string::npos) << shown << " is not on the page\n" << page;
+  }
+}
+
+// A report run into the preview and a picture of the preview window on its first page, written
+// to pictures/<name>.bmp under the current folder and named in the log, to be looked at. False
+// when no preview opened or the picture was not written.
+inline bool picture_of_preview(const std::function<bool(prn::PrinterFunction&)>& print, const std::string& name) {
+  // The preview window's opener in force for this run only.
+  const prn::PreviewOpener before = prn::install_preview();
+  const prn::ScopedPreviewOpener preview(prn::set_preview_opener(before));
+  {
+    prn::PrinterFunction p;
+    p.b_cSelPrinter = prn::GETDEFPRINTER();
+    p.T_Print = "META";
+    p.Print_Show = false;
+    if (!print(p)) return false;
+  }
+  const std::vector<prn::DISPMETA*> open = prn::open_previews();
+  if (open.empty()) return false;
+  const HWND shown = open.back()->hwnd;
+  // The frame it opens over moved to the screen's top left for the picture, and back after.
+  const HWND frame = GetAncestor(shown, GA_ROOT);
+  RECT was{};
+  GetWindowRect(frame, &was);
+  if (frame != shown) SetWindowPos(frame, HWND_TOP, 0, 0, 1100, 880, SWP_SHOWWINDOW);
+  SetWindowPos(shown, HWND_TOP, 0, 0, 1040, 800, SWP_SHOWWINDOW);
+  RedrawWindow(shown, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  testsupport::pump_until([] { return false; }, std::chrono::milliseconds(300));
+  const std::filesystem::path folder = std::filesystem::current_path() / "pictures";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path file = folder / (name + ".bmp");
+  const bool written = testsupport::write_window_picture(shown, file);
+  if (written) std::cout << "picture: " << file.string() << "\n";
+  DestroyWindow(shown);
+  if (frame != shown) SetWindowPos(frame, nullptr, was.left, was.top, was.right - was.left, was.bottom - was.top, SWP_NOZORDER);
+  return written;
 }
 
 // The parts stand in the text in this order.
