@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/cheques/reclassification.h"
 #include "app/cheques/cheque_renumber.h"
+#include "app/cheques/reclassification.h"
 #include "app/masters/bank_nodes.h"
 #include "app/masters/master_tree.h"
 #include "core/data/date_time.h"
