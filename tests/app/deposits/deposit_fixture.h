@@ -16,6 +16,7 @@
 #include "core/data/tables.h"
 #include "platform/xbase/dates.h"
 #include "tests/app/deposits/deposit_documents.h"
+#include "tests/core/print/print_frame.h"
 #include "tests/support/demo_company.h"
 #include "tests/support/table_rows.h"
 
@@ -101,6 +102,28 @@ class DepositSessionTest : public testing::Test {
   std::unique_ptr<testsupport::DemoCompany> folder_;
   std::string ini_;
   std::unique_ptr<data::MessageRecorder> messages_;
+};
+
+// The same company under a frame on the run's printers, for what the deposits print.
+class DepositPrintTest : public printtest::FrameTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(printtest::FrameTest::SetUp());
+    if (IsSkipped()) return;
+    HWND frame = XAPPHANDLE;
+    folder_ = std::make_unique<testsupport::DemoCompany>(deposit_tables());
+    open_box_session(*folder_);
+    XAPPHANDLE = frame;
+    ini_ = station_ini(*folder_, true);
+  }
+  void TearDown() override {
+    data::workspace().close_all();
+    folder_.reset();
+    printtest::FrameTest::TearDown();
+  }
+
+  std::unique_ptr<testsupport::DemoCompany> folder_;
+  std::string ini_;
 };
 
 }  // namespace deposit_test

@@ -19,17 +19,13 @@
 
 namespace {
 
-class DepositReceiptTest : public printtest::FrameTest {
+class DepositReceiptTest : public deposit_test::DepositPrintTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(printtest::FrameTest::SetUp());
+    ASSERT_NO_FATAL_FAILURE(DepositPrintTest::SetUp());
     if (IsSkipped()) return;
-    HWND frame = XAPPHANDLE;
-    folder_ = std::make_unique<testsupport::DemoCompany>(deposit_test::deposit_tables());
-    deposit_test::open_box_session(*folder_);
-    XAPPHANDLE = frame;
     deposits::DepositForm form;
-    form.ini_file = deposit_test::station_ini(*folder_, true);
+    form.ini_file = ini_;
     data::MessageRecorder quiet;
     deposits::DepositPosting posting(form);
     deposits::DepositDocument doc = deposit_test::bank_deposit();
@@ -38,12 +34,6 @@ class DepositReceiptTest : public printtest::FrameTest {
     doc.split.clear();
     ASSERT_TRUE(posting.PROCESAR(doc).has_value()) << (quiet.messages().empty() ? "" : quiet.messages().back().text);
   }
-  void TearDown() override {
-    data::workspace().close_all();
-    folder_.reset();
-    printtest::FrameTest::TearDown();
-  }
-  std::unique_ptr<testsupport::DemoCompany> folder_;
 };
 
 TEST_F(DepositReceiptTest, ReceiptPrintsTwoCopiesOnOnePage) {

@@ -99,23 +99,13 @@ TEST_F(DepositReportsTest, SelectionConvertsTotalsAndLeavesVoidsOut) {
   }
 }
 
-class DepositReportsPrintTest : public printtest::FrameTest {
+class DepositReportsPrintTest : public deposit_test::DepositPrintTest {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(printtest::FrameTest::SetUp());
+    ASSERT_NO_FATAL_FAILURE(DepositPrintTest::SetUp());
     if (IsSkipped()) return;
-    HWND frame = XAPPHANDLE;
-    folder_ = std::make_unique<testsupport::DemoCompany>(deposit_test::deposit_tables());
-    deposit_test::open_box_session(*folder_);
-    XAPPHANDLE = frame;
-    ASSERT_NO_FATAL_FAILURE(save_deposits(deposit_test::station_ini(*folder_, true)));
+    ASSERT_NO_FATAL_FAILURE(save_deposits(ini_));
   }
-  void TearDown() override {
-    data::workspace().close_all();
-    folder_.reset();
-    printtest::FrameTest::TearDown();
-  }
-  std::unique_ptr<testsupport::DemoCompany> folder_;
 };
 
 TEST_F(DepositReportsPrintTest, ListPrintsRowsAndTotalsButNoneWithNinguna) {
