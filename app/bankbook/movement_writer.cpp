@@ -73,6 +73,7 @@ void write_header(const MovementTables& t, const Movement& m, const WrittenMovem
   e.FieldPut("HECHO_POR", xb::Value(m.hecho_por));
   e.FieldPut("USUARIO", xb::Value(XUSER_ABREVIA));
   e.FieldPut("INFO_USER", xb::Value(data::info_user()));
+  if (!m.mov_hotel.empty()) e.FieldPut("MOV_HOTEL", xb::Value(m.mov_hotel));
 }
 
 void write_line(const MovementTables& t, const Movement& m, const std::string& number,

@@ -44,6 +44,7 @@ struct Movement {
   double cambio = 0;       // rates as stored in the header
   double cambio2 = 0;
   double month_rate = 1;   // the rate the lines enter MES_LIB4 with (a negative one: 1 / |r|)
+  std::string mov_hotel;   // the reservation deposit that posted it (ENC_HLIB.MOVIMIENTO)
 };
 
 // One analysis split of a counterpart line, its amounts on the sides the source holds them.

@@ -6,6 +6,7 @@
 #include "core/ui/wdialog.h"
 #include "core/winbridge/handles.h"
 #include "platform/xbase/dates.h"
+#include "platform/xbase/numbers.h"
 #include "platform/xbase/text.h"
 
 namespace masters {
@@ -34,6 +35,8 @@ bool run_edit_dialog(const std::string& cDialog, const EditDialogSteps& steps) {
 std::string item_text(HWND dialog, int id) { return xb::rtrim(wb::window_text(GetDlgItem(dialog, id))); }
 
 void set_item_text(HWND dialog, int id, const std::string& text) { SetDlgItemTextA(dialog, id, text.c_str()); }
+
+double item_number(HWND dialog, int id) { return xb::val(xb::strtran(item_text(dialog, id), ",", "")).number_or(0); }
 
 bool item_checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 

@@ -24,6 +24,8 @@ bool run_edit_dialog(const std::string& cDialog, const EditDialogSteps& steps);
 // The text of control `id`, trailing blanks cut; and its text set.
 std::string item_text(HWND dialog, int id);
 void set_item_text(HWND dialog, int id, const std::string& text);
+// The number typed in control `id`, thousands separators ignored ("1,234.50" is 1234.5).
+double item_number(HWND dialog, int id);
 bool item_checked(HWND dialog, int id);
 // A date range's fields from the first of this month to today.
 void show_month_to_date(HWND dialog, int start_id, int end_id);

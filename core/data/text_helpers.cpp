@@ -24,6 +24,10 @@ bool valid_identity(std::string_view number, int min_length) {
                      [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
 }
 
+std::string first_line(std::string_view memo) {
+  return std::string(memo.substr(0, memo.find_first_of("\r\n")));
+}
+
 }  // namespace data
 
 std::string FILLTO(std::string_view text, int n) { return xb::padr(xb::alltrim(text), n); }

@@ -20,6 +20,9 @@ std::string account_text(std::string_view account, std::string_view picture, cha
 // letters A-Z and digits (compared upper case).
 bool valid_identity(std::string_view number, int min_length);
 
+// The first line of a memo: the text up to its first carriage return or line feed.
+std::string first_line(std::string_view memo);
+
 }  // namespace data
 
 // The trimmed text padded with blanks or cut to n characters.

@@ -1,0 +1,88 @@
+#pragma once
+// "Depósito de Reservación" (DEP_HOT): the reservation deposit window. The concept chosen in its
+// combo or by its code sets the currency, the rates and the default lines; a room line chosen in
+// the reservation picker (its answer, message 1054 with the row in xRecNo) fills the guest, the
+// stay and the split; OK saves through DepositPosting and prints the receipt of a concept that
+// asks for one after the save was committed. The window stays open for the next deposit and keeps
+// the rates used per currency.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/deposits/deposit_posting.h"
+#include "app/deposits/deposit_receipt.h"
+#include "app/masters/edit_dialog.h"
+#include "core/ui/button_binding.h"
+#include "core/ui/wdiag.h"
+
+namespace deposits {
+
+inline constexpr char kDepositDialog[] = "DEP_HOT";
+// The room-line pickers' answer: wParam 1 chosen (the row in xRecNo), 0 closed without one.
+inline constexpr UINT kMsgRoomLineChosen = 1054;
+inline constexpr char kNoCredit[] = "No tiene Crédito...";
+
+class DEP_HOT : public ui::WDIAG, public IMP_DEP {
+ public:
+  enum Control : int {
+    kConcept = 501, kDate = 502, kNumber = 503, kName = 504, kAmount = 505, kReservationRate = 507,
+    kArrival = 508, kDeparture = 509, kComment = 510, kAccountingRate = 511, kSurname = 512,
+    kCurrency = 513, kReservation = 514, kAgency = 515, kClient = 516, kReservationTotal = 517,
+    kConceptCombo = 601, kCurrencyCombo = 602, kCashierCombo = 603,
+    kLines = 201, kSplit = 202, kRemoveReservation = 203, kPicker = 204
+  };
+
+  // `ini_file`: the workstation's settings with the station rights (KORVANEL.INI).
+  DEP_HOT(HWND owner, std::string company, int xTipo = 0, std::string ini_file = "KORVANEL.INI");
+
+  // OK: the deposit saved; its number, or nothing after the message that stopped it.
+  std::optional<std::string> PROCESAR();
+  // The concept of the combo (or of the code typed) taken: currency, rates and lines.
+  void concept_chosen();
+  // The room line in xRecNo taken as the picker's choice.
+  void room_line_chosen();
+  // 203: the split rows of the reservation in 514 removed and the reservation's fields emptied.
+  void remove_reservation();
+  // The deposit as the window shows it.
+  DepositDocument document();
+  const std::vector<SplitRow>& split() const { return split_; }
+  std::vector<DepositLine>& lines() { return lines_; }
+  DepositPosting& posting() { return *posting_; }
+
+  std::string NEGOCIO;
+  int xTipo = 0;
+  std::uint32_t xRecNo = 0;
+
+ protected:
+  void ABRIRBASES() override;
+  void BindControls() override;
+  void CONFIGBROW() override;
+  std::optional<LRESULT> HandleMessage(UINT msg, WPARAM w, LPARAM l) override;
+  // OK saves and keeps the window open for the next deposit.
+  int OK(int = 0) override;
+
+ private:
+  HWND item(int id) const { return GetDlgItem(hwnd, id); }
+  void set(int id, const std::string& text) { masters::set_item_text(hwnd, id, text); }
+  void enable(int id, bool on) { EnableWindow(item(id), on ? TRUE : FALSE); }
+  void show_rates();
+  void amount_left();
+  std::string company_key() const;
+
+  HWND owner_;
+  std::string ini_file_;
+  std::unique_ptr<DepositPosting> posting_;
+  std::vector<masters::ComboEntry> concepts_, currencies_, cashiers_;
+  std::vector<DepositLine> lines_;
+  std::vector<SplitRow> split_;
+  std::optional<ui::WPushButton> remove_;
+};
+
+// Opens the deposit window of the company over `owner`; null when it did not open.
+DEP_HOT* open_DEP_HOT(HWND owner, const std::string& company, int xTipo = 0,
+                      const std::string& ini_file = "KORVANEL.INI");
+
+}  // namespace deposits
