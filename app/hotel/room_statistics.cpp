@@ -1,0 +1,407 @@
+#include "app/hotel/room_statistics.h"
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <tuple>
+
+#include "core/data/fields.h"
+#include "core/data/key_prefix.h"
+#include "core/data/locks.h"
+#include "platform/xbase/dates.h"
+#include "platform/xbase/text.h"
+
+namespace {
+
+const std::string kClassTotal(4, ' ');  // the room type of a class-total row
+
+std::string company_key(const std::string& company) { return xb::padr(company, 15); }
+std::string code4(const std::string& code) { return xb::padr(code, 4); }
+xb::Date next_day(xb::Date d, int n = 1) { return xb::Date(d.day + n); }
+
+// A table's order and record, put back when the scope ends (the end of the file included).
+class KeepPlace {
+ public:
+  explicit KeepPlace(const TableRef& t)
+      : table_(t ? &t->table() : nullptr),
+        order_(table_ ? table_->order_number() : 0),
+        recno_(table_ ? table_->recno() : 0),
+        eof_(table_ ? table_->eof() : true) {}
+  ~KeepPlace() {
+    if (!table_) return;
+    table_->set_order(order_);
+    if (eof_) {
+      table_->go_bottom();
+      if (!table_->eof()) table_->skip(1);
+    } else {
+      table_->go_to(recno_);
+    }
+  }
+  KeepPlace(const KeepPlace&) = delete;
+  KeepPlace& operator=(const KeepPlace&) = delete;
+
+ private:
+  dbf::Table* table_;
+  int order_;
+  std::uint32_t recno_;
+  bool eof_;
+};
+
+void add_to(dbf::Table& t, std::string_view field, double n) {
+  t.put(field, xb::Value(data::field_number(t, field) + n));
+}
+
+double percent_of(double part, double total) {
+  if (total == 0) return 0;
+  return std::round(part * 100.0 / total * 100.0) / 100.0;
+}
+
+// The derived figures of the current row, which the caller has locked.
+void complement_locked(dbf::Table& t) {
+  const double total = data::field_number(t, "TOTAL");
+  const double reserved = data::field_number(t, "RESERVADO");
+  const double arrivals = data::field_number(t, "LLEGAN");
+  const double departures = data::field_number(t, "SALEN");
+  const double blocked = data::field_number(t, "BLOQUEADO");
+  const double allot_free = data::field_number(t, "ALLOT_LIB");
+  const double cutoff_free = data::field_number(t, "CUTOFF_LIB");
+  const double house1 = reserved;
+  t.put("HOUSE1", xb::Value(house1));
+  t.put("HOUSE0", xb::Value(house1 - arrivals + departures));
+  const double free_rooms = total - house1;
+  const double available = total - house1 - blocked;
+  t.put("P_OCUP", xb::Value(percent_of(house1, total)));
+  t.put("P_OCUP_A", xb::Value(percent_of(house1 + allot_free, total)));
+  t.put("P_OCUP_AC", xb::Value(percent_of(house1 + cutoff_free, total)));
+  t.put("P_LIBRE", xb::Value(percent_of(free_rooms, total)));
+  t.put("P_LIBRE_A", xb::Value(percent_of(free_rooms - allot_free, total)));
+  t.put("P_LIBRE_AC", xb::Value(percent_of(free_rooms - cutoff_free, total)));
+  t.put("P_DISP", xb::Value(percent_of(available, total)));
+  t.put("P_DISP_A", xb::Value(percent_of(available - allot_free, total)));
+  t.put("P_DISP_AC", xb::Value(percent_of(available - cutoff_free, total)));
+  t.put("DISPON", xb::Value(available));
+  t.put("DISPON_A", xb::Value(available - allot_free));
+  t.put("DISPON_AC", xb::Value(available - cutoff_free));
+  t.put("LIBRE", xb::Value(total - reserved));
+}
+
+// What one reservation item brings to one day of one class and type.
+struct DayEntry {
+  int arrivals = 0, departures = 0, reserved = 0, free_rooms = 0;
+  int children = 0, adults = 0, free_guests = 0;
+};
+using DayKey = std::tuple<std::int32_t, std::string, std::string>;  // day, class, type
+using DayEntries = std::map<DayKey, DayEntry>;
+
+struct ReservationContext {
+  std::string company;  // padded
+  xb::Date current_day;
+  int class_source = 0;  // F_HOTEL3.TIPO_STAT
+};
+
+ReservationContext settings_of(const std::string& company, const TableRef& settings, const TableRef& settings3) {
+  ReservationContext c;
+  c.company = company_key(company);
+  if (settings) {
+    dbf::Table& s = settings->table();
+    if (s.seek(xb::Value(c.company)) && !s.get("CIERRE_DIA").is_nil()) c.current_day = s.get("CIERRE_DIA").date_or({});
+  }
+  if (settings3) {
+    dbf::Table& s3 = settings3->table();
+    if (s3.seek(xb::Value(c.company))) c.class_source = int(data::field_number(s3, "TIPO_STAT"));
+  }
+  return c;
+}
+
+// The entries of the item the items table stands on (nothing above ESTADO 2 or without its
+// room line).
+void collect_item(const ReservationContext& c, const std::string& reservation_key, const TableRef& headers,
+                  const TableRef& items, const TableRef& room_lines, const TableRef& rate_racks,
+                  const TableRef& room_types, DayEntries& entries) {
+  dbf::Table& item = items->table();
+  if (data::field_number(item, "ESTADO") > 2) return;
+  dbf::Table& lines = room_lines->table();
+  if (!lines.seek(xb::Value(reservation_key + code4(data::field_text(item, "COD_HAB"))))) return;
+  const std::string type = code4(data::field_text(lines, "TIPO_ROM"));
+  std::string room_class;
+  if (c.class_source == 0) {
+    dbf::Table& racks = rate_racks->table();
+    if (racks.seek(xb::Value(c.company + code4(data::field_text(headers->table(), "COD_RACK")))))
+      room_class = data::field_text(racks, "CLASE");
+  } else {
+    dbf::Table& types = room_types->table();
+    if (types.seek(xb::Value(c.company + type))) room_class = data::field_text(types, "CLASE");
+  }
+  room_class = code4(room_class);
+  const xb::Date first = item.get("F_INICIO").date_or({});
+  const xb::Date last = item.get("F_FINAL").date_or({});
+  if (first.empty() || last.empty() || last < first) return;
+  if (first == last) {
+    DayEntry& e = entries[{first.day, room_class, type}];
+    e.arrivals += 1;
+    e.departures += 1;
+    return;
+  }
+  const int children = int(data::field_number(item, "N_NINHO"));
+  const int adults = int(data::field_number(item, "N_ADULT"));
+  const int free_guests = int(data::field_number(item, "N_GRATIS"));
+  for (xb::Date d = first; d <= last; d = next_day(d)) {
+    DayEntry& e = entries[{d.day, room_class, type}];
+    if (d == last) {
+      e.departures += 1;
+      continue;
+    }
+    if (d == first) e.arrivals += 1;
+    e.reserved += 1;
+    e.free_rooms -= 1;
+    e.children += children;
+    e.adults += adults;
+    e.free_guests += free_guests;
+  }
+}
+
+void apply_entry(const xb::ObjectRef& owner, const ReservationContext& c, const TableRef& statistics,
+                 const DayKey& key, const DayEntry& e, int sign) {
+  const auto& [day, room_class, type] = key;
+  const xb::Date date(day);
+  dbf::Table& t = statistics->table();
+  const struct {
+    const char* order;
+    std::string type;
+  } rows[] = {{"STAT_TIP4", type}, {"STAT_TIP9", kClassTotal}};
+  for (const auto& row : rows) {
+    const data::KeepOrder order(t, row.order);
+    if (!t.seek(xb::Value(c.company + room_class + row.type + xb::dtos(date)))) continue;
+    {
+      const data::RecordLock lock(statistics);
+      add_to(t, "LLEGAN", e.arrivals * sign);
+      add_to(t, "SALEN", e.departures * sign);
+      add_to(t, "LIBRE", e.free_rooms * sign);
+      add_to(t, "RESERVADO", e.reserved * sign);
+      if (date >= c.current_day) {
+        add_to(t, "N_NINHO", e.children * sign);
+        add_to(t, "N_ADULT", e.adults * sign);
+        add_to(t, "N_GRATIS", e.free_guests * sign);
+      }
+      t.put("ALTERA_1", xb::Value(1));
+    }
+    COMPLEMENTA(owner, statistics);
+  }
+}
+
+void apply_entries(const xb::ObjectRef& owner, const ReservationContext& c, const TableRef& statistics,
+                   const DayEntries& entries, int sign) {
+  const KeepPlace place(statistics);
+  for (const auto& [key, e] : entries) apply_entry(owner, c, statistics, key, e, sign);
+}
+
+// The row the table stands on, locked for the writes of a scope; none at the end of the file.
+bool at_row(const TableRef& row) { return row && !row->table().eof(); }
+
+}  // namespace
+
+void STAT_RESERVA(const xb::ObjectRef& owner, const TableRef& headers, const TableRef& items,
+                  const TableRef& statistics, const TableRef& room_lines, const TableRef& settings3,
+                  const TableRef& rate_racks, const TableRef& room_types, int sign,
+                  const std::string& reservation, const std::string& company, const TableRef& settings) {
+  const ReservationContext c = settings_of(company, settings, settings3);
+  const KeepPlace header_place(headers), item_place(items), line_place(room_lines);
+  headers->table().set_order("ENC_RES");
+  const std::string reservation_key = c.company + xb::padr(reservation, 15);
+  if (!headers->table().seek(xb::Value(reservation_key))) return;
+  items->table().set_order("DET_RES2");
+  room_lines->table().set_order("DET_RES1");
+  DayEntries entries;
+  for (const std::uint32_t recno : data::records_under(items->table(), reservation_key)) {
+    items->table().go_to(recno);
+    collect_item(c, reservation_key, headers, items, room_lines, rate_racks, room_types, entries);
+  }
+  apply_entries(owner, c, statistics, entries, sign);
+}
+
+void STAT_RES2(const xb::ObjectRef& owner, const TableRef& headers, const TableRef& items,
+               const TableRef& statistics, const TableRef& room_lines, const TableRef& settings3,
+               const TableRef& rate_racks, const TableRef& room_types, int sign,
+               const std::string& reservation, const std::string& company, const TableRef& settings) {
+  if (!at_row(items)) return;
+  const ReservationContext c = settings_of(company, settings, settings3);
+  const KeepPlace line_place(room_lines);
+  room_lines->table().set_order("DET_RES1");
+  DayEntries entries;
+  collect_item(c, c.company + xb::padr(reservation, 15), headers, items, room_lines, rate_racks, room_types,
+               entries);
+  apply_entries(owner, c, statistics, entries, sign);
+}
+
+void CAMBIAR_STAT(const xb::ObjectRef& owner, const hotel::RoomSpan& span, const TableRef& statistics,
+                  const TableRef& reservation_types) {
+  dbf::Table& types = reservation_types->table();
+  if (!types.seek(xb::Value(company_key(span.company) + code4(span.reservation_type)))) return;
+  const int counter = int(data::field_number(types, "C_STAT_TIP"));
+  hotel::SpanDay day;
+  day.rooms = span.sign == 1 ? 1 : -1;
+  day.free_rooms = -day.rooms;
+  day.persons_sign = span.sign;
+  day.class_counter = counter >= 0 && counter <= 4 ? counter : -1;
+  const KeepPlace place(statistics);
+  for (xb::Date d = span.from; d <= span.to; d = next_day(d)) {
+    day.date = d;
+    for (const int kind : {0, 1}) {
+      day.kind = kind;
+      PROC_DETALLE(owner, span, statistics, day);
+    }
+  }
+}
+
+void PROC_DETALLE(const xb::ObjectRef& owner, const hotel::RoomSpan& span, const TableRef& statistics,
+                  const hotel::SpanDay& day) {
+  dbf::Table& t = statistics->table();
+  const data::KeepOrder order(t, day.kind == 0 ? "STAT_TIP4" : "STAT_TIP9");
+  const std::string prefix = company_key(span.company) +
+                             code4(span.use_other_class ? span.other_class : span.room_class) +
+                             (day.kind == 0 ? code4(span.room_type) : kClassTotal);
+  const xb::Date arrival = span.arrival.empty() ? span.from : span.arrival;
+  const xb::Date departure = span.departure.empty() ? next_day(span.to) : span.departure;
+  if (t.seek(xb::Value(prefix + xb::dtos(day.date)))) {
+    {
+      const data::RecordLock lock(statistics);
+      add_to(t, "LIBRE", day.free_rooms);
+      add_to(t, "RESERVADO", day.rooms);
+      add_to(t, "N_NINHO", span.children * day.persons_sign);
+      add_to(t, "N_ADULT", span.adults * day.persons_sign);
+      add_to(t, "N_GRATIS", span.free_guests * day.persons_sign);
+      if (day.class_counter >= 0) add_to(t, "CLAS_" + std::to_string(day.class_counter), day.rooms);
+      t.put("ALTERA_1", xb::Value(1));
+      if (day.date == arrival) add_to(t, "LLEGAN", day.rooms);
+    }
+    COMPLEMENTA(owner, statistics);
+  }
+  if (next_day(day.date) == departure && t.seek(xb::Value(prefix + xb::dtos(departure))))
+    CAM_SALE(statistics, day.rooms);
+}
+
+namespace {
+
+// A counter change under the row's own lock, then the derived figures.
+template <class Change>
+void change_locked(const TableRef& row, Change change) {
+  if (!at_row(row)) return;
+  const data::RecordLock lock(row);
+  change(row->table());
+  row->table().put("ALTERA_1", xb::Value(1));
+  complement_locked(row->table());
+}
+
+// The same on a row the caller has locked.
+template <class Change>
+void change_held(const TableRef& row, Change change) {
+  if (!at_row(row)) return;
+  change(row->table());
+  row->table().put("ALTERA_1", xb::Value(1));
+  complement_locked(row->table());
+}
+
+void block(dbf::Table& t, int n, bool out_of_order) {
+  add_to(t, "BLOQUEADO", n);
+  if (!out_of_order) return;
+  add_to(t, "TOTAL", -n);
+  add_to(t, "OUTORDER", n);
+}
+
+}  // namespace
+
+void CAM_LLEGA(const TableRef& row, int n) {
+  change_locked(row, [n](dbf::Table& t) { add_to(t, "LLEGAN", n); });
+}
+
+void CAM_SALE(const TableRef& row, int n) {
+  change_locked(row, [n](dbf::Table& t) { add_to(t, "SALEN", n); });
+}
+
+void CAM_TOTAL_Y_LIBRE(const TableRef& row, int n) {
+  change_locked(row, [n](dbf::Table& t) {
+    add_to(t, "TOTAL", n);
+    add_to(t, "LIBRE", n);
+  });
+}
+
+void CAM_ALTERA(const TableRef& row) {
+  if (!at_row(row)) return;
+  const data::RecordLock lock(row);
+  row->table().put("ALTERA_1", xb::Value(1));
+}
+
+void CAM_ESTADO(const xb::ObjectRef&, const TableRef& row, const TableRef& statuses, const std::string& company,
+                const std::string& status, int n) {
+  if (!at_row(row)) return;
+  dbf::Table& s = statuses->table();
+  if (!s.seek(xb::Value(company_key(company) + code4(status)))) return;
+  change_locked(row, [&](dbf::Table& t) {
+    if (data::field_number(s, "DISPONIBLE") == 1)
+      add_to(t, "LIBRE", n);
+    else if (data::field_number(s, "OCUPADA") == 1)
+      add_to(t, "RESERVADO", n);
+    else if (data::field_number(s, "BLOQUEADO") == 1)
+      block(t, n, data::field_number(s, "OUTORDER") == 1);
+  });
+}
+
+void CAM_BLOQUEADO(const xb::ObjectRef&, const TableRef& row, int n, int out_of_order) {
+  change_held(row, [&](dbf::Table& t) { block(t, n, out_of_order == 1); });
+}
+
+void CAM_LIBRE(const xb::ObjectRef&, const TableRef& row, int n) {
+  change_held(row, [n](dbf::Table& t) { add_to(t, "LIBRE", n); });
+}
+
+void CAM_DISPO_DISPO2(const xb::ObjectRef&, const TableRef& row, double a, double b) {
+  change_held(row, [&](dbf::Table& t) {
+    t.put("DISPO_P", xb::Value(a));
+    t.put("DISPO_P2", xb::Value(b));
+  });
+}
+
+void COMPLEMENTA(const xb::ObjectRef&, const TableRef& row, bool lock) {
+  if (!at_row(row)) return;
+  std::optional<data::RecordLock> held;
+  if (lock) held.emplace(row);
+  complement_locked(row->table());
+}
+
+namespace {
+
+std::string slot_field(std::string_view group, int slot) { return std::string(group) + std::to_string(slot); }
+
+xb::Date cutoff_date(const dbf::Table& allotment) {
+  const xb::Date date = allotment.get("FECHA").date_or({});
+  return xb::Date(date.day - int(data::field_number(allotment, "CUT_OFF")));
+}
+
+}  // namespace
+
+xb::Value GET_AXAXT(xb::Date reference, const TableRef& allotments, const std::string& company, xb::Date date,
+                    const std::string& agency, const xb::Value&, int slot, const std::string& room_class) {
+  dbf::Table& t = allotments->table();
+  const data::KeepOrder order(t, "T_ALLOT2");
+  if (slot == 0 ||
+      !t.seek(xb::Value(company_key(company) + code4(room_class) + xb::padr(agency, 15) + xb::dtos(date))))
+    return xb::Value::new_array({0, 0});
+  const double rooms = data::optional_field_number(t, slot_field("TIPO_ROM", slot));
+  const bool before_cutoff = !reference.empty() && reference < cutoff_date(t);
+  return xb::Value::new_array({rooms, before_cutoff ? rooms : 0.0});
+}
+
+double GET_A_TXT(const xb::Value&, const TableRef& allotments, const std::string& company, xb::Date date,
+                 const xb::Value&, int slot) {
+  if (slot == 0) return 0;
+  dbf::Table& t = allotments->table();
+  const data::KeepOrder order(t, "T_ALLOT3");
+  double rooms = 0;
+  data::walk_key_prefix(t, company_key(company) + xb::dtos(date), [&] {
+    rooms += data::optional_field_number(t, slot_field("TIPO_ROM", slot));
+    return true;
+  });
+  return rooms;
+}
