@@ -1,5 +1,6 @@
 #include "app/hotel/room_statistics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -53,9 +54,15 @@ void add_to(dbf::Table& t, std::string_view field, double n) {
   t.put(field, xb::Value(data::field_number(t, field) + n));
 }
 
+// The percentage fields are N(7,2): an overbooked or emptied class can go past what they hold,
+// and a write past it would fail the whole change, so the figure stops at their bounds.
+constexpr double kPercentMax = 9999.99;
+constexpr double kPercentMin = -999.99;
+
 double percent_of(double part, double total) {
   if (total == 0) return 0;
-  return std::round(part * 100.0 / total * 100.0) / 100.0;
+  const double percent = std::round(part * 100.0 / total * 100.0) / 100.0;
+  return std::clamp(percent, kPercentMin, kPercentMax);
 }
 
 // The derived figures of the current row, which the caller has locked.

@@ -20,6 +20,7 @@
 #include "platform/xbase/dates.h"
 #include "tests/support/child_process.h"
 #include "tests/support/demo_company.h"
+#include "tests/support/file_signal.h"
 #include "tests/support/table_rows.h"
 
 namespace {
@@ -258,6 +259,10 @@ TEST_F(RoomStatisticsTest, DerivedFiguresOfARow) {
       {"no rooms counted",
        {{"TOTAL", 0}, {"RESERVADO", 2}, {"ALLOT_LIB", 1}},
        {"2", "2", "0", "0", "0", "0", "0", "0", "0", "0", "0", "-2", "-3", "-2", "-2"}},
+      {"overbooked past what the percentages hold",
+       {{"TOTAL", 2}, {"RESERVADO", 250}},
+       {"250", "250", "9999.99", "9999.99", "9999.99", "-999.99", "-999.99", "-999.99", "-999.99", "-999.99",
+        "-999.99", "-248", "-248", "-248", "-248"}},
   };
   open_tables();
   for (const auto& c : cases) {
@@ -362,12 +367,13 @@ TEST_F(RoomStatisticsTest, AllotmentRoomsOfASlot) {
 }
 
 TEST_F(RoomStatisticsTest, TwoWorkstationsChangingOneClassAtOnceLoseNoRoom) {
-  constexpr int kTimes = 15;
+  constexpr int kTimes = 150;
   open_tables();
   const std::string go = (folder_->path() / "go").string();
   testsupport::ChildProcess other(testsupport::program_beside("statistics_helper"),
                                   {PATH.substr(0, PATH.size() - 1), go, std::to_string(kTimes)});
   ASSERT_TRUE(other.started());
+  ASSERT_TRUE(testsupport::wait_for_file(go + ".ready")) << other.output();
   std::ofstream(go) << "go";
   hotel::RoomSpan span = span_of(1);
   span.children = 0;

@@ -1,9 +1,10 @@
 // statistics_helper <program folder> <go file> <times>
-//   another workstation booking rooms: it opens the statistics of company DEMO, waits (at most a
-//   minute) for the go file, then adds <times> times one room of class STD, type DBL, from
+//   another workstation booking rooms: it opens the statistics of company DEMO, creates <go
+//   file>.ready, waits (at most a minute) for the go file, then adds <times> times one room of class STD, type DBL, from
 //   01/01/2027 to 03/01/2027 (reservation type NOR); 0 when it is done.
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "app/hotel/room_statistics.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   span.from = xb::make_date(2027, 1, 1);
   span.to = xb::make_date(2027, 1, 3);
   span.adults = 1;
+  std::ofstream(std::string(argv[2]) + ".ready") << "ready";
   if (!testsupport::wait_for_file(argv[2])) return 101;
   for (int i = std::stoi(argv[3]); i > 0; --i) CAMBIAR_STAT(nullptr, span, statistics, types);
   return 0;
