@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string_view>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "core/data/fields.h"
 #include "core/data/key_prefix.h"
@@ -411,4 +414,220 @@ double GET_A_TXT(const xb::Value&, const TableRef& allotments, const std::string
     return true;
   });
   return rooms;
+}
+
+namespace {
+
+constexpr int kSlots = 20;
+
+// The allotment slot of a room type (TIPO_ROM.ALLOTMENT), 0 when it has none.
+int slot_of(const TableRef& room_types, const std::string& company_padded, const std::string& type) {
+  dbf::Table& t = room_types->table();
+  if (!t.seek(xb::Value(company_padded + code4(type)))) return 0;
+  const int slot = int(data::field_number(t, "ALLOTMENT"));
+  return slot >= 1 && slot <= kSlots ? slot : 0;
+}
+
+void add_slot(dbf::Table& t, std::string_view group, int slot, double n) {
+  if (slot == 0) return;
+  const std::string field = slot_field(group, slot);
+  if (t.field_pos(field) > 0) add_to(t, field, n);
+}
+
+void put_slot(dbf::Table& t, std::string_view group, int slot, const xb::Value& v) {
+  const std::string field = slot_field(group, slot);
+  if (t.field_pos(field) > 0) t.put(field, v);
+}
+
+// The open table or one opened for the call and closed with the scope.
+struct GivenOrOpened {
+  GivenOrOpened(const xb::ObjectRef& owner, TableRef given, const char* table, const char* order)
+      : opened(given ? data::ScopedTable() : data::ScopedTable(USE(owner, table, order))),
+        table(given ? std::move(given) : static_cast<const TableRef&>(opened)) {}
+  data::ScopedTable opened;
+  TableRef table;
+};
+
+}  // namespace
+
+void CHANGE_DR9(const TableRef& settings3, const TableRef& rate_racks, const TableRef& headers,
+                const TableRef& room_types, const TableRef& nights, const TableRef& room_lines,
+                const std::string& company, const std::string& reservation, const std::string& agency,
+                const xb::ObjectRef& owner, const TableRef& items, xb::Date from, xb::Date to,
+                const std::string& item, const std::string& room_line, TableRef statistics_given,
+                TableRef allotments_given, TableRef settings_given) {
+  const data::KeepArea area;
+  GivenOrOpened settings(owner, std::move(settings_given), "F_HOTEL", "F_HOTEL");
+  GivenOrOpened allotments(owner, std::move(allotments_given), "T_ALLOT", "T_ALLOT");
+  GivenOrOpened statistics(owner, std::move(statistics_given), "STAT_TIP", "STAT_TIP2");
+  const ReservationContext c = settings_of(company, settings.table, settings3);
+  const std::string reservation_key = c.company + xb::padr(reservation, 15);
+  const std::string agency_key = xb::padr(agency, 15);
+
+  dbf::Table& header = headers->table();
+  const data::KeepOrder header_order(header, "ENC_RES");
+  if (!header.seek(xb::Value(reservation_key))) return;
+  std::string rack_class;
+  int rack_source = 0;
+  {
+    dbf::Table& racks = rate_racks->table();
+    if (racks.seek(xb::Value(c.company + code4(data::field_text(header, "COD_RACK"))))) {
+      rack_class = data::field_text(racks, "CLASE");
+      rack_source = int(data::field_number(racks, "TIP_SOURCE"));
+    }
+  }
+  const auto class_of_type = [&](const std::string& type) {
+    dbf::Table& types = room_types->table();
+    return code4(types.seek(xb::Value(c.company + code4(type))) ? data::field_text(types, "CLASE") : "");
+  };
+  const std::string reservation_class = code4(
+      c.class_source == 0 || room_lines->table().eof() ? rack_class
+                                                        : class_of_type(data::field_text(room_lines->table(), "TIPO_ROM")));
+  const xb::Date typed = header.get("F_DIGITA").date_or({});
+  if (from.empty()) from = header.get("F_INICIO").date_or({});
+  if (to.empty()) to = header.get("F_FINAL").date_or({});
+
+  std::vector<std::pair<std::int32_t, std::string>> days;  // {date, class}
+  const auto remember = [&](xb::Date d, const std::string& room_class) {
+    const std::pair<std::int32_t, std::string> day{d.day, room_class};
+    if (std::find(days.begin(), days.end(), day) == days.end()) days.push_back(day);
+  };
+  if (!from.empty()) {
+    for (xb::Date d = from; d <= to; d = next_day(d)) remember(d, reservation_class);
+  }
+
+  // The nights, rewritten where they differ from the reservation.
+  dbf::Table& night = nights->table();
+  const KeepPlace night_place(nights);
+  const KeepPlace line_place(room_lines);
+  night.set_order("DET_RS93");
+  room_lines->table().set_order("DET_RES1");
+  for (const std::uint32_t recno : data::records_under(night, reservation_key)) {
+    night.go_to(recno);
+    const std::string night_item = data::field_text(night, "CODIGO");
+    const std::string night_line = data::field_text(night, "COD_HAB");
+    if (!item.empty() && night_item != code4(item) && night_line != code4(room_line)) continue;
+    // Each night takes the type of its own room line, so that a reservation of several lines
+    // keeps the type of each.
+    dbf::Table& lines = room_lines->table();
+    const std::string type = code4(lines.seek(xb::Value(reservation_key + night_line))
+                                       ? data::field_text(lines, "TIPO_ROM")
+                                       : data::field_text(night, "TIPO_ROM"));
+    const std::string night_class =
+        c.class_source == 1 ? class_of_type(data::field_text(night, "TIPO_ROM")) : reservation_class;
+    if (data::field_text(night, "AGENCIA") != agency_key || data::field_text(night, "CLASE") != night_class ||
+        int(data::field_number(night, "TIP_SOURCE")) != rack_source || night.get("F_DIGITA").date_or({}) != typed ||
+        data::field_text(night, "TIPO_ROM") != type) {
+      const data::RecordLock lock(nights);
+      night.put("AGENCIA", xb::Value(agency_key));
+      night.put("CLASE", xb::Value(night_class));
+      night.put("TIP_SOURCE", xb::Value(rack_source));
+      night.put("F_DIGITA", xb::Value(typed));
+      night.put("TIPO_ROM", xb::Value(type));
+    }
+    remember(night.get("FECHA").date_or({}), night_class);
+  }
+
+  dbf::Table& allot = allotments.table->table();
+  const KeepPlace allot_place(allotments.table);
+  allot.set_order("T_ALLOT");
+  if (!allot.seek(xb::Value(c.company + agency_key))) return;
+
+  dbf::Table& item_rows = items->table();
+  const KeepPlace item_place(items);
+  item_rows.set_order("DET_RES2");
+  const KeepPlace statistics_place(statistics.table);
+  dbf::Table& stat = statistics.table->table();
+  for (const auto& [day, room_class] : days) {
+    const xb::Date date(day);
+    allot.set_order("T_ALLOT2");
+    if (!allot.seek(xb::Value(c.company + room_class + agency_key + xb::dtos(date)))) continue;
+    const std::uint32_t allot_recno = allot.recno();
+    const xb::Date cutoff = cutoff_date(allot);
+    {
+      const data::RecordLock lock(allotments.table);
+      allot.put("USADO", xb::Value(0));
+      allot.put("CUTOFF_USO", xb::Value(0));
+      allot.put("CUTOFF_LIB", allot.get("NOCHES"));
+      for (int n = 1; n <= kSlots; ++n) {
+        put_slot(allot, "USO_ROM", n, xb::Value(0));
+        put_slot(allot, "C_USO_RO", n, xb::Value(0));
+        const std::string rooms = slot_field("TIPO_ROM", n);
+        if (allot.field_pos(rooms) > 0) put_slot(allot, "C_LIB_RO", n, allot.get(rooms));
+      }
+    }
+    // The agency's allotment nights of the date and class whose room is still counted.
+    night.set_order("DET_RS92");
+    for (const std::uint32_t recno : data::records_under(night, c.company + xb::dtos(date) + agency_key + room_class)) {
+      night.go_to(recno);
+      if (data::field_number(night, "ALLOTMENT") != 1) continue;
+      const std::string key = c.company + data::field_text(night, "COD_RES") + data::field_text(night, "COD_HAB");
+      item_rows.seek(xb::Value(key), true);  // the room line's first item
+      if (!data::key_starts_with(item_rows, key)) continue;
+      if (data::field_number(item_rows, "ESTADO") > 2 || item_rows.get("F_FINAL").date_or({}) == date) continue;
+      const int slot = slot_of(room_types, c.company, data::field_text(night, "TIPO_ROM"));
+      const bool before_cutoff = night.get("F_DIGITA").date_or({}) < cutoff;
+      allot.go_to(allot_recno);
+      const data::RecordLock lock(allotments.table);
+      add_to(allot, "USADO", 1);
+      add_slot(allot, "USO_ROM", slot, 1);
+      if (before_cutoff) {
+        add_to(allot, "CUTOFF_USO", 1);
+        add_to(allot, "CUTOFF_LIB", -1);
+        add_slot(allot, "C_USO_RO", slot, 1);
+        add_slot(allot, "C_LIB_RO", slot, -1);
+      }
+    }
+    allot.go_to(allot_recno);
+    if (cutoff < c.current_day) {
+      const data::RecordLock lock(allotments.table);
+      allot.put("CUTOFF_LIB", xb::Value(0));
+      for (int n = 1; n <= kSlots; ++n) put_slot(allot, "C_LIB_RO", n, xb::Value(0));
+    }
+
+    // The statistics of the date and class from every agency's rows.
+    const auto sum_rows = [&](const std::function<double(dbf::Table&)>& part) {
+      double total = 0;
+      allot.set_order("T_ALLOT3");
+      data::walk_key_prefix(allot, c.company + xb::dtos(date) + room_class, [&] {
+        total += part(allot);
+        return true;
+      });
+      return total;
+    };
+    stat.set_order("STAT_TIP2");
+    for (const std::uint32_t recno : data::records_under(stat, c.company + xb::dtos(date) + room_class)) {
+      stat.go_to(recno);
+      const std::string type = data::field_text(stat, "TIPO_ROM");
+      if (type == kClassTotal) continue;
+      {
+        dbf::Table& types = room_types->table();
+        if (!types.seek(xb::Value(c.company + type))) continue;
+      }
+      const int slot = slot_of(room_types, c.company, type);
+      const double allot_free = sum_rows([&](dbf::Table& a) {
+        return slot == 0 ? 0.0
+                         : data::optional_field_number(a, slot_field("TIPO_ROM", slot)) -
+                               data::optional_field_number(a, slot_field("USO_ROM", slot));
+      });
+      const double cutoff_free = sum_rows(
+          [&](dbf::Table& a) { return slot == 0 ? 0.0 : data::optional_field_number(a, slot_field("C_LIB_RO", slot)); });
+      stat.go_to(recno);
+      const data::RecordLock lock(statistics.table);
+      stat.put("ALLOT_LIB", xb::Value(allot_free));
+      stat.put("CUTOFF_LIB", xb::Value(cutoff_free));
+      complement_locked(stat);
+    }
+    const double allot_free =
+        sum_rows([](dbf::Table& a) { return data::field_number(a, "NOCHES") - data::field_number(a, "USADO"); });
+    const double cutoff_free = sum_rows([](dbf::Table& a) { return data::field_number(a, "CUTOFF_LIB"); });
+    stat.set_order("STAT_TIP9");
+    for (const std::uint32_t recno : data::records_under(stat, c.company + room_class + kClassTotal + xb::dtos(date))) {
+      stat.go_to(recno);
+      const data::RecordLock lock(statistics.table);
+      stat.put("ALLOT_LIB", xb::Value(allot_free));
+      stat.put("CUTOFF_LIB", xb::Value(cutoff_free));
+      complement_locked(stat);
+    }
+  }
 }

@@ -92,3 +92,16 @@ xb::Value GET_AXAXT(xb::Date reference, const TableRef& allotments, const std::s
 // The rooms of the slot in all allotment rows of the date.
 double GET_A_TXT(const xb::Value& ignored, const TableRef& allotments, const std::string& company,
                  xb::Date date, const xb::Value& ignored2, int slot);
+
+// Brings the reservation's nights (DET_RES9) to its agency, class, source, typing date and room
+// type, then rebuilds the allotment counters of the agency's rows on the dates concerned (from
+// `from` to `to`, the reservation's arrival and departure when empty, and every night's date)
+// and the allotment figures of the statistics rows of those dates. `item` and `room_line`, when
+// given, limit the nights rewritten to that item or room line. Statistics, allotments and the
+// settings are opened here when not given. Nothing when the agency has no allotment row.
+void CHANGE_DR9(const TableRef& settings3, const TableRef& rate_racks, const TableRef& headers,
+                const TableRef& room_types, const TableRef& nights, const TableRef& room_lines,
+                const std::string& company, const std::string& reservation, const std::string& agency,
+                const xb::ObjectRef& owner, const TableRef& items, xb::Date from = {}, xb::Date to = {},
+                const std::string& item = "", const std::string& room_line = "", TableRef statistics = nullptr,
+                TableRef allotments = nullptr, TableRef settings = nullptr);

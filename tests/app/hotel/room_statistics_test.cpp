@@ -47,7 +47,7 @@ class RoomStatisticsTest : public testing::Test {
   void SetUp() override {
     folder_ = std::make_unique<testsupport::DemoCompany>(
         std::vector<std::string>{"STAT_TIP", "T_ALLOT", "ENC_RES", "DET_RES1", "DET_RES2", "ENC_RACK",
-                                 "TIPO_ROM", "E_T_RES", "F_HOTEL", "F_HOTEL3", "T_EST_HA"});
+                                 "TIPO_ROM", "E_T_RES", "F_HOTEL", "F_HOTEL3", "T_EST_HA", "DET_RES9"});
     testsupport::use_demo_company(*folder_);
     XU_COMP = "DEMO";
     messages_ = std::make_unique<data::MessageRecorder>();
@@ -364,6 +364,65 @@ TEST_F(RoomStatisticsTest, AllotmentRoomsOfASlot) {
   EXPECT_EQ(GET_A_TXT({}, allotments, "DEMO", jan(10), {}, 0), 0);
   EXPECT_EQ(GET_A_TXT({}, allotments, "DEMO", jan(11), {}, 1), 0);
   EXPECT_EQ(allotments->table().order_name(), "T_ALLOT");
+}
+
+TEST_F(RoomStatisticsTest, RebuildOfTheAllotmentCounters) {
+  testsupport::add_row("F_HOTEL", {{"NEGOCIO", "DEMO"}, {"CIERRE_DIA", jan(2)}});
+  testsupport::add_row("ENC_RES", {{"NEGOCIO", "DEMO"}, {"CODIGO", "R3"}, {"COD_RACK", "RK1"}, {"F_INICIO", jan(10)},
+                                   {"F_FINAL", jan(12)}, {"F_DIGITA", jan(1)}});
+  testsupport::add_row("DET_RES1", {{"NEGOCIO", "DEMO"}, {"COD_RES", "R3"}, {"COD_HAB", "0001"}, {"TIPO_ROM", "DBL"}});
+  // R4 has already left: its allotment night no longer counts.
+  for (const auto& [reservation, state] : std::vector<std::pair<const char*, int>>{{"R3", 0}, {"R4", 3}}) {
+    testsupport::add_row("DET_RES2", {{"NEGOCIO", "DEMO"}, {"COD_RES", reservation}, {"COD_HAB", "0001"},
+                                      {"CODIGO", "0001"}, {"F_INICIO", jan(10)}, {"F_FINAL", jan(12)}, {"ESTADO", state}});
+  }
+  for (const auto& [reservation, day] : std::vector<std::pair<const char*, int>>{{"R3", 10}, {"R3", 11}, {"R4", 10}}) {
+    testsupport::add_row("DET_RES9", {{"NEGOCIO", "DEMO"}, {"FECHA", jan(day)}, {"COD_RES", reservation},
+                                      {"COD_HAB", "0001"}, {"CODIGO", "0001"}, {"AGENCIA", reservation == std::string("R3") ? "OLD" : "AG1"},
+                                      {"CLASE", "STD"}, {"TIPO_ROM", "DBL"}, {"F_DIGITA", jan(1)}, {"ALLOTMENT", 1}});
+  }
+  // AG1's rooms of 10/01 return to the hotel on 07/01; its counters hold stale figures.
+  testsupport::add_row("T_ALLOT", {{"NEGOCIO", "DEMO"}, {"CLASE", "STD"}, {"AGENCIA", "AG1"}, {"FECHA", jan(10)},
+                                   {"CUT_OFF", 3}, {"NOCHES", 5}, {"TIPO_ROM1", 5}, {"USADO", 9}, {"USO_ROM1", 9}});
+  testsupport::add_row("T_ALLOT", {{"NEGOCIO", "DEMO"}, {"CLASE", "STD"}, {"AGENCIA", "AG2"}, {"FECHA", jan(10)},
+                                   {"CUT_OFF", 0}, {"NOCHES", 2}, {"TIPO_ROM1", 2}, {"CUTOFF_LIB", 2}, {"C_LIB_RO1", 2}});
+  for (const char* type : {"DBL", "    "}) {
+    testsupport::add_row("STAT_TIP", {{"NEGOCIO", "DEMO"}, {"FECHA", jan(10)}, {"CLASE", "STD"},
+                                      {"XCLASE", std::string(type) == "DBL" ? "" : "STD"}, {"TIPO_ROM", type},
+                                      {"TOTAL", 10}, {"LIBRE", 10}});
+  }
+  const struct {
+    const char* name;
+    xb::Date current_day;
+    testsupport::Row allotment;  // USADO CUTOFF_USO CUTOFF_LIB USO_ROM1 C_USO_RO1 C_LIB_RO1
+    testsupport::Row statistics; // ALLOT_LIB CUTOFF_LIB DISPON_A (type row and class-total row)
+  } cases[] = {
+      {"before the cut-off", jan(2), {"1", "1", "4", "1", "1", "4"}, {"6", "6", "4"}},
+      {"cut-off lapsed", jan(8), {"1", "1", "0", "1", "1", "0"}, {"6", "2", "4"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      data::ScopedTable hotel_settings(USE(nullptr, "F_HOTEL", "F_HOTEL"));
+      const data::RecordLock lock(hotel_settings);
+      hotel_settings->table().put("CIERRE_DIA", xb::Value(c.current_day));
+    }
+    open_tables();
+    data::ScopedTable nights(USE(nullptr, "DET_RES9", "DET_RES9"));
+    CHANGE_DR9(settings3_, racks_, headers_, types_, nights, lines_, "DEMO", "R3", "AG1", nullptr, items_);
+    nights.close();
+    data::workspace().close_all();
+    for (const testsupport::Row& row : testsupport::table_rows(
+             "T_ALLOT", {"AGENCIA", "USADO", "CUTOFF_USO", "CUTOFF_LIB", "USO_ROM1", "C_USO_RO1", "C_LIB_RO1"})) {
+      if (row[0] == "AG1") EXPECT_EQ(testsupport::Row(row.begin() + 1, row.end()), c.allotment);
+    }
+    for (const char* type : {"DBL", ""}) {
+      SCOPED_TRACE(type);
+      EXPECT_EQ(row_of(type, 10, {"ALLOT_LIB", "CUTOFF_LIB", "DISPON_A"}), c.statistics);
+    }
+    EXPECT_EQ(testsupport::table_rows("DET_RES9", {"COD_RES", "FECHA", "AGENCIA"}),
+              (std::vector<testsupport::Row>{{"R3", "20270110", "AG1"}, {"R3", "20270111", "AG1"}, {"R4", "20270110", "AG1"}}));
+  }
 }
 
 TEST_F(RoomStatisticsTest, TwoWorkstationsChangingOneClassAtOnceLoseNoRoom) {
