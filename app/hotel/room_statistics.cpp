@@ -16,6 +16,7 @@
 #include "core/data/locks.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/text.h"
+#include "platform/xbase/transform.h"
 
 namespace {
 
@@ -630,4 +631,157 @@ void CHANGE_DR9(const TableRef& settings3, const TableRef& rate_racks, const Tab
       complement_locked(stat);
     }
   }
+}
+
+namespace {
+
+// The reservation's own allotment nights of the date, class and type, and of those the ones
+// typed before `cutoff` (an empty date: none).
+std::pair<int, int> own_allotment_nights(dbf::Table& night, const std::string& company_padded,
+                                         const std::string& reservation, xb::Date date,
+                                         const std::string& room_class, const std::string& room_type,
+                                         std::optional<xb::Date> cutoff) {
+  const data::KeepOrder order(night, "DET_RS93");
+  int own = 0, own_before = 0;
+  data::walk_key_prefix(night, company_padded + xb::padr(reservation, 15) + xb::dtos(date), [&] {
+    if (data::field_number(night, "ALLOTMENT") == 1 && data::field_text(night, "CLASE") == code4(room_class) &&
+        data::field_text(night, "TIPO_ROM") == code4(room_type)) {
+      ++own;
+      if (cutoff && night.get("F_DIGITA").date_or({}) < *cutoff) ++own_before;
+    }
+    return true;
+  });
+  return {own, own_before};
+}
+
+// The cut-off date of the allotment row company + class + agency + date, none without a row.
+std::optional<xb::Date> row_cutoff(dbf::Table& allot, const std::string& company_padded,
+                                   const std::string& room_class, const std::string& agency, xb::Date date) {
+  const data::KeepOrder order(allot, "T_ALLOT2");
+  if (!allot.seek(xb::Value(company_padded + code4(room_class) + xb::padr(agency, 15) + xb::dtos(date))))
+    return std::nullopt;
+  return cutoff_date(allot);
+}
+
+bool before(xb::Date reference, std::optional<xb::Date> cutoff) {
+  return cutoff && !reference.empty() && reference < *cutoff;
+}
+
+}  // namespace
+
+xb::Value GET_OXAXT(xb::Date reference, const TableRef& nights, const TableRef&, const xb::Value&,
+                    const TableRef& items, const std::string& company, xb::Date date, const std::string& agency,
+                    const std::string& room_type, const std::string& leave_out, int new_rooms, const xb::Value&,
+                    bool add_new, const TableRef& allotments, const std::string& room_class,
+                    const TableRef& room_types) {
+  const std::string company_padded = company_key(company);
+  dbf::Table& night = nights->table();
+  dbf::Table& item = items->table();
+  dbf::Table& allot = allotments->table();
+  const std::optional<xb::Date> cutoff = row_cutoff(allot, company_padded, room_class, agency, date);
+  const KeepPlace night_place(nights), item_place(items);
+  night.set_order("DET_RS92");
+  item.set_order("DET_RES2");
+  int reserved = 0, own = 0, own_before = 0;
+  data::walk_key_prefix(
+      night, company_padded + xb::dtos(date) + xb::padr(agency, 15) + code4(room_class) + code4(room_type), [&] {
+        const std::string reservation = data::field_text(night, "COD_RES");
+        if (!item.seek(xb::Value(company_padded + reservation + data::field_text(night, "COD_HAB") +
+                                 data::field_text(night, "CODIGO"))))
+          return true;
+        const double state = data::field_number(item, "ESTADO");
+        if (state < 0 || state > 2 || item.get("F_FINAL").date_or({}) == date) return true;
+        if (reservation != xb::padr(leave_out, 15)) {
+          ++reserved;
+        } else if (data::field_number(night, "ALLOTMENT") == 1) {
+          ++own;
+          if (cutoff && night.get("F_DIGITA").date_or({}) < *cutoff) ++own_before;
+        }
+        return true;
+      });
+  reserved += new_rooms;
+  const int slot = slot_of(room_types, company_padded, room_type);
+  double used = -own, used_before = -own_before;
+  if (cutoff && slot != 0) {
+    row_cutoff(allot, company_padded, room_class, agency, date);  // stands on the row again
+    used += data::optional_field_number(allot, slot_field("USO_ROM", slot));
+    used_before += data::optional_field_number(allot, slot_field("C_USO_RO", slot));
+  }
+  if (add_new) {
+    used += new_rooms;
+    if (before(reference, cutoff)) used_before += new_rooms;
+  }
+  return xb::Value::new_array({double(reserved), used, used_before, reserved - used});
+}
+
+xb::Value GET_AXT(xb::Date reference, const TableRef& allotments, const TableRef& nights, const xb::Value&,
+                  const xb::Value&, const xb::Value&, const std::string& company, xb::Date date,
+                  const std::string& agency, const std::string& room_type, const std::string& reservation,
+                  int new_rooms, const xb::Value&, bool add_new, const xb::Value&, const std::string& room_class,
+                  const TableRef& room_types) {
+  const std::string company_padded = company_key(company);
+  const int slot = slot_of(room_types, company_padded, room_type);
+  dbf::Table& allot = allotments->table();
+  const KeepPlace allot_place(allotments);
+  double allotment = 0, used = 0, used_before = 0, allotment_before = 0;
+  allot.set_order("T_ALLOT3");
+  data::walk_key_prefix(allot, company_padded + xb::dtos(date) + code4(room_class), [&] {
+    if (slot == 0) return false;
+    const double rooms = data::optional_field_number(allot, slot_field("TIPO_ROM", slot));
+    allotment += rooms;
+    used += data::optional_field_number(allot, slot_field("USO_ROM", slot));
+    used_before += data::optional_field_number(allot, slot_field("C_USO_RO", slot));
+    if (before(reference, cutoff_date(allot))) {
+      allotment_before += rooms;
+      if (add_new && data::field_text(allot, "AGENCIA") == xb::padr(agency, 15)) used_before += new_rooms;
+    }
+    return true;
+  });
+  if (add_new) {
+    const std::optional<xb::Date> cutoff = row_cutoff(allot, company_padded, room_class, agency, date);
+    const auto [own, own_before] = own_allotment_nights(nights->table(), company_padded, reservation, date,
+                                                        room_class, room_type, cutoff);
+    used += new_rooms - own;
+    used_before -= own_before;
+  }
+  return xb::Value::new_array({xb::Value::new_array({allotment, used, allotment - used}),
+                               xb::Value::new_array({allotment_before, used_before, allotment_before - used_before})});
+}
+
+xb::Value GET_A_RXT(const xb::ObjectRef& owner, xb::Date reference, const TableRef& allotments, const TableRef& nights,
+                    const xb::Value&, const xb::Value&, const xb::Value&, const std::string& company, xb::Date date,
+                    const std::string& agency, const std::string& room_type, const std::string& reservation,
+                    const TableRef& agencies, int new_rooms, int slot, bool add_new, const std::string& room_class) {
+  const std::string company_padded = company_key(company);
+  const std::string agency_padded = xb::padr(agency, 15);
+  const std::optional<xb::Date> cutoff = row_cutoff(allotments->table(), company_padded, room_class, agency, date);
+  int own = 0, own_before = 0;
+  if (add_new)
+    std::tie(own, own_before) =
+        own_allotment_nights(nights->table(), company_padded, reservation, date, room_class, room_type, cutoff);
+  std::string free_text, free_before_text;
+  const auto line = [&](const std::string& code, double free_rooms) {
+    std::string name;
+    dbf::Table& a = agencies->table();
+    if (a.seek(xb::Value(company_padded + code))) name = data::field_text(a, "DESCRIP");
+    return xb::padr(xb::left(name, 37), 37) + xb::transform(xb::Value(free_rooms), "99,999") + "\r\n";
+  };
+  const data::KeepArea area;
+  data::ScopedTable walk(USE(owner, "T_ALLOT", "T_ALLOT3"));
+  dbf::Table& row = walk->table();
+  data::walk_key_prefix(row, company_padded + xb::dtos(date) + code4(room_class), [&] {
+    const std::string code = data::field_text(row, "AGENCIA");
+    const bool own_agency = add_new && code == agency_padded;
+    const xb::Value rooms = GET_AXAXT(reference, allotments, company, date, code, {}, slot, room_class);
+    double used = slot == 0 ? 0 : data::optional_field_number(row, slot_field("USO_ROM", slot));
+    double used_before = slot == 0 ? 0 : data::optional_field_number(row, slot_field("C_USO_RO", slot));
+    if (own_agency) {
+      used += new_rooms - own;
+      used_before += (before(reference, cutoff_date(row)) ? new_rooms : 0) - own_before;
+    }
+    if (rooms[1].number() - used != 0) free_text += line(code, rooms[1].number() - used);
+    if (rooms[2].number() - used_before != 0) free_before_text += line(code, rooms[2].number() - used_before);
+    return true;
+  });
+  return xb::Value::new_array({free_text, free_before_text});
 }

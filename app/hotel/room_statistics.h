@@ -105,3 +105,28 @@ void CHANGE_DR9(const TableRef& settings3, const TableRef& rate_racks, const Tab
                 const xb::ObjectRef& owner, const TableRef& items, xb::Date from = {}, xb::Date to = {},
                 const std::string& item = "", const std::string& room_line = "", TableRef statistics = nullptr,
                 TableRef allotments = nullptr, TableRef settings = nullptr);
+
+// Over the nights of company + date + agency + class + type whose item is still counted (ESTADO
+// 0 to 2, not leaving that day): {nights reserved (+ `new_rooms`), allotment rooms used, used
+// before the cut-off, reserved - used}. The nights of `leave_out` are not counted as reserved and
+// their allotment nights not as used; with `add_new` the new rooms are used instead.
+xb::Value GET_OXAXT(xb::Date reference, const TableRef& nights, const TableRef& headers, const xb::Value& ignored,
+                    const TableRef& items, const std::string& company, xb::Date date, const std::string& agency,
+                    const std::string& room_type, const std::string& leave_out, int new_rooms,
+                    const xb::Value& ignored2, bool add_new, const TableRef& allotments,
+                    const std::string& room_class, const TableRef& room_types);
+// Over every agency's allotment rows of the date and class: {{allotment, used, free}, {allotment
+// before the cut-off, used before it, free before it}} for the room type's slot; with `add_new`
+// the reservation's own allotment nights of that date, class and type give way to `new_rooms`.
+xb::Value GET_AXT(xb::Date reference, const TableRef& allotments, const TableRef& nights, const xb::Value& ignored1,
+                  const xb::Value& ignored2, const xb::Value& ignored3, const std::string& company, xb::Date date,
+                  const std::string& agency, const std::string& room_type, const std::string& reservation,
+                  int new_rooms, const xb::Value& ignored4, bool add_new, const xb::Value& ignored5,
+                  const std::string& room_class, const TableRef& room_types);
+// {the agencies with free allotment rooms of the slot on the date, one line each (the first 37
+// characters of the agency's name and the free rooms, "99,999"), the same before the cut-off}.
+xb::Value GET_A_RXT(const xb::ObjectRef& owner, xb::Date reference, const TableRef& allotments, const TableRef& nights,
+                    const xb::Value& ignored1, const xb::Value& ignored2, const xb::Value& ignored3,
+                    const std::string& company, xb::Date date, const std::string& agency,
+                    const std::string& room_type, const std::string& reservation, const TableRef& agencies,
+                    int new_rooms, int slot, bool add_new, const std::string& room_class);

@@ -47,7 +47,7 @@ class RoomStatisticsTest : public testing::Test {
   void SetUp() override {
     folder_ = std::make_unique<testsupport::DemoCompany>(
         std::vector<std::string>{"STAT_TIP", "T_ALLOT", "ENC_RES", "DET_RES1", "DET_RES2", "ENC_RACK",
-                                 "TIPO_ROM", "E_T_RES", "F_HOTEL", "F_HOTEL3", "T_EST_HA", "DET_RES9"});
+                                 "TIPO_ROM", "E_T_RES", "F_HOTEL", "F_HOTEL3", "T_EST_HA", "DET_RES9", "AGENCIAS"});
     testsupport::use_demo_company(*folder_);
     XU_COMP = "DEMO";
     messages_ = std::make_unique<data::MessageRecorder>();
@@ -423,6 +423,89 @@ TEST_F(RoomStatisticsTest, RebuildOfTheAllotmentCounters) {
     EXPECT_EQ(testsupport::table_rows("DET_RES9", {"COD_RES", "FECHA", "AGENCIA"}),
               (std::vector<testsupport::Row>{{"R3", "20270110", "AG1"}, {"R3", "20270111", "AG1"}, {"R4", "20270110", "AG1"}}));
   }
+}
+
+// Reservation R3 holds two allotment rooms of AG1 on 10/01 (typed 01/01, before AG1's cut-off
+// of 07/01); R5 a room of AG1 outside the allotment; AG2 has used one of its three rooms.
+void add_allotment_nights() {
+  testsupport::add_row("AGENCIAS", {{"NEGOCIO", "DEMO"}, {"CODIGO", "AG1"}, {"DESCRIP", "Viajes del Sol"}});
+  testsupport::add_row("AGENCIAS", {{"NEGOCIO", "DEMO"}, {"CODIGO", "AG2"}, {"DESCRIP", "Tours del Pacífico"}});
+  testsupport::add_row("T_ALLOT", {{"NEGOCIO", "DEMO"}, {"CLASE", "STD"}, {"AGENCIA", "AG1"}, {"FECHA", jan(10)},
+                                   {"CUT_OFF", 3}, {"NOCHES", 5}, {"TIPO_ROM1", 5}, {"USADO", 2}, {"USO_ROM1", 2},
+                                   {"C_USO_RO1", 2}});
+  testsupport::add_row("T_ALLOT", {{"NEGOCIO", "DEMO"}, {"CLASE", "STD"}, {"AGENCIA", "AG2"}, {"FECHA", jan(10)},
+                                   {"CUT_OFF", 0}, {"NOCHES", 3}, {"TIPO_ROM1", 3}, {"USADO", 1}, {"USO_ROM1", 1}});
+  const struct {
+    const char* reservation;
+    const char* item;
+    int allotment;
+  } nights[] = {{"R3", "0001", 1}, {"R3", "0002", 1}, {"R5", "0001", 0}};
+  for (const auto& n : nights) {
+    testsupport::add_row("DET_RES2", {{"NEGOCIO", "DEMO"}, {"COD_RES", n.reservation}, {"COD_HAB", "0001"},
+                                      {"CODIGO", n.item}, {"F_INICIO", jan(10)}, {"F_FINAL", jan(12)}});
+    testsupport::add_row("DET_RES9", {{"NEGOCIO", "DEMO"}, {"FECHA", jan(10)}, {"COD_RES", n.reservation},
+                                      {"COD_HAB", "0001"}, {"CODIGO", n.item}, {"AGENCIA", "AG1"}, {"CLASE", "STD"},
+                                      {"TIPO_ROM", "DBL"}, {"F_DIGITA", jan(1)}, {"ALLOTMENT", n.allotment}});
+  }
+}
+
+std::vector<double> numbers_of(const xb::Value& array) {
+  std::vector<double> out;
+  for (const xb::Value& v : *array.array()) {
+    if (v.is_array()) {
+      for (const xb::Value& w : *v.array()) out.push_back(w.number());
+    } else {
+      out.push_back(v.number());
+    }
+  }
+  return out;
+}
+
+TEST_F(RoomStatisticsTest, AllotmentRoomsUsedAndFree) {
+  add_allotment_nights();
+  open_tables();
+  data::ScopedTable nights(USE(nullptr, "DET_RES9", "DET_RES9"));
+  data::ScopedTable allotments(USE(nullptr, "T_ALLOT", "T_ALLOT"));
+  data::ScopedTable agencies(USE(nullptr, "AGENCIAS", "AGENCIAS"));
+  const struct {
+    const char* name;
+    xb::Date reference;
+    const char* reservation;
+    int new_rooms;
+    bool add_new;
+    std::vector<double> reserved_used;  // GET_OXAXT: reserved, used, used before the cut-off, reserved - used
+    std::vector<double> all_agencies;   // GET_AXT: allotment, used, free, the same before the cut-off
+  } cases[] = {
+      {"as the nights stand", jan(2), "", 0, false, {3, 2, 2, 1}, {8, 3, 5, 8, 2, 6}},
+      {"R3 asks again for its two rooms", jan(2), "R3", 2, true, {3, 2, 2, 1}, {8, 3, 5, 8, 2, 6}},
+      {"R3 asks for one room more", jan(2), "R3", 3, true, {4, 3, 3, 1}, {8, 4, 4, 8, 3, 5}},
+      {"after AG1's cut-off", jan(8), "R3", 2, true, {3, 2, 0, 1}, {8, 3, 5, 3, 0, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(numbers_of(GET_OXAXT(c.reference, nights, headers_, {}, items_, "DEMO", jan(10), "AG1", "DBL",
+                                   c.reservation, c.new_rooms, {}, c.add_new, allotments, "STD", types_)),
+              c.reserved_used);
+    EXPECT_EQ(numbers_of(GET_AXT(c.reference, allotments, nights, {}, {}, {}, "DEMO", jan(10), "AG1", "DBL",
+                                 c.reservation, c.new_rooms, {}, c.add_new, {}, "STD", types_)),
+              c.all_agencies);
+  }
+  // The agencies' free rooms do not change when R3 asks again for the two it holds.
+  const std::string sol = xb::padr("Viajes del Sol", 37);
+  const std::string pacific = xb::padr("Tours del Pacífico", 37);
+  const xb::Value before = GET_A_RXT(nullptr, jan(2), allotments, nights, {}, {}, {}, "DEMO", jan(10), "AG1", "DBL",
+                                     "R3", agencies, 0, 1, false, "STD");
+  EXPECT_EQ(before[1].text(), sol + "     3\r\n" + pacific + "     2\r\n");
+  EXPECT_EQ(before[2].text(), sol + "     3\r\n" + pacific + "     3\r\n");
+  const xb::Value again = GET_A_RXT(nullptr, jan(2), allotments, nights, {}, {}, {}, "DEMO", jan(10), "AG1", "DBL",
+                                    "R3", agencies, 2, 1, true, "STD");
+  EXPECT_EQ(again[1].text(), before[1].text());
+  EXPECT_EQ(again[2].text(), before[2].text());
+  // Five more rooms use up AG1's allotment: it leaves the first text.
+  const xb::Value full = GET_A_RXT(nullptr, jan(2), allotments, nights, {}, {}, {}, "DEMO", jan(10), "AG1", "DBL",
+                                   "R3", agencies, 5, 1, true, "STD");
+  EXPECT_EQ(full[1].text(), pacific + "     2\r\n");
+  EXPECT_EQ(allotments->table().order_name(), "T_ALLOT");
 }
 
 TEST_F(RoomStatisticsTest, TwoWorkstationsChangingOneClassAtOnceLoseNoRoom) {
