@@ -208,7 +208,7 @@ void apply_entries(const xb::ObjectRef& owner, const ReservationContext& c, cons
   for (const auto& [key, e] : entries) apply_entry(owner, c, statistics, key, e, sign);
 }
 
-// The row the table stands on, locked for the writes of a scope; none at the end of the file.
+// Whether the table stands on a row (not at the end of the file).
 bool at_row(const TableRef& row) { return row && !row->table().eof(); }
 
 }  // namespace
