@@ -221,7 +221,8 @@ class PrinterFunction : public XlsReport {
   void INS_XLS_COL(int nRow, double nCol, const std::string& cText, Align align);
   // The index (from 1) of the last heading at that grid column (and row, unless -1).
   std::optional<std::size_t> LOCATE_X_COL(double nCol, int nRow = -1) const;
-  // The workbook column of a heading: its index less the headings on earlier lines.
+  // The workbook column of a heading: its place among the headings of its own line, the
+  // column at which the heading export writes it.
   std::optional<int> LOC_X_PRINT(std::optional<std::size_t> index) const;
   // One printed value into its heading's column, typed by the heading's alignment.
   void PUT_XDATA(double nCol, double nRow, const std::string& cText, bool lBoxed = false);

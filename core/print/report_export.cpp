@@ -70,9 +70,11 @@ std::optional<std::size_t> PrinterFunction::LOCATE_X_COL(double nCol, int nRow) 
 
 std::optional<int> PrinterFunction::LOC_X_PRINT(std::optional<std::size_t> index) const {
   if (!index || *index < 1 || *index > X_Header.size()) return std::nullopt;
+  // The list is ordered by grid column across lines: a block line at a column between two of
+  // the column headings stands among them, so only the headings of the same line count.
   const int row = X_Header[*index - 1].row;
-  const auto earlier = std::count_if(X_Header.begin(), X_Header.end(), [&](const XHeading& h) { return h.row < row; });
-  return int(*index) - int(earlier);
+  const auto end = X_Header.begin() + std::ptrdiff_t(*index);
+  return int(std::count_if(X_Header.begin(), end, [&](const XHeading& h) { return h.row == row; }));
 }
 
 void PrinterFunction::PUT_XDATA(double nCol, double nRow, const std::string& cText, bool lBoxed) {
@@ -104,12 +106,16 @@ void PrinterFunction::PUT_XDATA(double nCol, double nRow, const std::string& cTe
 
 void PrinterFunction::CHECK_EXP(int nMode) {
   if (nMode != 2) return;
+  int first = 1;
   if (!X_Header.empty()) {
-    const int first = std::min_element(X_Header.begin(), X_Header.end(), [](const XHeading& a, const XHeading& b) {
-                        return a.row < b.row;
-                      })->row;
+    first = std::min_element(X_Header.begin(), X_Header.end(), [](const XHeading& a, const XHeading& b) {
+              return a.row < b.row;
+            })->row;
     for (XHeading& h : X_Header) h.row = h.row - first + 1;
   }
+  // The first bracket's headings head the sheet; a later one's stand on the rows the report
+  // printed them at, among the values of the blocks before it, which they must not overwrite.
+  const int shift = EXP_File ? first - 1 : 0;
   if (!EXP_File) {
     // A workbook to be mailed is written where the mail queue takes attachments from.
     EXP_Dir = do_email ? temp_folder() : export_folder();
@@ -120,7 +126,7 @@ void PrinterFunction::CHECK_EXP(int nMode) {
   for (const XHeading& h : X_Header) {
     auto at = std::find_if(per_row.begin(), per_row.end(), [&](const auto& p) { return p.first == h.row; });
     if (at == per_row.end()) at = per_row.insert(per_row.end(), {h.row, 0});
-    EXP_File->XLSWRITE(h.row, ++at->second, xb::Value(xb::alltrim(h.text)), true, 1);
+    EXP_File->XLSWRITE(h.row + shift, ++at->second, xb::Value(xb::alltrim(h.text)), true, 1);
   }
   YPos = 3;
 }

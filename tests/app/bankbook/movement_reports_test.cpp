@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/bankbook/movement_report_windows.h"
@@ -17,8 +18,11 @@
 #include "core/data/tables.h"
 #include "core/print/printer.h"
 #include "platform/xbase/dates.h"
+#include "platform/xbase/settings.h"
+#include "platform/xls/workbook.h"
 #include "tests/core/print/print_frame.h"
 #include "tests/support/demo_company.h"
+#include "tests/support/spreadsheet_reader.h"
 #include "tests/support/win_test.h"
 
 namespace {
@@ -263,6 +267,17 @@ TEST_F(MovementReportsTest, TheWindowRunsTheReportOfTheMarkedAccounts) {
 // headings, and its rows carry the figures of the printed page.
 TEST_F(MovementReportsTest, SpreadsheetCarriesTheHeadingsAndThePrintedFigures) {
   if (!testsupport::xlrd_available()) GTEST_SKIP() << "xlrd is missing on the host";
+  // Dates shown as the program shows them after its start-up, so that the workbook reads the
+  // printed dates as dates.
+  struct ProgramDates {
+    xb::Settings was = xb::settings();
+    ProgramDates() {
+      xb::settings().date_format = "dd/mm/yy";
+      xb::settings().century = false;
+      xb::settings().epoch = 1980;
+    }
+    ~ProgramDates() { xb::settings() = was; }
+  } const program_dates;
   const bankbook::MovementReportOptions o = december();
   const std::string page = printed(o);
   const std::string path = printtest::exported_workbook(
@@ -283,6 +298,46 @@ TEST_F(MovementReportsTest, SpreadsheetCarriesTheHeadingsAndThePrintedFigures) {
         << amount << "\n" << book.cells;
   EXPECT_EQ(std::find(book.numbers.begin(), book.numbers.end(), 999.0), book.numbers.end()) << "November's";
   printtest::expect_numbers_printed(book, page);
+  // Each block under its own bank and account lines and its own "Fecha", with the dates of its
+  // movements in that column: the account line, at a grid column of its own, does not push the
+  // dates out, nor does a later block write its headings over the first one's.
+  const testsupport::ReadWorkbook read = testsupport::read_with_xlrd(path);
+  auto row_of = [&](const std::string& start) {
+    for (const auto& [at, cell] : read.cells)
+      if (std::get<0>(at) == 0 && cell.kind == "text" && cell.bold && cell.value.rfind(start, 0) == 0)
+        return std::get<1>(at);
+    return -1;
+  };
+  auto date_row = [&](int d) {
+    const std::string serial = std::to_string(int(xls::Workbook::date_pack(2026, 12, d))) + ".0";
+    for (const auto& [at, cell] : read.cells)
+      if (std::get<0>(at) == 0 && std::get<2>(at) == 0 && cell.kind == "date" && cell.value == serial)
+        return std::get<1>(at);
+    return -1;
+  };
+  auto is_heading = [&](int row, int column, const std::string& text) {
+    const testsupport::ReadCell* c = read.cell(0, row, column);
+    return c && c->bold && c->kind == "text" && c->value == text;
+  };
+  struct Block {
+    const char* bank;
+    const char* account;
+    std::vector<int> days;
+  } const blocks[] = {{"BANCO: B1", "CUENTA: C1", {1, 5, 11, 31}}, {"BANCO: B2", "CUENTA: C3", {2}}};
+  const int end_of_first = row_of("BANCO: B2");
+  for (const Block& b : blocks) {
+    SCOPED_TRACE(b.account);
+    const int bank = row_of(b.bank), account = row_of(b.account);
+    ASSERT_GE(bank, 0) << read.error;
+    EXPECT_EQ(account, bank + 1);
+    EXPECT_TRUE(is_heading(bank + 3, 0, "Fecha"));
+    EXPECT_TRUE(is_heading(bank + 3, 1, "Movimiento"));
+    for (const int d : b.days) {
+      const int at = date_row(d);
+      EXPECT_GT(at, bank + 3) << d << "\n" << book.cells;
+      if (bank < end_of_first) EXPECT_LT(at, end_of_first) << d;
+    }
+  }
 }
 
 // A preview page of each movement report, as a picture to look at.

@@ -147,6 +147,33 @@ TEST_F(ReportExportTest, OutputCallsBecomeCells) {
         {13, 0, "text", "1001"},
         {13, 1, "number", "10.0"}},
        {}},
+      {"two blocks, each with its block lines above its column headings",
+       [](prn::PrinterFunction& p) {
+         // The account line stands between the grid columns of "Fecha" and "Importe".
+         for (const auto& [row, bank] : {std::pair{1, "B1"}, std::pair{7, "B2"}}) {
+           p.BEGIN_HEADER();
+           p.PRINTOUT(row, 0, xb::Value(std::string("BANCO: ") + bank));
+           p.PRINTOUT(row + 1, 0.5, xb::Value(std::string("CUENTA: C") + bank[1]));
+           p.PRINTOUT(row + 3, 0, xb::Value("Fecha"));
+           p.PRINTOUT(row + 3, 20, xb::Value("Importe"), "", Align::Right);
+           p.END_HEADER();
+           p.PRINTOUT(row + 4, 0, xb::Value(bank[1] == '1' ? "05/03/26" : "06/03/26"));
+           p.PRINTOUT(row + 4, 20, xb::Value(bank[1] == '1' ? "1,000.00" : "2,000.00"), "", Align::Right);
+         }
+       },
+       {{8, 0, "text", "BANCO: B1", true},
+        {9, 0, "text", "CUENTA: C1", true},
+        {11, 0, "text", "Fecha", true},
+        {11, 1, "text", "Importe", true},
+        {12, 0, "date", serial(2026, 3, 5)},
+        {12, 1, "number", "1000.0"},
+        {14, 0, "text", "BANCO: B2", true},
+        {15, 0, "text", "CUENTA: C2", true},
+        {17, 0, "text", "Fecha", true},
+        {17, 1, "text", "Importe", true},
+        {18, 0, "date", serial(2026, 3, 6)},
+        {18, 1, "number", "2000.0"}},
+       {{8, 1}, {9, 1}, {14, 1}, {15, 1}}},
       {"a TCUADRO tag boxes its row; bold follows the font; fractional rows go down",
        [](prn::PrinterFunction& p) {
          headings(p, 1, {{0, "Cuenta", Align::Left}});
