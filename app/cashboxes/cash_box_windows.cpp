@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/cashboxes/sales_posting.h"
 #include "app/shell/module_toolbar.h"
 #include "app/shell/principal.h"
 #include "core/data/company.h"
@@ -354,6 +355,10 @@ void CashBoxWindow::CLOSE_CAJA() {
     shown_again();
     return;
   }
+  // The sales point's pending invoices go to the ledger and to inventory at its closing.
+  if (kind_ == BoxKind::SalesPoint && IsDlgButtonChecked(hwnd, kPostInvoices) == BST_CHECKED &&
+      company_setting("F_VENTAS", "NO_LINEA", company()).number_or(0) == 1)
+    PROCESA_FACT(company(), box);
   data::show_message({kClosed, "Atención", data::MessageIcon::Information});
   shown_again();
   TERMINAR();
