@@ -15,6 +15,7 @@
 #include "core/data/tables.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/value.h"
+#include "tests/support/child_process.h"
 #include "tests/support/demo_company.h"
 #include "tests/support/table_rows.h"
 
@@ -298,6 +299,29 @@ TEST_F(SalesPostingTest, AnInterruptedDayIsUndoneWholeAndEarlierDaysStay) {
   ASSERT_TRUE(cashboxes::PROCESA_FACT(kCompany, "01"));
   EXPECT_EQ(pending(), (std::vector<Row>{{"F001", "0"}, {"F002", "0"}, {"F003", "0"}}));
   EXPECT_EQ(rows("ENC_AS", {"FECHA", "CIERRA"}), (std::vector<Row>{{"20261201", "1"}, {"20261202", "1"}}));
+  EXPECT_EQ(stock_of("RES"), "96");
+  EXPECT_EQ(stock_of("SODA"), "49");
+}
+
+TEST_F(SalesPostingTest, AWorkstationDyingHalfWayLeavesNothingHalfPosted) {
+  invoice("F001", day(1), "GUISO", 6, 10, 1.75, 60);
+  invoice("F002", day(2), "GUISO", 2, 10, 1.75, 20);
+  invoice("F003", day(2), "SODA", 1, 3, 0.5, 3);
+  data::workspace().close_all();
+  // The other workstation dies at the second day's last invoice, F002 written but not kept.
+  testsupport::ChildProcess other(testsupport::program_beside("cash_box_helper"),
+                                  {"post", folder_->path().string(), "01", "F003"});
+  ASSERT_EQ(other.wait(), 9) << other.output();
+  EXPECT_EQ(pending(), (std::vector<Row>{{"F001", "0"}, {"F002", "1"}, {"F003", "1"}}));
+  EXPECT_EQ(rows("ENC_AS", {"FECHA"}), (std::vector<Row>{{"20261201"}}));
+  EXPECT_EQ(rows("DET_AS", {"DOCUMENTO"}).size(), 4u);
+  EXPECT_EQ(rows("ENC_INV", {"NUM_DOC"}), (std::vector<Row>{{"F001"}}));
+  EXPECT_EQ(rows("DET_INV", {"CODIGO"}), (std::vector<Row>{{"RES"}}));
+  EXPECT_EQ(rows("DET_DOC5", {"DOCUMENTO"}), (std::vector<Row>{{"F001"}}));
+  EXPECT_EQ(stock_of("RES"), "97");
+  // This station posts the rest.
+  ASSERT_TRUE(cashboxes::PROCESA_FACT(kCompany, "01"));
+  EXPECT_EQ(pending(), (std::vector<Row>{{"F001", "0"}, {"F002", "0"}, {"F003", "0"}}));
   EXPECT_EQ(stock_of("RES"), "96");
   EXPECT_EQ(stock_of("SODA"), "49");
 }
