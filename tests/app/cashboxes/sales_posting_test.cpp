@@ -15,6 +15,7 @@
 #include "core/data/tables.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/value.h"
+#include "tests/app/cashboxes/cash_box_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/demo_company.h"
 #include "tests/support/table_rows.h"
@@ -26,20 +27,14 @@ using testsupport::Row;
 using testsupport::table_rows;
 using Fields = std::vector<std::pair<std::string, xb::Value>>;
 
-constexpr char kCompany[] = "DEMO";
+using cashbox_test::kCompany;
 
 xb::Date day(int d) { return xb::make_date(2026, 12, d); }
 
 class SalesPostingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::make_unique<testsupport::DemoCompany>(std::vector<std::string>{
-        "DOCUMENT", "DET_DOC",  "DET_DOC4", "DET_MOV2", "ENC_CTA",  "CONCEPT1", "TIPO_IMP", "TIPO_MOV",
-        "EJECUTIV", "DEF_ART",  "DET_ART",  "DET_ART2", "SUBLINEA", "SL_AREA",  "SL_AREA2", "DEF_AREA",
-        "BODEGAS",  "MARCAS",   "LIGAS",    "F_VENTAS", "F_FAC",    "F_INV",    "NEGOCIOS", "CONCEPT4",
-        "ENC_PREC", "DET_PREC", "ARTICULO", "ENC_INV",  "DET_INV",  "DET_INV2", "DET_DOC5", "T_CAMBIO",
-        "ENC_AS",   "DET_AS",   "DET_AS2",  "DET_LIGA", "SERIALES", "BAD_SRLS", "LOG_ROLL", "MONEDAS",
-        "CLAS_CON"});
+    folder_ = std::make_unique<testsupport::DemoCompany>(cashbox_test::sales_posting_tables());
     testsupport::use_demo_company(*folder_);
     XU_COMP = kCompany;
     XUSER_ABREVIA = "SUP";

@@ -7,8 +7,6 @@
 //   nothing flushed or closed) when it reaches the invoice numbered <document>; exit code 0 when
 //   the run ended without reaching it, 3 when it failed.
 
-#include <windows.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,6 +15,7 @@
 #include "app/cashboxes/sales_posting.h"
 #include "core/data/messages.h"
 #include "core/data/session.h"
+#include "platform/win32/windows.h"
 #include "platform/xbase/text.h"
 #include "tests/support/file_signal.h"
 
