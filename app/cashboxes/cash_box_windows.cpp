@@ -20,9 +20,7 @@ namespace cashboxes {
 
 namespace {
 
-constexpr const char* kMissingCashier = "Debe completar todos los datos básicos:\r\nDigitador";
 constexpr const char* kWrongPassword = "Clave de Paso Errada";
-constexpr const char* kNoShift = "Debe seleccionar una jornada válida";
 
 struct KindNames {
   const char* window;  // the window's template
@@ -209,7 +207,7 @@ std::optional<Opening> CashBoxWindow::ask_opening(const std::string& box, bool r
   steps.accept = [&](HWND h) {
     const std::optional<std::string> code = masters::chosen_code(GetDlgItem(h, kCashiers), entries);
     if (!code) {
-      refused(kMissingCashier, "ERROR");
+      refused(kNoCashierChosen, "ERROR");
       return false;
     }
     const std::string cashier_typed = take_password(h, cashier_password_id());
@@ -262,7 +260,7 @@ bool CashBoxWindow::ask_authorisation() {
   steps.accept = [&](HWND h) {
     const std::optional<std::string> code = masters::chosen_code(GetDlgItem(h, kCashiers), entries);
     if (!code) {
-      refused(kMissingCashier, "ERROR");
+      refused(kNoCashierChosen, "ERROR");
       return false;
     }
     if (!cashier_password_ok(company(), *code, take_password(h, password_id))) {

@@ -32,7 +32,8 @@ inline constexpr char kBoxPassword[] = "BOX55";
 inline std::vector<std::string> cash_box_tables() {
   return {"VCAJAS",   "ENC_HCAJ", "ENC_RCAJ", "ENC_CCAJ", "DET_VCAJ", "DET_HCAJ", "DET_RCAJ", "DET_CCAJ",
           "DIGITA",   "F_VENTAS", "F_HOTEL3", "F_RESER",  "F_CASINO", "JOR_CIE",  "MONEDAS",  "NEGOCIOS",
-          "LOG_ROLL", "ERROR",    "E_MSGS",   "F_SYS",    "F_BROWSE"};
+          "LOG_ROLL", "ERROR",    "E_MSGS",   "F_SYS",    "F_BROWSE", "MES_CAS",  "DET_MCAJ", "SERIALES",
+          "BAD_SRLS"};
 }
 
 // The tables the posting of a sales point's invoices reads and writes.
