@@ -104,9 +104,15 @@ class SalesPostingTest : public ::testing::Test {
              {"NO_EXPLOTA", xb::Value(0)},     {"GENERA_INV", xb::Value(1)},    {"MONEDA", xb::Value("01")},
              {"CLIN_MARCA", xb::Value(1)},     {"CONCEP_INV", xb::Value("05")}, {"PROVEEDOR", xb::Value("PROV")},
              {"AGENTE", xb::Value("AGT")},     {"SI_DETDOC5", xb::Value(1)},    {"TEST", xb::Value(0)}};
-    for (const auto& c : changes)
+    for (const auto& c : changes) {
+      bool replaced = false;
       for (auto& d : f)
-        if (d.first == c.first) d.second = c.second;
+        if (d.first == c.first) {
+          d.second = c.second;
+          replaced = true;
+        }
+      if (!replaced) f.push_back(c);
+    }
     data::workspace().close_all();
     if (table_rows("F_VENTAS", {"NEGOCIO"}).empty()) {
       add_row("F_VENTAS", f);
@@ -171,6 +177,45 @@ TEST_F(SalesPostingTest, ARecipeSoldByPortionsPostsItsEntryInventoryAndMarks) {
                               {"5-01", "10.5", "0", "Rest. Area: Restaurante F001 CONTADO"},
                               {"1-05", "0", "10.5", "Rest. Area: Restaurante F001 CONTADO"},
                               {"1-01", "60", "0", "Rest. Area: Restaurante F001 CONTADO"}}));
+}
+
+TEST_F(SalesPostingTest, SplitSalesTaxesOfTheAreaAndPaymentsWithVouchers) {
+  // A wine whose sale is split 30 % / rest over two links; 13 % sales tax on the area's account;
+  // a payment with voucher and authorisation stays a line of its own.
+  add_row("DEF_ART", {{"NEGOCIO", xb::Value(kCompany)}, {"CODIGO", xb::Value("VINO")}, {"LINEA", xb::Value("A")},
+                      {"SUBLINEA", xb::Value("B")}, {"HAB_DET", xb::Value(1)}, {"TIPO", xb::Value(1)}});
+  add_row("DET_ART2", {{"NEGOCIO", xb::Value(kCompany)}, {"CODIGO", xb::Value("VINO")}, {"LIGA", xb::Value("VEN1")},
+                       {"PORCENT", xb::Value(30.0)}});
+  add_row("DET_ART2", {{"NEGOCIO", xb::Value(kCompany)}, {"CODIGO", xb::Value("VINO")}, {"LIGA", xb::Value("VEN2")},
+                       {"PORCENT", xb::Value(70.0)}});
+  add_row("TIPO_IMP", {{"NEGOCIO", xb::Value(kCompany)}, {"CODIGO", xb::Value("IV")}, {"DESCRIP", xb::Value("IVA")},
+                       {"ASIENTO1", xb::Value("IMPV")}});
+  add_row("SL_AREA", {{"NEGOCIO", xb::Value(kCompany)}, {"LINEA", xb::Value("A")}, {"SUBLINEA", xb::Value("B")},
+                      {"COD_AREA", xb::Value("REST")}, {"BOD_PVENTA", xb::Value("B2")}, {"ASIENTO3", xb::Value("IMPA")}});
+  link("VEN1", "4-11", 0);
+  link("VEN2", "4-12", 0);
+  link("IMPV", "2-01", 0);
+  link("IMPA", "2-02", 0);
+  settings({{"IMP_VENT", xb::Value("IV")}});
+  invoice("F001", day(2), "VINO", 3, 3.33, 0, 6.29);
+  add_row("DET_DOC4", {{"NEGOCIO", xb::Value(kCompany)}, {"DOCUMENTO", xb::Value("F001")}, {"N_INDEX", xb::Value(1)},
+                       {"COD_IMP", xb::Value("IV")}, {"IMPUESTO", xb::Value(13.0)}});
+  add_row("DET_MOV2", {{"NEGOCIO", xb::Value(kCompany)}, {"DOCUMENTO", xb::Value("F001")}, {"CODIGO", xb::Value("EF")},
+                       {"MONTO", xb::Value(5.0)}, {"MOVIMIENTO", xb::Value("R-2")}, {"VOUCHER", xb::Value("V1")},
+                       {"COD_AUTORI", xb::Value("A9")}});
+  ASSERT_TRUE(cashboxes::PROCESA_FACT(kCompany, "01"));
+  EXPECT_EQ(rows("DET_AS", {"CUENTA", "DEBITO", "CREDITO", "DESCRIP2"}),
+            (std::vector<Row>{{"4-11", "0", "3", ""},
+                              {"4-12", "0", "6.99", ""},
+                              {"2-02", "0", "1.3", ""},
+                              {"1-01", "6.29", "0", ""},
+                              {"1-01", "5", "0", "Voucher:V1 C.Auto:A9"}}));
+  EXPECT_EQ(rows("ENC_AS", {"CIERRA"}), (std::vector<Row>{{"1"}}));
+  // The wine has no stock row in the area's warehouse: reported, and the run goes on.
+  ASSERT_FALSE(messages_.messages().empty());
+  EXPECT_EQ(messages_.messages().back().text, "El artículo VINO no tiene bodega definida. \rBodega: B2");
+  EXPECT_EQ(messages_.messages().back().title, "Error");
+  EXPECT_EQ(pending(), (std::vector<Row>{{"F001", "0"}}));
 }
 
 TEST_F(SalesPostingTest, InvoicesOfThreeDatesGiveThreeClosedEntries) {
