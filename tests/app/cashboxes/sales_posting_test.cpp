@@ -218,6 +218,27 @@ TEST_F(SalesPostingTest, SplitSalesTaxesOfTheAreaAndPaymentsWithVouchers) {
   EXPECT_EQ(pending(), (std::vector<Row>{{"F001", "0"}}));
 }
 
+TEST_F(SalesPostingTest, AChecksChargedToAnExecutiveGoToTheExecutivesAccounts) {
+  add_row("EJECUTIV", {{"NEGOCIO", xb::Value(kCompany)}, {"CODIGO", xb::Value("E1")}, {"NOMBRE", xb::Value("Gerente")},
+                       {"ASIENTO1", xb::Value("EJE")}});
+  add_row("TIPO_MOV", {{"NEGOCIO", xb::Value(kCompany)}, {"CODIGO", xb::Value("CR")}, {"ASIENTO1", xb::Value("CRED")},
+                       {"EJECUTIVA", xb::Value(1)}});
+  testsupport::set_rows_field("SUBLINEA", "SUBLINEA", "B", "ASIENTO6", xb::Value("VENTEJ"));
+  link("VENTEJ", "4-20", 0);
+  link("EJE", "1-30", 1);
+  link("CRED", "1-31", 1);
+  settings({{"COSTO_RESP", xb::Value(1)}});
+  invoice("F001", day(2), "SODA", 2, 3, 0.5, 6);
+  testsupport::set_rows_field("ENC_CTA", "DOCUMENTO", "F001", "EJECUTIVA", xb::Value(1));
+  testsupport::set_rows_field("ENC_CTA", "DOCUMENTO", "F001", "COD_EJECT", xb::Value("E1"));
+  testsupport::set_rows_field("DET_MOV2", "DOCUMENTO", "F001", "CODIGO", xb::Value("CR"));
+  ASSERT_TRUE(cashboxes::PROCESA_FACT(kCompany, "01"));
+  // The executive's sales account; the cost and the payment both on the executive's account,
+  // which the list keeps as one line.
+  EXPECT_EQ(rows("DET_AS", {"CUENTA", "DEBITO", "CREDITO"}),
+            (std::vector<Row>{{"4-20", "0", "6"}, {"1-30", "7", "0"}, {"1-05", "0", "1"}}));
+}
+
 TEST_F(SalesPostingTest, InvoicesOfThreeDatesGiveThreeClosedEntries) {
   invoice("F001", day(1), "SODA", 2, 3, 0.5, 6);
   invoice("F002", day(1), "SODA", 1, 3, 0.5, 3);
