@@ -10,6 +10,7 @@
 #include "core/data/key_prefix.h"
 #include "core/data/locks.h"
 #include "core/data/messages.h"
+#include "core/data/serials.h"
 #include "core/data/session.h"
 #include "core/data/tables.h"
 #include "core/data/transactions.h"
@@ -29,6 +30,8 @@ constexpr BoxTables kTables[] = {
     {"ENC_RCAJ", "DET_RCAJ", "DET_RCAJ2", "AGENTE", 2, true, 3},
     // The casino's own kind, so that the session check looks its code up in its own boxes.
     {"ENC_CCAJ", "DET_CCAJ", "DET_CCAJ2", "DIGITADOR", 4, false, 4},
+    // Casino tables: no login is ever bound to one (-1 matches no binding).
+    {"MES_CAS", "DET_MCAJ", "DET_MCAJ2", "AGENTE", 4, false, -1},
 };
 
 // The station settings of each kind: parameter table and field, INI section.
@@ -95,7 +98,7 @@ xb::Value company_setting(const char* table, const char* field, const std::strin
 }
 
 bool station_allowed(BoxKind kind, const std::string& company, const std::string& box, const std::string& ini_file) {
-  if (kind == BoxKind::Casino) return true;
+  if (kind == BoxKind::Casino || kind == BoxKind::CasinoTable) return true;
   const StationCheck& check = kStationChecks[int(kind)];
   if (company_setting(check.table, check.field, company).number_or(0) != 1) return true;
   return wb::GETPVPROFSTRING(xb::Value(check.section), xb::Value(station_key(company, box)), xb::Value(""),
@@ -143,8 +146,22 @@ bool box_password_ok(BoxKind kind, const std::string& company, const std::string
   return password_ok(data::field_text(boxes, "PASSWORD"), typed);
 }
 
+const char* casino_table_refusal(const Opening& o) {
+  if (xb::alltrim(o.shift).empty()) return kNoShift;
+  if (xb::alltrim(o.cashier.code).empty()) return kNoCashierChosen;
+  return nullptr;
+}
+
 bool open_box(const Opening& o) {
   const BoxTables& names = tables_of(o.kind);
+  const bool table = o.kind == BoxKind::CasinoTable;
+  if (table) {
+    if (const char* refusal = casino_table_refusal(o)) {
+      data::show_message({refusal, "ERROR", data::MessageIcon::Warning});
+      return false;
+    }
+  }
+  const std::string series = table ? company_setting("F_CASINO", "SERIAL_CIE", o.company).text_or("") : "";
   data::ScopedTable boxes(USE(nullptr, names.header, names.header));
   data::ScopedTable sessions(USE(nullptr, names.sessions, names.open_order));
   if (!boxes->Seek(xb::Value(header_key(o.kind, o.company, o.box)))) return false;
@@ -178,6 +195,10 @@ bool open_box(const Opening& o) {
           s.put("FONDO_M2", xb::Value(o.fondo_m2));
           s.put("INICIO_M1", xb::Value(o.inicio_m1));
           s.put("INICIO_M2", xb::Value(o.inicio_m2));
+        }
+        if (table) {
+          s.put("JORNADA", xb::Value(o.shift));
+          s.put("CONSECUT", xb::Value(GET_NXSERIAL(nullptr, o.company, xb::alltrim(series))));
         }
       }
       if (transaction.commit()) return true;

@@ -21,6 +21,7 @@ enum class BoxKind {
   FrontDesk,     // HCAJAS2: ENC_HCAJ, DET_HCAJ
   Reservations,  // RCAJAS2: ENC_RCAJ, DET_RCAJ
   Casino,        // MCAJAS3: ENC_CCAJ, DET_CCAJ
+  CasinoTable,   // MCAJAS2: MES_CAS, DET_MCAJ; a table's session binds no login
 };
 
 struct BoxTables {
@@ -93,10 +94,19 @@ struct Opening {
   Cashier cashier;
   double fondo_m1 = 0, fondo_m2 = 0;    // casino: opening funds in its two currencies
   double inicio_m1 = 0, inicio_m2 = 0;  // casino: initial amounts
+  std::string shift;                    // casino table: the session's shift (JOR_CIE)
 };
+
+// Why a casino opening is refused before its password is looked at: no shift chosen,
+// then no cashier chosen; nullptr when both are there.
+inline constexpr const char* kNoShift = "Debe seleccionar una jornada válida";
+inline constexpr const char* kNoCashierChosen = "Debe completar todos los datos básicos:\r\nDigitador";
+const char* casino_table_refusal(const Opening& opening);
 // Opens the box: ESTADO "A" and a new session row (server date and time), in one transaction.
 // Refused with kAlreadyOpen (title "ERROR") when the header, read again under its lock, is open
-// already (another station was first). Whether the box was opened.
+// already (another station was first). A casino table's session gets its shift and the next
+// number of the series F_CASINO.SERIAL_CIE (given back when the opening is undone); it is
+// refused first with casino_table_refusal's message (title "ERROR"). Whether the box was opened.
 bool open_box(const Opening& opening);
 
 // Binds this login to the box (XH_CAJAS) and shows the toolbar's open pictures. `reopening`:

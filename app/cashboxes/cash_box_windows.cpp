@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/cashboxes/sales_posting.h"
 #include "app/shell/module_toolbar.h"
 #include "app/shell/principal.h"
 #include "core/data/company.h"
@@ -19,9 +20,7 @@ namespace cashboxes {
 
 namespace {
 
-constexpr const char* kMissingCashier = "Debe completar todos los datos básicos:\r\nDigitador";
 constexpr const char* kWrongPassword = "Clave de Paso Errada";
-constexpr const char* kNoShift = "Debe seleccionar una jornada válida";
 
 struct KindNames {
   const char* window;  // the window's template
@@ -208,7 +207,7 @@ std::optional<Opening> CashBoxWindow::ask_opening(const std::string& box, bool r
   steps.accept = [&](HWND h) {
     const std::optional<std::string> code = masters::chosen_code(GetDlgItem(h, kCashiers), entries);
     if (!code) {
-      refused(kMissingCashier, "ERROR");
+      refused(kNoCashierChosen, "ERROR");
       return false;
     }
     const std::string cashier_typed = take_password(h, cashier_password_id());
@@ -261,7 +260,7 @@ bool CashBoxWindow::ask_authorisation() {
   steps.accept = [&](HWND h) {
     const std::optional<std::string> code = masters::chosen_code(GetDlgItem(h, kCashiers), entries);
     if (!code) {
-      refused(kMissingCashier, "ERROR");
+      refused(kNoCashierChosen, "ERROR");
       return false;
     }
     if (!cashier_password_ok(company(), *code, take_password(h, password_id))) {
@@ -354,6 +353,10 @@ void CashBoxWindow::CLOSE_CAJA() {
     shown_again();
     return;
   }
+  // The sales point's pending invoices go to the ledger and to inventory at its closing.
+  if (kind_ == BoxKind::SalesPoint && IsDlgButtonChecked(hwnd, kPostInvoices) == BST_CHECKED &&
+      company_setting("F_VENTAS", "NO_LINEA", company()).number_or(0) == 1)
+    PROCESA_FACT(company(), box);
   data::show_message({kClosed, "Atención", data::MessageIcon::Information});
   shown_again();
   TERMINAR();

@@ -14,6 +14,7 @@
 #include "core/data/locks.h"
 #include "tests/app/cashboxes/cash_box_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/table_rows.h"
 
 namespace {
 
@@ -243,6 +244,52 @@ TEST_F(BoxStateTest, CasinoBindingIsCheckedAgainstTheCasinosBoxes) {
   EXPECT_FALSE(CAJA_ABIERTA());
   EXPECT_EQ(GET_CAJA_ABIERTA(), "????");
   XTBARSELF.reset();
+}
+
+TEST_F(BoxStateTest, CasinoTableSessionsAreNumberedFromTheCasinosSeries) {
+  testsupport::add_row("SERIALES", {{"NEGOCIO", xb::Value(kCompany)}, {"CODIGO", xb::Value("CIE1")},
+                                    {"DESCRIP", xb::Value("Cierres de mesas")}, {"INDENT", xb::Value(6)},
+                                    {"NUMERO", xb::Value(41)}, {"NUMERO2", xb::Value(999999)}});
+  testsupport::add_row("F_CASINO", {{"NEGOCIO", xb::Value(kCompany)}, {"SERIAL_CIE", xb::Value("CIE1")}});
+  for (const char* code : {"T1", "T2"})
+    testsupport::add_row("MES_CAS", {{"NEGOCIO", xb::Value(kCompany)}, {"CODIGO", xb::Value(code)},
+                                     {"DESCRIP", xb::Value(std::string("Mesa ") + code)}, {"ESTADO", xb::Value("C")}});
+  auto opening = [](const char* table, const char* shift, const char* cashier) {
+    cashboxes::Opening o;
+    o.kind = BoxKind::CasinoTable;
+    o.company = kCompany;
+    o.box = table;
+    o.shift = shift;
+    o.cashier.code = cashier;
+    return o;
+  };
+  // No shift is refused before the cashier is looked at; then no cashier.
+  EXPECT_FALSE(cashboxes::open_box(opening("T1", "", "")));
+  EXPECT_FALSE(cashboxes::open_box(opening("T1", "D", "")));
+  EXPECT_EQ(message_texts(), (std::vector<std::string>{cashboxes::kNoShift, cashboxes::kNoCashierChosen}));
+  EXPECT_EQ(last_message().title, "ERROR");
+  EXPECT_EQ(state_of(BoxKind::CasinoTable, "T1"), "C");
+
+  // Two openings of different tables take consecutive numbers; a table open already takes none.
+  ASSERT_TRUE(cashboxes::open_box(opening("T1", "D", "C1")));
+  EXPECT_FALSE(cashboxes::open_box(opening("T1", "N", "C2")));
+  EXPECT_EQ(last_message().text, cashboxes::kAlreadyOpen);
+  ASSERT_TRUE(cashboxes::open_box(opening("T2", "N", "C2")));
+  data::workspace().close_all();
+  EXPECT_EQ(testsupport::table_rows("DET_MCAJ", {"CAJA", "AGENTE", "JORNADA", "CONSECUT", "LIMITE", "H_LIMITE",
+                                                 "MONTO_INI"}),
+            (std::vector<testsupport::Row>{{"T1", "C1", "D", "000042", "20900101", "24:60:60", "0"},
+                                           {"T2", "C2", "N", "000043", "20900101", "24:60:60", "0"}}));
+  EXPECT_EQ(state_of(BoxKind::CasinoTable, "T2"), "A");
+  // The login stays unbound; closing completes the session with its stamp.
+  EXPECT_EQ(GET_CAJA_ABIERTA(), "????");
+  ASSERT_TRUE(cashboxes::close_box(BoxKind::CasinoTable, kCompany, "T1"));
+  EXPECT_EQ(state_of(BoxKind::CasinoTable, "T1"), "C");
+  const auto rows = sessions(BoxKind::CasinoTable, "T1");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_FALSE(rows[0].fecha_fin.empty());
+  EXPECT_EQ(rows[0].ctrl_usr, "SUP");
+  EXPECT_EQ(open_rows(BoxKind::CasinoTable, "T2"), 1u);
 }
 
 }  // namespace

@@ -32,7 +32,18 @@ inline constexpr char kBoxPassword[] = "BOX55";
 inline std::vector<std::string> cash_box_tables() {
   return {"VCAJAS",   "ENC_HCAJ", "ENC_RCAJ", "ENC_CCAJ", "DET_VCAJ", "DET_HCAJ", "DET_RCAJ", "DET_CCAJ",
           "DIGITA",   "F_VENTAS", "F_HOTEL3", "F_RESER",  "F_CASINO", "JOR_CIE",  "MONEDAS",  "NEGOCIOS",
-          "LOG_ROLL", "ERROR",    "E_MSGS",   "F_SYS",    "F_BROWSE"};
+          "LOG_ROLL", "ERROR",    "E_MSGS",   "F_SYS",    "F_BROWSE", "MES_CAS",  "DET_MCAJ", "SERIALES",
+          "BAD_SRLS"};
+}
+
+// The tables the posting of a sales point's invoices reads and writes.
+inline std::vector<std::string> sales_posting_tables() {
+  return {"DOCUMENT", "DET_DOC",  "DET_DOC4", "DET_MOV2", "ENC_CTA",  "CONCEPT1", "TIPO_IMP", "TIPO_MOV",
+          "EJECUTIV", "DEF_ART",  "DET_ART",  "DET_ART2", "SUBLINEA", "SL_AREA",  "SL_AREA2", "DEF_AREA",
+          "BODEGAS",  "MARCAS",   "LIGAS",    "F_VENTAS", "F_FAC",    "F_INV",    "NEGOCIOS", "CONCEPT4",
+          "ENC_PREC", "DET_PREC", "ARTICULO", "ENC_INV",  "DET_INV",  "DET_INV2", "DET_DOC5", "T_CAMBIO",
+          "ENC_AS",   "DET_AS",   "DET_AS2",  "DET_LIGA", "SERIALES", "BAD_SRLS", "LOG_ROLL", "MONEDAS",
+          "CLAS_CON"};
 }
 
 // A password as the sibling programs store it: padded to 10 and scrambled.
@@ -48,9 +59,11 @@ struct Session {
 
 class CashBoxTest : public uitest::FrameTest {
  protected:
+  // The tables the folder is built with.
+  virtual std::vector<std::string> tables() const { return cash_box_tables(); }
   void SetUp() override {
     uitest::FrameTest::SetUp();
-    folder_ = std::make_unique<testsupport::DemoCompany>(cash_box_tables());
+    folder_ = std::make_unique<testsupport::DemoCompany>(tables());
     testsupport::use_demo_company(*folder_);
     XAPPHANDLE = frame_.hwnd;
     XU_COMP = xb::padr(kCompany, 15);

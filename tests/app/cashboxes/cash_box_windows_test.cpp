@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -18,6 +19,7 @@
 #include "tests/app/shell/shell_fixture.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/picture_file.h"
+#include "tests/support/table_rows.h"
 
 namespace {
 
@@ -39,6 +41,13 @@ struct Typed {
 
 class CashBoxWindowsTest : public cashbox_test::CashBoxTest {
  protected:
+  // With the posting's tables: the sales point's closing posts its invoices.
+  std::vector<std::string> tables() const override {
+    std::vector<std::string> t = cashbox_test::cash_box_tables();
+    for (const std::string& name : cashbox_test::sales_posting_tables())
+      if (std::find(t.begin(), t.end(), name) == t.end()) t.push_back(name);
+    return t;
+  }
   void SetUp() override {
     CashBoxTest::SetUp();
     add_cashier("C1", "Ana Cajera", true);
@@ -470,6 +479,49 @@ class CashBoxWindowsToolbarTest : public shelltest::FrameTest {
  public:
   CashBoxWindowsToolbarTest() { more_tables = cashbox_test::cash_box_tables(); }
 };
+
+TEST_F(CashBoxWindowsTest, SalesPointClosingPostsItsInvoicesWhenBothSwitchesSaySo) {
+  struct Case {
+    const char* box;
+    bool post_switch;
+    int no_linea;
+    const char* posted;  // NO_PROCESA of the box's invoices afterwards
+  };
+  const Case cases[] = {{"01", true, 1, "0"}, {"02", false, 1, "1"}, {"03", true, 0, "1"}};
+  // Ledger and inventory off: the posted marks alone show that the posting ran.
+  testsupport::add_row("F_VENTAS", {{"NEGOCIO", xb::Value(kCompany)}, {"CONTA", xb::Value(0)},
+                                    {"GENERA_INV", xb::Value(0)}});
+  auto invoice = [](const std::string& number, const std::string& box) {
+    testsupport::add_row("DOCUMENT", {{"NEGOCIO", xb::Value(kCompany)}, {"DOCUMENTO", xb::Value(number)},
+                                      {"FECHA", xb::Value(xb::make_date(2026, 12, 2))}, {"CAJA", xb::Value(box)},
+                                      {"CONCEPTO", xb::Value("01")}, {"NO_PROCESA", xb::Value(1)},
+                                      {"TIPO_DOC", xb::Value("1")}});
+  };
+  invoice("F900", "99");  // another box's
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    const std::string box = c.box;
+    testsupport::set_rows_field("F_VENTAS", "NEGOCIO", kCompany, "NO_LINEA", xb::Value(c.no_linea));
+    invoice("A" + box, box);
+    invoice("B" + box, box);
+    const std::uint32_t own = add_box(BoxKind::SalesPoint, box, "Restaurante " + box);
+    const cashboxes::Opening o = opening_of(BoxKind::SalesPoint, box, "C2", "Beto Auxiliar");
+    ASSERT_TRUE(cashboxes::open_box(o));
+    cashboxes::bind_login(o, "Restaurante " + box, false);
+    CashBoxWindow* w = open(BoxKind::SalesPoint);
+    ASSERT_NE(w, nullptr);
+    if (!c.post_switch) CheckDlgButton(w->hwnd, CashBoxWindow::kPostInvoices, BST_UNCHECKED);
+    select(*w, own);
+    w->CLOSE_CAJA();
+    EXPECT_EQ(state_of(BoxKind::SalesPoint, box), "C");
+    EXPECT_EQ(last_message().text, "Caja cerrada con Éxito");
+    for (const auto& row : testsupport::table_rows("DOCUMENT", {"DOCUMENTO", "CAJA", "NO_PROCESA"})) {
+      SCOPED_TRACE(row[0]);
+      if (row[1] == box) EXPECT_EQ(row[2], c.posted);
+      if (row[1] == "99") EXPECT_EQ(row[2], "1");
+    }
+  }
+}
 
 TEST_F(CashBoxWindowsToolbarTest, TheButtonOpensTheWindowOfTheModulesKind) {
   std::vector<std::unique_ptr<shell::OpenerScope>> openers;
