@@ -126,7 +126,7 @@ void QZ_MASKED::show(bool notify) {
   const std::string before = wb::window_text(hEdit_);
   if (before != field_.shown.text) {
       wb::CALLWINDOWPROC(chain_index_, num(hEdit_), WM_SETTEXT, 0,
-                       std::int32_t(reinterpret_cast<std::intptr_t>(field_.shown.text.c_str())));
+                       reinterpret_cast<wb::MsgLong>(field_.shown.text.c_str()));
   }
   SendMessageA(hEdit_, EM_SETSEL, WPARAM(field_.shown.start), LPARAM(field_.shown.end));
   if (before != field_.shown.text || notify) notify_change();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/win32/windows.h"
@@ -10,11 +11,13 @@
 namespace testsupport {
 
 // Runs `step` from a thread timer until it answers true: the modal loop of a dialog dispatches
-// the timer, so the step sees the dialog while it runs.
+// the timer, so the step sees the dialog while it runs. A step that waits on the message queue
+// itself (a window pumping messages while it closes, a modal box it opens) sees the timer come
+// back inside it; the call that ends the script then leaves the running step whole.
 class ModalScript {
  public:
   explicit ModalScript(std::function<bool()> step) {
-    current() = std::move(step);
+    current() = std::make_shared<std::function<bool()>>(std::move(step));
     timer_ = SetTimer(nullptr, 0, 30, &ModalScript::tick);
   }
   ~ModalScript() {
@@ -25,13 +28,16 @@ class ModalScript {
   ModalScript& operator=(const ModalScript&) = delete;
 
  private:
-  static std::function<bool()>& current() {
-    static std::function<bool()> f;
+  using Step = std::shared_ptr<std::function<bool()>>;
+  static Step& current() {
+    static Step f;
     return f;
   }
   static void CALLBACK tick(HWND, UINT, UINT_PTR id, DWORD) {
-    if (current() && current()()) {
-      current() = nullptr;
+    // Held for the call: a tick inside it may end the script and drop the step.
+    const Step step = current();
+    if (step && (*step)()) {
+      if (current() == step) current() = nullptr;
       KillTimer(nullptr, id);
     }
   }
