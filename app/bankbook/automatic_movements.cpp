@@ -14,6 +14,7 @@
 #include "core/data/serial_format.h"
 #include "core/data/serials.h"
 #include "core/data/session.h"
+#include "core/data/text_helpers.h"
 #include "core/data/transactions.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/numbers.h"
@@ -30,7 +31,7 @@ constexpr int kAutomaticOperation = 39;
 
 std::string pad15(std::string_view s) { return xb::padr(s, 15); }
 
-std::string first_line(const std::string& memo) { return memo.substr(0, memo.find_first_of("\r\n")); }
+using data::first_line;
 
 long long cents(double amount) { return std::llround(xb::round(amount, 2) * 100); }
 

@@ -261,7 +261,7 @@ bool SalesPosting::post_day(const std::vector<Invoice>& day) {
 
 bool SalesPosting::is_debit_side(const std::string& account, bool unlinked_debit) {
   if (!seek(ligas_, padded(account, 15))) return unlinked_debit;
-  return number(ligas_, "TIPO") != 0;
+  return number(ligas_, "TIPO") == 1;  // as the journal posts a link: any other TIPO credits
 }
 
 void SalesPosting::post_invoice(const Invoice& inv, CONTA_TRANSACTION* journal) {

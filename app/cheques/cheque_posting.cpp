@@ -18,6 +18,7 @@
 #include "core/data/serial_format.h"
 #include "core/data/serials.h"
 #include "core/data/session.h"
+#include "core/data/text_helpers.h"
 #include "core/data/transactions.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/error.h"
@@ -33,10 +34,7 @@ using data::MessageIcon;
 
 std::string pad15(std::string_view s) { return xb::padr(s, 15); }
 
-// The first line of a memo.
-std::string first_line(const std::string& memo) {
-  return memo.substr(0, memo.find_first_of("\r\n"));
-}
+using data::first_line;
 
 bool has_account(const ChequeLine& l) { return !xb::alltrim(l.cuenta_con).empty(); }
 
@@ -160,6 +158,9 @@ struct ChequePosting::Stored {
   // The line's analysis splits copied to the cheque (line, new number), as copied.
   std::function<std::vector<bankbook::MovementSplit>(const ChequeLine&, const std::string&)> copy_splits;
   std::function<void(const std::string&)> finish;                          // new number
+  // A recurring template posts its amounts as stored, in the account's currency at its rate:
+  // no rounding line and no double accounting.
+  bool as_stored = false;
 };
 
 ChequePosting::PendingFamily ChequePosting::pending_family() const {
@@ -386,8 +387,9 @@ StoredIssue ChequePosting::issue(ChequeDocument& doc, const Stored* stored) {
       failure = kChequeExists;
       throw xb::Break();
     }
-    const double rounding = REDONDEO(doc, rate);
-    const bool doble = a.FieldGet("DOBLE_CONT").number_or(0) == 1;
+    const bool as_stored = stored && stored->as_stored;
+    const double rounding = as_stored ? 0 : REDONDEO(doc, rate);
+    const bool doble = !as_stored && a.FieldGet("DOBLE_CONT").number_or(0) == 1;
     const std::string moneda = a.FieldGet("MONEDA").text_or("");
     const std::string moneda_con = t_->negocios->FieldGet("MONEDA_CON").text_or("");
     const std::string payee = stored ? stored->payee : payee_of(doc);
@@ -650,6 +652,7 @@ StoredIssue ChequePosting::issue_stored(const PendingFamily& family, std::uint32
     }
     return copied;
   };
+  stored.as_stored = !pending;
   stored.finish = [&](const std::string& number) {
     if (!pending) return;
     seek_account(doc.banco, doc.cuenta);

@@ -15,6 +15,7 @@
 #include "core/data/periods.h"
 #include "core/data/rates.h"
 #include "core/data/session.h"
+#include "core/data/text_helpers.h"
 #include "core/data/transactions.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/numbers.h"
@@ -28,9 +29,7 @@ using data::MessageIcon;
 
 std::string pad15(std::string_view s) { return xb::padr(s, 15); }
 
-std::string first_line(const std::string& memo) {
-  return memo.substr(0, memo.find_first_of("\r\n"));
-}
+using data::first_line;
 
 bool posted(const ReclassLine& l) { return !l.deleted && !xb::alltrim(l.cuenta_con).empty(); }
 

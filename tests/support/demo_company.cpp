@@ -4,6 +4,7 @@
 #include "core/data/session.h"
 #include "core/data/tables.h"
 #include "core/data/transactions.h"
+#include "platform/xbase/text.h"
 #include "tests/tools/mkbases/data_files.h"
 #include "tools/mkbases/dbf_store.h"
 
@@ -40,6 +41,28 @@ std::uint32_t add_row(const std::string& table, const std::vector<std::pair<std:
   data::NewRecord row(t);
   for (const auto& [name, value] : fields) t->FieldPut(name, value);
   return t->RecNo();
+}
+
+int set_field_where(const std::string& table, const std::string& key_field, const std::string& key,
+                    const std::string& field, const xb::Value& value) {
+  const data::KeepArea keep;
+  data::ScopedTable t(USE(nullptr, table));
+  dbf::Table& e = t->table();
+  e.set_order(0);
+  int changed = 0;
+  for (e.go_top(); !e.eof(); e.skip(1)) {
+    if (xb::alltrim(e.get(key_field).text_or("")) != key) continue;
+    const data::RecordLock lock(t);
+    e.put(field, value);
+    ++changed;
+  }
+  return changed;
+}
+
+void put_setting(const std::string& table, const std::string& company, const std::string& field,
+                 const xb::Value& value) {
+  if (set_field_where(table, "NEGOCIO", company, field, value) == 0)
+    add_row(table, {{"NEGOCIO", xb::Value(company)}, {field, value}});
 }
 
 }  // namespace testsupport

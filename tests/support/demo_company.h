@@ -37,4 +37,15 @@ void use_demo_company(const DemoCompany& company);
 // for it); answers its record number.
 std::uint32_t add_row(const std::string& table, const std::vector<std::pair<std::string, xb::Value>>& fields);
 
+// Sets `field` to `value` on every row of the table whose trimmed `key_field` is `key`, each
+// under its lock; answers how many rows it changed.
+int set_field_where(const std::string& table, const std::string& key_field, const std::string& key,
+                    const std::string& field, const xb::Value& value);
+
+// Sets `field` on the company's row of a settings table (NEGOCIO = company), adding the row when
+// the company has none: the program reads the first row of a company, so a second one would be
+// read by nobody.
+void put_setting(const std::string& table, const std::string& company, const std::string& field,
+                 const xb::Value& value);
+
 }  // namespace testsupport

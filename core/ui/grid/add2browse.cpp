@@ -80,7 +80,7 @@ std::string saved_search_key(const std::string& text) {
 
 ADD2BROWSE::~ADD2BROWSE() {
   *alive_ = nullptr;
-  if (timer_ && grid_ && IsWindow(grid_->hWnd())) KillTimer(grid_->hWnd(), kRefreshTimer);
+  if (timer_window_ && IsWindow(timer_window_)) KillTimer(timer_window_, kRefreshTimer);
 }
 
 void ADD2BROWSE::BROWMARKS(KX_BROWSE& grid, dbf::Table& table, const BrowMarksArgs& args) {
@@ -122,7 +122,7 @@ void ADD2BROWSE::BROWMARKS(KX_BROWSE& grid, dbf::Table& table, const BrowMarksAr
     grid.show_current_first();
   }
   install_handling();
-  timer_ = SetTimer(grid.hWnd(), kRefreshTimer, kRefreshInterval, nullptr) != 0;
+  timer_window_ = SetTimer(grid.hWnd(), kRefreshTimer, kRefreshInterval, nullptr) != 0 ? grid.hWnd() : nullptr;
 }
 
 void ADD2BROWSE::SETOBORDER(int n, bool go_top) {
@@ -384,8 +384,8 @@ std::int32_t ADD2BROWSE::WndAdd2Brow(std::int32_t nIndex, HWND h, UINT msg, WPAR
     return 0;
   }
   if (msg == WM_DESTROY) {
-    if (timer_) KillTimer(h, kRefreshTimer);
-    timer_ = false;
+    if (timer_window_) KillTimer(timer_window_, kRefreshTimer);
+    timer_window_ = nullptr;
     return pass_on(nIndex, h, msg, w, l);
   }
   if (msg == WM_NCDESTROY) {

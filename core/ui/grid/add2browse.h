@@ -230,7 +230,9 @@ class ADD2BROWSE {
   BrowMarksArgs args_;
   std::vector<std::uint32_t> marks_;
   int active_ = 0;
-  bool timer_ = false;
+  // The grid window the refresh timer runs on, null when none: kept apart from the grid, which
+  // a derived window destroys before this base's destructor runs.
+  HWND timer_window_ = nullptr;
   std::vector<SearchEntry> history_;
   std::vector<MenuOption> options_;
   std::function<void(UINT, WPARAM, LPARAM)> previous_button_;

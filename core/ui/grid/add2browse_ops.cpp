@@ -164,8 +164,8 @@ void ADD2BROWSE::START_BROWSE(StoppedColumns stopped) {
 void ADD2BROWSE::CLOSEBROWSE() {
   if (auto close = std::move(closing_object_)) close();
   closing_object_ = nullptr;
-  if (timer_ && grid_ && IsWindow(grid_->hWnd())) KillTimer(grid_->hWnd(), kRefreshTimer);
-  timer_ = false;
+  if (timer_window_ && IsWindow(timer_window_)) KillTimer(timer_window_, kRefreshTimer);
+  timer_window_ = nullptr;
   KILLTABLA(closing_table_);
 }
 

@@ -112,7 +112,7 @@ class CashBoxTest : public uitest::FrameTest {
   }
   // A parameter row of the company with one numeric switch.
   static void add_setting(const char* table, const char* field, double value) {
-    testsupport::add_row(table, {{"NEGOCIO", xb::Value(kCompany)}, {field, xb::Value(value)}});
+    testsupport::put_setting(table, kCompany, field, xb::Value(value));
   }
 
   // An opening of the company's box by a cashier.

@@ -155,6 +155,9 @@ TEST_F(BatchIssueTest, AnalysisSplitsReachTheBankBookAndTheJournal) {
        {{"DEP", "MANT", "30000", "0"}, {"DEP", "ADMI", "20000", "0"}}, {"60000", "40000"}},
       {"a recurring template", BatchFamily::Recurring, false,
        {{"DEP", "MANT", "60000", "0"}, {"DEP", "ADMI", "35000", "0"}}, {"60000", "35000"}},
+      // A template posts its amounts as stored: double accounting does not apply to it.
+      {"a recurring template on an account with double accounting", BatchFamily::Recurring, true,
+       {{"DEP", "MANT", "60000", "0"}, {"DEP", "ADMI", "35000", "0"}}, {"60000", "35000"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -179,7 +182,7 @@ TEST_F(BatchIssueTest, AnalysisSplitsReachTheBankBookAndTheJournal) {
                                        {"DEBITO", xb::Value(std::stod(c.splits[1][2]))}});
     if (c.doble) {
       set_field("CUEN_LIB", "CUENTA", "CC-200-001", "DOBLE_CONT", xb::Value(1));
-      set_field("PENC_CHE", "CHEQUE", "P00002", "CAMBIO", xb::Value(2.0));
+      set_field(pending ? "PENC_CHE" : "XENC_CHE", "CHEQUE", stored, "CAMBIO", xb::Value(2.0));
     }
     const auto templates_before = rows_of("XDET_CH2", {"MOVIMIENTO", "CODIGO", "DEBITO"});
 

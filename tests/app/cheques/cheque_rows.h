@@ -15,6 +15,7 @@
 #include "platform/xbase/numbers.h"
 #include "platform/xbase/text.h"
 #include "tests/app/cheques/cheque_documents.h"
+#include "tests/support/demo_company.h"
 #include "tests/support/table_rows.h"
 
 namespace cheque_test {
@@ -41,18 +42,7 @@ inline std::map<std::string, std::vector<Row>> everything(
 // Writes a field of the rows of a table whose `key_field` is `key`; how many it wrote.
 inline int set_field(const std::string& table, const std::string& key_field, const std::string& key,
                      const std::string& field, const xb::Value& value) {
-  const data::KeepArea keep;
-  data::ScopedTable t(USE(nullptr, table));
-  dbf::Table& e = t->table();
-  e.set_order(0);
-  int written = 0;
-  for (e.go_top(); !e.eof(); e.skip(1)) {
-    if (xb::alltrim(e.get(key_field).text_or("")) != key) continue;
-    const data::RecordLock lock(t);
-    e.put(field, value);
-    ++written;
-  }
-  return written;
+  return testsupport::set_field_where(table, key_field, key, field, value);
 }
 
 // The balance of an account in CUEN_LIB.

@@ -61,7 +61,9 @@ class RoomStatisticsTest : public testing::Test {
     testsupport::add_row("ENC_RACK", {{"NEGOCIO", "DEMO"}, {"CODIGO", "RK1"}, {"CLASE", "STD"}});
     testsupport::add_row("TIPO_ROM", {{"NEGOCIO", "DEMO"}, {"CODIGO", "DBL"}, {"CLASE", "STD"}, {"ALLOTMENT", 1}});
     testsupport::add_row("E_T_RES", {{"NEGOCIO", "DEMO"}, {"CODIGO", "NOR"}, {"C_STAT_TIP", 2}});
-    testsupport::add_row("F_HOTEL3", {{"NEGOCIO", "DEMO"}, {"TIPO_STAT", 0}});
+    testsupport::put_setting("F_HOTEL3", "DEMO", "TIPO_STAT", xb::Value(0));
+    // Persons count from the hotel's current day; none set unless a test sets one.
+    testsupport::put_setting("F_HOTEL", "DEMO", "CIERRE_DIA", xb::Value(xb::Date{}));
     testsupport::add_row("ENC_RES", {{"NEGOCIO", "DEMO"}, {"CODIGO", "R1"}, {"COD_RACK", "RK1"}});
     testsupport::add_row("DET_RES1", {{"NEGOCIO", "DEMO"}, {"COD_RES", "R1"}, {"COD_HAB", "0001"}, {"TIPO_ROM", "DBL"}});
   }
@@ -83,8 +85,9 @@ class RoomStatisticsTest : public testing::Test {
     settings_ = USE(nullptr, "F_HOTEL", "F_HOTEL");
     reservation_types_ = USE(nullptr, "E_T_RES", "E_T_RES");
   }
-  void add_item(const char* item, xb::Date from, xb::Date to, int state = 0) {
-    testsupport::add_row("DET_RES2", {{"NEGOCIO", "DEMO"}, {"COD_RES", "R1"}, {"COD_HAB", "0001"},
+  // The item's record number.
+  std::uint32_t add_item(const char* item, xb::Date from, xb::Date to, int state = 0) {
+    return testsupport::add_row("DET_RES2", {{"NEGOCIO", "DEMO"}, {"COD_RES", "R1"}, {"COD_HAB", "0001"},
                                       {"CODIGO", item}, {"F_INICIO", from}, {"F_FINAL", to}, {"ESTADO", state},
                                       {"N_ADULT", 2}, {"N_NINHO", 1}, {"N_GRATIS", 1}});
   }
@@ -156,7 +159,7 @@ TEST_F(RoomStatisticsTest, ItemsPastDepartureAndOtherReservationsAreNotCounted) 
 }
 
 TEST_F(RoomStatisticsTest, DaysBeforeTheHotelsCurrentDayChangeRoomsButNotPersons) {
-  testsupport::add_row("F_HOTEL", {{"NEGOCIO", "DEMO"}, {"CIERRE_DIA", jan(3)}});
+  testsupport::put_setting("F_HOTEL", "DEMO", "CIERRE_DIA", xb::Value(jan(3)));
   add_item("0001", jan(1), jan(4));
   open_tables();
   reservation(1);
@@ -180,14 +183,14 @@ TEST_F(RoomStatisticsTest, RemovingWhatWasAddedRestoresEveryCounter) {
 
 TEST_F(RoomStatisticsTest, OneItemAloneAndTheTablesPlacesKept) {
   add_item("0001", jan(1), jan(4));
-  add_item("0002", jan(2), jan(3));
+  const std::uint32_t second = add_item("0002", jan(2), jan(3));
   open_tables();
   headers_->table().seek(xb::Value(xb::padr("DEMO", 15) + xb::padr("R1", 15)));
-  items_->table().go_to(2);
+  items_->table().go_to(second);
   lines_->table().set_order(0);
   STAT_RES2(nullptr, headers_, items_, statistics_, lines_, settings3_, racks_, types_, 1, "R1", "DEMO", settings_);
   expect_days({{1, kUntouched}, {2, {"1", "0", "1", "9", "2", "1", "1", "1"}}, {3, {"0", "1", "0", "10", "0", "0", "0", "1"}}});
-  EXPECT_EQ(items_->table().recno(), 2u);
+  EXPECT_EQ(items_->table().recno(), second);
   EXPECT_EQ(lines_->table().order_number(), 0);
 }
 
@@ -367,7 +370,7 @@ TEST_F(RoomStatisticsTest, AllotmentRoomsOfASlot) {
 }
 
 TEST_F(RoomStatisticsTest, RebuildOfTheAllotmentCounters) {
-  testsupport::add_row("F_HOTEL", {{"NEGOCIO", "DEMO"}, {"CIERRE_DIA", jan(2)}});
+  testsupport::put_setting("F_HOTEL", "DEMO", "CIERRE_DIA", xb::Value(jan(2)));
   testsupport::add_row("ENC_RES", {{"NEGOCIO", "DEMO"}, {"CODIGO", "R3"}, {"COD_RACK", "RK1"}, {"F_INICIO", jan(10)},
                                    {"F_FINAL", jan(12)}, {"F_DIGITA", jan(1)}});
   testsupport::add_row("DET_RES1", {{"NEGOCIO", "DEMO"}, {"COD_RES", "R3"}, {"COD_HAB", "0001"}, {"TIPO_ROM", "DBL"}});
