@@ -21,6 +21,7 @@
 #include "platform/xbase/dates.h"
 #include "platform/xbase/settings.h"
 #include "platform/xbase/text.h"
+#include "tests/app/bankbook/reconciliation_frame.h"
 #include "tests/core/ui/frame_fixture.h"
 #include "tests/support/demo_company.h"
 #include "tests/support/modal_script.h"
@@ -42,27 +43,9 @@ std::vector<std::string> history_tables() {
 
 std::string pad15(const std::string& s) { return xb::padr(s, 15); }
 
-class ReconciliationHistoryTest : public uitest::FrameTest {
+class ReconciliationHistoryTest : public bankbook_test::ReconciliationFrame {
  public:
-  void SetUp() override {
-    uitest::FrameTest::SetUp();
-    // The program's date settings (dd/mm/yy, epoch 1980), not the framework's defaults.
-    xb::reset_settings();
-    folder_ = std::make_unique<testsupport::DemoCompany>(history_tables());
-    testsupport::use_demo_company(*folder_);
-    XU_COMP = "DEMO";
-    XUSER_ABREVIA = "SUP";
-  }
-  void TearDown() override {
-    for (HWND h : windows_)
-      if (IsWindow(h)) DestroyWindow(h);
-    pump();
-    ui::forget_closed_windows();
-    data::workspace().close_all();
-    data::reset_session_globals();
-    folder_.reset();
-    uitest::FrameTest::TearDown();
-  }
+  std::vector<std::string> tables() const override { return history_tables(); }
   CON_HIST* open_history() {
     CON_HIST* w = bankbook::open_CON_HIST(frame_.hwnd, "DEMO");
     if (w) windows_.push_back(w->hwnd);
@@ -112,8 +95,6 @@ class ReconciliationHistoryTest : public uitest::FrameTest {
     return out;
   }
 
-  std::unique_ptr<testsupport::DemoCompany> folder_;
-  std::vector<HWND> windows_;
 };
 
 TEST_F(ReconciliationHistoryTest, ModifyAndDeleteOnlyTheLatestReadAny) {

@@ -26,6 +26,7 @@
 #include "platform/xbase/dates.h"
 #include "platform/xbase/settings.h"
 #include "platform/xbase/text.h"
+#include "tests/app/bankbook/reconciliation_frame.h"
 #include "tests/core/ui/frame_fixture.h"
 #include "tests/support/demo_company.h"
 #include "tests/support/modal_script.h"
@@ -62,27 +63,9 @@ std::vector<std::uint32_t> shown_records(ui::KX_BROWSE& grid) {
   return out;
 }
 
-class ReconciliationWindowTest : public uitest::FrameTest {
+class ReconciliationWindowTest : public bankbook_test::ReconciliationFrame {
  public:
-  void SetUp() override {
-    uitest::FrameTest::SetUp();
-    // The program's date settings (dd/mm/yy, epoch 1980), not the framework's defaults.
-    xb::reset_settings();
-    folder_ = std::make_unique<testsupport::DemoCompany>(window_tables());
-    testsupport::use_demo_company(*folder_);
-    XU_COMP = "DEMO";
-    XUSER_ABREVIA = "SUP";
-  }
-  void TearDown() override {
-    for (HWND h : windows_)
-      if (IsWindow(h)) DestroyWindow(h);
-    pump();
-    ui::forget_closed_windows();
-    data::workspace().close_all();
-    data::reset_session_globals();
-    folder_.reset();
-    uitest::FrameTest::TearDown();
-  }
+  std::vector<std::string> tables() const override { return window_tables(); }
 
   CON_BANC* open_window() {
     CON_BANC* w = bankbook::open_CON_BANC(frame_.hwnd, "DEMO");
@@ -136,8 +119,6 @@ class ReconciliationWindowTest : public uitest::FrameTest {
     pump();
   }
 
-  std::unique_ptr<testsupport::DemoCompany> folder_;
-  std::vector<HWND> windows_;
   std::uint32_t deposit_ = 0, withdrawal_ = 0;
 };
 
