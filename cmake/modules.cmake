@@ -1,6 +1,6 @@
 # One static library per folder of the layout, and one test program per module.
 #
-#   bancos_module(<folder> [PORTABLE] [DEPS <folder>...] [LOCK <name>...])
+#   bancos_module(<folder> [PORTABLE] [DEPS <folder>...] [LOCK <name>...] [SHARDS <n>])
 #
 # The library target is the folder's last name (platform/xbase -> xbase). Its sources are the
 # folder's *.cpp files (a folder without sources yet gives an interface library), headers are
@@ -11,8 +11,11 @@
 # Tests: tests/<folder>/*.cpp make the program test_<name>, registered with CTest; a
 # tests/<folder>/CMakeLists.txt, when present, is added too for extra targets (test DLLs,
 # helper programs) and may set properties on test_<name>. LOCK names what the tests share with
-# other modules' tests (the one Wine desktop: its cursor, active window and focus); tests
-# holding one name never run at the same time.
+# other modules' tests; tests holding one name never run at the same time. LOCK desktop is the
+# Wine desktop (its cursor, active window and focus): such a test takes one of its build's
+# desktop lanes (scripts/arch.sh) and holds it alone while it runs. SHARDS splits a long test
+# program into n CTest entries <name>.1 ... <name>.n, each running its share of the cases
+# (GoogleTest's sharding), so that its parts run on several lanes at once.
 
 function(bancos_target_name folder out)
   get_filename_component(name ${folder} NAME)
@@ -33,8 +36,20 @@ function(bancos_write_layers file)
   file(GENERATE OUTPUT ${file} CONTENT "${content}\n")
 endfunction()
 
+# What a test holds while it runs: a desktop lane for LOCK desktop, the named lock for any other.
+function(bancos_test_locks test)
+  set(locks ${ARGN})
+  if("desktop" IN_LIST locks)
+    list(REMOVE_ITEM locks desktop)
+    set_tests_properties(${test} PROPERTIES RESOURCE_GROUPS "desktop:1")
+  endif()
+  if(locks)
+    set_tests_properties(${test} PROPERTIES RESOURCE_LOCK "${locks}")
+  endif()
+endfunction()
+
 function(bancos_module folder)
-  cmake_parse_arguments(M "PORTABLE" "" "DEPS;LOCK" ${ARGN})
+  cmake_parse_arguments(M "PORTABLE" "SHARDS" "DEPS;LOCK" ${ARGN})
   # Both builds know every module, so that either can check the layering of the whole tree.
   bancos_declare_layer(${folder} ${M_DEPS})
   if(NOT BANCOS_WINDOWS AND NOT M_PORTABLE)
@@ -81,11 +96,23 @@ function(bancos_module folder)
     if(BANCOS_WINDOWS)
       target_link_options(test_${name} PRIVATE -mconsole)
     endif()
-    add_test(NAME ${name} COMMAND test_${name} --gtest_color=no)
-    set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS "${folder}")
-    if(M_LOCK)
-      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${M_LOCK}")
+    set(entries ${name})
+    if(M_SHARDS AND BANCOS_WINDOWS)
+      set(entries)
+      foreach(shard RANGE 1 ${M_SHARDS})
+        math(EXPR index "${shard} - 1")
+        add_test(NAME ${name}.${shard} COMMAND test_${name} --gtest_color=no)
+        set_tests_properties(${name}.${shard} PROPERTIES
+                             ENVIRONMENT "GTEST_TOTAL_SHARDS=${M_SHARDS};GTEST_SHARD_INDEX=${index}")
+        list(APPEND entries ${name}.${shard})
+      endforeach()
+    else()
+      add_test(NAME ${name} COMMAND test_${name} --gtest_color=no)
     endif()
+    foreach(entry ${entries})
+      set_tests_properties(${entry} PROPERTIES TIMEOUT 600 LABELS "${folder}")
+      bancos_test_locks(${entry} ${M_LOCK})
+    endforeach()
   endif()
   if(EXISTS ${CMAKE_SOURCE_DIR}/tests/${folder}/CMakeLists.txt)
     add_subdirectory(${CMAKE_SOURCE_DIR}/tests/${folder} ${CMAKE_BINARY_DIR}/tests/${folder})

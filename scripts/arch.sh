@@ -7,6 +7,11 @@
 #
 # Nothing is shared between the two: each has its prefix, printer-less prefix, CUPS and X
 # displays, so that one build's run cannot break the other's.
+#
+# Each build's window tests run on desktop lanes: lane 0 is the build's own prefix, display, CUPS
+# and printed-pages folder above; lane N (1, 2, ...) has copies of its own (build/wineprefix-laneN,
+# build/cups-laneN, build/printed-laneN, build/display-laneN, with the build's suffix), so that
+# several window tests of one build run at once, each alone on its desktop.
 
 windows_archs=(x86 x64)
 
@@ -14,6 +19,7 @@ windows_archs=(x86 x64)
 # prefix and CUPS, the run's CUPS and printed-pages folder, and the files naming its displays.
 set_arch() {  # set_arch x86|x64 (build must be set)
   arch=$1
+  lane=0
   local sfx
   case $arch in
     x86) sfx= ; WINEARCH=win32; wine_loader=wine; unset WINESERVER WINELOADER ;;
@@ -37,4 +43,17 @@ set_arch() {  # set_arch x86|x64 (build must be set)
   display_file=$build/display$sfx
   no_printer_display_file=$build/display$sfx-noprinter
   toolchain=$root/cmake/mingw-$([ "$arch" = x86 ] && echo i686 || echo x86_64).cmake
+  arch_suffix=$sfx
+}
+
+# Moves the current build's prefix, CUPS, printed-pages folder and display onto one desktop lane
+# (after set_arch; lane 0 is the build's own). The printer-less prefix has no lanes.
+set_lane() {  # set_lane N
+  lane=$1
+  [ "$lane" = 0 ] && return 0
+  local base=$build/wineprefix$arch_suffix
+  export WINEPREFIX=$base-lane$lane
+  cups_dir=$build/cups$arch_suffix-lane$lane
+  printed_dir=$build/printed$arch_suffix-lane$lane
+  display_file=$build/display$arch_suffix-lane$lane
 }

@@ -10,6 +10,11 @@ build=$root/build
 mkdir -p "$build"
 # BANCOS_JOBS caps the build and test jobs where several work trees share one machine.
 jobs=${BANCOS_JOBS:-$(nproc 2>/dev/null || echo 4)}
+# BANCOS_DESKTOPS sets how many desktop lanes each Windows build's window tests run on
+# (scripts/arch.sh); by default one per five jobs, at least one and at most four.
+desktop_lanes=${BANCOS_DESKTOPS:-$(( jobs / 5 ))}
+[ "$desktop_lanes" -ge 1 ] 2>/dev/null || desktop_lanes=1
+[ "$desktop_lanes" -le 4 ] || desktop_lanes=4
 source "$root/scripts/arch.sh"
 
 export WINEDEBUG=-all
@@ -270,7 +275,7 @@ ensure_printer() {
   # cups-pdf reads /etc/cups/cups-pdf-<name>.conf, <name> taken from the device URI: one name
   # per checkout and build keeps each run's output in its own folder.
   local name
-  name=bancos-$(printf '%s %s' "$root" "$arch" | md5sum | cut -c1-12)
+  name=bancos-$(printf '%s %s %s' "$root" "$arch" "$lane" | md5sum | cut -c1-12)
   printf 'Out %s\nAnonDirName %s\nSpool %s\nLabel 0\n' "$out" "$out" "$cups/pdf-spool" \
     >"/etc/cups/cups-pdf-$name.conf"
   remember_file "/etc/cups/cups-pdf-$name.conf"
@@ -307,14 +312,46 @@ ensure_no_printer_prefix() {
 # and the prefix's services and desktop, started here with their output going nowhere: started by
 # a test program, they would hold its output pipe open and CTest would wait on it until they end.
 start_wineserver() {
+  start_lane_wineserver || return 1
+  DISPLAY=$(cat "$no_printer_display_file") WINEPREFIX=$no_printer_prefix CUPS_SERVER=$no_printer_cups/cups.sock \
+    "$wine_loader" cmd /c exit >/dev/null 2>&1 || true
+  CUPS_SERVER=$no_printer_cups/cups.sock keep_desktop "$no_printer_prefix" "$no_printer_display_file"
+}
+
+# The wineserver, services and desktop of the current prefix alone (its lane's, see set_lane).
+start_lane_wineserver() {
   wineserver -p -f >/dev/null 2>&1 &
   remember_pid $!
   # Each prefix is woken on its own display: the desktop belongs to the display it was made on.
   DISPLAY=$(cat "$display_file") "$wine_loader" cmd /c exit >/dev/null 2>&1 || true
-  keep_desktop "$WINEPREFIX" "$display_file" || return 1
-  DISPLAY=$(cat "$no_printer_display_file") WINEPREFIX=$no_printer_prefix CUPS_SERVER=$no_printer_cups/cups.sock \
-    "$wine_loader" cmd /c exit >/dev/null 2>&1 || true
-  CUPS_SERVER=$no_printer_cups/cups.sock keep_desktop "$no_printer_prefix" "$no_printer_display_file"
+  keep_desktop "$WINEPREFIX" "$display_file"
+}
+
+# The prefix of the current lane (set_lane N, N > 0): made afresh at each run from the build's
+# prefix, so that every lane starts alike. Wine's system folders are hard links (Wine only reads
+# them; they are most of a prefix's size); the registry and the users' folders are copies.
+make_lane_prefix() {
+  local base=$build/wineprefix$arch_suffix
+  local shared=(drive_c/windows/system32 drive_c/windows/syswow64 drive_c/windows/winsxs)
+  remember_prefix "$WINEPREFIX"
+  [ -f "$WINEPREFIX/system.reg" ] && wineserver -k 2>/dev/null
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  local excludes=() d
+  for d in "${shared[@]}"; do excludes+=("--exclude=./$d"); done
+  tar -C "$base" "${excludes[@]}" -cf - . | tar -C "$WINEPREFIX" -xf - || return 1
+  for d in "${shared[@]}"; do
+    [ -d "$base/$d" ] && { cp -al "$base/$d" "$WINEPREFIX/$d" || return 1; }
+  done
+  [ -f "$WINEPREFIX/$prefix_done" ]
+}
+
+# The resource file that hands CTest the current build's desktop lanes, one test each.
+write_lane_spec() {  # write_lane_spec FILE
+  local n ids=()
+  for n in $(seq 0 $((desktop_lanes - 1))); do ids+=("{\"id\": \"$n\", \"slots\": 1}"); done
+  local IFS=,
+  printf '{"version": {"major": 1, "minor": 0}, "local": [{"desktop": [%s]}]}\n' "${ids[*]}" >"$1"
 }
 
 keep_desktop() {  # keep_desktop PREFIX DISPLAY-FILE
