@@ -119,7 +119,7 @@ void FORMA_CHQ::CONFIGBROW() {
   for (int id : {int(kOk), int(kCancel), int(kOtherData), int(kTestPrint)}) FIX_OBJ(id, 3);
 }
 
-std::int32_t FORMA_CHQ::on_key(std::int32_t index, HWND h, UINT msg, WPARAM w, LPARAM l) {
+LRESULT FORMA_CHQ::on_key(std::int32_t index, HWND h, UINT msg, WPARAM w, LPARAM l) {
   int dx = 0, dy = 0;
   switch (w) {
     case VK_LEFT: dx = -kStep; break;
@@ -143,7 +143,7 @@ std::int32_t FORMA_CHQ::on_key(std::int32_t index, HWND h, UINT msg, WPARAM w, L
   return 0;
 }
 
-std::int32_t FORMA_CHQ::on_mouse(std::int32_t index, HWND h, UINT msg, WPARAM w, LPARAM l) {
+LRESULT FORMA_CHQ::on_mouse(std::int32_t index, HWND h, UINT msg, WPARAM w, LPARAM l) {
   const POINT at{short(LOWORD(l)), short(HIWORD(l))};
   // The edges a point of the element's client area grips.
   auto grips = [&](POINT p, bool& right, bool& bottom) {

@@ -48,10 +48,10 @@ class FORMA_CHQ : public ui::WDIAG {
   void CONFIGBROW() override;
 
  private:
-  std::int32_t on_key(std::int32_t index, HWND h, UINT msg, WPARAM w, LPARAM l);
+  LRESULT on_key(std::int32_t index, HWND h, UINT msg, WPARAM w, LPARAM l);
   // Dragging an element with the mouse: from inside it moves it, from its right or bottom edge
   // (or the corner) sizes it.
-  std::int32_t on_mouse(std::int32_t index, HWND h, UINT msg, WPARAM w, LPARAM l);
+  LRESULT on_mouse(std::int32_t index, HWND h, UINT msg, WPARAM w, LPARAM l);
   struct Drag {
     HWND edit = nullptr;
     bool right = false, bottom = false;  // the edges that follow the mouse; neither: a move

@@ -333,7 +333,7 @@ void QZ_APP::on_copydata(HWND sender, const COPYDATASTRUCT& data) {
 
 LRESULT QZ_APP::WndProc(std::int32_t nOld, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   std::optional<LRESULT> kept;
-  const auto pass = [&]() -> std::int32_t {
+  const auto pass = [&]() -> LRESULT {
     if (kept) return *kept;
     return wb::CALLWINDOWPROC(nOld, num(h), nMsg, wParam, lParam);
   };

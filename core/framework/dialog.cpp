@@ -537,7 +537,7 @@ void QZ_WDIALOG::ADDVLOBJECT(HWND h, int id) {
   aVLObjects.push_back(ListObject{h, id});
 }
 
-std::int32_t QZ_WDIALOG::PAINT(HWND h, WPARAM, LPARAM) {
+LRESULT QZ_WDIALOG::PAINT(HWND h, WPARAM, LPARAM) {
   wb::PaintScope paint(h);
   HDC dc = paint.dc();
   if (IsIconic(h) && aWDIALOG.icon) {

@@ -213,7 +213,7 @@ class QZ_WDIALOG {
   // Tells the list objects of the colour change and reloads the bitmaps in the new colours.
   void SYSCOLORCHANGE();
   std::int32_t INITDIALOG(WPARAM wParam, LPARAM lParam);
-  std::int32_t PAINT(HWND h, WPARAM wParam, LPARAM lParam);
+  LRESULT PAINT(HWND h, WPARAM wParam, LPARAM lParam);
 
   // --- members
   struct Settings {

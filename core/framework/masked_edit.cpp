@@ -150,11 +150,11 @@ void QZ_MASKED::_Paste(const std::string& cText, int nSelStart, int nSelEnd) {
   if (field_.paste(cText, nSelStart, nSelEnd) || field_.type() == 'N' || field_.type() == 'U') show(true);
 }
 
-std::int32_t QZ_MASKED::pass(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
+LRESULT QZ_MASKED::pass(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
   return wb::CALLWINDOWPROC(old, num(hEdit_), msg, w, l);
 }
 
-std::int32_t QZ_MASKED::Proc(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
+LRESULT QZ_MASKED::Proc(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
   if (field_.type() == 'U' && msg != WM_DESTROY) return pass(old, msg, w, l);
   if (closes_tip(msg)) hide_tip();
   switch (msg) {
@@ -208,10 +208,10 @@ bool QZ_MASKED::closes_tip(UINT msg) {
   }
 }
 
-std::int32_t QZ_MASKED::on_set_text(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
+LRESULT QZ_MASKED::on_set_text(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
   const std::string raw = l ? reinterpret_cast<const char*>(l) : "";
   const std::string formatted = field_.format_text(raw);
-  const std::int32_t answer = pass(old, msg, w, l);
+  const LRESULT answer = pass(old, msg, w, l);
   if (formatted != raw) {
     lastText = formatted;
     PostMessageA(hEdit_, kMsgMaskedPutBack, 0, 0);
@@ -221,7 +221,7 @@ std::int32_t QZ_MASKED::on_set_text(std::int32_t old, UINT msg, WPARAM w, LPARAM
   return answer;
 }
 
-std::int32_t QZ_MASKED::on_put_back() {
+LRESULT QZ_MASKED::on_put_back() {
   if (!lastText) return 0;
   sync();
   const bool at_end = field_.shown.end == int(field_.shown.text.size());
@@ -235,7 +235,7 @@ std::int32_t QZ_MASKED::on_put_back() {
   return 0;
 }
 
-std::int32_t QZ_MASKED::on_mouse(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
+LRESULT QZ_MASKED::on_mouse(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
   const char type = field_.type();
   switch (msg) {
     case WM_LBUTTONDOWN:
@@ -279,7 +279,7 @@ std::int32_t QZ_MASKED::on_mouse(std::int32_t old, UINT msg, WPARAM w, LPARAM l)
   }
 }
 
-std::int32_t QZ_MASKED::on_clipboard(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
+LRESULT QZ_MASKED::on_clipboard(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
   switch (msg) {
     case WM_PASTE:
       PostMessageA(hEdit_, kMsgMaskedReprocess, 0, 0);
@@ -297,10 +297,10 @@ std::int32_t QZ_MASKED::on_clipboard(std::int32_t old, UINT msg, WPARAM w, LPARA
   }
 }
 
-std::int32_t QZ_MASKED::on_focus(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
+LRESULT QZ_MASKED::on_focus(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
   switch (msg) {
     case WM_SETFOCUS: {
-      const std::int32_t answer = pass(old, msg, w, l);
+      const LRESULT answer = pass(old, msg, w, l);
       if (!editable()) return answer;
       sync();
       const bool changed = field_.set_focus((GetKeyState(VK_INSERT) & 1) != 0);
@@ -334,7 +334,7 @@ std::int32_t QZ_MASKED::on_focus(std::int32_t old, UINT msg, WPARAM w, LPARAM l)
   }
 }
 
-std::int32_t QZ_MASKED::on_key(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
+LRESULT QZ_MASKED::on_key(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
   const char type = field_.type();
   if (msg == WM_SYSKEYDOWN) {
     if (w == VK_BACK && (l & (1 << 29))) {
@@ -380,7 +380,7 @@ std::int32_t QZ_MASKED::on_key(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
   return pass(old, msg, w, l);
 }
 
-std::int32_t QZ_MASKED::on_char(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
+LRESULT QZ_MASKED::on_char(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
   const char type = field_.type();
   const unsigned char c = static_cast<unsigned char>(w);
   if (c == VK_ESCAPE && type != 'N') {

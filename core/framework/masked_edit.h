@@ -70,26 +70,26 @@ class QZ_MASKED {
 
  private:
   // The control's messages, by group; `old` is the place in the control's chain to pass on from.
-  std::int32_t Proc(std::int32_t old, UINT msg, WPARAM w, LPARAM l);
+  LRESULT Proc(std::int32_t old, UINT msg, WPARAM w, LPARAM l);
   // Messages of the user's input (and a new text) that take the tip away.
   static bool closes_tip(UINT msg);
   // WM_SETTEXT: stored as the control stores it; a text the picture lays out differently is
   // put back laid out (kMsgMaskedPutBack) once the control has it.
-  std::int32_t on_set_text(std::int32_t old, UINT msg, WPARAM w, LPARAM l);
-  std::int32_t on_put_back();
+  LRESULT on_set_text(std::int32_t old, UINT msg, WPARAM w, LPARAM l);
+  LRESULT on_put_back();
   // Clicks, the pointer's moves (the tip) and the double click (the action, an address).
-  std::int32_t on_mouse(std::int32_t old, UINT msg, WPARAM w, LPARAM l);
+  LRESULT on_mouse(std::int32_t old, UINT msg, WPARAM w, LPARAM l);
   // Paste and clear, and the reprocessing they post.
-  std::int32_t on_clipboard(std::int32_t old, UINT msg, WPARAM w, LPARAM l);
+  LRESULT on_clipboard(std::int32_t old, UINT msg, WPARAM w, LPARAM l);
   // Focus gained and lost, and the post-validation the loss posts.
-  std::int32_t on_focus(std::int32_t old, UINT msg, WPARAM w, LPARAM l);
+  LRESULT on_focus(std::int32_t old, UINT msg, WPARAM w, LPARAM l);
   // Key presses: undo, Insert, Delete, the arrows of a number, Enter of a number.
-  std::int32_t on_key(std::int32_t old, UINT msg, WPARAM w, LPARAM l);
+  LRESULT on_key(std::int32_t old, UINT msg, WPARAM w, LPARAM l);
   // Characters: Esc, Tab, Enter, Backspace and the characters typed into the picture.
-  std::int32_t on_char(std::int32_t old, UINT msg, WPARAM w, LPARAM l);
+  LRESULT on_char(std::int32_t old, UINT msg, WPARAM w, LPARAM l);
   // Enter without an action: the dialog's default push button is clicked.
   void press_default_button();
-  std::int32_t pass(std::int32_t old, UINT msg, WPARAM w, LPARAM l);
+  LRESULT pass(std::int32_t old, UINT msg, WPARAM w, LPARAM l);
   void prepare(const xb::Value& value, const std::string& picture, const MaskedCallbacks& callbacks, bool set_picture);
   // Reads the control's text and selection into the field.
   void sync();

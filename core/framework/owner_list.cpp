@@ -349,7 +349,7 @@ void QZ_OD_LIST::notify_selection() {
   SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(nID, LBN_SELCHANGE), LPARAM(hwndListe));
 }
 
-std::int32_t QZ_OD_LIST::LB_Proc(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
+LRESULT QZ_OD_LIST::LB_Proc(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
   const auto pass = [&] { return wb::CALLWINDOWPROC(old, num(hwndListe), msg, w, l); };
   const int count = int(SendMessageA(hwndListe, LB_GETCOUNT, 0, 0));
   switch (msg) {

@@ -70,7 +70,7 @@ class QZ_OD_LIST : public DialogPart {
  private:
   bool init(QZ_WDIALOG* owner, HWND dialog, int id, const std::vector<int>& percent, int col_width);
   int Get_LB_Zeilen();
-  std::int32_t LB_Proc(std::int32_t old, UINT msg, WPARAM w, LPARAM l);
+  LRESULT LB_Proc(std::int32_t old, UINT msg, WPARAM w, LPARAM l);
   void DrawEmptyList();
   // The cached row background, made when missing.
   HBITMAP background(bool selected, int width);

@@ -315,7 +315,7 @@ void QZ_StatusBar::Size() {
   last_screen_x_ = origin.x;
 }
 
-std::int32_t QZ_StatusBar::WndProc(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
+LRESULT QZ_StatusBar::WndProc(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
   switch (msg) {
     case WM_ACTIVATEAPP:
       SetKeyState();
@@ -338,7 +338,7 @@ std::int32_t QZ_StatusBar::WndProc(std::int32_t old, UINT msg, WPARAM w, LPARAM 
   return wb::CALLWINDOWPROC(old, num(hWndParent), msg, w, l);
 }
 
-std::int32_t QZ_StatusBar::SBarProc(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
+LRESULT QZ_StatusBar::SBarProc(std::int32_t old, UINT msg, WPARAM w, LPARAM l) {
   switch (msg) {
     case WM_ERASEBKGND:
       return 0;

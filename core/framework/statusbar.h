@@ -153,8 +153,8 @@ class QZ_StatusBar {
   void OnPaint(HDC dc);
   void DrawSText(HDC dc, int index);
   void CBMessage(UINT message, int x, int y);
-  std::int32_t SBarProc(std::int32_t old, UINT msg, WPARAM w, LPARAM l);
-  std::int32_t WndProc(std::int32_t old, UINT msg, WPARAM w, LPARAM l);
+  LRESULT SBarProc(std::int32_t old, UINT msg, WPARAM w, LPARAM l);
+  LRESULT WndProc(std::int32_t old, UINT msg, WPARAM w, LPARAM l);
   void Progress_Gfx(HDC dc, int left, int top, int width, int height);
   void set_key_cell(const KeyCell& k);
 

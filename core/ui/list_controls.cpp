@@ -185,7 +185,7 @@ void CListBox::CLEAR_LISTBOX() {
   nCur = 0;
 }
 
-std::int32_t CListBox::WndListBox(std::int32_t nIndex, HWND hwnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT CListBox::WndListBox(std::int32_t nIndex, HWND hwnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   if (nMsg == WM_DESTROY || nMsg == WM_MOVE) return 0;
   return std::int32_t(pass_on(nIndex, hwnd, nMsg, wParam, lParam));
 }

@@ -99,7 +99,7 @@ class CListBox : public ItemListControl {
   void CLEAR_LISTBOX();
   // A handler for a window's chain (ui::subclass) that keeps WM_DESTROY and WM_MOVE from the
   // handlers below it, answering 0; every other message goes on. The list does not install it.
-  std::int32_t WndListBox(std::int32_t nIndex, HWND hwnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
+  LRESULT WndListBox(std::int32_t nIndex, HWND hwnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
 
   std::vector<xb::Value> cSel;
   std::vector<int> iSel;

@@ -12,7 +12,7 @@
 
 namespace ui {
 
-// proc: std::int32_t (Owner::*)(std::int32_t nIndex, HWND, UINT, WPARAM, LPARAM). `alive`
+// proc: LRESULT (Owner::*)(std::int32_t nIndex, HWND, UINT, WPARAM, LPARAM). `alive`
 // holds the object while it lives and null after.
 template <class Owner, class Proc>
 std::int32_t subclass(HWND h, const std::shared_ptr<Owner*>& alive, const std::vector<int>& messages, Proc proc) {

@@ -101,7 +101,7 @@ LRESULT WDIAG::WndProcTab(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam,
       break;
     case WM_PAINT: {
       // The dialog paints itself first; the tabs go over its background.
-      const std::int32_t result = pass_on(nIndex, h, nMsg, wParam, lParam);
+      const LRESULT result = pass_on(nIndex, h, nMsg, wParam, lParam);
       if (tabs_) {
         for (int n = 1; n <= int(tabs_->pages.size()); ++n) PAINTCARPET(n, false);
       }

@@ -182,7 +182,7 @@ LRESULT WDIAG::XWNDPRCDLG(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam,
       return pass();
     case WM_NCDESTROY: {
       if (XCONSTRUCTINGMENU == 0) HIDE_MENU();
-      const std::int32_t result = pass();
+      const LRESULT result = pass();
       release_window_objects();
       if (++XGARBAGECOUNT >= 100) XGARBAGECOUNT = 0;
       return result;

@@ -345,7 +345,7 @@ void WDIALOG::subclass_button(SpecialButton& b) {
   subclass(b.hwnd, alive_, {512, 513, 514, 1525, 1526, 1527, 1528, 2021}, &WDIALOG::DLGPROC2);
 }
 
-std::int32_t WDIALOG::DLGPROC2(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT WDIALOG::DLGPROC2(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   switch (nMsg) {
     case kMsgButtonText:
       SetWindowTextA(h, reinterpret_cast<const char*>(lParam));

@@ -138,7 +138,7 @@ class WDIALOG : public fw::QZ_WDIALOG {
   void free_button_pictures();
   void draw_faded(SpecialButton& b, HDC dc, ButtonFade fade);
   void subclass_button(SpecialButton& b);
-  std::int32_t DLGPROC2(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
+  LRESULT DLGPROC2(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
   void child_activate(HWND h);
   void activate_next(HWND h);
 

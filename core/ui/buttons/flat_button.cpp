@@ -404,7 +404,7 @@ LRESULT FLATBTN::FlatProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam,
       start_timer(kResetTimer, kResetDelay);
       return 0;
     case BM_SETSTATE: {
-      const std::int32_t r = pass();
+      const LRESULT r = pass();
       ONDRAWITEM(wParam != 0);
       return r;
     }

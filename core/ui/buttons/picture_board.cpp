@@ -214,7 +214,7 @@ LRESULT IMAGE::BoardProc(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, 
       in_Paint = true;
       RECT update{};
       const bool any = GetUpdateRect(h, &update, FALSE) != FALSE;
-      const std::int32_t r = pass();  // the window paints itself first
+      const LRESULT r = pass();  // the window paints itself first
       if (any)
         for (int n = 1; n <= COUNT(); ++n) {
           RECT o = rect(n), meet{};

@@ -348,7 +348,7 @@ void ADD2BROWSE::SEARCH_DATO(int index, const std::optional<std::string>& text, 
   grid_->show_current_first();
 }
 
-std::int32_t ADD2BROWSE::WndAdd2Brow(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l) {
+LRESULT ADD2BROWSE::WndAdd2Brow(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l) {
   if (msg == WM_TIMER && w == kRefreshTimer) {
     const HWND dialog = grid_->dialog();
     // The active dialog as the framework follows it (MDI children are never the active window).

@@ -206,7 +206,7 @@ class ADD2BROWSE {
   void save_cell_text();
   void open_date_picker();
   void date_chosen(WPARAM mode);
-  std::int32_t WndAdd2Brow(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
+  LRESULT WndAdd2Brow(std::int32_t nIndex, HWND h, UINT msg, WPARAM w, LPARAM l);
   void notify(std::uint32_t recno, bool marked);
   void refresh();
 
