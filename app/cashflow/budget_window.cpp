@@ -2,6 +2,7 @@
 
 #include "app/cashflow/budgets.h"
 #include "app/masters/currencies.h"
+#include "app/masters/entry_fields.h"
 #include "app/masters/master_tree.h"
 #include "core/data/company.h"
 #include "core/data/fields.h"
@@ -20,6 +21,7 @@ constexpr char kDialog[] = "PR_FLUJO";
 constexpr char kHeaderDialog[] = "ADD_PR_FLUJO";
 constexpr char kAmountsDialog[] = "E_PR_FLUJO";
 constexpr char kYearPicture[] = "9999";
+constexpr int kYearFontHeight = 21;  // 16 points on the screen
 // The key of no year: the grid shows nothing until a year is chosen.
 constexpr char kNoYear[] = "-------";
 // The read-only code and description of the amounts dialog.
@@ -43,8 +45,6 @@ masters::ListLayout budget_list(PR_FLUJO* self, const std::string& company) {
 }
 
 std::string year_text(int year) { return xb::str(year, 4); }
-
-std::string shown(double value, const char* picture) { return xb::alltrim(xb::transform(xb::Value(value), picture)); }
 
 // The texts of twelve consecutive controls from `first`.
 std::array<std::string, kBudgetMonths> month_texts(HWND dialog, int first) {
@@ -188,6 +188,9 @@ void E_PR_FLUJO::CONFIGBROW() {
     ONLYNUMBER(GetDlgItem(hwnd, kAverage1 + m), kBudgetRatePicture);
   }
   ONLYNUMBER(GetDlgItem(hwnd, kYear), kYearPicture);
+  year_font_.reset(masters::entry_font(kYearFontHeight));
+  for (int id : {int(kYear), int(kYearLabel)})
+    SendDlgItemMessageA(hwnd, id, WM_SETFONT, reinterpret_cast<WPARAM>(year_font_.get()), TRUE);
   oMonedas = masters::company_currencies(list_.company());
   masters::fill_combo(GetDlgItem(hwnd, kCurrency), oMonedas);
   if (Tipo != kModify) return;
@@ -200,8 +203,8 @@ void E_PR_FLUJO::CONFIGBROW() {
   if (!header) return;
   masters::select_combo_code(GetDlgItem(hwnd, kCurrency), oMonedas, header->currency);
   for (int m = 0; m < kBudgetMonths; ++m) {
-    masters::set_item_text(hwnd, kRate1 + m, shown(header->rates[std::size_t(m)], kBudgetRatePicture));
-    masters::set_item_text(hwnd, kAverage1 + m, shown(header->averages[std::size_t(m)], kBudgetRatePicture));
+    masters::set_item_text(hwnd, kRate1 + m, masters::shown_amount(header->rates[std::size_t(m)], kBudgetRatePicture));
+    masters::set_item_text(hwnd, kAverage1 + m, masters::shown_amount(header->averages[std::size_t(m)], kBudgetRatePicture));
   }
   masters::set_item_text(hwnd, kYear, year_text(header->year));
   masters::set_item_text(hwnd, kDescription, header->description);
@@ -266,7 +269,7 @@ void E_PR_F_DATOS::CONFIGBROW() {
   const std::optional<MonthValues> amounts = read_budget_amounts(recno_);
   for (int m = 0; m < kBudgetMonths; ++m) {
     ONLYNUMBER(GetDlgItem(hwnd, kAmount1 + m), kBudgetAmountPicture);
-    masters::set_item_text(hwnd, kAmount1 + m, shown(amounts ? (*amounts)[std::size_t(m)] : 0, kBudgetAmountPicture));
+    masters::set_item_text(hwnd, kAmount1 + m, masters::shown_amount(amounts ? (*amounts)[std::size_t(m)] : 0, kBudgetAmountPicture));
   }
   dbf::Table& row = list_.rows();
   row.go_to(recno_);

@@ -14,6 +14,7 @@
 
 #include "app/masters/edit_dialog.h"
 #include "app/masters/master_list.h"
+#include "core/framework/gdi.h"
 #include "core/ui/tree/tree_view.h"
 
 namespace cashflow {
@@ -64,7 +65,7 @@ class PR_FLUJO : public masters::MasterList {
 class E_PR_FLUJO : public ui::WDIAG {
  public:
   enum Control : int {
-    kYear = 513, kDescription = 514, kCurrency = 601, kRate1 = 501, kAverage1 = 515, kAccept = 1, kCancel = 2,
+    kYear = 513, kYearLabel = 300, kDescription = 514, kCurrency = 601, kRate1 = 501, kAverage1 = 515, kAccept = 1, kCancel = 2,
   };
   // The labels of the two rate columns, one per fiscal month.
   enum Label : int { kRateLabel1 = 301, kAverageLabel1 = 321 };
@@ -87,6 +88,7 @@ class E_PR_FLUJO : public ui::WDIAG {
   std::optional<int> Ano;  // the marked year (modify)
   std::vector<masters::ComboEntry> oMonedas;
   std::array<std::string, 12> months_;
+  fw::GdiObject<HFONT> year_font_;  // the year and its label in Times New Roman
   std::optional<ui::WPushButton> accept_, cancel_;
 };
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "tests/app/cashflow/flow_rows.h"
 #include "tests/app/cashflow/window_steps.h"
 #include "tests/support/modal_script.h"
+#include "tests/support/picture_file.h"
 #include "tests/support/table_rows.h"
 
 namespace {
@@ -164,6 +168,25 @@ TEST_F(FormatWindowTest, DeleteAsksFirst) {
   EXPECT_TRUE(codes().empty());
   EXPECT_FALSE(cashflow::read_special_format(kCompany, "F1").has_value());
   EXPECT_TRUE(cashflow::read_special_format("BETA", "F9").has_value()) << "another company's format stays";
+}
+
+// The editor over the list, on the stored format, as a picture to look at after a run.
+TEST_F(FormatWindowTest, PictureOfTheEditor) {
+  ASSERT_NE(open(), nullptr);
+  go_to_code("F1");
+  w_->MOD_FORMATO();
+  HWND h = editor();
+  ASSERT_NE(h, nullptr);
+  SetWindowPos(frame_.hwnd, HWND_TOP, 0, 0, 1200, 800, 0);
+  SetWindowPos(w_->hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE);
+  SetWindowPos(h, HWND_TOP, 480, 0, 0, 0, SWP_NOSIZE);
+  RedrawWindow(frame_.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  testsupport::pump_until([] { return false; }, std::chrono::milliseconds(50));
+  const std::filesystem::path folder = std::filesystem::current_path() / "pictures";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path file = folder / "E_FORM_FLUJO.bmp";
+  ASSERT_TRUE(testsupport::write_window_picture(frame_.hwnd, file));
+  std::cout << "picture: " << file.string() << "\n";
 }
 
 }  // namespace
