@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/cashflow/format_fields.h"
 #include "core/data/company.h"
 #include "core/data/fields.h"
 #include "core/data/key_prefix.h"
@@ -82,22 +83,17 @@ std::optional<SpecialFormat> read_special_format(std::string_view company, std::
   SpecialFormat f;
   f.codigo = data::trimmed_field_text(t, "CODIGO");
   f.descrip = data::trimmed_field_text(t, "DESCRIP");
-  static const char* const kShown[] = {"ACUMULADO", "ACTUAL"};
-  static const char* const kSuffix[] = {"ACUM", "ACTUAL"};
-  static const char* const kSize[] = {"SIZE_ACUM", "SIZE_ACT"};
   const auto on = [&](const std::string& field) { return data::optional_field_number(t, field) == 1; };
-  for (int c = 0; c < 14; ++c) {
-    const std::string n = std::to_string(c - 1);
-    const std::string shown = c < 2 ? kShown[c] : "MENOS" + n;
-    const std::string suffix = c < 2 ? kSuffix[c] : "MENOS" + n;
-    SpecialFormat::Column& col = f.columns[c];
-    col.shown = on(shown);
-    col.percent = on("P_" + suffix);
-    col.budget = on("PR_" + suffix);
-    col.budget_percent = on("PP_" + suffix);
-    col.dist = on("D_" + suffix);
-    col.budget_dist = on("DD_" + suffix);
-    col.size = data::optional_field_number(t, c < 2 ? std::string(kSize[c]) : "SIZE" + n);
+  for (int c = 0; c < kFormatColumns; ++c) {
+    const FormatColumnFields names = format_column_fields(c);
+    SpecialFormat::Column& col = f.columns[std::size_t(c)];
+    col.shown = on(names.shown);
+    col.percent = on(names.percent);
+    col.budget = on(names.budget);
+    col.budget_percent = on(names.budget_percent);
+    col.dist = on(names.dist);
+    col.budget_dist = on(names.budget_dist);
+    col.size = data::optional_field_number(t, names.size);
   }
   f.desc_pos = data::optional_field_number(t, "DESC_POS");
   f.desc_size = data::optional_field_number(t, "DESC_SIZE");

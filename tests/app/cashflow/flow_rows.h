@@ -23,7 +23,7 @@ inline xb::Value t(const std::string& s) { return xb::Value(s); }
 inline std::vector<std::string> tables() {
   return {"NEGOCIOS", "ENC_FLUJ", "DET_FLUJ", "DET_FLC2", "CUENTAS", "MES_LIB4", "ENC_LIB", "DET_LIB4", "ENC_PRES",
           "DET_PRES", "F_CHEQUE", "CUEN_LIB", "ENTIDA",   "LIGAS",    "SALDOS",  "F_FLUJO", "CONTA_F", "ENC_PR_F",
-          "MONEDAS",  "CONTA_F2", "LOG_ROLL", "CONCEPT5"};
+          "MONEDAS",  "CONTA_F2", "LOG_ROLL", "CONCEPT5", "FLUJOS",  "DET_PR_F"};
 }
 
 // Z <- 9 <- 81; 1 <- 11 <- 111, 112; 2 <- 21.
@@ -57,6 +57,16 @@ inline void movement(const char* number, xb::Date date, double rate, const char*
 inline void budget(const char* account, int year, int month, double amount, int opposite = 0) {
   testsupport::add_row("DET_PRES", {{"NEGOCIO", t(kCompany)}, {"ANO", n(year)}, {"MES", n(month)},
                                     {"CUENTA", t(account)}, {"MONTO", n(amount)}, {"OPUESTO", n(opposite)}});
+}
+// A cash-flow code, a budget year's header and a budget row with its first month's amount.
+inline void flow_code(const char* company, const char* code, const char* name) {
+  testsupport::add_row("FLUJOS", {{"NEGOCIO", t(company)}, {"CODIGO", t(code)}, {"DESCRIP", t(name)}});
+}
+inline void budget_header(const char* company, int year) {
+  testsupport::add_row("ENC_PR_F", {{"NEGOCIO", t(company)}, {"ANO", n(year)}});
+}
+inline void budget_amounts(const char* company, int year, const char* code, double first) {
+  testsupport::add_row("DET_PR_F", {{"NEGOCIO", t(company)}, {"ANO", n(year)}, {"CODIGO", t(code)}, {"MES1", n(first)}});
 }
 struct ItemRow {
   int code, parent;
