@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -289,6 +290,53 @@ TEST_F(DepositBrowseWindowTest, VoidRequestChecksBeforeTheVoidWindow) {
   }
 }
 
+// Past its own checks the request needs the open box, then this station's right to take
+// deposits at it.
+TEST_F(DepositBrowseWindowTest, VoidRequestNeedsTheOpenBoxAndTheStationRight) {
+  std::vector<std::uint32_t> opened;
+  BROW_DEP::void_window() = [&](BROW_DEP&, std::uint32_t record) { opened.push_back(record); };
+  struct Case {
+    const char* name;
+    bool open_box;
+    const char* right;  // the station's entry, none when null
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no open box", false, "1", deposits::kNoOpenBox},
+      {"no entry for the station", true, nullptr, deposits::kStationNotAuthorised},
+      {"an entry other than 1", true, "0", deposits::kStationNotAuthorised},
+      {"the station's right", true, "1", ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A settings file of its own per case: the system keeps what it read of a file.
+    const std::string ini = folder_->str() + "ESTACION" + std::to_string(++n) + ".INI";
+    {
+      std::ofstream out(ini);
+      out << "[AUT_HCAJA]\r\n";
+      if (c.right) out << "DEMO01=" << c.right << "\r\n";
+    }
+    XH_CAJAS.open = c.open_box ? 1 : 0;
+    opened.clear();
+    BROW_DEP* browse = deposits::open_BROW_DEP(frame_.hwnd, "DEMO", ini);
+    ASSERT_NE(browse, nullptr);
+    drain();
+    const std::size_t before = messages_.messages().size();
+    browse->METHOD("ANULAR")();
+    if (c.message.empty()) {
+      EXPECT_EQ(messages_.messages().size(), before) << last_message();
+      EXPECT_EQ(opened, std::vector<std::uint32_t>{1});
+    } else {
+      EXPECT_EQ(last_message(), c.message);
+      EXPECT_TRUE(opened.empty());
+    }
+    ui::close_kept_windows();
+    drain();
+    ui::forget_closed_windows();
+  }
+}
+
 // "Modificar Datos" fills "BROW_DE2" with the deposit's guest data and writes back what was
 // typed, the name made again; the info line shows it.
 TEST_F(DepositBrowseWindowTest, GuestDataCorrectedThroughItsDialog) {
@@ -344,10 +392,16 @@ TEST_F(DepositBrowseWindowTest, ViewShowsTheDepositAndItsApplications) {
     SCOPED_TRACE(id);
     EXPECT_EQ(xb::alltrim(text(view, id)), expected);
   }
-  // Enter walks the fields.
-  SetFocus(GetDlgItem(view, deposits::VER_DEP::kConcept));
-  SendMessageA(view, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  EXPECT_EQ(GetFocus(), GetDlgItem(view, deposits::VER_DEP::kDate));
+  // Enter walks the fields in their order, the last one to OK; the view stays open.
+  using V = deposits::VER_DEP;
+  const int chain[] = {V::kConcept, V::kDate,    V::kNumber,         V::kName,           V::kAmount, V::kArrival,
+                       V::kDeparture, V::kComment, V::kAccountingRate, V::kReservationRate, IDOK};
+  for (std::size_t i = 0; i + 1 < std::size(chain); ++i) {
+    SCOPED_TRACE(chain[i]);
+    SetFocus(GetDlgItem(view, chain[i]));
+    SendMessageA(view, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    EXPECT_EQ(GetFocus(), GetDlgItem(view, chain[i + 1]));
+  }
   EXPECT_TRUE(IsWindow(view));
 
   press(view, deposits::VER_DEP::kSplit);
