@@ -5,6 +5,7 @@
 #include "core/data/date_time.h"
 #include "core/data/fields.h"
 #include "core/data/session.h"
+#include "core/print/head_logo.h"
 #include "core/print/printer.h"
 #include "core/print/setup.h"
 #include "platform/xbase/dates.h"
@@ -25,6 +26,8 @@ constexpr double kValueColumn = 20;
 constexpr double kSignatureColumn = 40;
 constexpr double kCopyRule = 32;  // the row of the rule after the first copy
 constexpr int kWordsWidth = 300;
+// The company logo's box at the top of each copy, in 160ths of the page.
+constexpr double kLogoWidth = 20, kLogoHeight = 17;
 
 std::string trimmed(const TableRef& t, std::string_view field) { return xb::alltrim(field_text(t, field)); }
 
@@ -58,6 +61,7 @@ bool IMP_DEP::PRINT_ACCION(const std::string& company, const TableRef& oEncHlib,
     // The head of a copy; the spreadsheet output has its own.
     if (!p.EXCEL()) {
       const double top = p.PRow;
+      prn::LOGO_AT_ROW(p, kLogoWidth, kLogoHeight);
       p.LETRABIG();
       p.PRINTOUT(top, kTitleColumn, xb::Value(p.TitleT1));
       p.LETRAN();

@@ -1,6 +1,7 @@
 // rand_s: the digits of temporary names come from the system's random source.
 #define _CRT_RAND_S
 #include "core/print/printer.h"
+#include "core/print/head_logo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -750,10 +751,8 @@ void PrinterFunction::HEADER(const std::string& cBoxText) {
   const int smallest = Smallest;
   CHECK_PAGE();
   if (!Can_Print || !hFont_DC) return;
-  const std::string logo = XNUMCOLORS > 20 || XLOGO2.empty() ? XLOGOFILE : XLOGO2;
-  if (!logo.empty()) {
-    ::DRAWSTRETCH(program_base() + "BMP\\" + logo, hFont_DC, 0, 0, kLogoWidth, kLogoHeight, p_Offset);
-  }
+  const std::string logo = company_logo_file();
+  if (!logo.empty()) ::DRAWSTRETCH(logo, hFont_DC, 0, 0, kLogoWidth, kLogoHeight, p_Offset);
   if (!cBoxText.empty()) {
     LETRAPP();
     CUADRO(1, 0, Chars_per_Line - kHeadBoxColumns, kHeadBoxLines, Chars_per_Line - 1, cBoxText);
@@ -811,6 +810,22 @@ std::vector<std::string> text_pieces(PrinterFunction& p, std::string rest, int c
     pieces.push_back(piece);
   }
   return pieces;
+}
+
+std::string company_logo_file() {
+  const std::string logo = XNUMCOLORS > 20 || XLOGO2.empty() ? XLOGOFILE : XLOGO2;
+  return logo.empty() ? logo : program_base() + "BMP\\" + logo;
+}
+
+void LOGO_AT_ROW(PrinterFunction& p, double nWidth, double nHeight) {
+  if (p.EXCEL()) return;
+  // The row's page is begun first: the logo lands on the page its row is on.
+  p.PRINTOUT(p.PRow, 0, xb::Value(""));
+  const HDC page = p.drawing_dc();
+  if (!p.Can_Print || !page || p.Height <= 0) return;
+  const std::string logo = company_logo_file();
+  if (logo.empty()) return;
+  ::DRAWSTRETCH(logo, page, 0, p.YPos * 160.0 / p.Height, nWidth, nHeight, p.p_Offset);
 }
 
 }  // namespace prn

@@ -1,10 +1,12 @@
 // The deposit's money receipt printed on "PDF" and read back: two copies on one page, the amount
-// in words and in figures, and the signature line.
+// in words and in figures, the signature line, and the company logo at the head of each copy.
 
 #include "app/deposits/deposit_receipt.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "tests/app/deposits/deposit_fixture.h"
 #include "tests/core/print/print_frame.h"
 #include "tests/support/demo_company.h"
+#include "tests/support/spreadsheet_reader.h"
 #include "tests/support/win_test.h"
 
 namespace {
@@ -65,6 +68,63 @@ TEST_F(DepositReceiptTest, ReceiptPrintsTwoCopiesOnOnePage) {
                                 "UN MILLON DOSCIENTOS TREINTA Y CUATRO MIL QUINIENTOS SESENTA", "Y SIETE CON 89/100", "MONTO:", "POR CONCEPTO DE:", "Prepago reserva R-1001",
                                 "INGRESO:", xb::dtoc(deposit_test::dec(22)), "SALIDA:", xb::dtoc(deposit_test::dec(25)), "___________________________________",
                                 "Firma Autorizada"});
+  }
+}
+
+// A bitmap file of 8 x 8 pixels of one colour.
+void write_bitmap(const std::filesystem::path& file) {
+  const int side = 8, row = side * 3;
+  BITMAPFILEHEADER fh{};
+  BITMAPINFOHEADER ih{sizeof ih, side, side, 1, 24, BI_RGB, DWORD(row * side), 0, 0, 0, 0};
+  fh.bfType = 0x4D42;
+  fh.bfOffBits = sizeof fh + sizeof ih;
+  fh.bfSize = fh.bfOffBits + ih.biSizeImage;
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&fh), sizeof fh);
+  out.write(reinterpret_cast<const char*>(&ih), sizeof ih);
+  const unsigned char red[3] = {0, 0, 255};
+  for (int i = 0; i < side * side; ++i) out.write(reinterpret_cast<const char*>(red), 3);
+}
+
+// How many pictures pdfimages finds in the file; -1 when it could not tell.
+int pictures_in(const std::filesystem::path& pdf) {
+  const std::filesystem::path list = pdf.string() + ".images.txt";
+  const std::string command = "pdfimages -list '" + testsupport::on_host(pdf) + "' > '" +
+                              testsupport::on_host(list) + "' 2>/dev/null";
+  if (testsupport::run_on_host(command) != 0) return -1;
+  int lines = 0;
+  {
+    std::ifstream in(list);
+    std::string line;
+    while (std::getline(in, line)) ++lines;
+  }
+  std::filesystem::remove(list);
+  return lines < 2 ? -1 : lines - 2;  // two lines of headings
+}
+
+TEST_F(DepositReceiptTest, EachCopyCarriesTheCompanyLogo) {
+  struct Case {
+    const char* name;
+    bool logo;
+    int pictures;
+  };
+  const Case cases[] = {{"no logo in the folder", false, 0}, {"the company's logo", true, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path folder = std::filesystem::path(PATH) / "BMP";
+    std::filesystem::create_directories(folder);
+    XLOGOFILE = "RECIBO.BMP";
+    XNUMCOLORS = 256;
+    if (c.logo) write_bitmap(folder / XLOGOFILE);
+    printtest::DialogHand hand("Impresoras", [](HWND dlg) {
+      printtest::choose_printer(dlg, "PDF");
+      printtest::press(dlg, IDOK);
+    });
+    const auto before = testsupport::printed_files();
+    ASSERT_EQ(deposits::IMP_DEP(frame_.hwnd).print_receipts("DEMO", {1}), 1);
+    const auto pdf = testsupport::wait_for_printed(before);
+    ASSERT_FALSE(pdf.empty());
+    EXPECT_EQ(pictures_in(pdf), c.pictures);
   }
 }
 
