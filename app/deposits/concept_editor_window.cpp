@@ -87,8 +87,8 @@ void E_C_HLIB::fill_combos() {
 }
 
 void E_C_HLIB::bank_chosen() {
-  accounts_ = masters::combo_entries("CUEN_LIB", "CUEN_LIB",
-                                     data::company_key(company_) + xb::padr(masters::combo_code(item(kBank), banks_), 15),
+  const std::string bank = masters::combo_code(item(kBank), banks_);
+  accounts_ = masters::combo_entries("CUEN_LIB", "CUEN_LIB", data::company_key(company_) + xb::padr(bank, 15),
                                      "DESCRIP", "CUENTA");
   masters::fill_combo(item(kAccount), accounts_);
 }

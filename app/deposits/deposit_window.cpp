@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/deposits/deposit_lines_window.h"
+#include "app/deposits/deposit_split_window.h"
 #include "app/deposits/deposit_tables.h"
 #include "app/deposits/room_line_pickers.h"
 #include "app/masters/currencies.h"
@@ -55,6 +56,7 @@ void DEP_HOT::BindControls() {
   ui::bind_button(*this, remove_, kRemoveReservation, [this] { remove_reservation(); });
   ui::bind_button(*this, picker_button_, kPicker, [this] { open_picker(); });
   ui::bind_button(*this, lines_button_, kLines, [this] { open_lines(); });
+  ui::bind_button(*this, split_button_, kSplit, [this] { open_split(); });
 }
 
 void DEP_HOT::CONFIGBROW() {
@@ -129,7 +131,16 @@ void DEP_HOT::amount_left() {
   DepositPosting::recompute_lines(lines_, masters::item_number(hwnd, kAmount));
 }
 
-void DEP_HOT::room_line_chosen() {
+void DEP_HOT::room_line_chosen() { show_room_line(true); }
+
+void DEP_HOT::take_split(std::vector<SplitRow> rows, std::optional<std::uint32_t> picked) {
+  split_ = std::move(rows);
+  if (!picked) return;
+  xRecNo = *picked;
+  show_room_line(false);
+}
+
+void DEP_HOT::show_room_line(bool new_split) {
   DepositTables& t = posting_->tables();
   const TableRef& items = t.det_res2;
   const TableRef& reservations = t.enc_res;
@@ -139,9 +150,11 @@ void DEP_HOT::room_line_chosen() {
   const std::string key = company_key();
   const std::string reservation = field_text(items, "COD_RES");
   const double total = reservations->Seek(xb::Value(key + reservation)) ? field_number(reservations, "TOTAL") : 0;
-  split_.clear();
-  split_.push_back({reservation, field_text(items, "COD_HAB"), field_text(items, "CODIGO"),
-                    xb::alltrim(field_text(items, "NOMBRE_C")), total, xRecNo});
+  if (new_split) {
+    split_.clear();
+    split_.push_back({reservation, field_text(items, "COD_HAB"), field_text(items, "CODIGO"),
+                      xb::alltrim(field_text(items, "NOMBRE_C")), total, xRecNo});
+  }
   set(kSurname, xb::alltrim(field_text(items, "APELLIDO1")));
   set(kName, xb::alltrim(field_text(items, "NOMBRE")));
   set(kArrival, xb::dtoc(items->FieldGet("F_INICIO").date_or(xb::Date())));
@@ -198,6 +211,21 @@ DepositDocument DEP_HOT::document() {
   d.lines = lines_;
   d.split = split_;
   return d;
+}
+
+void DEP_HOT::open_split() {
+  if (split_editor()) return;
+  const double monto = masters::item_number(hwnd, kAmount);
+  const double rate = masters::item_number(hwnd, kReservationRate);
+  DepositDocument d;
+  d.monto = monto;
+  d.cambio_res = rate;
+  d.split = split_;
+  DepositPosting::one_row_rule(d);
+  split_ = d.split;
+  split_editor_ = open_DEP_HOT3(this, NEGOCIO, split_, monto, rate,
+                                masters::combo_code(item(kCurrencyCombo), currencies_));
+  split_editor_hwnd_ = split_editor_ ? split_editor_->hwnd : nullptr;
 }
 
 void DEP_HOT::open_lines() {

@@ -23,6 +23,7 @@ namespace deposits {
 
 class RoomLinePicker;
 class DEP_HOT2;
+class DEP_HOT3;
 
 inline constexpr char kDepositDialog[] = "DEP_HOT";
 // The room-line pickers' answer: wParam 1 chosen (the row in xRecNo), 0 closed without one.
@@ -62,6 +63,15 @@ class DEP_HOT : public ui::WDIAG, public IMP_DEP, public masters::PickerParent {
   DEP_HOT2* lines_editor() const {
     return lines_editor_hwnd_ && IsWindow(lines_editor_hwnd_) ? lines_editor_ : nullptr;
   }
+  // 202: the split editor (DEP_HOT3) after the one-row rule, the window disabled while it is
+  // open.
+  void open_split();
+  DEP_HOT3* split_editor() const {
+    return split_editor_hwnd_ && IsWindow(split_editor_hwnd_) ? split_editor_ : nullptr;
+  }
+  // The split editor's rows taken; `picked`: the one room line its picker added, shown as if
+  // chosen in the reservation picker.
+  void take_split(std::vector<SplitRow> rows, std::optional<std::uint32_t> picked);
   // 203: the split rows of the reservation in 514 removed and the reservation's fields emptied.
   void remove_reservation();
   // The deposit as the window shows it.
@@ -91,6 +101,9 @@ class DEP_HOT : public ui::WDIAG, public IMP_DEP, public masters::PickerParent {
   void set(int id, const std::string& text) { masters::set_item_text(hwnd, id, text); }
   void enable(int id, bool on) { EnableWindow(item(id), on ? TRUE : FALSE); }
   void show_rates();
+  // The guest, stay and reservation of the room line in xRecNo shown; `new_split`: the split
+  // becomes that line alone.
+  void show_room_line(bool new_split);
   void amount_left();
   // Where Enter goes from `from`; 0: the deposit is saved; -1: not a control of the walk.
   int enter_target(int from);
@@ -106,7 +119,9 @@ class DEP_HOT : public ui::WDIAG, public IMP_DEP, public masters::PickerParent {
   std::vector<masters::ComboEntry> concepts_, currencies_, cashiers_;
   std::vector<DepositLine> lines_;
   std::vector<SplitRow> split_;
-  std::optional<ui::WPushButton> remove_, picker_button_, lines_button_;
+  std::optional<ui::WPushButton> remove_, picker_button_, lines_button_, split_button_;
+  DEP_HOT3* split_editor_ = nullptr;
+  HWND split_editor_hwnd_ = nullptr;
   DEP_HOT2* lines_editor_ = nullptr;
   HWND lines_editor_hwnd_ = nullptr;
   RoomLinePicker* picker_ = nullptr;

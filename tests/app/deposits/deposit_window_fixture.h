@@ -26,7 +26,7 @@ class DepositFrameTest : public uitest::FrameTest {
     uitest::FrameTest::SetUp();
     HWND frame = XAPPHANDLE;
     std::vector<std::string> tables = deposit_tables();
-    for (const char* t : {"CLIENTES", "TMP_HLI1", "TMP_HLI2"}) tables.push_back(t);
+    for (const char* t : {"CLIENTES", "TMP_HLI1", "TMP_HLI2", "TMP_HLI3"}) tables.push_back(t);
     folder_ = std::make_unique<testsupport::DemoCompany>(tables);
     open_box_session(*folder_);
     XAPPHANDLE = frame;

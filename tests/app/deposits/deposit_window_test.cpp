@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/deposits/deposit_lines_window.h"
+#include "app/deposits/deposit_split_window.h"
 #include "app/deposits/deposit_window.h"
 #include "app/deposits/room_line_pickers.h"
 #include "core/ui/grid/row_text.h"
@@ -269,6 +270,75 @@ TEST_F(DepositWindowTest, LineEditorEditsTheDepositsLines) {
   EXPECT_EQ(xb::alltrim(form_->lines()[1].cuenta_con), "10101");
   EXPECT_EQ(form_->lines()[1].debito, 1000);
   EXPECT_FALSE(form_->lines()[1].descrip.empty());
+}
+
+// 202 opens the split editor in the reservation currency after the one-row rule; its picker adds
+// a second room line with its reservation's total and refuses one already there; an amount typed
+// and a row deleted change what is left to split; closing hands the rows back, and the one line
+// the picker added is shown in the deposit window as if chosen there.
+TEST_F(DepositWindowTest, SplitEditorDistributesTheDeposit) {
+  ASSERT_NE(open(), nullptr);
+  choose(DEP_HOT::kConceptCombo, "Depósito de reservación en caja");  // dollars, the reservations' own
+  form_->xRecNo = 1;  // R-1001, 300.00
+  SendMessageA(window_, deposits::kMsgRoomLineChosen, 1, 0);
+  drain();
+  type(DEP_HOT::kAmount, "1,000.00");
+  SendMessageA(window_, WM_COMMAND, MAKEWPARAM(DEP_HOT::kSplit, BN_CLICKED), LPARAM(item(DEP_HOT::kSplit)));
+  drain();
+  deposits::DEP_HOT3* split = form_->split_editor();
+  ASSERT_NE(split, nullptr);
+  const HWND h = split->hwnd;
+  const auto shown = [&](int id) { return xb::alltrim(text_of(h, id)); };
+  EXPECT_EQ(wb::window_text(h), "Distribución en Reservaciones");
+  EXPECT_FALSE(IsWindowEnabled(window_));
+  EXPECT_EQ(shown(deposits::DEP_HOT3::kAmount), "1,000.00");
+  EXPECT_EQ(shown(deposits::DEP_HOT3::kUnsplit), "0.00") << "one row takes the whole deposit";
+  EXPECT_EQ(shown(deposits::DEP_HOT3::kSymbol), "$");
+  EXPECT_EQ(work_column(*split, "COD_RES"), (std::vector<std::string>{"R-1001", ""}));
+
+  const auto pick = [&](std::uint32_t row, std::uint32_t picker_row) {
+    split->work().go_to(row);
+    split->grid().show_current_first();
+    split->grid().set_cell_column(split->position_of("COD_RES"));
+    SendMessageA(split->grid().hWnd(), WM_KEYDOWN, VK_RETURN, 1);
+    drain();
+    deposits::RoomLinePicker* picker = split->room_picker();
+    ASSERT_NE(picker, nullptr);
+    const HWND p = picker->hwnd;
+    EXPECT_EQ(shown_rows(picker->grid().hWnd()),
+              (std::vector<std::pair<std::string, std::uint32_t>>{{"Mora Ana", 1}, {"Vargas Luis", 2}}));
+    picker->grid().GOTOP();
+    if (picker_row > 1) picker->grid().SKIP(int(picker_row) - 1);
+    SendMessageA(GetDlgItem(p, masters::kSelectButton), BM_CLICK, 0, 0);
+    ASSERT_TRUE(pump_until([&] { return !IsWindow(p); }));
+    drain();
+  };
+  pick(2, 2);
+  EXPECT_EQ(work_column(*split, "COD_RES"), (std::vector<std::string>{"R-1001", "R-1002", ""}));
+  EXPECT_EQ(work_column(*split, "MONTO"), (std::vector<std::string>{"1000", "500", "0"})) << "the reservation's total";
+  EXPECT_EQ(shown(deposits::DEP_HOT3::kUnsplit), "-500.00");
+  EXPECT_TRUE(said().empty());
+  pick(3, 1);
+  EXPECT_EQ(said(), std::vector<std::string>{deposits::kGuestIncluded});
+  EXPECT_EQ(work_column(*split, "COD_RES"), (std::vector<std::string>{"R-1001", "R-1002", ""}));
+
+  split->work().go_to(2);
+  split->grid().show_current_first();
+  masters_test::type_in_cell(split->grid(), split->editcell(), split->position_of("MONTO"), "250");
+  drain();
+  EXPECT_EQ(shown(deposits::DEP_HOT3::kUnsplit), "-250.00");
+  key_on_line(*split, 1, VK_DELETE);
+  EXPECT_EQ(shown(deposits::DEP_HOT3::kUnsplit), "750.00");
+
+  SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(h, IDOK)));
+  ASSERT_TRUE(pump_until([&] { return !IsWindow(h); }));
+  drain();
+  EXPECT_TRUE(IsWindowEnabled(window_));
+  ASSERT_EQ(form_->split().size(), 1u);
+  EXPECT_EQ(xb::alltrim(form_->split()[0].cod_res), "R-1002");
+  EXPECT_EQ(form_->split()[0].monto, 250);
+  EXPECT_EQ(text(DEP_HOT::kReservation), "R-1002");
+  EXPECT_EQ(text(DEP_HOT::kSurname), "Vargas");
 }
 
 // The window on a filled deposit, written as a picture to look at after a run.
