@@ -48,17 +48,7 @@ void AccountLineGrid::put(const std::string& field, const xb::Value& v) {
   masters::put_field(table(), grid_.current_record(), field, v);
 }
 
-void AccountLineGrid::keep_a_blank_line() {
-  dbf::Table& t = table();
-  const std::uint32_t rec = t.recno();
-  bool blank = false;
-  for (std::uint32_t r = 1; r <= t.record_count() && !blank; ++r) {
-    t.go_to(r);
-    blank = !t.deleted() && xb::alltrim(t.get(columns_.account).text_or("")).empty();
-  }
-  if (!blank) masters::append_blank_lines(t, 1);
-  if (rec != 0 && rec <= t.record_count()) t.go_to(rec);
-}
+void AccountLineGrid::keep_a_blank_line() { masters::keep_blank_line(table(), columns_.account); }
 
 void AccountLineGrid::take_account(const std::string& account, const std::string& descrip) {
   put(columns_.account, xb::Value(account));

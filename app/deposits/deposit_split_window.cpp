@@ -117,17 +117,7 @@ std::vector<SplitRow> DEP_HOT3::rows() {
   return out;
 }
 
-void DEP_HOT3::keep_a_blank_row() {
-  dbf::Table& w = work();
-  const std::uint32_t at = w.recno();
-  bool blank = false;
-  for (std::uint32_t r = 1; r <= w.record_count() && !blank; ++r) {
-    w.go_to(r);
-    blank = !w.deleted() && text_of(w, "COD_RES").empty();
-  }
-  if (!blank) masters::append_blank_lines(w, 1);
-  if (at != 0 && at <= w.record_count()) w.go_to(at);
-}
+void DEP_HOT3::keep_a_blank_row() { masters::keep_blank_line(work(), "COD_RES"); }
 
 bool DEP_HOT3::edit_cell(UINT msg, WPARAM k, LPARAM l) {
   work().go_to(grid_.current_record());

@@ -99,6 +99,17 @@ void insert_blank_line(dbf::Table& t, std::uint32_t at) {
   t.go_to(at);
 }
 
+void keep_blank_line(dbf::Table& t, const std::string& field) {
+  const std::uint32_t at = t.recno();
+  bool blank = false;
+  for (std::uint32_t r = 1; r <= t.record_count() && !blank; ++r) {
+    t.go_to(r);
+    blank = !t.deleted() && xb::alltrim(t.get(field).text_or("")).empty();
+  }
+  if (!blank) append_blank_lines(t, 1);
+  if (at != 0 && at <= t.record_count()) t.go_to(at);
+}
+
 void delete_work_line(dbf::Table& t, std::uint32_t recno) {
   if (recno == 0) return;
   t.go_to(recno);
