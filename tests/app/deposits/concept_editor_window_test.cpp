@@ -113,4 +113,11 @@ TEST_F(ConceptEditorWindowTest, LinesAreTypedRefusedAndDeletedInTheGrid) {
   EXPECT_EQ(lines, (std::vector<Row>{{"DB", "10101", "100"}}));
 }
 
+// The editor on the bank-book concept, written as a picture to look at after a run.
+TEST_F(ConceptEditorWindowTest, PictureOfTheEditor) {
+  E_C_HLIB* w = open(kBankConcept, 1);
+  ASSERT_NE(w, nullptr);
+  write_picture(window_, "E_C_HLIB");
+}
+
 }  // namespace

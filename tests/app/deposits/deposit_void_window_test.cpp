@@ -115,4 +115,10 @@ TEST_F(DepositVoidWindowTest, RefusalsKeepTheWindowOpenAndWriteNothing) {
   }
 }
 
+// The void window on a bank-book deposit, written as a picture to look at after a run.
+TEST_F(DepositVoidWindowTest, PictureOfTheVoidWindow) {
+  ASSERT_NE(open(save(deposit_test::bank_deposit())), nullptr);
+  write_picture(window_, "ANUL_DEP");
+}
+
 }  // namespace

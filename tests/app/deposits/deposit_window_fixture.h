@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "tests/app/deposits/deposit_fixture.h"
 #include "tests/app/masters/cell_typing.h"
 #include "tests/core/ui/frame_fixture.h"
+#include "tests/support/picture_file.h"
 #include "tests/support/table_rows.h"
 
 namespace deposit_test {
@@ -60,6 +63,19 @@ class DepositFrameTest : public uitest::FrameTest {
     messages_.reset();
     messages_ = std::make_unique<data::MessageRecorder>();
     return out;
+  }
+  // The window on top, drawn, written as a picture to look at after a run (pictures/<name>.bmp).
+  void write_picture(HWND window, const std::string& name) {
+    SetWindowPos(frame_.hwnd, nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_SHOWWINDOW);
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    drain();
+    const std::filesystem::path folder = std::filesystem::current_path() / "pictures";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / (name + ".bmp");
+    ASSERT_TRUE(testsupport::write_window_picture(window, file));
+    EXPECT_GT(std::filesystem::file_size(file), 1000u);
+    std::cout << "picture: " << file.string() << "\n";
   }
   // Types into the cell of `field` on work line `line` of a window's account-line grid.
   template <class W>

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,13 +11,12 @@
 #include "app/deposits/deposit_split_window.h"
 #include "app/deposits/deposit_window.h"
 #include "app/deposits/room_line_pickers.h"
-#include "core/ui/grid/row_text.h"
 #include "core/data/messages.h"
 #include "core/data/session.h"
+#include "core/ui/grid/row_text.h"
 #include "core/ui/kept_windows.h"
 #include "core/winbridge/handles.h"
 #include "tests/app/deposits/deposit_window_fixture.h"
-#include "tests/support/picture_file.h"
 #include "tests/support/table_rows.h"
 
 namespace {
@@ -343,18 +340,9 @@ TEST_F(DepositWindowTest, SplitEditorDistributesTheDeposit) {
 
 // The window on a filled deposit, written as a picture to look at after a run.
 TEST_F(DepositWindowTest, PictureOfTheWindow) {
-  SetWindowPos(frame_.hwnd, nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_SHOWWINDOW);
   ASSERT_NE(open(), nullptr);
   fill();
-  SetWindowPos(window_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  drain();
-  const std::filesystem::path folder = std::filesystem::current_path() / "pictures";
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path file = folder / "DEP_HOT.bmp";
-  ASSERT_TRUE(testsupport::write_window_picture(window_, file));
-  EXPECT_GT(std::filesystem::file_size(file), 1000u);
-  std::cout << "picture: " << file.string() << "\n";
+  write_picture(window_, "DEP_HOT");
 }
 
 }  // namespace
