@@ -1,6 +1,11 @@
 #include "app/deposits/deposit_window.h"
 
+#include <utility>
+
+#include "app/deposits/deposit_lines_window.h"
+#include "app/deposits/deposit_split_window.h"
 #include "app/deposits/deposit_tables.h"
+#include "app/deposits/room_line_pickers.h"
 #include "app/masters/currencies.h"
 #include "core/data/company.h"
 #include "core/data/date_time.h"
@@ -43,11 +48,15 @@ void DEP_HOT::ABRIRBASES() {
     SetFocus(item(f == DepositField::ReservationRate ? kReservationRate : kAccountingRate));
   };
   form.print_receipt = [this](std::uint32_t record) { print_receipts(NEGOCIO, {record}); };
+  form.edit_lines = [this] { open_lines(); };
   posting_ = std::make_unique<DepositPosting>(form, xTipo);
 }
 
 void DEP_HOT::BindControls() {
   ui::bind_button(*this, remove_, kRemoveReservation, [this] { remove_reservation(); });
+  ui::bind_button(*this, picker_button_, kPicker, [this] { open_picker(); });
+  ui::bind_button(*this, lines_button_, kLines, [this] { open_lines(); });
+  ui::bind_button(*this, split_button_, kSplit, [this] { open_split(); });
 }
 
 void DEP_HOT::CONFIGBROW() {
@@ -122,7 +131,16 @@ void DEP_HOT::amount_left() {
   DepositPosting::recompute_lines(lines_, masters::item_number(hwnd, kAmount));
 }
 
-void DEP_HOT::room_line_chosen() {
+void DEP_HOT::room_line_chosen() { show_room_line(true); }
+
+void DEP_HOT::take_split(std::vector<SplitRow> rows, std::optional<std::uint32_t> picked) {
+  split_ = std::move(rows);
+  if (!picked) return;
+  xRecNo = *picked;
+  show_room_line(false);
+}
+
+void DEP_HOT::show_room_line(bool new_split) {
   DepositTables& t = posting_->tables();
   const TableRef& items = t.det_res2;
   const TableRef& reservations = t.enc_res;
@@ -132,9 +150,11 @@ void DEP_HOT::room_line_chosen() {
   const std::string key = company_key();
   const std::string reservation = field_text(items, "COD_RES");
   const double total = reservations->Seek(xb::Value(key + reservation)) ? field_number(reservations, "TOTAL") : 0;
-  split_.clear();
-  split_.push_back({reservation, field_text(items, "COD_HAB"), field_text(items, "CODIGO"),
-                    xb::alltrim(field_text(items, "NOMBRE_C")), total, xRecNo});
+  if (new_split) {
+    split_.clear();
+    split_.push_back({reservation, field_text(items, "COD_HAB"), field_text(items, "CODIGO"),
+                      xb::alltrim(field_text(items, "NOMBRE_C")), total, xRecNo});
+  }
   set(kSurname, xb::alltrim(field_text(items, "APELLIDO1")));
   set(kName, xb::alltrim(field_text(items, "NOMBRE")));
   set(kArrival, xb::dtoc(items->FieldGet("F_INICIO").date_or(xb::Date())));
@@ -162,6 +182,9 @@ void DEP_HOT::room_line_chosen() {
   EnableWindow(hwnd, TRUE);
   BringWindowToTop(hwnd);
   SetFocus(item(kNumber));
+  // The picker's window may go after its answer: the window taking over again puts the focus
+  // back on its first field, and then it comes here again.
+  focus_number_ = true;
 }
 
 void DEP_HOT::remove_reservation() {
@@ -190,8 +213,29 @@ DepositDocument DEP_HOT::document() {
   return d;
 }
 
+void DEP_HOT::open_split() {
+  if (split_editor()) return;
+  const double monto = masters::item_number(hwnd, kAmount);
+  const double rate = masters::item_number(hwnd, kReservationRate);
+  DepositDocument d;
+  d.monto = monto;
+  d.cambio_res = rate;
+  d.split = split_;
+  DepositPosting::one_row_rule(d);
+  split_ = d.split;
+  split_editor_ = open_DEP_HOT3(this, NEGOCIO, split_, monto, rate,
+                                masters::combo_code(item(kCurrencyCombo), currencies_));
+  split_editor_hwnd_ = split_editor_ ? split_editor_->hwnd : nullptr;
+}
+
+void DEP_HOT::open_lines() {
+  if (lines_editor()) return;
+  lines_editor_ = open_DEP_HOT2(this, NEGOCIO, lines_);
+  lines_editor_hwnd_ = lines_editor_ ? lines_editor_->hwnd : nullptr;
+}
+
 std::optional<std::string> DEP_HOT::PROCESAR() {
-  amount_left();
+  // The lines stand as the amount field left them, or as the line editor wrote them.
   DepositDocument d = document();
   const std::optional<std::string> number = posting_->PROCESAR(d);
   if (!number) return number;
@@ -202,8 +246,82 @@ std::optional<std::string> DEP_HOT::PROCESAR() {
   return number;
 }
 
-int DEP_HOT::OK(int) {
+bool DEP_HOT::bank_concept() {
+  DepositTables& t = posting_->tables();
+  return t.seek_concept(masters::item_text(hwnd, kConcept)) && field_number(t.con_hlib, "TIPO_MOV") == 0;
+}
+
+bool DEP_HOT::reads_rate() {
+  DepositTables& t = posting_->tables();
+  if (!t.seek_concept(masters::item_text(hwnd, kConcept))) return false;
+  const std::string bank_code = field_text(t.con_hlib, "CONCEP_LIB");
+  return t.concept5->Seek(xb::Value(company_key() + xb::padr(bank_code, 2))) &&
+         field_number(t.concept5, "LEE_CAMBIO") == 1;
+}
+
+int DEP_HOT::enter_target(int from) {
+  DepositTables& t = posting_->tables();
+  const std::string moneda = xb::alltrim(masters::combo_code(item(kCurrencyCombo), currencies_));
+  const bool accounting = moneda == xb::alltrim(field_text(t.negocios, "MONEDA_CON"));
+  switch (from) {
+    case kConceptCombo: return kNumber;
+    case kCurrencyCombo: return kArrival;
+    case kDate: return kConcept;
+    case kConcept: return field_number(t.f_hotel3, "RES_PREPAG") == 1 ? kPicker : kNumber;
+    case kNumber: return kSurname;
+    case kSurname: return kName;
+    case kName: return kAmount;
+    case kAmount: return bank_concept() ? kArrival : kCurrency;
+    case kCurrency: return kArrival;
+    case kArrival: return kDeparture;
+    case kDeparture: return kComment;
+    case kComment:
+      // The accounting rate where the currency is not the accounting one and the rate is typed
+      // (always for a journal concept; for a bank-book concept when its bank concept reads it).
+      if (accounting) return kReservationRate;
+      if (bank_concept() && !reads_rate()) return kReservationRate;
+      return kAccountingRate;
+    case kAccountingRate:
+      return moneda == xb::alltrim(field_text(t.f_hotel, "MONEDA_RES")) ? 0 : kReservationRate;
+    case kReservationRate: return 0;
+    default: return -1;
+  }
+}
+
+void DEP_HOT::B_ENTER() {
+  const HWND f = GetFocus();
+  int from = -1;
+  for (HWND h = f; h && h != hwnd; h = GetParent(h)) {
+    if (GetParent(h) == hwnd) {
+      from = GetDlgCtrlID(h);
+      break;
+    }
+  }
+  if (from == kPicker) {
+    open_picker();
+    return;
+  }
+  const int to = enter_target(from);
+  if (to > 0) {
+    SetFocus(item(to));
+    return;
+  }
   PROCESAR();
+}
+
+void DEP_HOT::open_picker() {
+  if (room_picker()) return;
+  picker_ = open_DEP_HOT5(*this, NEGOCIO);
+  picker_hwnd_ = picker_ ? picker_->hwnd : nullptr;
+}
+
+void DEP_HOT::picked(const std::string& property, const std::optional<std::string>& code) {
+  if (property != kRoomLineProperty || !code) return;
+  xRecNo = std::uint32_t(std::stoul(*code));
+}
+
+int DEP_HOT::OK(int) {
+  B_ENTER();
   return 1;
 }
 
@@ -211,6 +329,10 @@ std::optional<LRESULT> DEP_HOT::HandleMessage(UINT msg, WPARAM w, LPARAM) {
   if (msg == kMsgRoomLineChosen) {
     if (w == 1) room_line_chosen();
     return 0;
+  }
+  if (msg == ui::kMsgFocusRestored && std::exchange(focus_number_, false)) {
+    SetFocus(item(kNumber));
+    return std::nullopt;
   }
   if (msg != WM_COMMAND) return std::nullopt;
   const int id = LOWORD(w);

@@ -65,6 +65,60 @@ void append_blank_lines(dbf::Table& work, int count) {
   work.go_top();
 }
 
+void insert_blank_line(dbf::Table& t, std::uint32_t at) {
+  if (at == 0) return;
+  append_blank_lines(t, 1);
+  const std::uint32_t last = t.record_count();
+  const int fields = t.field_count();
+  const auto row_of = [&](std::uint32_t r) {
+    t.go_to(r);
+    std::vector<xb::Value> row;
+    for (int f = 1; f <= fields; ++f) row.push_back(t.get(f));
+    return row;
+  };
+  const std::vector<xb::Value> blank = row_of(last);
+  for (std::uint32_t r = last; r > at; --r) {
+    const std::vector<xb::Value> row = row_of(r - 1);
+    const bool was_deleted = t.deleted();
+    t.go_to(r);
+    t.rlock(r);
+    for (int f = 1; f <= fields; ++f) t.put(f, row[std::size_t(f - 1)]);
+    if (was_deleted)
+      t.delete_record();
+    else
+      t.recall();
+    t.commit();
+    t.unlock(r);
+  }
+  t.go_to(at);
+  t.rlock(at);
+  t.recall();
+  for (int f = 1; f <= fields; ++f) t.put(f, blank[std::size_t(f - 1)]);
+  t.commit();
+  t.unlock(at);
+  t.go_to(at);
+}
+
+void keep_blank_line(dbf::Table& t, const std::string& field) {
+  const std::uint32_t at = t.recno();
+  bool blank = false;
+  for (std::uint32_t r = 1; r <= t.record_count() && !blank; ++r) {
+    t.go_to(r);
+    blank = !t.deleted() && xb::alltrim(t.get(field).text_or("")).empty();
+  }
+  if (!blank) append_blank_lines(t, 1);
+  if (at != 0 && at <= t.record_count()) t.go_to(at);
+}
+
+void delete_work_line(dbf::Table& t, std::uint32_t recno) {
+  if (recno == 0) return;
+  t.go_to(recno);
+  t.rlock(recno);
+  t.delete_record();
+  t.commit();
+  t.unlock(recno);
+}
+
 std::vector<WorkLine> work_lines(dbf::Table& w) {
   std::vector<WorkLine> lines;
   for (std::uint32_t r = 1; r <= w.record_count(); ++r) {

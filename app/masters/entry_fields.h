@@ -35,6 +35,14 @@ LineCurrency chosen_currency(HWND currency_list, const std::vector<ComboEntry>& 
 
 // `count` blank lines appended to the work table, left at its top.
 void append_blank_lines(dbf::Table& work, int count);
+// A blank line inserted at record `at` of a work table that keeps record order: the rows from
+// there down move one record on, deleted ones with them; left on `at`.
+void insert_blank_line(dbf::Table& work, std::uint32_t at);
+// A blank line appended to the work table unless a line not deleted has `field` empty; the
+// record pointer stays where it was.
+void keep_blank_line(dbf::Table& work, const std::string& field);
+// The line at record `recno` of a work table marked deleted.
+void delete_work_line(dbf::Table& work, std::uint32_t recno);
 
 // A line of the work table as the forms hand it to their postings.
 struct WorkLine {

@@ -293,53 +293,14 @@ void C_LIB_AU::grid_enter() {
 }
 
 void C_LIB_AU::insert_line() {
-  // The work table keeps record order: the rows from the cursor down move one record on,
-  // deleted ones with them, and the cursor's record is left blank.
-  dbf::Table& t = work();
-  const std::uint32_t at = grid_.current_record();
-  if (at == 0) return;
-  append_blank_lines(t, 1);
-  const std::uint32_t last = t.record_count();
-  const int fields = t.field_count();
-  const auto row_of = [&](std::uint32_t r) {
-    t.go_to(r);
-    std::vector<xb::Value> row;
-    for (int f = 1; f <= fields; ++f) row.push_back(t.get(f));
-    return row;
-  };
-  const std::vector<xb::Value> blank = row_of(last);
-  for (std::uint32_t r = last; r > at; --r) {
-    const std::vector<xb::Value> row = row_of(r - 1);
-    const bool was_deleted = t.deleted();
-    t.go_to(r);
-    t.rlock(r);
-    for (int f = 1; f <= fields; ++f) t.put(f, row[std::size_t(f - 1)]);
-    if (was_deleted)
-      t.delete_record();
-    else
-      t.recall();
-    t.commit();
-    t.unlock(r);
-  }
-  t.go_to(at);
-  t.rlock(at);
-  t.recall();
-  for (int f = 1; f <= fields; ++f) t.put(f, blank[std::size_t(f - 1)]);
-  t.commit();
-  t.unlock(at);
-  t.go_to(at);
+  insert_blank_line(work(), grid_.current_record());
   grid_.REFRESHALL();
 }
 
 void C_LIB_AU::delete_line() {
-  dbf::Table& t = work();
   const std::uint32_t rec = grid_.current_record();
   if (rec == 0) return;
-  t.go_to(rec);
-  t.rlock(rec);
-  t.delete_record();
-  t.commit();
-  t.unlock(rec);
+  delete_work_line(work(), rec);
   grid_.REFRESHALL();
 }
 

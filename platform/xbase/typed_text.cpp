@@ -92,8 +92,19 @@ std::optional<Value> value_from_text(std::string_view text, Type type, std::stri
       if (!l) return std::nullopt;
       return Value(*l);
     }
-    default:
-      return Value(std::string(text));
+    default: {
+      // A picture that inserts its template literals (@R) shows them but does not store them:
+      // "1-01-01" typed under "@R 9-99-99" is the text "10101", as a GET assigns it.
+      const PictureParts parts = split_picture(picture);
+      if (!parts.insert_literals) return Value(std::string(text));
+      std::string out;
+      const std::string& t = parts.template_text;
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i < t.size() && !is_template_char(t[i])) continue;
+        out.push_back(text[i]);
+      }
+      return Value(std::move(out));
+    }
   }
 }
 

@@ -97,6 +97,10 @@ TEST_F(TypedTextTest, ValuesOfEachKind) {
       {"a logical", "j", Type::Logical, "", Value(true)},
       {"no logical", "x", Type::Logical, "", std::nullopt},
       {"a text as it is", " abc ", Type::Text, "", Value(std::string(" abc "))},
+      {"a text without the literals its picture inserts", "1-01-01", Type::Text, "@R 9-99-99",
+       Value(std::string("10101"))},
+      {"a text under a picture that keeps its literals", "1-01-01", Type::Text, "9-99-99",
+       Value(std::string("1-01-01"))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
