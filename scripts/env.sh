@@ -339,6 +339,7 @@ make_lane_prefix() {
   mkdir -p "$WINEPREFIX"
   local excludes=() d
   for d in "${shared[@]}"; do excludes+=("--exclude=./$d"); done
+  excludes+=("--exclude=./drive_c/users/*/Temp/*")  # what the build's own programs leave behind
   tar -C "$base" "${excludes[@]}" -cf - . | tar -C "$WINEPREFIX" -xf - || return 1
   for d in "${shared[@]}"; do
     [ -d "$base/$d" ] && { cp -al "$base/$d" "$WINEPREFIX/$d" || return 1; }

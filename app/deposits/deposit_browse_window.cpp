@@ -3,8 +3,10 @@
 #include <utility>
 
 #include "app/deposits/deposit_browse.h"
+#include "app/deposits/deposit_lines_window.h"
 #include "app/deposits/deposit_tables.h"
 #include "app/deposits/deposit_void.h"
+#include "app/deposits/deposit_void_window.h"
 #include "app/masters/entry_form.h"
 #include "core/data/company.h"
 #include "core/data/fields.h"
@@ -217,7 +219,11 @@ void BROW_DEP::ANULAR() {
     DepositVoid request(ini_file_);
     if (!request.REQUEST(record)) return;
   }
-  if (void_window()) void_window()(*this, record);
+  if (void_window()) {
+    void_window()(*this, record);
+  } else {
+    open_ANUL_DEP(hwnd, NEGOCIO, record, ini_file_);
+  }
 }
 
 std::optional<LRESULT> BROW_DEP::HandleMessage(UINT msg, WPARAM w, LPARAM l) {
@@ -239,16 +245,12 @@ VER_DEP::VER_DEP(HWND owner, std::string company, std::uint32_t row)
 
 VER_DEP::~VER_DEP() = default;
 
-std::function<void(VER_DEP&)>& VER_DEP::lines_window() {
-  static std::function<void(VER_DEP&)> opener;
-  return opener;
-}
-
 void VER_DEP::ABRIRBASES() { lines_ = Use("TMP_HLI2.DBF", "", false); }
 
 void VER_DEP::BindControls() {
   ui::bind_button(*this, lines_button_, kLines, [this] {
-    if (lines_window()) lines_window()(*this);
+    shown_lines_ = read_deposit_lines(lines_->table());
+    open_DEP_HOT2(this, NEGOCIO, shown_lines_);
   });
   ui::bind_button(*this, split_button_, kSplit, [this] { SHOW_SPLIT(); });
 }

@@ -47,8 +47,8 @@ class BROW_DEP : public ui::WDIAG, public IMP_DEP {
   BROW_DEP(HWND owner, std::string company, std::string ini_file = "KORVANEL.INI");
   ~BROW_DEP() override;
 
-  // What "Anular depósito" opens once the browse's checks passed: the void window over the
-  // deposit's record; while empty the request ends after its checks.
+  // What "Anular depósito" opens once the browse's checks passed, over the deposit's record:
+  // the void window, unless a test put its own opener here.
   static std::function<void(BROW_DEP&, std::uint32_t)>& void_window();
 
   ui::TREEVIEW& tree() { return *tree_; }
@@ -103,10 +103,6 @@ class VER_DEP : public ui::WDIAG {
   VER_DEP(HWND owner, std::string company, std::uint32_t row);
   ~VER_DEP() override;
 
-  // What 201 opens over the deposit's lines (the deposit window's line editor); while empty
-  // the button does nothing.
-  static std::function<void(VER_DEP&)>& lines_window();
-
   // The deposit's accounting lines (TMP_HLI2) and its applications with an existing room line
   // (TMP_HLI3), as loaded.
   const TableRef& lines_table() const { return lines_; }
@@ -129,6 +125,8 @@ class VER_DEP : public ui::WDIAG {
   TableRef lines_;
   std::vector<SplitRow> split_;
   std::optional<ui::WPushButton> lines_button_, split_button_;
+  // 201 shows a copy of the lines in the line editor: the view changes nothing.
+  std::vector<DepositLine> shown_lines_;
 };
 
 class VER_DEP2 : public ui::WDIAG {

@@ -56,9 +56,8 @@ void DEP_HOT2::CONFIGBROW() {
   SetFocus(grid_.hWnd());
 }
 
-std::vector<DepositLine> DEP_HOT2::lines() {
+std::vector<DepositLine> read_deposit_lines(dbf::Table& w) {
   std::vector<DepositLine> out;
-  dbf::Table& w = work();
   for (std::uint32_t r = 1; r <= w.record_count(); ++r) {
     w.go_to(r);
     if (w.deleted()) continue;
@@ -74,6 +73,8 @@ std::vector<DepositLine> DEP_HOT2::lines() {
   }
   return out;
 }
+
+std::vector<DepositLine> DEP_HOT2::lines() { return read_deposit_lines(work()); }
 
 int DEP_HOT2::OK(int) {
   // The lines belong to the deposit window: they are handed back only while it lives.

@@ -54,6 +54,9 @@ class DEP_HOT2 : public ui::WDIAG, public ui::ADD2BROWSE {
   std::unique_ptr<AccountLineGrid> lines_grid_;
 };
 
+// The lines with an account of a TMP_HLI2 work table, in its order.
+std::vector<DepositLine> read_deposit_lines(dbf::Table& work);
+
 DEP_HOT2* open_DEP_HOT2(ui::WDIAG* owner, const std::string& company, std::vector<DepositLine>& lines);
 
 }  // namespace deposits

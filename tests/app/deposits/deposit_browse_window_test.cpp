@@ -4,6 +4,7 @@
 // the marked rows printed on "PDF", and a picture of the browse.
 
 #include "app/deposits/deposit_browse_window.h"
+#include "app/deposits/deposit_void_window.h"
 
 #include <gtest/gtest.h>
 
@@ -416,9 +417,35 @@ TEST_F(DepositBrowseWindowTest, ViewShowsTheDepositAndItsApplications) {
   press(split, IDOK);
   ASSERT_TRUE(pump_until([&] { return !IsWindow(split); }));
   EXPECT_TRUE(IsWindowEnabled(view));
+
+  // 201: the deposit's lines in the line editor, over a copy the view keeps to itself.
+  press(view, deposits::VER_DEP::kLines);
+  drain();
+  const HWND lines = shown_titled("Contabilidad del Depósito");
+  ASSERT_NE(lines, nullptr);
+  EXPECT_FALSE(IsWindowEnabled(view));
+  press(lines, IDCANCEL);
+  ASSERT_TRUE(pump_until([&] { return !IsWindow(lines); }));
+  EXPECT_TRUE(IsWindowEnabled(view));
   press(view, IDOK);
   ASSERT_TRUE(pump_until([&] { return !IsWindow(view); }));
   EXPECT_TRUE(IsWindowEnabled(browse_->hwnd)) << "the browse is given back";
+}
+
+// Past its checks "Anular depósito" opens the void window over the browse.
+TEST_F(DepositBrowseWindowTest, VoidEntryOpensTheVoidWindow) {
+  ASSERT_NE(open(), nullptr);
+  browse_->browse().SETOBORDER(3, true);  // by number: TR-7788 first, a deposit that may be voided
+  drain();
+  browse_->METHOD("ANULAR")();
+  drain();
+  const HWND w = shown_titled("Anulación de Depósito");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(xb::alltrim(text(w, deposits::ANUL_DEP::kNumber)), "TR-7788");
+  EXPECT_FALSE(IsWindowEnabled(browse_->hwnd)) << "the browse waits for the void window";
+  press(w, IDCANCEL);
+  ASSERT_TRUE(pump_until([&] { return !IsWindow(w); }));
+  EXPECT_TRUE(IsWindowEnabled(browse_->hwnd));
 }
 
 TEST_F(DepositBrowseWindowTest, ViewOfAVoidDepositSaysSo) {
