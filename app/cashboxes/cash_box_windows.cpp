@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/cashboxes/box_count_windows.h"
 #include "app/cashboxes/sales_posting.h"
 #include "app/shell/module_toolbar.h"
 #include "app/shell/principal.h"
@@ -344,10 +345,16 @@ void CashBoxWindow::CLOSE_CAJA() {
     return;
   }
   if (!confirm(kConfirmClose)) return;
-  // A front-desk or reservation box closed through its count and closing is not closed here.
+  // A front-desk box closed through its count and closing is closed there; a reservation box
+  // of that kind is not closed here.
   if ((kind_ == BoxKind::FrontDesk || kind_ == BoxKind::Reservations) &&
-      data::optional_field_number(rows(), "TIP_CIERRE") != 0)
+      data::optional_field_number(rows(), "TIP_CIERRE") != 0) {
+    if (kind_ == BoxKind::FrontDesk) {
+      open_HCAJAS4(hwnd, company(), box);
+      shown_again();
+    }
     return;
+  }
   if (!close_box(kind_, company(), box)) {
     refused(kNoSessionRow);
     shown_again();
@@ -376,7 +383,11 @@ void CashBoxWindow::CONTEO() {
     refused(kOpenFirst);
     return;
   }
-  if (!open_session(kind_, company(), XH_CAJAS.box_code)) refused(kSessionNotRunning);
+  if (!open_session(kind_, company(), XH_CAJAS.box_code)) {
+    refused(kSessionNotRunning);
+    return;
+  }
+  if (kind_ == BoxKind::FrontDesk) open_HCAJAS5(hwnd, company(), XH_CAJAS.box_code);
 }
 
 V_CAJAS* open_V_CAJAS(const std::string& company, const std::string& ini_file) {

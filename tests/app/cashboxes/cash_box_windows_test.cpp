@@ -4,6 +4,7 @@
 
 #include "app/cashboxes/cash_box_windows.h"
 
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +16,7 @@
 #include "core/data/cash_box.h"
 #include "core/ui/grid/row_text.h"
 #include "core/winbridge/handles.h"
-#include "tests/app/cashboxes/cash_box_fixture.h"
+#include "tests/app/cashboxes/box_count_fixture.h"
 #include "tests/app/shell/shell_fixture.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/picture_file.h"
@@ -43,7 +44,8 @@ class CashBoxWindowsTest : public cashbox_test::CashBoxTest {
  protected:
   // With the posting's tables: the sales point's closing posts its invoices.
   std::vector<std::string> tables() const override {
-    std::vector<std::string> t = cashbox_test::cash_box_tables();
+    // And the count's: a box closed by its count opens its count window.
+    std::vector<std::string> t = cashbox_test::box_count_tables();
     for (const std::string& name : cashbox_test::sales_posting_tables())
       if (std::find(t.begin(), t.end(), name) == t.end()) t.push_back(name);
     return t;
@@ -71,20 +73,7 @@ class CashBoxWindowsTest : public cashbox_test::CashBoxTest {
   }
   // The grid's rows as it shows them.
   static std::vector<std::vector<std::string>> shown(CashBoxWindow& w) {
-    std::vector<std::vector<std::string>> rows;
-    HWND list = w.grid().hWnd();
-    const LRESULT n = SendMessageA(list, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) {
-      std::string text(std::size_t(SendMessageA(list, LB_GETTEXTLEN, WPARAM(i), 0)) + 1, '\0');
-      SendMessageA(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text.data()));
-      const ui::grid::RowText row = ui::grid::parse_row_text(text.c_str());
-      if (row.recno == 0) continue;
-      std::vector<std::string> cells;
-      for (const auto& c : row.cells) cells.push_back(xb::rtrim(c.text));
-      while (!cells.empty() && cells.back().empty()) cells.pop_back();
-      rows.push_back(cells);
-    }
-    return rows;
+    return cashbox_test::grid_rows(w.grid().hWnd());
   }
   static HWND dialog(const char* caption) {
     HWND h = FindWindowA("#32770", caption);
@@ -159,18 +148,6 @@ class CashBoxWindowsTest : public cashbox_test::CashBoxTest {
   }
   static void select(CashBoxWindow& w, std::uint32_t recno) { w.rows().go_to(recno); }
   static std::string text_of(CashBoxWindow& w, int id) { return wb::window_text(GetDlgItem(w.hwnd, id)); }
-  static void picture(HWND window, const std::string& name) {
-    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    drain();
-    pump();
-    drain();
-    const std::filesystem::path folder = std::filesystem::current_path() / "pictures";
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path file = folder / (name + ".bmp");
-    ASSERT_TRUE(testsupport::write_window_picture(window, file));
-    std::cout << "picture: " << file.string() << "\n";
-  }
 
   // A picture of a modal dialog from inside its own loop: painted now, nothing pumped (the
   // script that drives it runs from that loop's timer).
@@ -401,8 +378,13 @@ TEST_F(CashBoxWindowsTest, ClosingAsksAnAuthorisingCashierThenCloses) {
     // Only the cashier allowed to close, preselected as the only one.
     EXPECT_EQ(seen.cashiers, std::vector<std::string>{"Ana Cajera"});
     EXPECT_EQ(seen.preselected, 0);
-    ASSERT_EQ(boxes_.size(), 1u);
+    // A box closed by its count asks next whether to count it, and its count window opens.
+    ASSERT_EQ(boxes_.size(), c.closes ? 1u : 2u);
     EXPECT_EQ(boxes_[0].text, cashboxes::kConfirmClose);
+    if (!c.closes) {
+      EXPECT_EQ(boxes_[1].text, cashboxes::kAskCount);
+      EXPECT_NE(testsupport::find_shown_window("Arqueo y Cierre de Caja"), nullptr);
+    }
     EXPECT_EQ(boxes_[0].title, "Advertencia");
     EXPECT_EQ(state_of(c.kind, c.box), c.closes ? "C" : "A");
     EXPECT_EQ(open_rows(c.kind, c.box), c.closes ? 0u : 1u);
