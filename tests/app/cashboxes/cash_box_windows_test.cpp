@@ -66,6 +66,7 @@ class CashBoxWindowsTest : public cashbox_test::CashBoxTest {
       case BoxKind::FrontDesk: w = cashboxes::open_HCAJAS2(kCompany, ini_); break;
       case BoxKind::Reservations: w = cashboxes::open_RCAJAS2(kCompany, ini_); break;
       case BoxKind::Casino: w = cashboxes::open_MCAJAS3(kCompany, ini_); break;
+      case BoxKind::CasinoTable: w = cashboxes::open_MCAJAS2(kCompany); break;
     }
     EXPECT_NE(w, nullptr);
     drain();
@@ -454,6 +455,94 @@ TEST_F(CashBoxWindowsTest, DefaultBoxWithoutCashierDoesNotCloseHere) {
   w->CLOSE_CAJA();
   EXPECT_EQ(last_message().text, "No hay cajero...");
   EXPECT_EQ(state_of(BoxKind::SalesPoint, "01"), "A");
+}
+
+TEST_F(CashBoxWindowsTest, CasinoTablesOpenWithAShiftAndCloseWithoutBindingTheLogin) {
+  testsupport::add_row("SERIALES", {{"NEGOCIO", xb::Value(kCompany)}, {"CODIGO", xb::Value("CIE1")},
+                                    {"DESCRIP", xb::Value("Cierres de mesas")}, {"INDENT", xb::Value(6)},
+                                    {"NUMERO", xb::Value(41)}, {"NUMERO2", xb::Value(999999)}});
+  testsupport::put_setting("F_CASINO", kCompany, "SERIAL_CIE", xb::Value("CIE1"));
+  std::uint32_t tables[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    const std::string code = "T" + std::to_string(i + 1);
+    tables[i] = testsupport::add_row("MES_CAS", {{"NEGOCIO", xb::Value(kCompany)}, {"CODIGO", xb::Value(code)},
+                                                 {"DESCRIP", xb::Value("Mesa " + code)}, {"ESTADO", xb::Value("C")}});
+  }
+  SetWindowPos(frame_.hwnd, nullptr, 0, 0, 1000, 700, SWP_NOZORDER);
+  CashBoxWindow* w = open(BoxKind::CasinoTable);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(shown(*w), (std::vector<std::vector<std::string>>{{"T1", "Mesa T1", "Cerrada"}, {"T2", "Mesa T2", "Cerrada"}}));
+  EXPECT_EQ(text_of(*w, CashBoxWindow::kOpenBox), "Ninguna...");
+  picture(w->hwnd, "MCAJAS2");
+  cashier_in_503(BoxKind::CasinoTable);
+
+  // The opening's refusals, the shift first: the dialog stays open, nothing is written.
+  struct Refusal {
+    const char* name;
+    int shift, cashier;
+    const char* password;
+    const char* message;
+  } const refusals[] = {
+      {"no shift, no cashier", -1, -1, kCashierPassword, "Debe seleccionar una jornada válida"},
+      {"no cashier", 0, -1, kCashierPassword, "Debe completar todos los datos básicos:\r\nDigitador"},
+      {"a wrong password", 0, 0, "OTRA", "Clave de Paso Errada"},
+  };
+  select(*w, tables[0]);
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.name);
+    Typed typed;
+    typed.shift = r.shift;
+    typed.cashier = r.cashier;
+    typed.cashier_password = r.password;
+    const std::size_t before = messages_.messages().size();
+    const Seen seen = through_dialog("Apertura de Mesa", [&] { w->OPEN_CAJA(); }, typed);
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.shifts, std::vector<std::string>{"Jornada de Día"});
+    ASSERT_EQ(messages_.messages().size(), before + 1);
+    EXPECT_EQ(last_message().text, r.message);
+    EXPECT_EQ(last_message().title, "ERROR");
+    EXPECT_EQ(state_of(BoxKind::CasinoTable, "T1"), "C");
+  }
+
+  // Opened: the session with its shift and number; the login stays unbound; the window closes.
+  HWND window = w->hwnd;
+  ASSERT_TRUE(through_dialog("Apertura de Mesa", [&] { w->OPEN_CAJA(); }, Typed{}).shown);
+  EXPECT_TRUE(pump_until([&] { return !IsWindow(window); }));
+  EXPECT_EQ(state_of(BoxKind::CasinoTable, "T1"), "A");
+  data::workspace().close_all();
+  EXPECT_EQ(testsupport::table_rows("DET_MCAJ", {"CAJA", "AGENTE", "JORNADA", "CONSECUT"}),
+            (std::vector<testsupport::Row>{{"T1", "C1", "D", "000042"}}));
+  EXPECT_EQ(GET_CAJA_ABIERTA(), "????");
+
+  // Reopened: the same dialog, nothing written; a closed table is refused first.
+  w = open(BoxKind::CasinoTable);
+  ASSERT_NE(w, nullptr);
+  select(*w, tables[1]);
+  w->REOPEN_CAJA();
+  EXPECT_EQ(last_message().text, "Actualmente, no se encuentra abierta esta caja.");
+  w->PRELIMINAR();
+  EXPECT_EQ(last_message().text, "Esta Caja se encuentra cerrada.");
+  select(*w, tables[0]);
+  const Seen reopened = through_dialog("Reabrir Caja", [&] { w->REOPEN_CAJA(); }, Typed{});
+  ASSERT_TRUE(reopened.shown);
+  EXPECT_EQ(reopened.preselected, -1);
+  EXPECT_EQ(testsupport::table_rows("DET_MCAJ", {"CAJA"}).size(), 1u);
+
+  // Closed with an authorising cashier, after the confirmation.
+  w = open(BoxKind::CasinoTable);
+  ASSERT_NE(w, nullptr);
+  window = w->hwnd;
+  select(*w, tables[0]);
+  boxes_.clear();
+  const Seen closing = through_dialog("Autorización de Cierre", [&] { w->CLOSE_CAJA(); }, Typed{});
+  ASSERT_TRUE(closing.shown);
+  EXPECT_EQ(closing.cashiers, std::vector<std::string>{"Ana Cajera"});
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, cashboxes::kConfirmClose);
+  EXPECT_EQ(last_message().text, "Caja cerrada con Éxito");
+  EXPECT_TRUE(pump_until([&] { return !IsWindow(window); }));
+  EXPECT_EQ(state_of(BoxKind::CasinoTable, "T1"), "C");
+  EXPECT_EQ(open_rows(BoxKind::CasinoTable, "T1"), 0u);
 }
 
 // The windows opened by the toolbar's cash-box button of a frame under another module code.
