@@ -269,6 +269,24 @@ TEST_F(BoxCountTest, AdjustmentWithTaxesIncludedSplitsItsGross) {
   }
 }
 
+TEST_F(BoxCountTest, AdjustmentWithSubTransactionsSplitsByTheirShares) {
+  testsupport::set_rows_field("TRANSACS", "CODIGO", "FAL", "SUB_TRAN", xb::Value(1));
+  for (const auto& [code, share] : {std::pair{"F1", 60.0}, std::pair{"F2", 40.0}})
+    testsupport::add_row("DET_TRAN", {{"NEGOCIO", xb::Value(kCompany)}, {"COD_TRAN", xb::Value("FAL")},
+                                      {"CODIGO", xb::Value(code)}, {"PORCENTAJE", xb::Value(share)}});
+  const auto session = open_session_at(xb::make_date(2026, 12, 10), "08:00:00");
+  ASSERT_TRUE(session);
+  std::vector<CountLine> count = cashboxes::count_lines(kCompany);
+  count[0].expected = 30;
+  ASSERT_TRUE(cashboxes::record_closing_count(*session, count));
+  data::workspace().close_all();
+  EXPECT_EQ(testsupport::table_rows("DET_FOL", {"COD_TRANS", "COD_TRAN", "SI_IMP", "DEBITO", "ODEBITO", "GRUPO",
+                                                "CONSECUT", "CAJA"}),
+            (std::vector<testsupport::Row>{{"F1", "FAL", "0", "18", "18", "0001", "0001", "01"},
+                                           {"F2", "FAL", "0", "12", "12", "0001", "0002", "01"}}));
+  EXPECT_EQ(testsupport::table_rows("ENC_FOL", {"GRUPO", "CONSECUT"}), (std::vector<testsupport::Row>{{"0002", "0004"}}));
+}
+
 TEST_F(BoxCountTest, AFailingCommitLeavesNothingOfTheClosing) {
   const auto session = open_session_at(xb::make_date(2026, 12, 10), "08:00:00");
   ASSERT_TRUE(session);

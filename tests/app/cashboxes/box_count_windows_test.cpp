@@ -99,6 +99,16 @@ TEST_F(BoxCountWindowsTest, InterimCountRefusesAStartBeforeTheOpeningAndStaysOpe
   BoxCountWindow* w = cashboxes::open_HCAJAS5(nullptr, kCompany, "01");
   ASSERT_NE(w, nullptr);
   drain();
+  // Enter in the period's fields moves on to the next one, from the last to the counted grid.
+  const int fields[] = {BoxCountWindow::kStartDate, BoxCountWindow::kStartTime, BoxCountWindow::kEndDate,
+                        BoxCountWindow::kEndTime};
+  for (int id : fields) {
+    SCOPED_TRACE(id);
+    SetFocus(GetDlgItem(w->hwnd, id));
+    SendMessageA(w->hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    EXPECT_EQ(GetFocus(), id == BoxCountWindow::kEndTime ? w->counted().hWnd() : GetDlgItem(w->hwnd, id + 1));
+  }
+  EXPECT_TRUE(testsupport::table_rows("DET_HCA3", {"CAJA"}).empty()) << "Enter in a field records nothing";
   SetDlgItemTextA(w->hwnd, BoxCountWindow::kStartDate, xb::dtoc(xb::make_date(2026, 12, 9)).c_str());
   click(w->hwnd, BoxCountWindow::kRecord);
   EXPECT_EQ(last_message().text, cashboxes::kStartDateTooEarly);
