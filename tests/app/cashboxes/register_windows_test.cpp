@@ -66,8 +66,9 @@ class RegisterWindowsTest : public cashbox_test::CashBoxTest {
     bool shown = false;
     int sent = 0;
     testsupport::ModalScript script([&] {
-      HWND h = testsupport::find_shown_window(caption);
-      if (!h) return false;
+      // A dialog of this thread: a button of the window may carry the same text.
+      HWND h = FindWindowA("#32770", caption);
+      if (!h || !IsWindowVisible(h) || GetWindowThreadProcessId(h, nullptr) != GetCurrentThreadId()) return false;
       shown = true;
       if (sent == tries) {
         SendMessageA(h, WM_COMMAND, IDCANCEL, 0);
@@ -193,7 +194,7 @@ TEST_F(RegisterWindowsTest, DeletedBoxTakesItsSessionsAndASessionIsAddedByHand) 
   ASSERT_NE(w, nullptr);
   // A session added by hand to the bar's box starts at the server's date and time.
   double_click(*w, second_);
-  ASSERT_TRUE(through_dialog("Cierre de Caja", [&] { w->ADD_DETALLE(); }, [](HWND h, int) {
+  ASSERT_TRUE(through_dialog("Cierre Manual de Caja", [&] { w->ADD_DETALLE(); }, [](HWND h, int) {
     EXPECT_EQ(wb::window_text(GetDlgItem(h, V_CAJA2::kBoxName)), "Bar");
     EXPECT_EQ(wb::window_text(GetDlgItem(h, V_CAJA2::kStartDate)), xb::dtoc(XDATE()));
     SetDlgItemTextA(h, V_CAJA2::kStartTime, "10:30:00");
