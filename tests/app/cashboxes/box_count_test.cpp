@@ -237,6 +237,7 @@ TEST_F(BoxCountTest, AdjustmentWithTaxesIncludedSplitsItsGross) {
     std::vector<Tax> taxes;
     double amount;
     std::vector<testsupport::Row> lines;  // COD_TRANS, COD_TRAN, SI_IMP, DEBITO, GRUPO
+    bool exempt = false;                  // the master agency is tax exempt
   };
   const Case cases[] = {
       {"one tax of 10 %", {{"I1", 10, "IVA"}}, 110, {{"FAL", "FAL", "0", "100", "0001"}, {"IVA", "FAL", "1", "10", "0001"}}},
@@ -245,6 +246,8 @@ TEST_F(BoxCountTest, AdjustmentWithTaxesIncludedSplitsItsGross) {
        {{"I1", 10, "IVA"}, {"I2", 13, "SRV"}},
        10.18,
        {{"FAL", "FAL", "0", "8.28", "0001"}, {"IVA", "FAL", "1", "0.83", "0001"}, {"SRV", "FAL", "1", "1.07", "0001"}}},
+      // The folio is exempt from the tax: no tax line, the whole gross on the main line.
+      {"an exempt folio", {{"I1", 10, "IVA"}}, 110, {{"FAL", "FAL", "0", "110", "0001"}}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -252,6 +255,7 @@ TEST_F(BoxCountTest, AdjustmentWithTaxesIncludedSplitsItsGross) {
     clear_table("TIPO_IMP");
     clear_table("DET_IMP");
     testsupport::set_rows_field("TRANSACS", "CODIGO", "FAL", "IMP_INCLU", xb::Value(1));
+    testsupport::set_rows_field("AGENCIAS", "CODIGO", "AG01", "EXENTO", xb::Value(c.exempt ? 1 : 0));
     for (const Tax& t : c.taxes) {
       testsupport::add_row("TIPO_IMP", {{"NEGOCIO", xb::Value(kCompany)}, {"CODIGO", xb::Value(t.code)},
                                         {"MONTO", xb::Value(t.percent)}, {"COD_TRANS", xb::Value(t.transaction)}});
