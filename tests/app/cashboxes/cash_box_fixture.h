@@ -182,6 +182,14 @@ class CashBoxTest : public uitest::FrameTest {
     ASSERT_TRUE(testsupport::write_window_picture(window, file));
     std::cout << "picture: " << file.string() << "\n";
   }
+  // A picture of a modal dialog from inside its own loop: painted now, nothing pumped (the
+  // script that drives it runs from that loop's timer).
+  static void dialog_picture(HWND dialog, const std::string& name) {
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    const std::filesystem::path folder = std::filesystem::current_path() / "pictures";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(testsupport::write_window_picture(dialog, folder / (name + ".bmp")));
+  }
   // The last message shown; an empty one when none was.
   data::Message last_message() const {
     return messages_.messages().empty() ? data::Message{} : messages_.messages().back();

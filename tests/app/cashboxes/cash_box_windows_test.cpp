@@ -150,14 +150,6 @@ class CashBoxWindowsTest : public cashbox_test::CashBoxTest {
   static void select(CashBoxWindow& w, std::uint32_t recno) { w.rows().go_to(recno); }
   static std::string text_of(CashBoxWindow& w, int id) { return wb::window_text(GetDlgItem(w.hwnd, id)); }
 
-  // A picture of a modal dialog from inside its own loop: painted now, nothing pumped (the
-  // script that drives it runs from that loop's timer).
-  static void dialog_picture(HWND dialog, const std::string& name) {
-    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    const std::filesystem::path folder = std::filesystem::current_path() / "pictures";
-    std::filesystem::create_directories(folder);
-    EXPECT_TRUE(testsupport::write_window_picture(dialog, folder / (name + ".bmp")));
-  }
 
   bool caption_takes_cashier_in_503_ = true;
 };
@@ -506,7 +498,9 @@ TEST_F(CashBoxWindowsTest, CasinoTablesOpenWithAShiftAndCloseWithoutBindingTheLo
 
   // Opened: the session with its shift and number; the login stays unbound; the window closes.
   HWND window = w->hwnd;
-  ASSERT_TRUE(through_dialog("Apertura de Mesa", [&] { w->OPEN_CAJA(); }, Typed{}).shown);
+  ASSERT_TRUE(through_dialog("Apertura de Mesa", [&] { w->OPEN_CAJA(); }, Typed{}, 1,
+                             [](HWND h) { dialog_picture(h, "ABRE_RMESA"); })
+                  .shown);
   EXPECT_TRUE(pump_until([&] { return !IsWindow(window); }));
   EXPECT_EQ(state_of(BoxKind::CasinoTable, "T1"), "A");
   data::workspace().close_all();

@@ -175,6 +175,7 @@ TEST_F(RegisterWindowsTest, BoxDialogRefusesATakenCodeThenWritesTheBox) {
         SendDlgItemMessageA(h, 601, CB_SETCURSEL, 0, 0);
         CheckDlgButton(h, V_CAJA2::kFirstSwitch, BST_CHECKED);
         CheckDlgButton(h, V_CAJA2::kFirstSwitch + 8, BST_CHECKED);
+        if (attempt == 1) dialog_picture(h, "AGR_VCAJA");
       },
       2);
   ASSERT_TRUE(shown);
