@@ -240,24 +240,30 @@ bool close_box(BoxKind kind, const std::string& company, const std::string& box)
       const data::RecordLock lock(boxes);
       if (!sessions->Seek(xb::Value(session_key(kind, company, box)))) throw xb::Break();
       const data::RecordLock session(sessions);
-      dbf::Table& s = sessions->table();
-      s.put("FECHA_FIN", xb::Value(XDATE()));
-      s.put("HORA_FIN", xb::Value(XTIME()));
-      put_if_present(s, "CTRL_USR", xb::Value(XUSER_ABREVIA));
-      put_if_present(s, "CTRL_COMP", xb::Value(wb::GETCOMPUTERNAME()));
-      put_if_present(s, "CTRL_HORA", xb::Value(XTIME()));
-      put_if_present(s, "CTRL_FECHA", xb::Value(XDATE()));
-      put_if_present(s, "CTRL_WIN_U", xb::Value(ui::GETUSERNAME()));
+      complete_session(sessions->table(), XDATE(), XTIME());
       boxes->FieldPut("ESTADO", xb::Value("C"));
       closed = transaction.commit();
     } catch (const xb::Break&) {
     }
   }
-  if (closed && bound_to(kind, box)) {
-    XH_CAJAS = OpenCashBox{};
-    show_toolbar_state(0);
-  }
+  if (closed) release_login(kind, box);
   return closed;
+}
+
+void complete_session(dbf::Table& s, xb::Date date, const std::string& time) {
+  s.put("FECHA_FIN", xb::Value(date));
+  s.put("HORA_FIN", xb::Value(time));
+  put_if_present(s, "CTRL_USR", xb::Value(XUSER_ABREVIA));
+  put_if_present(s, "CTRL_COMP", xb::Value(wb::GETCOMPUTERNAME()));
+  put_if_present(s, "CTRL_HORA", xb::Value(XTIME(true)));
+  put_if_present(s, "CTRL_FECHA", xb::Value(XDATE(true)));
+  put_if_present(s, "CTRL_WIN_U", xb::Value(ui::GETUSERNAME()));
+}
+
+void release_login(BoxKind kind, const std::string& box) {
+  if (!bound_to(kind, box)) return;
+  XH_CAJAS = OpenCashBox{};
+  show_toolbar_state(0);
 }
 
 }  // namespace cashboxes

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dbf/workarea.h"
 #include "platform/xbase/value.h"
 
 namespace cashboxes {
@@ -120,5 +121,11 @@ bool bound_to(BoxKind kind, const std::string& box);
 // transaction. False, writing nothing, when the box has no open session. The login's binding
 // is cleared (and the toolbar shows the closed pictures) only when it is bound to this box.
 bool close_box(BoxKind kind, const std::string& company, const std::string& box);
+// The writes of a closing on the open session the table stands on (locked by the caller): its
+// end date and time and, where the table has them, the closing stamp.
+void complete_session(dbf::Table& session, xb::Date date, const std::string& time);
+// Releases this login's binding, and shows the toolbar's closed pictures, when it is bound to
+// the box; nothing otherwise.
+void release_login(BoxKind kind, const std::string& box);
 
 }  // namespace cashboxes

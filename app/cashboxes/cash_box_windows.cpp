@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/cashboxes/box_count_windows.h"
 #include "app/cashboxes/sales_posting.h"
 #include "app/shell/module_toolbar.h"
 #include "app/shell/principal.h"
@@ -34,6 +35,7 @@ constexpr KindNames kNames[] = {
     {"DLG_HCAJAS2", "ABRE_HCAJA", "PASS_HCAJA"},
     {"DLG_RCAJAS2", "ABRE_RCAJA", "PASS_RCAJA"},
     {"DLG_MCAJAS3", "ABRE_CAS_CAJA", "PASS_MCAJA"},
+    {"MCAJAS2", "ABRE_RMESA", "PASS_MCAJA"},
 };
 const KindNames& names_of(BoxKind kind) { return kNames[int(kind)]; }
 
@@ -126,7 +128,7 @@ void CashBoxWindow::BindControls() {
 
 void CashBoxWindow::MONTARCOLUMNAS() {
   dbf::Table& t = rows();
-  ui::AGREGARCOL(grid(), t, "Código", "CODIGO", kind_ == BoxKind::Casino ? "!!!!" : "!!");
+  ui::AGREGARCOL(grid(), t, "Código", "CODIGO", tables_of(kind_).code_width == 4 ? "!!!!" : "!!");
   ui::AGREGARCOL(grid(), t, "Descripción", "DESCRIP", std::string(26, 'X'));
   ui::AGREGARCOL(
       grid(), t, "Estado", "", std::string(7, 'X'),
@@ -139,17 +141,23 @@ void CashBoxWindow::MONTARCOLUMNAS() {
 
 void CashBoxWindow::CONFIGBROW() {
   MasterList::CONFIGBROW();
-  SetDlgItemTextA(hwnd, kOpenBox, XH_CAJAS.open == 1 ? xb::rtrim(XH_CAJAS.description).c_str() : "Ninguna...");
+  // A casino table binds no login: the table named like the login's open box is shown.
+  const std::string open_box = XH_CAJAS.open != 1                  ? std::string("Ninguna...")
+                               : kind_ == BoxKind::CasinoTable ? description_of(XH_CAJAS.box_code)
+                                                               : xb::rtrim(XH_CAJAS.description);
+  SetDlgItemTextA(hwnd, kOpenBox, open_box.c_str());
   if (kind_ == BoxKind::SalesPoint) {
     CheckDlgButton(hwnd, kPostInvoices, BST_CHECKED);
     if (company_setting("F_VENTAS", "NO_PCIERRE", company()).number_or(0) == 1)
       EnableWindow(GetDlgItem(hwnd, kPreliminary), FALSE);
   }
   // On the box of this login.
-  if (XH_CAJAS.open == 1 && XH_CAJAS.kind == tables_of(kind_).session_kind) {
+  const bool table = kind_ == BoxKind::CasinoTable;
+  if (XH_CAJAS.open == 1 && (table || XH_CAJAS.kind == tables_of(kind_).session_kind)) {
     dbf::Table& t = rows();
     for (t.go_top(); !t.eof(); t.skip(1)) {
-      if (has_current() && bound_to(kind_, data::field_text(t, "CODIGO"))) {
+      const std::string code = data::field_text(t, "CODIGO");
+      if (has_current() && (table ? xb::rtrim(code) == xb::rtrim(XH_CAJAS.box_code) : bound_to(kind_, code))) {
         refresh(t.recno());
         return;
       }
@@ -189,22 +197,30 @@ void CashBoxWindow::show_amount_labels(HWND dialog) const {
 std::optional<Opening> CashBoxWindow::ask_opening(const std::string& box, bool reopening) {
   const std::vector<masters::ComboEntry> entries = cashier_entries(cashiers(company(), false));
   const bool casino_opening = kind_ == BoxKind::Casino && !reopening;
+  // A casino table's opening takes its shift; its reopening preselects nobody.
+  const bool table_opening = kind_ == BoxKind::CasinoTable && !reopening;
+  const bool preselect = preselects() && !(kind_ == BoxKind::CasinoTable && reopening);
   std::vector<masters::ComboEntry> shifts;
-  if (casino_opening)
+  if (casino_opening || table_opening)
     shifts = masters::combo_entries("JOR_CIE", "JOR_CIE", data::company_key(company()), "DESCRIP", "CODIGO");
   int wrong = 0;
   std::optional<Opening> result;
   masters::EditDialogSteps steps;
   steps.fill = [&](HWND h) {
     if (reopening) SetWindowTextA(h, "Reabrir Caja");
-    fill(GetDlgItem(h, kCashiers), entries, preselects());
+    fill(GetDlgItem(h, kCashiers), entries, preselect);
     for (int id : {kPassword1, kPassword2}) SendDlgItemMessageA(h, id, EM_LIMITTEXT, 10, 0);
-    if (casino_opening) {
-      fill(GetDlgItem(h, kShifts), shifts, true);
-      show_amount_labels(h);
-    }
+    if (casino_opening || table_opening) fill(GetDlgItem(h, kShifts), shifts, true);
+    if (casino_opening) show_amount_labels(h);
   };
   steps.accept = [&](HWND h) {
+    // A table's shift is asked for before anything else.
+    const std::optional<std::string> shift =
+        table_opening ? masters::chosen_code(GetDlgItem(h, kShifts), shifts) : std::nullopt;
+    if (table_opening && !shift) {
+      refused(kNoShift, "ERROR");
+      return false;
+    }
     const std::optional<std::string> code = masters::chosen_code(GetDlgItem(h, kCashiers), entries);
     if (!code) {
       refused(kNoCashierChosen, "ERROR");
@@ -228,6 +244,7 @@ std::optional<Opening> CashBoxWindow::ask_opening(const std::string& box, bool r
     o.cashier.code = *code;
     for (const auto& e : entries)
       if (e.code == *code) o.cashier.name = e.text;
+    if (shift) o.shift = *shift;
     if (casino_opening) {
       if (!masters::chosen_code(GetDlgItem(h, kShifts), shifts)) {
         refused(kNoShift, "ERROR");
@@ -295,7 +312,7 @@ void CashBoxWindow::OPEN_CAJA() {
   const bool opened = open_box(*opening);
   shown_again();
   if (!opened) return;
-  bind_login(*opening, description_of(box), false);
+  if (kind_ != BoxKind::CasinoTable) bind_login(*opening, description_of(box), false);
   TERMINAR();
 }
 
@@ -308,7 +325,7 @@ void CashBoxWindow::REOPEN_CAJA() {
   }
   const std::optional<Opening> opening = ask_opening(box, true);
   if (!opening) return;
-  bind_login(*opening, description_of(box), true);
+  if (kind_ != BoxKind::CasinoTable) bind_login(*opening, description_of(box), true);
   TERMINAR();
 }
 
@@ -344,10 +361,16 @@ void CashBoxWindow::CLOSE_CAJA() {
     return;
   }
   if (!confirm(kConfirmClose)) return;
-  // A front-desk or reservation box closed through its count and closing is not closed here.
+  // A front-desk box closed through its count and closing is closed there; a reservation box
+  // of that kind is not closed here.
   if ((kind_ == BoxKind::FrontDesk || kind_ == BoxKind::Reservations) &&
-      data::optional_field_number(rows(), "TIP_CIERRE") != 0)
+      data::optional_field_number(rows(), "TIP_CIERRE") != 0) {
+    if (kind_ == BoxKind::FrontDesk) {
+      open_HCAJAS4(hwnd, company(), box);
+      shown_again();
+    }
     return;
+  }
   if (!close_box(kind_, company(), box)) {
     refused(kNoSessionRow);
     shown_again();
@@ -376,7 +399,11 @@ void CashBoxWindow::CONTEO() {
     refused(kOpenFirst);
     return;
   }
-  if (!open_session(kind_, company(), XH_CAJAS.box_code)) refused(kSessionNotRunning);
+  if (!open_session(kind_, company(), XH_CAJAS.box_code)) {
+    refused(kSessionNotRunning);
+    return;
+  }
+  if (kind_ == BoxKind::FrontDesk) open_HCAJAS5(hwnd, company(), XH_CAJAS.box_code);
 }
 
 V_CAJAS* open_V_CAJAS(const std::string& company, const std::string& ini_file) {
@@ -390,6 +417,9 @@ RCAJAS2* open_RCAJAS2(const std::string& company, const std::string& ini_file) {
 }
 MCAJAS3* open_MCAJAS3(const std::string& company, const std::string& ini_file) {
   return masters::open_window<MCAJAS3>("DLG_MCAJAS3", company, ini_file);
+}
+MCAJAS2* open_MCAJAS2(const std::string& company) {
+  return masters::open_window<MCAJAS2>("MCAJAS2", company, std::string("KORVANEL.INI"));
 }
 
 std::vector<std::pair<std::string, shell::Opener>> cash_box_openers() {

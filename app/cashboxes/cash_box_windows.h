@@ -1,5 +1,5 @@
 #pragma once
-// The four cash-box windows of one shape: the company's boxes of one kind in the grid (700) with
+// The cash-box windows of one shape: the company's boxes of one kind in the grid (700) with
 // their state, the box open in this login (501), and buttons that open (201), close (202),
 // reopen (203) a box, print the preliminary closing (204) and count the open box (205, front
 // desk). Opening and reopening ask for the cashier and the box's password in a small modal
@@ -100,10 +100,19 @@ class MCAJAS3 : public CashBoxWindow {
       : CashBoxWindow(BoxKind::Casino, std::move(company), std::move(ini_file)) {}
 };
 
+// The casino tables' sessions, each bound to a shift: opening, reopening and closing as the
+// casino boxes', without binding the login to the table.
+class MCAJAS2 : public CashBoxWindow {
+ public:
+  MCAJAS2(std::string company, std::string ini_file)
+      : CashBoxWindow(BoxKind::CasinoTable, std::move(company), std::move(ini_file)) {}
+};
+
 V_CAJAS* open_V_CAJAS(const std::string& company, const std::string& ini_file = "KORVANEL.INI");
 HCAJAS2* open_HCAJAS2(const std::string& company, const std::string& ini_file = "KORVANEL.INI");
 RCAJAS2* open_RCAJAS2(const std::string& company, const std::string& ini_file = "KORVANEL.INI");
 MCAJAS3* open_MCAJAS3(const std::string& company, const std::string& ini_file = "KORVANEL.INI");
+MCAJAS2* open_MCAJAS2(const std::string& company);
 
 // The toolbar's openers of the four windows, under the names the strip asks for
 // (shell::kFrontDeskBoxes...), with the toolbar's company and the frame's settings file.

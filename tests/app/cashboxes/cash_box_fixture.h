@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,11 +18,13 @@
 #include "core/data/fields.h"
 #include "core/data/session.h"
 #include "core/data/tables.h"
+#include "core/ui/grid/row_text.h"
 #include "core/ui/kept_windows.h"
 #include "platform/xbase/settings.h"
 #include "platform/xbase/text.h"
 #include "tests/core/ui/frame_fixture.h"
 #include "tests/support/demo_company.h"
+#include "tests/support/picture_file.h"
 
 namespace cashbox_test {
 
@@ -44,6 +48,23 @@ inline std::vector<std::string> sales_posting_tables() {
           "ENC_PREC", "DET_PREC", "ARTICULO", "ENC_INV",  "DET_INV",  "DET_INV2", "DET_DOC5", "T_CAMBIO",
           "ENC_AS",   "DET_AS",   "DET_AS2",  "DET_LIGA", "SERIALES", "BAD_SRLS", "LOG_ROLL", "MONEDAS",
           "CLAS_CON"};
+}
+
+// The cells of every row a grid's list shows, trimmed, without the filler column.
+inline std::vector<std::vector<std::string>> grid_rows(HWND list) {
+  std::vector<std::vector<std::string>> rows;
+  const LRESULT n = SendMessageA(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) {
+    std::string text(std::size_t(SendMessageA(list, LB_GETTEXTLEN, WPARAM(i), 0)) + 1, '\0');
+    SendMessageA(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text.data()));
+    const ui::grid::RowText row = ui::grid::parse_row_text(text.c_str());
+    if (row.recno == 0) continue;
+    std::vector<std::string> cells;
+    for (const auto& c : row.cells) cells.push_back(xb::alltrim(c.text));
+    while (!cells.empty() && cells.back().empty()) cells.pop_back();
+    rows.push_back(cells);
+  }
+  return rows;
 }
 
 // A password as the sibling programs store it: padded to 10 and scrambled.
@@ -147,6 +168,27 @@ class CashBoxTest : public uitest::FrameTest {
     for (const Session& s : sessions(kind, box))
       if (s.fecha_fin.empty()) ++n;
     return n;
+  }
+  // A picture of the window, on top and painted, in the folder "pictures" for a look.
+  static void picture(HWND window, const std::string& name) {
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    drain();
+    pump();
+    drain();
+    const std::filesystem::path folder = std::filesystem::current_path() / "pictures";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / (name + ".bmp");
+    ASSERT_TRUE(testsupport::write_window_picture(window, file));
+    std::cout << "picture: " << file.string() << "\n";
+  }
+  // A picture of a modal dialog from inside its own loop: painted now, nothing pumped (the
+  // script that drives it runs from that loop's timer).
+  static void dialog_picture(HWND dialog, const std::string& name) {
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    const std::filesystem::path folder = std::filesystem::current_path() / "pictures";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(testsupport::write_window_picture(dialog, folder / (name + ".bmp")));
   }
   // The last message shown; an empty one when none was.
   data::Message last_message() const {

@@ -4,6 +4,7 @@
 
 #include "app/cashboxes/cash_box_windows.h"
 
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,7 +16,7 @@
 #include "core/data/cash_box.h"
 #include "core/ui/grid/row_text.h"
 #include "core/winbridge/handles.h"
-#include "tests/app/cashboxes/cash_box_fixture.h"
+#include "tests/app/cashboxes/box_count_fixture.h"
 #include "tests/app/shell/shell_fixture.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/picture_file.h"
@@ -43,7 +44,8 @@ class CashBoxWindowsTest : public cashbox_test::CashBoxTest {
  protected:
   // With the posting's tables: the sales point's closing posts its invoices.
   std::vector<std::string> tables() const override {
-    std::vector<std::string> t = cashbox_test::cash_box_tables();
+    // And the count's: a box closed by its count opens its count window.
+    std::vector<std::string> t = cashbox_test::box_count_tables();
     for (const std::string& name : cashbox_test::sales_posting_tables())
       if (std::find(t.begin(), t.end(), name) == t.end()) t.push_back(name);
     return t;
@@ -64,6 +66,7 @@ class CashBoxWindowsTest : public cashbox_test::CashBoxTest {
       case BoxKind::FrontDesk: w = cashboxes::open_HCAJAS2(kCompany, ini_); break;
       case BoxKind::Reservations: w = cashboxes::open_RCAJAS2(kCompany, ini_); break;
       case BoxKind::Casino: w = cashboxes::open_MCAJAS3(kCompany, ini_); break;
+      case BoxKind::CasinoTable: w = cashboxes::open_MCAJAS2(kCompany); break;
     }
     EXPECT_NE(w, nullptr);
     drain();
@@ -71,20 +74,7 @@ class CashBoxWindowsTest : public cashbox_test::CashBoxTest {
   }
   // The grid's rows as it shows them.
   static std::vector<std::vector<std::string>> shown(CashBoxWindow& w) {
-    std::vector<std::vector<std::string>> rows;
-    HWND list = w.grid().hWnd();
-    const LRESULT n = SendMessageA(list, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) {
-      std::string text(std::size_t(SendMessageA(list, LB_GETTEXTLEN, WPARAM(i), 0)) + 1, '\0');
-      SendMessageA(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text.data()));
-      const ui::grid::RowText row = ui::grid::parse_row_text(text.c_str());
-      if (row.recno == 0) continue;
-      std::vector<std::string> cells;
-      for (const auto& c : row.cells) cells.push_back(xb::rtrim(c.text));
-      while (!cells.empty() && cells.back().empty()) cells.pop_back();
-      rows.push_back(cells);
-    }
-    return rows;
+    return cashbox_test::grid_rows(w.grid().hWnd());
   }
   static HWND dialog(const char* caption) {
     HWND h = FindWindowA("#32770", caption);
@@ -159,27 +149,7 @@ class CashBoxWindowsTest : public cashbox_test::CashBoxTest {
   }
   static void select(CashBoxWindow& w, std::uint32_t recno) { w.rows().go_to(recno); }
   static std::string text_of(CashBoxWindow& w, int id) { return wb::window_text(GetDlgItem(w.hwnd, id)); }
-  static void picture(HWND window, const std::string& name) {
-    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    drain();
-    pump();
-    drain();
-    const std::filesystem::path folder = std::filesystem::current_path() / "pictures";
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path file = folder / (name + ".bmp");
-    ASSERT_TRUE(testsupport::write_window_picture(window, file));
-    std::cout << "picture: " << file.string() << "\n";
-  }
 
-  // A picture of a modal dialog from inside its own loop: painted now, nothing pumped (the
-  // script that drives it runs from that loop's timer).
-  static void dialog_picture(HWND dialog, const std::string& name) {
-    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    const std::filesystem::path folder = std::filesystem::current_path() / "pictures";
-    std::filesystem::create_directories(folder);
-    EXPECT_TRUE(testsupport::write_window_picture(dialog, folder / (name + ".bmp")));
-  }
 
   bool caption_takes_cashier_in_503_ = true;
 };
@@ -401,8 +371,13 @@ TEST_F(CashBoxWindowsTest, ClosingAsksAnAuthorisingCashierThenCloses) {
     // Only the cashier allowed to close, preselected as the only one.
     EXPECT_EQ(seen.cashiers, std::vector<std::string>{"Ana Cajera"});
     EXPECT_EQ(seen.preselected, 0);
-    ASSERT_EQ(boxes_.size(), 1u);
+    // A box closed by its count asks next whether to count it, and its count window opens.
+    ASSERT_EQ(boxes_.size(), c.closes ? 1u : 2u);
     EXPECT_EQ(boxes_[0].text, cashboxes::kConfirmClose);
+    if (!c.closes) {
+      EXPECT_EQ(boxes_[1].text, cashboxes::kAskCount);
+      EXPECT_NE(testsupport::find_shown_window("Arqueo y Cierre de Caja"), nullptr);
+    }
     EXPECT_EQ(boxes_[0].title, "Advertencia");
     EXPECT_EQ(state_of(c.kind, c.box), c.closes ? "C" : "A");
     EXPECT_EQ(open_rows(c.kind, c.box), c.closes ? 0u : 1u);
@@ -472,6 +447,96 @@ TEST_F(CashBoxWindowsTest, DefaultBoxWithoutCashierDoesNotCloseHere) {
   w->CLOSE_CAJA();
   EXPECT_EQ(last_message().text, "No hay cajero...");
   EXPECT_EQ(state_of(BoxKind::SalesPoint, "01"), "A");
+}
+
+TEST_F(CashBoxWindowsTest, CasinoTablesOpenWithAShiftAndCloseWithoutBindingTheLogin) {
+  testsupport::add_row("SERIALES", {{"NEGOCIO", xb::Value(kCompany)}, {"CODIGO", xb::Value("CIE1")},
+                                    {"DESCRIP", xb::Value("Cierres de mesas")}, {"INDENT", xb::Value(6)},
+                                    {"NUMERO", xb::Value(41)}, {"NUMERO2", xb::Value(999999)}});
+  testsupport::put_setting("F_CASINO", kCompany, "SERIAL_CIE", xb::Value("CIE1"));
+  std::uint32_t tables[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    const std::string code = "T" + std::to_string(i + 1);
+    tables[i] = testsupport::add_row("MES_CAS", {{"NEGOCIO", xb::Value(kCompany)}, {"CODIGO", xb::Value(code)},
+                                                 {"DESCRIP", xb::Value("Mesa " + code)}, {"ESTADO", xb::Value("C")}});
+  }
+  SetWindowPos(frame_.hwnd, nullptr, 0, 0, 1000, 700, SWP_NOZORDER);
+  CashBoxWindow* w = open(BoxKind::CasinoTable);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(shown(*w), (std::vector<std::vector<std::string>>{{"T1", "Mesa T1", "Cerrada"}, {"T2", "Mesa T2", "Cerrada"}}));
+  EXPECT_EQ(text_of(*w, CashBoxWindow::kOpenBox), "Ninguna...");
+  picture(w->hwnd, "MCAJAS2");
+  cashier_in_503(BoxKind::CasinoTable);
+
+  // The opening's refusals, the shift first: the dialog stays open, nothing is written.
+  struct Refusal {
+    const char* name;
+    int shift, cashier;
+    const char* password;
+    const char* message;
+  } const refusals[] = {
+      {"no shift, no cashier", -1, -1, kCashierPassword, "Debe seleccionar una jornada válida"},
+      {"no cashier", 0, -1, kCashierPassword, "Debe completar todos los datos básicos:\r\nDigitador"},
+      {"a wrong password", 0, 0, "OTRA", "Clave de Paso Errada"},
+  };
+  select(*w, tables[0]);
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.name);
+    Typed typed;
+    typed.shift = r.shift;
+    typed.cashier = r.cashier;
+    typed.cashier_password = r.password;
+    const std::size_t before = messages_.messages().size();
+    const Seen seen = through_dialog("Apertura de Mesa", [&] { w->OPEN_CAJA(); }, typed);
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.shifts, std::vector<std::string>{"Jornada de Día"});
+    ASSERT_EQ(messages_.messages().size(), before + 1);
+    EXPECT_EQ(last_message().text, r.message);
+    EXPECT_EQ(last_message().title, "ERROR");
+    EXPECT_EQ(state_of(BoxKind::CasinoTable, "T1"), "C");
+  }
+
+  // Opened: the session with its shift and number; the login stays unbound; the window closes.
+  HWND window = w->hwnd;
+  ASSERT_TRUE(through_dialog("Apertura de Mesa", [&] { w->OPEN_CAJA(); }, Typed{}, 1,
+                             [](HWND h) { dialog_picture(h, "ABRE_RMESA"); })
+                  .shown);
+  EXPECT_TRUE(pump_until([&] { return !IsWindow(window); }));
+  EXPECT_EQ(state_of(BoxKind::CasinoTable, "T1"), "A");
+  data::workspace().close_all();
+  EXPECT_EQ(testsupport::table_rows("DET_MCAJ", {"CAJA", "AGENTE", "JORNADA", "CONSECUT"}),
+            (std::vector<testsupport::Row>{{"T1", "C1", "D", "000042"}}));
+  EXPECT_EQ(GET_CAJA_ABIERTA(), "????");
+
+  // Reopened: the same dialog, nothing written; a closed table is refused first.
+  w = open(BoxKind::CasinoTable);
+  ASSERT_NE(w, nullptr);
+  select(*w, tables[1]);
+  w->REOPEN_CAJA();
+  EXPECT_EQ(last_message().text, "Actualmente, no se encuentra abierta esta caja.");
+  w->PRELIMINAR();
+  EXPECT_EQ(last_message().text, "Esta Caja se encuentra cerrada.");
+  select(*w, tables[0]);
+  const Seen reopened = through_dialog("Reabrir Caja", [&] { w->REOPEN_CAJA(); }, Typed{});
+  ASSERT_TRUE(reopened.shown);
+  EXPECT_EQ(reopened.preselected, -1);
+  EXPECT_EQ(testsupport::table_rows("DET_MCAJ", {"CAJA"}).size(), 1u);
+
+  // Closed with an authorising cashier, after the confirmation.
+  w = open(BoxKind::CasinoTable);
+  ASSERT_NE(w, nullptr);
+  window = w->hwnd;
+  select(*w, tables[0]);
+  boxes_.clear();
+  const Seen closing = through_dialog("Autorización de Cierre", [&] { w->CLOSE_CAJA(); }, Typed{});
+  ASSERT_TRUE(closing.shown);
+  EXPECT_EQ(closing.cashiers, std::vector<std::string>{"Ana Cajera"});
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].text, cashboxes::kConfirmClose);
+  EXPECT_EQ(last_message().text, "Caja cerrada con Éxito");
+  EXPECT_TRUE(pump_until([&] { return !IsWindow(window); }));
+  EXPECT_EQ(state_of(BoxKind::CasinoTable, "T1"), "C");
+  EXPECT_EQ(open_rows(BoxKind::CasinoTable, "T1"), 0u);
 }
 
 // The windows opened by the toolbar's cash-box button of a frame under another module code.
