@@ -15,12 +15,19 @@
 #include "platform/win32/windows.h"
 #include "platform/xbase/dates.h"
 
+namespace prn {
+class PrinterFunction;
+}
+
 namespace cashboxes {
 
-inline constexpr const char* kPreliminary = "Preliminar";
-inline constexpr const char* kFinalClosing = "Cierre Final";
+inline constexpr const char* kPreliminaryMark = "Preliminar";
+inline constexpr const char* kFinalClosingMark = "Cierre Final";
 inline constexpr const char* kOpenEndTime = "23:59:59";
 inline constexpr const char* kCasinoClosingDocument = "Reporte de Cierre de Caja de Casino";
+
+// A date and time as the period compares them: "yyyymmdd" + the time padded to 8.
+std::string period_key(xb::Date date, const std::string& time);
 
 // The period of one session.
 struct ReportPeriod {
@@ -41,8 +48,12 @@ ReportPeriod report_period(xb::Date start_date, const std::string& start_time, x
 // The period of the session at this record of the kind's session table.
 ReportPeriod session_period(BoxKind kind, std::uint32_t session);
 
-// Prints the casino box's session at this DET_CCAJ record at once on the printer object's
-// printer ("Reporte de Cierre de Caja de Casino"). Whether it printed.
+// The casino box's session at this DET_CCAJ record: the funds, the cash counted, the company's
+// report sections (REP_CAJ, REP_CJ2, REP_CJ3) summing the box's movements in the period in the
+// casino's two currencies, what the box must be given back and the shortage or surplus, on the
+// printer object's printer. Whether it printed.
+bool print_casino_closing(prn::PrinterFunction& printer, const std::string& company, std::uint32_t session);
+// The same at once on the default printer ("Reporte de Cierre de Caja de Casino").
 bool IMP_CIE(HWND parent, const std::string& company, std::uint32_t session);
 
 // The closing report of the box's session at this record of its kind's session table, as the
