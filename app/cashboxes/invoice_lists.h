@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/masters/edit_dialog.h"
 #include "core/ui/controls.h"
 #include "core/ui/wdiag.h"
 #include "platform/xbase/dates.h"
@@ -66,5 +67,46 @@ class CON_FAC : public ui::WDIAG {
 // Opens the invoice list for the kind over the range (the session's period for kinds "1" and
 // "3", today for "0" and "2").
 CON_FAC* open_CON_FAC(HWND parent, const InvoiceListRange& range);
+
+// What the tax report adds up and how it prints it.
+struct TaxReportOptions {
+  std::string tax;            // the tax type (TIPO_IMP)
+  std::string area;           // with `area_only`, the sales area (DEF_AREA)
+  bool area_only = false;     // only the table checks of that area
+  bool by_day = false;        // grouped by day
+  bool summary = false;       // one line per waiter
+};
+inline constexpr const char* kNoTaxChosen = "Debe seleccionar un Impuesto...";
+inline constexpr const char* kNoAreaChosen = "Falta seleccionar un area";
+
+// Prints the tax report: the documents of the range that carry the tax, their table checks'
+// lines by waiter (DEF_MESE: a line of an unknown waiter is left out), each line's net and its
+// tax at the document's rate of that tax, and each check's persons once. Whether it printed.
+bool print_tax_report(prn::PrinterFunction& printer, const InvoiceListRange& range, const TaxReportOptions& options);
+
+class REP_IMPS : public ui::WDIAG {
+ public:
+  enum Control : int {
+    kStartDate = 501, kEndDate = 502, kStartTime = 503, kEndTime = 504, kTax = 601, kArea = 602,
+    kByDay = 1001, kSummary = 1002, kKept = 1003, kAreaOnly = 1004, kPrint = 1, kExit = 2
+  };
+  explicit REP_IMPS(InvoiceListRange range);
+  ~REP_IMPS() override;
+
+  void BindControls() override;
+  void CONFIGBROW() override;
+  // Button 1: the choices checked, the printer dialog, the report; a session's report closes
+  // after it, a free period's stays open.
+  void IMPRIMIR();
+  InvoiceListRange range() const;
+  TaxReportOptions options() const;
+
+ private:
+  InvoiceListRange range_;
+  std::vector<masters::ComboEntry> taxes_, areas_;
+  std::optional<ui::WPushButton> print_, exit_;
+};
+
+REP_IMPS* open_REP_IMPS(HWND parent, const InvoiceListRange& range);
 
 }  // namespace cashboxes
