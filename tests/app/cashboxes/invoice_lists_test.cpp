@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -16,6 +19,7 @@
 #include "core/winbridge/handles.h"
 #include "platform/xbase/dates.h"
 #include "tests/app/cashboxes/report_fixture.h"
+#include "tests/support/picture_file.h"
 #include "tests/support/win_test.h"
 
 namespace {
@@ -507,6 +511,34 @@ TEST_F(InvoiceListsTest, TaxReportWindowChecksItsChoicesAndClosesAfterASessionsP
   EXPECT_NE(text.find("Tipo de Impuesto: SV Impuesto de servicio"), std::string::npos) << text;
   EXPECT_EQ(line_of(text, "T02"), (Words{"T02", "80.00", "8.00", "3", "26.67", "Terraza", d1(), "13:00:00"}));
   EXPECT_TRUE(testsupport::pump_until([&] { return !IsWindow(sh); }));
+}
+
+TEST_F(InvoiceListsTest, PicturesOfTheWindowsAndOfAListInThePreview) {
+  InvoiceListsTaxReport::add_checks();
+  document("P01");
+  line("P01", 1, 100, 1, 10, {{"IV", 13}});
+  payment("P01", "EF", 101.7, "M1");
+  const auto picture = [](HWND window, const std::string& name) {
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    testsupport::pump_until([] { return false; }, std::chrono::milliseconds(200));
+    const std::filesystem::path folder = std::filesystem::current_path() / "pictures";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / (name + ".bmp");
+    EXPECT_TRUE(testsupport::write_window_picture(window, file));
+    std::cout << "picture: " << file.string() << "\n";
+  };
+  cashboxes::CON_FAC* list = cashboxes::open_CON_FAC(frame_.hwnd, range("1"));
+  ASSERT_NE(list, nullptr);
+  picture(list->hwnd, "con_fac");
+  DestroyWindow(list->hwnd);
+  cashboxes::REP_IMPS* taxes = cashboxes::open_REP_IMPS(frame_.hwnd, range("1"));
+  ASSERT_NE(taxes, nullptr);
+  picture(taxes->hwnd, "rep_imps");
+  DestroyWindow(taxes->hwnd);
+  data::workspace().close_all();
+  EXPECT_TRUE(printtest::picture_of_preview(
+      [](prn::PrinterFunction& p) { return cashboxes::print_invoice_list(p, range("0")); }, "con_fac_preview"));
 }
 
 }  // namespace
