@@ -372,7 +372,13 @@ void CashBoxWindow::PRELIMINAR() {
     return;
   }
   const std::string box = current_box();
-  if (!box.empty() && box_state(kind_, company(), box) == "C") refused(kClosedBox);
+  if (box.empty()) return;
+  if (box_state(kind_, company(), box) == "C") {
+    refused(kClosedBox);
+    return;
+  }
+  // The open session's report (the casino's prints nothing here).
+  if (kind_ != BoxKind::Casino) open_closing_report(hwnd, kind_, company(), box, open_session(kind_, company(), box));
 }
 
 void CashBoxWindow::CONTEO() {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/cashboxes/front_desk_report.h"
 #include "core/data/company.h"
 #include "core/data/fields.h"
 #include "core/data/key_prefix.h"
@@ -271,12 +272,20 @@ bool IMP_CIE(HWND parent, const std::string& company, std::uint32_t session) {
   return print_casino_closing(p, company, session);
 }
 
-bool open_closing_report(HWND parent, BoxKind kind, const std::string& company, const std::string&,
+bool open_closing_report(HWND parent, BoxKind kind, const std::string& company, const std::string& box,
                          std::uint32_t session) {
   if (session == 0) return false;
   if (kind == BoxKind::Casino) return IMP_CIE(parent, company, session);
-  // The sales point's, the front desk's and the reservation box's report windows are not
-  // built yet.
+  if (kind == BoxKind::FrontDesk) {
+    // The front desk's report of the box's kind: T_CONTROL 0 the folio lines' report; the
+    // prepayment report (1) is not built; other kinds print nothing.
+    data::ScopedTable boxes(USE(nullptr, "ENC_HCAJ", "ENC_HCAJ"));
+    if (!boxes->table().seek(xb::Value(data::company_key(company) + box_code(kind, box)))) return false;
+    if (data::field_number(boxes->table(), "T_CONTROL") != 0) return false;
+    boxes.close();
+    return open_HP_CIERRE(parent, company, box, session) != nullptr;
+  }
+  // The sales point's and the reservation box's report windows are not built yet.
   return false;
 }
 

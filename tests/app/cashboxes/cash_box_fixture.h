@@ -35,7 +35,9 @@ inline std::vector<std::string> cash_box_tables() {
           "LOG_ROLL", "ERROR",    "E_MSGS",   "F_SYS",    "F_BROWSE", "MES_CAS",  "DET_MCAJ", "SERIALES",
           "BAD_SRLS",
           // the casino's closing report
-          "REP_CAJ",  "REP_CJ2",  "REP_CJ3",  "T_MV_CAJ", "E_CAJCAS", "ENC_CTO"};
+          "REP_CAJ",  "REP_CJ2",  "REP_CJ3",  "T_MV_CAJ", "E_CAJCAS", "ENC_CTO",
+          // the front desk's
+          "DET_FOL",  "TRANSACS", "ENC_FOL",  "T_CAMBIO"};
 }
 
 // The tables the posting of a sales point's invoices reads and writes.

@@ -9,13 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "app/cashboxes/front_desk_report.h"
 #include "core/print/printer.h"
+#include "core/winbridge/handles.h"
 #include "platform/xbase/dates.h"
 #include "tests/app/cashboxes/report_fixture.h"
+#include "tests/support/win_test.h"
 
 namespace {
 
 using cashbox_test::after_label;
+using cashbox_test::line_of;
 using cashbox_test::day;
 using cashbox_test::Words;
 
@@ -201,6 +205,158 @@ TEST_F(ClosingReportsTest, AClosedCasinoBoxPrintsItsSessionThroughTheEntryPoint)
   ASSERT_FALSE(pdf.empty());
   EXPECT_NE(testsupport::pdf_text(pdf).find("FALTANTE/SOBRANTE"), std::string::npos);
   EXPECT_FALSE(cashboxes::open_closing_report(frame_.hwnd, cashboxes::BoxKind::Casino, cashbox_test::kCompany, "C1", 0));
+}
+
+// The front desk's report: box 07's session from the 2nd at 08:00 to the 3rd at 18:00.
+class ClosingReportsFrontDeskTest : public cashbox_test::ReportTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ReportTest::SetUp());
+    if (IsSkipped()) return;
+    add("ENC_HCAJ", {{"CODIGO", xb::Value("07")}, {"DESCRIP", xb::Value("Recepcion Principal")},
+                     {"ESTADO", xb::Value("A")}, {"T_CONTROL", xb::Value(0)}});
+    add("DIGITA", {{"CODIGO", xb::Value("C1")}, {"NOMBRE", xb::Value("Ana Cajera")}});
+    add("MONEDAS", {{"CODIGO", xb::Value("03")}, {"DESCRIP", xb::Value("Euros")}, {"SIMBOLO", xb::Value("E")}});
+    transaction("EFE", "Efectivo", 1, 0);
+    transaction("TAR", "Tarjeta", 1, 1);  // not collected by the box
+    transaction("HAB", "Hospedaje", 0, 0);  // a charge, not cash
+    folio_line("EFE", day(2), "09:00:00", 0, 100, "F1", "REC-1");
+    folio_line("EFE", day(3), "10:00:00", 20, 0, "F2", "DEV-1");  // money given back
+    folio_line("TAR", day(2), "11:00:00", 0, 50, "F1", "VOU-1");
+    folio_line("HAB", day(2), "12:00:00", 80, 0, "F1", "NOCHE");
+    folio_line("EFE", day(2), "13:00:00", 0, 999, "F3", "OTRA", "02");  // another box's
+    folio_line("EFE", day(3), "18:00:01", 0, 777, "F3", "TARDE");       // after the closing
+  }
+  static void transaction(const char* code, const char* description, int deposita, int no_cierre) {
+    add("TRANSACS", {{"CODIGO", xb::Value(code)}, {"DESCRIP", xb::Value(description)},
+                     {"DEPOSITA", xb::Value(deposita)}, {"NO_CIERRE", xb::Value(no_cierre)}});
+  }
+  static void folio_line(const char* transaction, xb::Date date, const char* time, double debit, double credit,
+                         const char* folio, const char* reference, const char* box = "07") {
+    add("DET_FOL", {{"CAJA", xb::Value(box)}, {"COD_TRANS", xb::Value(transaction)}, {"FECHA", xb::Value(date)},
+                    {"HORA", xb::Value(time)}, {"DEBITO", xb::Value(debit)}, {"CREDITO", xb::Value(credit)},
+                    {"NUMERO", xb::Value(folio)}, {"ROOM", xb::Value("101")}, {"DOCUMEN", xb::Value(reference)}});
+  }
+  static cashboxes::FrontDeskReport report(bool closed = true) {
+    cashboxes::FrontDeskReport r;
+    r.company = cashbox_test::kCompany;
+    r.box = "07";
+    r.cashier = "C1";
+    r.period = cashboxes::report_period(day(2), "08:00:00", closed ? day(3) : xb::Date(), closed ? "18:00:00" : "");
+    return r;
+  }
+  static std::string printed(const cashboxes::FrontDeskReport& r) {
+    data::workspace().close_all();
+    return printtest::printed_text([&](prn::PrinterFunction& p) { return cashboxes::print_front_desk_closing(p, r); });
+  }
+};
+
+TEST_F(ClosingReportsFrontDeskTest, CashTransactionsInDetailAndSummaryWithTheTotalCollected) {
+  const std::string colon = cashbox_test::utf8("¢");  // the accounting currency's symbol
+  struct Case {
+    const char* name;
+    bool detail;
+    std::string currency;
+    Words total_cash, grand, collected;
+  };
+  const Case cases[] = {
+      {"detail", true, "", {colon, "80.00"}, {colon, "130.00"}, {colon, "80.00"}},
+      {"summary", false, "", {colon, "80.00"}, {colon, "130.00"}, {colon, "80.00"}},
+      // A currency without a rate: converted with 1, no currency column.
+      {"in euros", true, "03", {"80.00"}, {"130.00"}, {"80.00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cashboxes::FrontDeskReport r = report();
+    r.detail = c.detail;
+    r.currency = c.currency;
+    const std::string text = printed(r);
+    SCOPED_TRACE(text);
+    cashbox_test::expect_squeezed_in_order(
+        text, {"CIERRE DE CAJA", "Caja: 07", "Entre: " + xb::dtoc(day(2)) + " 08:00:00 y " + xb::dtoc(day(3)) + " 18:00:00",
+               "Cierre Final", "Caja: 07 Recepcion Principal", "Cajero: Ana Cajera"});
+    EXPECT_EQ(text.find("HAB"), std::string::npos) << "a charge is no cash";
+    EXPECT_EQ(text.find("999"), std::string::npos) << "another box's line";
+    EXPECT_EQ(text.find("777"), std::string::npos) << "a line after the closing";
+    if (c.detail) {
+      cashbox_test::expect_squeezed_in_order(text, {"EFE: Efectivo", "REC-1", "DEV-1", "***Total Efectivo",
+                                                    "TAR: Tarjeta", "VOU-1", "***Total Tarjeta"});
+      const Words refund = line_of(text, xb::dtoc(day(3)));
+      ASSERT_FALSE(refund.empty());
+      EXPECT_EQ(refund.back(), "-20.00") << "a debit prints negative";
+      EXPECT_EQ(after_label(text, "***Total Efectivo"), c.total_cash);
+    } else {
+      EXPECT_EQ(text.find("REC-1"), std::string::npos);
+      EXPECT_EQ(after_label(text, "EFE: Efectivo"), c.total_cash);
+      EXPECT_EQ(after_label(text, "TAR: Tarjeta"), (Words{colon, "50.00"}));
+    }
+    EXPECT_EQ(after_label(text, "***Gran Total:"), c.grand);
+    EXPECT_EQ(after_label(text, "***Gran Total Recaudado:"), c.collected);
+    EXPECT_NE(text.find("Revisado por:"), std::string::npos);
+  }
+}
+
+TEST_F(ClosingReportsFrontDeskTest, APreliminaryReportRunsToTodayAtTheDaysEnd) {
+  const std::string text = printed(report(false));
+  cashbox_test::expect_squeezed_in_order(
+      text, {"Entre: " + xb::dtoc(day(2)) + " 08:00:00 y " + xb::dtoc(xb::today()) + " 23:59:59", "Preliminar"});
+  EXPECT_EQ(text.find("Cierre Final"), std::string::npos);
+  EXPECT_NE(text.find("777"), std::string::npos) << "the line after the 3rd at 18:00 lies in the open session";
+}
+
+TEST_F(ClosingReportsFrontDeskTest, TheWindowShowsTheSessionAndClosesAfterItsPrint) {
+  const std::uint32_t at = add("DET_HCAJ", {{"CAJA", xb::Value("07")}, {"FECHA_INI", xb::Value(day(2))},
+                                            {"HORA_INI", xb::Value("08:00:00")}, {"AGENTE", xb::Value("C1")}});
+  data::workspace().close_all();
+  const HWND parent = frame_.hwnd;
+  // Closed without a print: the parent is enabled again.
+  {
+    cashboxes::HP_CIERRE* shown = cashboxes::open_HP_CIERRE(parent, cashbox_test::kCompany, "07", at);
+    ASSERT_NE(shown, nullptr);
+    const HWND h = shown->hwnd;
+    EXPECT_FALSE(IsWindowEnabled(parent));
+    printtest::press(h, cashboxes::HP_CIERRE::kExit);
+    EXPECT_TRUE(testsupport::pump_until([&] { return !IsWindow(h); }));
+    EXPECT_TRUE(IsWindowEnabled(parent));
+  }
+  data::workspace().close_all();
+  cashboxes::HP_CIERRE* w = cashboxes::open_HP_CIERRE(parent, cashbox_test::kCompany, "07", at);
+  ASSERT_NE(w, nullptr);
+  const HWND h = w->hwnd;
+  EXPECT_FALSE(IsWindowEnabled(parent)) << "the parent waits for the report";
+  struct Field {
+    int id;
+    std::string text;
+  };
+  for (const Field& f : {Field{500, "07"}, Field{501, "Recepcion Principal"}, Field{502, xb::dtoc(day(2))},
+                         Field{503, "08:00:00"}, Field{504, xb::dtoc(xb::today())}, Field{505, "23:59:59"}}) {
+    SCOPED_TRACE(f.id);
+    EXPECT_EQ(wb::window_text(GetDlgItem(h, f.id)), f.text);
+  }
+  char first[32] = {};
+  SendDlgItemMessageA(h, cashboxes::HP_CIERRE::kCurrency, CB_GETLBTEXT,
+                      WPARAM(SendDlgItemMessageA(h, cashboxes::HP_CIERRE::kCurrency, CB_GETCURSEL, 0, 0)), LPARAM(first));
+  EXPECT_STREQ(first, "Ninguna");
+  {
+    printtest::DialogHand hand("Impresoras", [](HWND dlg) { printtest::press(dlg, IDCANCEL); });
+    printtest::press(h, cashboxes::HP_CIERRE::kPrint);
+    EXPECT_TRUE(hand.acted);
+    EXPECT_TRUE(IsWindow(h)) << "a cancelled dialog leaves the window open";
+  }
+  printtest::DialogHand hand("Impresoras", [](HWND dlg) {
+    printtest::choose_printer(dlg, "PDF");
+    printtest::press(dlg, IDOK);
+  });
+  const auto before = testsupport::printed_files();
+  printtest::press(h, cashboxes::HP_CIERRE::kPrint);
+  const auto pdf = testsupport::wait_for_printed(before);
+  ASSERT_FALSE(pdf.empty());
+  EXPECT_NE(testsupport::pdf_text(pdf).find("Preliminar"), std::string::npos);
+  EXPECT_TRUE(testsupport::pump_until([&] { return !IsWindow(h); }));
+  EXPECT_TRUE(IsWindowEnabled(parent));
+  // The entry point the box windows call opens it for a front-desk box of T_CONTROL 0.
+  data::workspace().close_all();
+  EXPECT_TRUE(cashboxes::open_closing_report(parent, cashboxes::BoxKind::FrontDesk, cashbox_test::kCompany, "07", at));
 }
 
 }  // namespace

@@ -26,12 +26,12 @@ namespace cashbox_test {
 using Fields = std::vector<std::pair<std::string, xb::Value>>;
 using Words = std::vector<std::string>;
 
-// The tables the reports read.
+// The tables the reports read (the casino's and the front desk's are the box tables').
 inline std::vector<std::string> report_tables() {
   std::vector<std::string> t = cash_box_tables();
   for (const char* name : {"DOCUMENT", "DET_DOC", "DET_DOC4", "DET_MOV2", "ENC_MOVE", "ENC_CTA", "EJECUTIV",
-                           "TIPO_MOV", "TIPO_IMP", "CONCEPT1", "ENC_CTO", "REP_CAJ", "REP_CJ2", "REP_CJ3",
-                           "T_MV_CAJ", "E_CAJCAS", "PREDET_P", "DET_CTA", "DEF_MESE", "DEF_MESA", "DEF_AREA"})
+                           "TIPO_MOV", "TIPO_IMP", "CONCEPT1", "PREDET_P", "DET_CTA", "DEF_MESE", "DEF_MESA",
+                           "DEF_AREA"})
     t.push_back(name);
   return t;
 }
