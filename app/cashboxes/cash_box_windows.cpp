@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/cashboxes/box_count_windows.h"
+#include "app/cashboxes/closing_reports.h"
 #include "app/cashboxes/sales_posting.h"
 #include "app/shell/module_toolbar.h"
 #include "app/shell/principal.h"
@@ -356,7 +357,8 @@ void CashBoxWindow::CLOSE_CAJA() {
     refused(kNotOpen);
     return;
   }
-  if (!open_session(kind_, company(), box)) {
+  const std::uint32_t session = open_session(kind_, company(), box);
+  if (!session) {
     refused(kind_ == BoxKind::SalesPoint ? kNoSessionRowReopen : kNoSessionRow);
     return;
   }
@@ -380,6 +382,8 @@ void CashBoxWindow::CLOSE_CAJA() {
   if (kind_ == BoxKind::SalesPoint && IsDlgButtonChecked(hwnd, kPostInvoices) == BST_CHECKED &&
       company_setting("F_VENTAS", "NO_LINEA", company()).number_or(0) == 1)
     PROCESA_FACT(company(), box);
+  // The other kinds' closing report of the session just completed.
+  if (kind_ != BoxKind::SalesPoint) open_closing_report(hwnd, kind_, company(), box, session);
   data::show_message({kClosed, "Atención", data::MessageIcon::Information});
   shown_again();
   TERMINAR();
@@ -391,7 +395,13 @@ void CashBoxWindow::PRELIMINAR() {
     return;
   }
   const std::string box = current_box();
-  if (!box.empty() && box_state(kind_, company(), box) == "C") refused(kClosedBox);
+  if (box.empty()) return;
+  if (box_state(kind_, company(), box) == "C") {
+    refused(kClosedBox);
+    return;
+  }
+  // The open session's report (the casino's prints nothing here).
+  if (kind_ != BoxKind::Casino) open_closing_report(hwnd, kind_, company(), box, open_session(kind_, company(), box));
 }
 
 void CashBoxWindow::CONTEO() {

@@ -37,7 +37,11 @@ inline std::vector<std::string> cash_box_tables() {
   return {"VCAJAS",   "ENC_HCAJ", "ENC_RCAJ", "ENC_CCAJ", "DET_VCAJ", "DET_HCAJ", "DET_RCAJ", "DET_CCAJ",
           "DIGITA",   "F_VENTAS", "F_HOTEL3", "F_RESER",  "F_CASINO", "JOR_CIE",  "MONEDAS",  "NEGOCIOS",
           "LOG_ROLL", "ERROR",    "E_MSGS",   "F_SYS",    "F_BROWSE", "MES_CAS",  "DET_MCAJ", "SERIALES",
-          "BAD_SRLS"};
+          "BAD_SRLS",
+          // the casino's closing report
+          "REP_CAJ",  "REP_CJ2",  "REP_CJ3",  "T_MV_CAJ", "E_CAJCAS", "ENC_CTO",
+          // the front desk's
+          "DET_FOL",  "TRANSACS", "ENC_FOL",  "T_CAMBIO"};
 }
 
 // The tables the posting of a sales point's invoices reads and writes.

@@ -21,6 +21,7 @@
 #include "tests/support/modal_script.h"
 #include "tests/support/picture_file.h"
 #include "tests/support/table_rows.h"
+#include "tests/support/win_test.h"
 
 namespace {
 
@@ -366,8 +367,15 @@ TEST_F(CashBoxWindowsTest, ClosingAsksAnAuthorisingCashierThenCloses) {
     select(*w, recno);
     cashier_in_503(c.kind);
     boxes_.clear();
+    const auto printed_before = testsupport::printed_files();
     const Seen seen = through_dialog("Autorización de Cierre", [&] { w->CLOSE_CAJA(); }, Typed{});
     ASSERT_TRUE(seen.shown);
+    // The casino's closing report prints at once.
+    if (c.kind == BoxKind::Casino) {
+      const auto pdf = testsupport::wait_for_printed(printed_before);
+      ASSERT_FALSE(pdf.empty());
+      EXPECT_NE(testsupport::pdf_text(pdf).find("FALTANTE/SOBRANTE"), std::string::npos);
+    }
     // Only the cashier allowed to close, preselected as the only one.
     EXPECT_EQ(seen.cashiers, std::vector<std::string>{"Ana Cajera"});
     EXPECT_EQ(seen.preselected, 0);

@@ -1,0 +1,128 @@
+// The cash boxes' printed reports on a fresh demo folder, on the frame of the printing tests
+// (the run's "PDF" printer), and a printed line read back as its words.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/data/messages.h"
+#include "core/data/session.h"
+#include "core/data/tables.h"
+#include "core/ui/kept_windows.h"
+#include "platform/xbase/dates.h"
+#include "platform/xbase/settings.h"
+#include "platform/xbase/text.h"
+#include "tests/app/cashboxes/cash_box_fixture.h"
+#include "tests/core/print/print_frame.h"
+#include "tests/support/demo_company.h"
+
+namespace cashbox_test {
+
+using Fields = std::vector<std::pair<std::string, xb::Value>>;
+using Words = std::vector<std::string>;
+
+// The tables the reports read (the casino's and the front desk's are the box tables').
+inline std::vector<std::string> report_tables() {
+  std::vector<std::string> t = cash_box_tables();
+  for (const char* name : {"DOCUMENT", "DET_DOC", "DET_DOC4", "DET_MOV2", "ENC_MOVE", "ENC_CTA", "EJECUTIV",
+                           "TIPO_MOV", "TIPO_IMP", "CONCEPT1", "PREDET_P", "DET_CTA", "DEF_MESE", "DEF_MESA",
+                           "DEF_AREA"})
+    t.push_back(name);
+  return t;
+}
+
+class ReportTest : public printtest::FrameTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(printtest::FrameTest::SetUp());
+    if (IsSkipped()) return;
+    const HWND frame = XAPPHANDLE;
+    folder_ = std::make_unique<testsupport::DemoCompany>(report_tables());
+    testsupport::use_demo_company(*folder_);
+    XAPPHANDLE = frame;
+    XU_COMP = xb::padr(kCompany, 15);
+    XUSER_ABREVIA = "SUP";
+    saved_deleted_ = std::exchange(xb::settings().deleted, true);
+  }
+  void TearDown() override {
+    ui::close_kept_windows();
+    data::workspace().close_all();
+    folder_.reset();
+    xb::settings().deleted = saved_deleted_;
+    printtest::FrameTest::TearDown();
+  }
+
+  // A row of the company in the table.
+  static std::uint32_t add(const std::string& table, Fields fields) {
+    fields.insert(fields.begin(), {"NEGOCIO", xb::Value(kCompany)});
+    return testsupport::add_row(table, fields);
+  }
+
+  std::unique_ptr<testsupport::DemoCompany> folder_;
+  data::MessageRecorder messages_;
+  bool saved_deleted_ = false;
+};
+
+// The words of the first printed line whose first word is `first` (empty when none is).
+inline Words line_of(const std::string& text, const std::string& first) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream in(line);
+    Words words;
+    for (std::string w; in >> w;) words.push_back(w);
+    if (!words.empty() && words[0] == first) return words;
+  }
+  return {};
+}
+
+// The words of the first printed line that starts with the label (several words), the label's
+// own words left out.
+inline Words after_label(const std::string& text, const std::string& label) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    const std::string trimmed = xb::alltrim(line);
+    if (trimmed.rfind(label, 0) != 0) continue;
+    std::istringstream in(trimmed.substr(label.size()));
+    Words words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+  }
+  return {};
+}
+
+// The text with every run of blanks made one blank (pdftotext's layout may join or widen them).
+inline std::string squeezed(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ' || out.empty() || out.back() != ' ') out.push_back(c);
+  return out;
+}
+// A text of the program (code page 1252) as pdftotext writes it (UTF-8); the accented letters
+// the reports use lie where both agree with Latin-1.
+inline std::string utf8(const std::string& cp1252) {
+  std::string out;
+  for (unsigned char c : cp1252) {
+    if (c < 0x80) {
+      out.push_back(char(c));
+    } else {
+      out.push_back(char(0xC0 | (c >> 6)));
+      out.push_back(char(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+// The parts (program texts) stand in the printed text in this order, blanks squeezed in both.
+inline void expect_squeezed_in_order(const std::string& text, const std::vector<std::string>& parts) {
+  std::vector<std::string> squeezed_parts;
+  for (const std::string& p : parts) squeezed_parts.push_back(squeezed(utf8(p)));
+  printtest::expect_in_order(squeezed(text), squeezed_parts);
+}
+
+inline xb::Date day(int d) { return xb::make_date(2026, 12, d); }
+
+}  // namespace cashbox_test
