@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "app/cashboxes/box_state.h"
+#include "app/cashboxes/closing_reports.h"
+#include "app/cashboxes/invoice_lists.h"
 #include "app/cashboxes/register_definitions.h"
 #include "app/masters/edit_dialog.h"
 #include "app/masters/grid_fields.h"
@@ -69,10 +71,30 @@ masters::ListLayout layout(V_CAJA2* self) {
 
 std::string text_of(dbf::Table& t, const char* field) { return xb::rtrim(data::field_text(t, field)); }
 
+// A session's period as the invoice lists and the tax report take it.
+InvoiceListRange list_range(const SessionRange& r, const char* kind) {
+  InvoiceListRange range;
+  range.company = r.company;
+  range.kind = kind;
+  range.box = r.box;
+  range.start_date = r.start_date;
+  range.start_time = r.start_time;
+  range.end_date = r.end_date;
+  range.end_time = r.end_time;
+  return range;
+}
+
 }  // namespace
 
 SessionReports& session_reports() {
-  static SessionReports reports;
+  static SessionReports reports{
+      [](HWND parent, const SessionRange& r) {
+        open_closing_report(parent, BoxKind::SalesPoint, r.company, r.box, r.session);
+      },
+      [](HWND parent, const SessionRange& r) { open_REP_IMPS(parent, list_range(r, "1")); },
+      [](HWND parent, const SessionRange& r) { open_CON_FAC(parent, list_range(r, "1")); },
+      [](HWND parent, const SessionRange& r) { open_CON_FAC(parent, list_range(r, "3")); },
+  };
   return reports;
 }
 

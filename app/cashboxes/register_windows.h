@@ -39,7 +39,8 @@ struct SessionReports {
   std::function<void(HWND, const SessionRange&)> invoices;        // 203: CON_FAC, kind "1"
   std::function<void(HWND, const SessionRange&)> discounts;       // 204: CON_FAC, kind "3"
 };
-// The openers the window is built with (the closing reports' module sets them).
+// The openers the window is built with: the closing report, the tax report and the invoice
+// lists over the session's period (tests put their own).
 SessionReports& session_reports();
 
 class V_CAJA2 : public masters::MasterList {

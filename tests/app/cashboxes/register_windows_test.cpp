@@ -15,6 +15,7 @@
 #include "tests/app/cashboxes/cash_box_fixture.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/table_rows.h"
+#include "tests/support/win_test.h"
 
 namespace {
 
@@ -159,6 +160,26 @@ TEST_F(RegisterWindowsTest, ReportButtonsGetTheChosenSessionsPeriod) {
     EXPECT_EQ(r.session, w->sessions().current_record());
   }
   reports = saved;
+}
+
+// As built, the buttons open the tax report and the invoice lists over the chosen session.
+TEST_F(RegisterWindowsTest, ReportButtonsOpenTheSessionsLists) {
+  V_CAJA2* w = open();
+  ASSERT_NE(w, nullptr);
+  double_click(*w, first_);
+  w->sessions().GOTOP();
+  w->sessions().DOWN();  // the closed session
+  const std::pair<int, const char*> cases[] = {{V_CAJA2::kTaxReport, "Reporte Impuestos Restaurante"},
+                                               {V_CAJA2::kInvoiceList, "Lista de Facturas"},
+                                               {V_CAJA2::kDiscountList, "Lista de Facturas"}};
+  for (const auto& [button, caption] : cases) {
+    SCOPED_TRACE(caption);
+    SendMessageA(w->hwnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(GetDlgItem(w->hwnd, button)));
+    HWND report = nullptr;
+    ASSERT_TRUE(testsupport::pump_until([&] { return (report = testsupport::find_shown_window(caption)) != nullptr; }));
+    SendMessageA(report, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(report, IDCANCEL)));
+    ASSERT_TRUE(testsupport::pump_until([&] { return !IsWindow(report); }));
+  }
 }
 
 TEST_F(RegisterWindowsTest, BoxDialogRefusesATakenCodeThenWritesTheBox) {
