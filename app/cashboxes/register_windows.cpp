@@ -24,7 +24,6 @@ namespace {
 constexpr char kDialog[] = "V_CAJA2";
 constexpr char kBoxDialog[] = "AGR_VCAJA";
 constexpr char kSessionDialog[] = "AGREGAR_HDET";
-constexpr char kOpenEndTime[] = "23:59:59";
 constexpr int kLabels = 6;  // ROTULO2 to ROTULO7
 
 // A combo of the box dialog: the table it lists (company rows in key order) and the field of
