@@ -145,6 +145,16 @@ TEST_F(ForecastDetailWindowsTest, BlockedRoomsCalendarAndSegments) {
   EXPECT_FALSE(IsWindowEnabled(forecast_->hwnd));
   EXPECT_EQ(w->oDate, jan(5)) << "the forecast's current row";
   EXPECT_EQ(w->oDateI[2], xb::make_date(2027, 3, 1));
+  // The three months' legends.
+  for (const auto& [id, legend] : {std::pair{int(ui::kLegend), "Enero  2027"}, std::pair{int(ui::kLegend2), "Febrero  2027"},
+                                   std::pair{int(ui::kLegend3), "Marzo  2027"}}) {
+    HWND h = GetDlgItem(w->hwnd, id);
+    if (!h) h = GetDlgItem(w->hwnd, int(std::int16_t(id)));
+    ASSERT_NE(h, nullptr) << id;
+    char text[32] = {};
+    GetWindowTextA(h, text, sizeof text);
+    EXPECT_STREQ(text, legend) << id;
+  }
   // January 2027 starts on a Friday: day d stands in cell 10000 + d + 5.
   const auto cell = [](int d) { return 10000 + d + 5; };
   struct Case {

@@ -22,6 +22,7 @@
 #include "platform/xbase/dates.h"
 #include "tests/support/demo_company.h"
 #include "tests/support/picture_file.h"
+#include "tests/support/win_test.h"
 #include "tests/support/table_rows.h"
 
 namespace forecast_test {
@@ -162,6 +163,8 @@ inline ForecastRows rows_of(dbf::Table& t, const std::vector<std::string>& field
 // and named in the log, to be looked at.
 inline bool save_picture(HWND window, const std::string& name) {
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  // The grids draw their rows from the messages they post themselves.
+  testsupport::pump_until([] { return false; }, std::chrono::milliseconds(300));
   const std::filesystem::path folder = std::filesystem::current_path() / "pictures";
   std::filesystem::create_directories(folder);
   const std::filesystem::path file = folder / (name + ".bmp");
