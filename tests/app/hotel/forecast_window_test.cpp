@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/hotel/forecast_detail_windows.h"
 #include "app/hotel/forecast_window.h"
 #include "app/masters/edit_dialog.h"
 #include "core/data/session.h"
@@ -322,6 +323,48 @@ TEST_F(ForecastWindowTest, PictureOfTheForecast) {
   drain();
   ASSERT_FALSE(shown_rows().empty());
   ASSERT_TRUE(forecast_test::save_picture(window_->hwnd, "occupancy_forecast"));
+}
+
+// "Disponibilidad" opens the availability report: nothing without a class; with one, the whole
+// month of the dates asked, printed on "PDF".
+TEST_F(ForecastWindowTest, AvailabilityReportFromItsWindow) {
+  if (testsupport::printed_dir().empty()) GTEST_SKIP() << "no PDF printer in this run";
+  ASSERT_EQ(testsupport::set_field_where("STAT_TIP", "CLASE", "STD", "LIBRE", xb::Value(5)), 30);
+  ASSERT_NE(open(), nullptr);
+  click(PRO_HAB::kAvailability);
+  auto* report = dynamic_cast<hotel::REP_FREE*>(window_->detail_window());
+  ASSERT_NE(report, nullptr);
+  EXPECT_TRUE(IsWindowEnabled(window_->hwnd)) << "the report leaves the forecast usable";
+  const HWND combo = GetDlgItem(report->hwnd, hotel::REP_FREE::kClass);
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), CB_ERR) << "no class chosen at first";
+  const auto press_print = [&] {
+    SendMessageA(report->hwnd, WM_COMMAND, MAKEWPARAM(hotel::REP_FREE::kPrint, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(report->hwnd, hotel::REP_FREE::kPrint)));
+    drain();
+  };
+  {
+    printtest::DialogHand hand("Impresoras", [](HWND dlg) { printtest::press(dlg, IDCANCEL); });
+    press_print();
+    EXPECT_FALSE(hand.acted) << "without a class nothing happens";
+  }
+  SendMessageA(combo, CB_SETCURSEL, 0, 0);
+  masters::set_item_text(report->hwnd, hotel::REP_FREE::kFrom, xb::dtoc(jan(10)));
+  masters::set_item_text(report->hwnd, hotel::REP_FREE::kTo, xb::dtoc(jan(12)));
+  const auto before = testsupport::printed_files();
+  {
+    printtest::DialogHand hand("Impresoras", [](HWND dlg) {
+      printtest::choose_printer(dlg, "PDF");
+      printtest::press(dlg, IDOK);
+    });
+    press_print();
+    EXPECT_TRUE(hand.acted);
+  }
+  const auto pdf = testsupport::wait_for_printed(before);
+  ASSERT_FALSE(pdf.empty()) << "nothing printed";
+  const std::string text = testsupport::pdf_text(pdf);
+  SCOPED_TRACE(text);
+  printtest::expect_in_order(text, {"Reporte de Disponibilidad x D", xb::dtoc(jan(1)) + " al " + xb::dtoc(jan(31)),
+                                    "Enero del 2027", "Doble est", "48", "Suite junior", "50"});
 }
 
 }  // namespace
