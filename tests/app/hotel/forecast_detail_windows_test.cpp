@@ -173,6 +173,16 @@ TEST_F(ForecastDetailWindowsTest, BlockedRoomsCalendarAndSegments) {
     ReleaseDC(h, dc);
   }
   EXPECT_FALSE(w->cell_colour(10001)) << "a cell before the 1st shows no day";
+  // Another class: its own statistics (none) colour the days.
+  const HWND classes = GetDlgItem(w->hwnd, hotel::SHOW_BLOQ::kClass);
+  SendMessageA(classes, CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>("Vacía"));
+  SendMessageA(w->hwnd, WM_COMMAND, MAKEWPARAM(hotel::SHOW_BLOQ::kClass, CBN_SELCHANGE), reinterpret_cast<LPARAM>(classes));
+  drain();
+  EXPECT_EQ(w->cell_colour(cell(6)), hotel::kDayClear);
+  SendMessageA(classes, CB_SETCURSEL, 0, 0);
+  SendMessageA(w->hwnd, WM_COMMAND, MAKEWPARAM(hotel::SHOW_BLOQ::kClass, CBN_SELCHANGE), reinterpret_cast<LPARAM>(classes));
+  drain();
+  EXPECT_EQ(w->cell_colour(cell(6)), hotel::kDayBlocked);
   const auto segments = [&] {
     std::vector<std::string> out;
     dbf::Table& t = w->rows();
