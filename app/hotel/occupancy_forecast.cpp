@@ -466,6 +466,13 @@ std::vector<ui::grid::ColumnDesc> forecast_columns(int layout, bool combined, Al
   const auto n = [&](const char* field, const char* title, const char* picture = "9999", int width = 44) {
     c.push_back(field_column(field, 'N', width, title, picture));
   };
+  const auto revenue = [&] {
+    n("MONTO", "Revenue", "99,999,999.99", 90);
+    n("MONTO_PR", "Rev/Room", "999,999.99", 72);
+    n("MONTO_PP", "Rev/Pax", "999,999.99", 72);
+    n("MONTO_MIN", "Min.Rev", "999,999.99", 72);
+    n("MONTO_MAX", "Max.Rev", "999,999.99", 72);
+  };
   c.push_back(field_column("FECHA", 'D', 64, "Fecha"));
   c.push_back(field_column("DIA", 'C', 76, "Día ", "XXXXXXXXX"));
   if (!combined) {
@@ -494,11 +501,7 @@ std::vector<ui::grid::ColumnDesc> forecast_columns(int layout, bool combined, Al
     n("N_GRATIS", "Grat");
     n("USO_CASA", "Casa", "999");
     n("CPL", "CPL", "999");
-    n("MONTO", "Revenue", "99,999,999.99", 90);
-    n("MONTO_PR", "Rev/Room", "999,999.99", 72);
-    n("MONTO_PP", "Rev/Pax", "999,999.99", 72);
-    n("MONTO_MIN", "Min.Rev", "999,999.99", 72);
-    n("MONTO_MAX", "Max.Rev", "999,999.99", 72);
+    revenue();
     n("OUTORDER", "O.O.");
     n("BASE", "Base");
     return c;
@@ -525,11 +528,7 @@ std::vector<ui::grid::ColumnDesc> forecast_columns(int layout, bool combined, Al
   n("USO_CASA", "U.Casa");
   n("CPL", "CPL");
   n("BLOQUEA", "Bloq", "999");
-  n("MONTO", "Revenue", "99,999,999.99", 90);
-  n("MONTO_PR", "Rev/Room", "999,999.99", 72);
-  n("MONTO_PP", "Rev/Pax", "999,999.99", 72);
-  n("MONTO_MIN", "Min.Rev", "999,999.99", 72);
-  n("MONTO_MAX", "Max.Rev", "999,999.99", 72);
+  revenue();
   return c;
 }
 
