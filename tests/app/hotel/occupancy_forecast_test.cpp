@@ -124,6 +124,25 @@ TEST_F(OccupancyForecastTest, ZeroDivisorsGiveZero) {
   EXPECT_EQ(got.at("MONTO_PP"), "30");
 }
 
+// A class combined with another counts the other class's rooms still free: its types' rooms less
+// what they have reserved (the other class's total row is not counted again).
+TEST_F(OccupancyForecastTest, CombinedClassCountsTheOtherClassesFreeRooms) {
+  ASSERT_EQ(testsupport::set_field_where("CLAS_ROM", "CODIGO", "VAC", "COMBINAR", xb::Value(1)), 1);
+  ASSERT_EQ(testsupport::set_field_where("CLAS_ROM", "CODIGO", "VAC", "OTRA_CLASE", xb::Value("STD")), 1);
+  // Three doubles reserved on every day, on the type rows and on the class's total rows.
+  ASSERT_EQ(testsupport::set_field_where("STAT_TIP", "TIPO_ROM", "DBL", "RESERVADO", xb::Value(3)), 10);
+  ASSERT_EQ(testsupport::set_field_where("STAT_TIP", "TIPO_ROM", "", "RESERVADO", xb::Value(3)), 10);
+  forecast_test::add_stay({"RV", "VAC", jan(5), jan(6), 0, 2, 0, 60});
+  const auto rows = compute(jan(5), jan(5), {"TOTAL", "BASE", "OTRA_CLASE", "OTRA_BASE", "SUMATORIA", "LIBRES",
+                                             "DISPON", "P_DISP", "PORC_SOLD"},
+                            AllotmentMode::None, false, "VAC");
+  const auto got = day(rows, 5);
+  const std::map<std::string, std::string> expected = {
+      {"TOTAL", "1"},      {"BASE", "0"},     {"OTRA_CLASE", "11"}, {"OTRA_BASE", "9.09"}, {"SUMATORIA", "10"},
+      {"LIBRES", "10"},    {"DISPON", "10"},  {"P_DISP", "90.91"},  {"PORC_SOLD", "9.09"}};
+  for (const auto& [field, value] : expected) EXPECT_EQ(got.at(field), value) << field;
+}
+
 // The detailed forecast: under each day row one row per type, named by its short name (or its
 // description), with its own rooms and nights.
 TEST_F(OccupancyForecastTest, DetailedByTypeUnderEachDay) {
