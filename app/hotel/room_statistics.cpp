@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/hotel/hotel_figures.h"
 #include "core/data/fields.h"
 #include "core/data/key_prefix.h"
 #include "core/data/locks.h"
@@ -20,10 +21,12 @@
 
 namespace {
 
+using hotel::percent_of;
+
 const std::string kClassTotal(4, ' ');  // the room type of a class-total row
 
 std::string company_key(const std::string& company) { return xb::padr(company, 15); }
-std::string code4(const std::string& code) { return xb::padr(code, 4); }
+using hotel::code4;
 xb::Date next_day(xb::Date d, int n = 1) { return xb::Date(d.day + n); }
 
 // A table's order and record, put back when the scope ends (the end of the file included).
@@ -56,17 +59,6 @@ class KeepPlace {
 
 void add_to(dbf::Table& t, std::string_view field, double n) {
   t.put(field, xb::Value(data::field_number(t, field) + n));
-}
-
-// The percentage fields are N(7,2): an overbooked or emptied class can go past what they hold,
-// and a write past it would fail the whole change, so the figure stops at their bounds.
-constexpr double kPercentMax = 9999.99;
-constexpr double kPercentMin = -999.99;
-
-double percent_of(double part, double total) {
-  if (total == 0) return 0;
-  const double percent = std::round(part * 100.0 / total * 100.0) / 100.0;
-  return std::clamp(percent, kPercentMin, kPercentMax);
 }
 
 // The derived figures of the current row, which the caller has locked.
