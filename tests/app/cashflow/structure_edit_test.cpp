@@ -44,13 +44,8 @@ class StructureEditTest : public testing::Test {
     data::reset_session_globals();
     folder_.reset();
   }
-  // The rows of the test's company (the demo company has a report of its own), without it.
   static std::vector<Row> own(const std::string& table, std::vector<std::string> fields) {
-    fields.insert(fields.begin(), "NEGOCIO");
-    std::vector<Row> rows;
-    for (Row r : testsupport::table_rows(table, fields))
-      if (r[0] == kCompany) rows.emplace_back(r.begin() + 1, r.end());
-    return rows;
+    return own_rows(table, std::move(fields));
   }
   static std::vector<Row> items() {
     return own("DET_FLUJ", {"REPORTE", "CODIGO", "POINTER", "DESCRIP", "FORMULA", "DISTRIBUYE"});
