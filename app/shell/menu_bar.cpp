@@ -52,7 +52,7 @@ std::map<std::string, Opener>& openers() {
 const std::vector<std::string>& not_built_yet() {
   static const std::vector<std::string> names = {
       // cash-flow definitions and budgets
-      "F_FLUJO", "B_FLUJO", "PR_FLUJO",
+      "F_FLUJO", "PR_FLUJO",
   };
   return names;
 }
@@ -68,6 +68,7 @@ const std::vector<std::string>& module_window_actions() {
       "DEF_LIB",
       "DET_LIB", "CON_BANC", "CON_HIST",
       "P_FLUJO", "P_D_FLUJO",
+      "B_FLUJO",
   };
   return names;
 }

@@ -11,6 +11,7 @@
 #include "app/bankbook/movement_report_windows.h"
 #include "app/bankbook/reconciliation_history.h"
 #include "app/bankbook/reconciliation_window.h"
+#include "app/cashflow/designer_window.h"
 #include "app/cashflow/ledger_window.h"
 #include "app/cashflow/statement_window.h"
 #include "app/cashboxes/cash_box_windows.h"
@@ -81,6 +82,7 @@ void wire_module_windows() {
       {"DET_LIB", opener(bankbook::open_DET_LIB)},
       {"P_FLUJO", opener(cashflow::open_P_FLUJO)},
       {"P_D_FLUJO", opener(cashflow::open_P_D_FLUJO)},
+      {"B_FLUJO", opener(cashflow::open_B_FLUJO)},
   };
   for (const auto& [action, open] : windows) wired.push_back(std::make_unique<shell::OpenerScope>(action, open));
   // The toolbar's cash-box button under the module codes that keep boxes.
