@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,6 +121,40 @@ TEST_F(StructureEditTest, AFailedSwapLeavesNoHalfCodeBehind) {
   }
   EXPECT_EQ(items(), before);
   EXPECT_EQ(accounts(), (std::vector<Row>{{"10", "11", "1"}, {"11", "21", "2"}}));
+}
+
+// Every change that rewrites several rows: a commit that fails leaves the three tables as
+// they were, no half-renamed report, no item without its accounts, no formula half rewritten.
+TEST_F(StructureEditTest, AFailedCommitLeavesEveryTableAsItWas) {
+  const auto everything = [] {
+    return std::vector<std::vector<Row>>{items(), accounts(), own("ENC_FLUJ", {"REPORTE", "GRUPO_DIST"})};
+  };
+  cashflow::FlowItem renamed = cashflow::load_structure(kCompany, "R1")->root.children[0]->item;
+  renamed.id = "VENTAS";
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } cases[] = {
+      {"recode", [] { cashflow::recode_report(kCompany, "R1", "R3"); }},
+      {"delete the report", [] { cashflow::delete_report(kCompany, "R1"); }},
+      {"delete a group", [] { cashflow::delete_item(kCompany, "R1", 1); }},
+      {"a group's new ID", [&] { cashflow::save_item(kCompany, "R1", renamed, false); }},
+      {"move down", [] { cashflow::move_code(kCompany, "R1", 1, false, cashflow::Direction::Down); }},
+  };
+  const auto before = everything();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      data::ScopedLocalCommit failing([](dbf::Workspace&) {
+        throw xb::Error(xb::EG_WRITE, "DBFCDX", 1024, "DBCOMMIT", "Write error");
+      });
+      c.change();
+    }
+    EXPECT_EQ(everything(), before);
+  }
+  // The same changes kept when the commit goes through.
+  EXPECT_NE(cashflow::save_item(kCompany, "R1", renamed, false), 0);
+  EXPECT_EQ(items()[2][4], "<VENTAS>+<GAS>");
 }
 
 TEST_F(StructureEditTest, RecodeRefusesAnExistingCode) {
