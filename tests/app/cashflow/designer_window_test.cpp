@@ -22,7 +22,9 @@
 #include "tests/app/cashflow/flow_rows.h"
 #include "tests/core/print/print_frame.h"
 #include "tests/support/demo_company.h"
+#include "platform/xbase/text.h"
 #include "tests/support/picture_file.h"
+#include "tests/support/spreadsheet_reader.h"
 #include "tests/support/table_rows.h"
 #include "tests/support/win_test.h"
 
@@ -510,6 +512,43 @@ TEST_F(DesignerWindowTest, TheStructurePrints) {
   printtest::expect_in_order(text, {"Estructura Flujo de Caja", "Negocio: Alfa S.A.", "Grupos y Flujos", "Ingresos",
                                     "Bancos (11)", "Banco Uno (111)", "Banco Dos (112)", "Gastos", "Sueldos (21)",
                                     "Neto", "Margen"});
+}
+
+// On a spreadsheet each level has its column, headed "Nivel 2" on from the second.
+TEST_F(DesignerWindowTest, TheStructureInAWorkbookHasAColumnPerLevel) {
+  if (!testsupport::xlrd_available()) GTEST_SKIP() << "xlrd is not installed";
+  const auto s = cashflow::load_structure(kCompany, "R1");
+  ASSERT_TRUE(s.has_value());
+  const std::vector<std::string> written = workbooks_of([&](prn::PrinterFunction& p) {
+    cashflow::print_structure(p, s->root, "Alfa S.A.");
+    return true;
+  });
+  ASSERT_EQ(written.size(), 1u);
+  const testsupport::ReadWorkbook book = testsupport::read_with_xlrd(written.back());
+  ASSERT_TRUE(book.error.empty()) << book.error;
+  const auto text = [&](int row, int column) {
+    const testsupport::ReadCell* cell = book.cell(0, row, column);
+    return cell ? xb::alltrim(cell->value) : std::string();
+  };
+  int heading = -1;
+  for (int r = 0; r < book.rows[0] && heading < 0; ++r)
+    if (text(r, 0) == "Grupos y Flujos") heading = r;
+  ASSERT_GE(heading, 0);
+  EXPECT_EQ(text(heading, 1), "Nivel 2");
+  EXPECT_EQ(text(heading, 20), "Nivel 21");
+  // Row by row: the text in its level's column.
+  const struct {
+    int column;
+    const char* text;
+  } lines[] = {{0, "Ingresos"}, {1, "Bancos (11)"}, {2, "Banco Uno (111)"}, {2, "Banco Dos (112)"},
+               {0, "Gastos"},   {1, "Sueldos (21)"}, {0, "Neto"},          {0, "Margen"}};
+  int row = heading;
+  for (const auto& l : lines) {
+    SCOPED_TRACE(l.text);
+    do ++row;
+    while (row < book.rows[0] && text(row, l.column).empty());
+    EXPECT_EQ(text(row, l.column), l.text);
+  }
 }
 
 // The designer with a report chosen and a branch opened, as a picture to look at after a run.
