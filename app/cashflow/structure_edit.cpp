@@ -347,6 +347,38 @@ bool delete_report(std::string_view company, std::string_view report) {
   return transaction.commit();
 }
 
+std::vector<std::string> copy_item_to_reports(std::string_view company, std::string_view report, int code) {
+  std::vector<std::string> others;
+  {
+    data::ScopedTable headers(USE(nullptr, "ENC_FLUJ", "ENC_FLUJ"));
+    dbf::Table& h = headers->table();
+    data::walk_key_prefix(h, data::company_key(company), [&] {
+      const std::string other = data::trimmed_field_text(h, "REPORTE");
+      if (!h.deleted() && other != xb::alltrim(report)) others.push_back(other);
+      return true;
+    });
+  }
+  data::ScopedTable items(USE(nullptr, "DET_FLUJ", "DET_FLUJ"));
+  dbf::Table& t = items->table();
+  if (others.empty() || !seek_code(t, company, report, code)) return {};
+  // The source row's fields, but for its place.
+  std::vector<std::pair<std::string, xb::Value>> fields;
+  for (int n = 1; n <= t.field_count(); ++n) {
+    const std::string name = t.field_name(n);
+    if (name != "NEGOCIO" && name != "REPORTE" && name != "CODIGO" && name != "POINTER")
+      fields.emplace_back(name, t.get(n));
+  }
+  data::Transaction transaction;
+  if (!transaction.ok()) return {};
+  for (const std::string& other : others) {
+    const int new_code = GET_CODIGO(company, other);
+    const data::NewRecord added(items);
+    put_key(t, company, other, new_code, 0);
+    for (const auto& [name, value] : fields) t.put(name, value);
+  }
+  return transaction.commit() ? others : std::vector<std::string>{};
+}
+
 // --- coverage
 
 namespace {

@@ -41,6 +41,10 @@ std::string move_code(std::string_view company, std::string_view report, int cod
 // deleted groups are retired in the report's formulas. In one transaction.
 bool delete_item(std::string_view company, std::string_view report, int code);
 
+// The item copied into every other report of the company, at the top level with a code of
+// that report, every other field carried along; in one transaction. The reports copied to.
+std::vector<std::string> copy_item_to_reports(std::string_view company, std::string_view report, int code);
+
 // The entry of an account hung under a group, alone.
 void delete_hung_account(std::string_view company, std::string_view report, int code);
 

@@ -157,6 +157,18 @@ TEST_F(StructureEditTest, AFailedCommitLeavesEveryTableAsItWas) {
   EXPECT_EQ(items()[2][4], "<VENTAS>+<GAS>");
 }
 
+TEST_F(StructureEditTest, AnItemCopiedToTheOtherReports) {
+  testsupport::add_row("ENC_FLUJ", {{"NEGOCIO", t(kCompany)}, {"REPORTE", t("R2")}, {"DESCRIP", t("Otro")}});
+  testsupport::add_row("ENC_FLUJ", {{"NEGOCIO", t(kCompany)}, {"REPORTE", t("R3")}, {"DESCRIP", t("Vacio")}});
+  item(ItemRow{5, 1, "Gastos bis", "GB", nullptr, 1, {{"SOLO_ACUM", n(1)}, {"ROTULO", t("Rotulo")}, {"T_RESALTA", n(3)}}});
+  EXPECT_EQ(cashflow::copy_item_to_reports(kCompany, "R1", 5), (std::vector<std::string>{"R2", "R3"}));
+  const auto rows = own("DET_FLUJ", {"REPORTE", "CODIGO", "POINTER", "DESCRIP", "ID", "SOLO_ACUM", "ROTULO", "T_RESALTA"});
+  ASSERT_EQ(rows.size(), 8u);
+  EXPECT_EQ(rows[6], (Row{"R2", "2", "0", "Gastos bis", "GB", "1", "Rotulo", "3"})) << "R2's code 1 is taken";
+  EXPECT_EQ(rows[7], (Row{"R3", "1", "0", "Gastos bis", "GB", "1", "Rotulo", "3"}));
+  EXPECT_TRUE(cashflow::copy_item_to_reports(kCompany, "R1", 99).empty()) << "no such item";
+}
+
 TEST_F(StructureEditTest, RecodeRefusesAnExistingCode) {
   testsupport::add_row("ENC_FLUJ", {{"NEGOCIO", t(kCompany)}, {"REPORTE", t("R2")}, {"DESCRIP", t("Otro")}});
   EXPECT_EQ(cashflow::recode_report(kCompany, "R1", "R2"), cashflow::kReportExists);
