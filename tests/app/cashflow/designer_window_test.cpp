@@ -169,6 +169,7 @@ TEST_F(DesignerWindowTest, EveryButtonAsksForAReportFirst) {
 }
 
 TEST_F(DesignerWindowTest, RefusalsOfTheButtonsAndThePopup) {
+  item(ItemRow{5, 2, "Espacio", "", nullptr, 1, {{"TIPO", n(4)}}});
   ASSERT_NO_FATAL_FAILURE(open_with_report());
   auto& tree = w_->structure_tree();
   // "<-" without a group, with a group but no account, on the root.
@@ -212,7 +213,18 @@ TEST_F(DesignerWindowTest, RefusalsOfTheButtonsAndThePopup) {
   EXPECT_EQ(boxes_, (std::vector<std::string>{cashflow::kNoGroupUnderAccount, cashflow::kNotEditable,
                                                cashflow::kInheritedAccount}));
   EXPECT_EQ(editor(), nullptr);
+
+  // An account hangs under a group or a formula, a spacer goes under an item or the top:
+  // anywhere else the table would hold a row the structure never loads.
+  boxes_.clear();
+  ASSERT_NO_FATAL_FAILURE(click_node(tree, node(Kind::Spacer, 5)));
+  ASSERT_NO_FATAL_FAILURE(click_node(w_->accounts_tree(), chart_node("9")));
+  click(W::kHang);
+  ASSERT_NO_FATAL_FAILURE(click_node(tree, node(Kind::Account, 10)));
+  click(W::kSpace);
+  EXPECT_EQ(boxes_, (std::vector<std::string>{cashflow::kChooseGroup, cashflow::kChooseGroup}));
   EXPECT_EQ(own("DET_FLC2", {"CODIGO"}).size(), 2u);
+  EXPECT_EQ(own("DET_FLUJ", {"CODIGO"}).size(), 5u);
 }
 
 TEST_F(DesignerWindowTest, HangAnAccountThenMoveItsGroupUp) {
