@@ -154,7 +154,10 @@ bool print_ledger_movements(prn::PrinterFunction& p, const LedgerOptions& o) {
   for (const LedgerAccount& a : accounts) {
     if (!p.CANPRINT()) break;
     if (first || o.page_per_account) {
-      if (!first && !p.EXCEL()) {
+      // A page of its own for each account: on a spreadsheet a sheet named after it.
+      if (o.page_per_account && p.EXCEL()) {
+        p.NEW_SHEET(a.account);
+      } else if (!first) {
         p.END_PAGE(false);
         p.START_PAGE();
       }

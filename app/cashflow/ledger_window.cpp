@@ -47,7 +47,10 @@ P_D_FLUJO::~P_D_FLUJO() = default;
 void P_D_FLUJO::BindControls() {
   accounts_ = std::make_unique<ui::TREEVIEW>(this, kAccounts);
   Add(accounts_.get());
+  // The account codes before the texts: left-justified, 15 wide, the texts from margin 12.
   accounts_->S_CARGO = true;
+  accounts_->P_CARGO = std::string(kAccountWidth, 'X');
+  accounts_->M_CARGO = 12;
   months_ = std::make_unique<ui::TREEVIEW>(this, kMonths);
   Add(months_.get());
   months_->MULTIPLE = false;

@@ -1,5 +1,7 @@
 #include "app/cashflow/statement_window.h"
 
+#include <algorithm>
+
 #include "app/cashflow/month_tree.h"
 #include "core/data/company.h"
 #include "core/data/fields.h"
@@ -75,16 +77,7 @@ void P_FLUJO::BindControls() {
   SetDlgItemTextA(hwnd, kAdjustment, "0.00");
   ONLYNUMBER(GetDlgItem(hwnd, kLevel), "99");
 
-  {
-    data::ScopedTable headers(USE(nullptr, "ENC_FLUJ", "ENC_FLUJ"));
-    dbf::Table& h = headers->table();
-    data::walk_key_prefix(h, data::company_key(NEGOCIO), [&] {
-      if (h.deleted()) return true;
-      add_string(GetDlgItem(hwnd, kReports), data::trimmed_field_text(h, "DESCRIP"));
-      reports.push_back(data::trimmed_field_text(h, "REPORTE"));
-      return true;
-    });
-  }
+  load_reports(false);
   {
     data::ScopedTable list(USE(nullptr, "F_FLUJO", "F_FLUJO"));
     dbf::Table& f = list->table();
@@ -158,6 +151,31 @@ void P_FLUJO::CHOOSE_MONTH(int year, int month) {
   LOAD_STRUCTURE();
 }
 
+void P_FLUJO::load_reports(bool historic) {
+  const std::string chosen = chosen_code(kReports, reports);
+  SendDlgItemMessageA(hwnd, kReports, CB_RESETCONTENT, 0, 0);
+  reports.clear();
+  data::ScopedTable headers(historic ? USE(nullptr, "H_E_FLUJ", "H_E_FLUJ") : USE(nullptr, "ENC_FLUJ", "ENC_FLUJ"));
+  dbf::Table& h = headers->table();
+  data::walk_key_prefix(h, data::company_key(NEGOCIO), [&] {
+    if (h.deleted()) return true;
+    if (historic && (int(data::field_number(h, "ANO")) != YEAR || int(data::field_number(h, "MES")) != MONTH)) return true;
+    add_string(GetDlgItem(hwnd, kReports), data::trimmed_field_text(h, "DESCRIP"));
+    reports.push_back(data::trimmed_field_text(h, "REPORTE"));
+    return true;
+  });
+  const auto at = std::find(reports.begin(), reports.end(), chosen);
+  select(hwnd, kReports, at == reports.end() ? -1 : int(at - reports.begin()));
+}
+
+bool P_FLUJO::historic_header(const std::string& report) const {
+  if (!IS_FILE(nullptr, "H_E_FLUJ")) return false;
+  data::ScopedTable headers(USE(nullptr, "H_E_FLUJ", "H_E_FLUJ"));
+  dbf::Table& h = headers->table();
+  const std::string key = report_key(NEGOCIO, report) + xb::str(double(YEAR), 4, 0) + xb::str(double(MONTH), 2, 0);
+  return h.seek(xb::Value(key)) && !h.eof() && !h.deleted();
+}
+
 bool P_FLUJO::LOAD_STRUCTURE() {
   const std::string report = chosen_code(kReports, reports);
   if (report.empty()) {
@@ -166,6 +184,8 @@ bool P_FLUJO::LOAD_STRUCTURE() {
   }
   const WaitCursorScope wait;
   structure = load_structure(NEGOCIO, report);
+  // The historic header of the report for the chosen month decides whether the box is offered.
+  EnableWindow(GetDlgItem(hwnd, kHistoric), MONTH > 0 && historic_header(report));
   CheckDlgButton(hwnd, kHistoric, BST_UNCHECKED);
   structure_tree_->GetRoot()->Kill();
   structure_tree_->_TREE_NAME(company_name_);
@@ -290,6 +310,14 @@ std::optional<LRESULT> P_FLUJO::HandleMessage(UINT msg, WPARAM w, LPARAM) {
   const int id = LOWORD(w), code = HIWORD(w);
   if (code == BN_CLICKED && id >= kComparative && id <= kSpecial) {
     choose_kind(id);
+    return 0;
+  }
+  if (code == BN_CLICKED && id == kHistoric) {
+    // The report list of the chosen month's historic headers, and the structure again.
+    if (IsDlgButtonChecked(hwnd, kHistoric) == BST_CHECKED) {
+      load_reports(true);
+      LOAD_STRUCTURE();
+    }
     return 0;
   }
   if (code == CBN_SELCHANGE && id == kReports) {

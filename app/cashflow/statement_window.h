@@ -62,6 +62,11 @@ class P_FLUJO : public ui::WDIAG {
 
  private:
   void choose_kind(int id);
+  // The report list from the headers (ENC_FLUJ), or from the chosen month's historic headers
+  // (H_E_FLUJ); the report chosen before stays chosen when it is in the list.
+  void load_reports(bool historic);
+  // Whether the report has a historic header for the chosen month.
+  bool historic_header(const std::string& report) const;
   void fill_tree(const ui::TreeNode& parent, const StructureNode& node);
   // The items' saved expanded state (EXPANDIDO) on the structure tree's nodes.
   void apply_saved_state(const ui::TreeNode& node);

@@ -87,13 +87,13 @@ class Loader {
       struct Hung {
         int code;
         std::string account;
-        bool p_expande, p_titulo;
+        bool p_expande, p_titulo, expandido;
       };
       std::vector<Hung> hung;
       data::walk_key_prefix(*accounts_, report_ + code_key(code), [&] {
         if (!accounts_->deleted())
           hung.push_back({whole(*accounts_, "CODIGO"), data::trimmed_field_text(*accounts_, "CUENTA"),
-                          flag(*accounts_, "P_EXPANDE"), flag(*accounts_, "P_TITULO")});
+                          flag(*accounts_, "P_EXPANDE"), flag(*accounts_, "P_TITULO"), flag(*accounts_, "EXPANDIDO")});
         return true;
       });
       std::sort(hung.begin(), hung.end(), [](const Hung& a, const Hung& b) { return a.code < b.code; });
@@ -105,6 +105,7 @@ class Loader {
         node->account = account;
         node->p_expande = h.p_expande;
         node->p_titulo = h.p_titulo;
+        node->expandido = h.expandido;
         node->text = chart_.description(account) + " (" + account + ")";
         StructureNode& added = parent.add(std::move(node));
         load_sub_accounts(added, account, 0);

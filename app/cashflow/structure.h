@@ -73,6 +73,7 @@ struct StructureNode {
   std::string account;       // the ledger account of an account or sub-account node
   std::string text;          // the line's text
   bool p_expande = false, p_titulo = false;  // an account node's print flags
+  bool expandido = false;                    // an account node's saved expanded state
   NodeValues values;
   StructureNode* parent = nullptr;
   std::vector<std::unique_ptr<StructureNode>> children;

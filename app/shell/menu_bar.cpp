@@ -51,8 +51,7 @@ std::map<std::string, Opener>& openers() {
 
 const std::vector<std::string>& not_built_yet() {
   static const std::vector<std::string> names = {
-      // cash-flow definitions and budgets
-      "B_FLUJO",
+      // every window of the menus is built
   };
   return names;
 }
@@ -69,6 +68,7 @@ const std::vector<std::string>& module_window_actions() {
       "DET_LIB", "CON_BANC", "CON_HIST",
       "P_FLUJO", "P_D_FLUJO",
       "F_FLUJO", "PR_FLUJO",
+      "B_FLUJO",
   };
   return names;
 }

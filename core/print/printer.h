@@ -230,6 +230,11 @@ class PrinterFunction : public XlsReport {
   void CHECK_EXP(int nMode);
   // The workbook's column widths from the values written.
   void FINISH_COLS();
+  // The rest of the run on a new sheet of that name: the sheet so far is finished (its column
+  // widths and head) and the next heading bracket heads the new one from its top, as the first
+  // bracket heads the first sheet. Before the first bracket it names the first sheet; nothing
+  // on paper.
+  void NEW_SHEET(const std::string& cName);
   bool boxed_row(int row) const override;
   std::vector<int> stamp_columns() const override;
 
@@ -296,6 +301,10 @@ class PrinterFunction : public XlsReport {
   Formatted format_value(const xb::Value& value, const std::string& cPicture, std::optional<Align> align) const;
   // The spreadsheet ending of RESETPRINT.
   void end_spreadsheet();
+  // The head and closing of the workbook as this run writes them.
+  XlsCloseOptions close_options() const;
+  bool fresh_sheet_ = false;       // the next heading bracket starts a new sheet
+  std::string first_sheet_name_;   // the first sheet's name when given before it was made
   // Places a value of the grid at pixel row y; the text drawn.
   std::string place(int y, double nCol, const xb::Value& value, const std::string& cPicture,
                     std::optional<Align> align);

@@ -115,12 +115,14 @@ void PrinterFunction::CHECK_EXP(int nMode) {
   }
   // The first bracket's headings head the sheet; a later one's stand on the rows the report
   // printed them at, among the values of the blocks before it, which they must not overwrite.
-  const int shift = EXP_File ? first - 1 : 0;
+  const int shift = EXP_File && !fresh_sheet_ ? first - 1 : 0;
+  fresh_sheet_ = false;
   if (!EXP_File) {
     // A workbook to be mailed is written where the mail queue takes attachments from.
     EXP_Dir = do_email ? temp_folder() : export_folder();
     EXP_Name = export_file_name();
-    EXP_File = std::make_unique<XLS_GENERATOR>(this, EXP_Dir, EXP_Name, TitleT1);
+    EXP_File = std::make_unique<XLS_GENERATOR>(this, EXP_Dir, EXP_Name,
+                                               first_sheet_name_.empty() ? TitleT1 : first_sheet_name_);
   }
   std::vector<std::pair<int, int>> per_row;  // {heading row, headings met on it}
   for (const XHeading& h : X_Header) {
@@ -154,6 +156,30 @@ std::vector<int> PrinterFunction::stamp_columns() const {
   return columns;
 }
 
+void PrinterFunction::NEW_SHEET(const std::string& cName) {
+  if (!To_Excel) return;
+  if (!EXP_File) {
+    first_sheet_name_ = cName;
+    return;
+  }
+  FINISH_COLS();
+  EXP_File->NEW_SHEET(close_options(), cName);
+  // The new sheet's rows count from its top again.
+  PRow = 0;
+  fresh_sheet_ = true;
+}
+
+XlsCloseOptions PrinterFunction::close_options() const {
+  XlsCloseOptions close;
+  close.title = TitleT1;
+  close.subtitles = {TitleT2, TitleT3, TitleT4};
+  close.logo = XLOGOFILE;
+  close.report = this;
+  close.file_name = do_email ? EXP_Name : TitleT1;
+  close.open = !do_email;
+  return close;
+}
+
 void PrinterFunction::end_spreadsheet() {
   if (!EXP_File) {
     // The report never closed a heading bracket: it defined no columns.
@@ -162,14 +188,7 @@ void PrinterFunction::end_spreadsheet() {
     return;
   }
   FINISH_COLS();
-  XlsCloseOptions close;
-  close.title = TitleT1;
-  close.subtitles = {TitleT2, TitleT3, TitleT4};
-  close.logo = XLOGOFILE;
-  close.report = this;
-  close.file_name = do_email ? EXP_Name : TitleT1;
-  close.open = !do_email;
-  exported_file = EXP_File->XLSCLOSE(close);
+  exported_file = EXP_File->XLSCLOSE(close_options());
   EXP_File.reset();
   if (do_email && !exported_file.empty()) {
     MailWorkbookOptions mail;

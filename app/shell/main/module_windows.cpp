@@ -13,6 +13,7 @@
 #include "app/bankbook/reconciliation_window.h"
 #include "app/cashflow/budget_window.h"
 #include "app/cashflow/format_window.h"
+#include "app/cashflow/designer_window.h"
 #include "app/cashflow/ledger_window.h"
 #include "app/cashflow/statement_window.h"
 #include "app/cashboxes/cash_box_windows.h"
@@ -85,6 +86,7 @@ void wire_module_windows() {
       {"P_D_FLUJO", opener(cashflow::open_P_D_FLUJO)},
       {"F_FLUJO", opener(cashflow::open_F_FLUJO)},
       {"PR_FLUJO", opener(cashflow::open_PR_FLUJO)},
+      {"B_FLUJO", opener(cashflow::open_B_FLUJO)},
   };
   for (const auto& [action, open] : windows) wired.push_back(std::make_unique<shell::OpenerScope>(action, open));
   // The toolbar's cash-box button under the module codes that keep boxes.

@@ -12,6 +12,7 @@
 #include "platform/xbase/dates.h"
 #include "platform/xbase/value.h"
 #include "tests/support/demo_company.h"
+#include "tests/support/table_rows.h"
 
 namespace flowtest {
 
@@ -23,7 +24,7 @@ inline xb::Value t(const std::string& s) { return xb::Value(s); }
 inline std::vector<std::string> tables() {
   return {"NEGOCIOS", "ENC_FLUJ", "DET_FLUJ", "DET_FLC2", "CUENTAS", "MES_LIB4", "ENC_LIB", "DET_LIB4", "ENC_PRES",
           "DET_PRES", "F_CHEQUE", "CUEN_LIB", "ENTIDA",   "LIGAS",    "SALDOS",  "F_FLUJO", "CONTA_F", "ENC_PR_F",
-          "MONEDAS",  "CONTA_F2", "LOG_ROLL", "CONCEPT5", "FLUJOS",  "DET_PR_F"};
+          "MONEDAS",  "CONTA_F2", "LOG_ROLL", "CONCEPT5", "FLUJOS",  "DET_PR_F", "H_E_FLUJ"};
 }
 
 // Z <- 9 <- 81; 1 <- 11 <- 111, 112; 2 <- 21.
@@ -133,6 +134,16 @@ inline cashflow::Structure computed_example(cashflow::StatementKind kind, cashfl
   cashflow::compute_statement(*s, o, cashflow::gather_amounts({kCompany, o.chosen, 1, false}),
                               cashflow::read_fiscal_rates(kCompany));
   return std::move(*s);
+}
+
+// The rows of a table that belong to the tests' company (the demo company has rows of its own),
+// without the company.
+inline std::vector<testsupport::Row> own_rows(const std::string& table, std::vector<std::string> fields) {
+  fields.insert(fields.begin(), "NEGOCIO");
+  std::vector<testsupport::Row> rows;
+  for (testsupport::Row r : testsupport::table_rows(table, fields))
+    if (r[0] == kCompany) rows.emplace_back(r.begin() + 1, r.end());
+  return rows;
 }
 
 // The first node of the tree with that text.

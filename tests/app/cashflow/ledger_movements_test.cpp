@@ -6,14 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/print/printer.h"
+#include "core/print/printers.h"
+#include "core/print/xls_generator.h"
+#include "platform/xbase/text.h"
 #include "platform/xbase/dates.h"
 #include "tests/app/cashflow/flow_frame.h"
 #include "tests/app/cashflow/flow_rows.h"
 #include "tests/core/print/print_frame.h"
+#include "tests/support/spreadsheet_reader.h"
 #include "tests/support/win_test.h"
 
 namespace {
@@ -105,6 +110,30 @@ TEST_F(LedgerMovementsTest, PrintsOnPdf) {
                                     "**Corte Diario:", "5,007.00", "2,000.00", "$", "17.00", "4.00",
                                     "112 Banco Dos", "M4", "3.00"});
   EXPECT_EQ(text.find("M5"), std::string::npos);
+}
+
+TEST_F(LedgerMovementsTest, APagePerAccountIsASheetPerAccountInAWorkbook) {
+  if (!testsupport::xlrd_available()) GTEST_SKIP() << "xlrd is not installed";
+  auto o = options(true, false);
+  o.page_per_account = true;
+  const std::vector<std::string> written =
+      workbooks_of([&](prn::PrinterFunction& p) { return cashflow::print_ledger_movements(p, o); });
+  ASSERT_EQ(written.size(), 1u);
+  const testsupport::ReadWorkbook book = testsupport::read_with_xlrd(written.back());
+  ASSERT_TRUE(book.error.empty()) << book.error;
+  ASSERT_EQ(book.sheets, (std::vector<std::string>{"111", "112"}));
+  // Each sheet: its heading, then its own account's movements alone.
+  const struct {
+    std::vector<std::string> has, lacks;
+  } sheets[] = {{{"Tipo Mov.", "M1", "M2", "M3"}, {"M4"}}, {{"Tipo Mov.", "M4"}, {"M1", "M3"}}};
+  for (int s = 0; s < 2; ++s) {
+    SCOPED_TRACE(book.sheets[std::size_t(s)]);
+    std::vector<std::string> seen;
+    for (const auto& [at, cell] : book.cells)
+      if (std::get<0>(at) == s) seen.push_back(xb::alltrim(cell.value));
+    for (const auto& text : sheets[s].has) EXPECT_NE(std::find(seen.begin(), seen.end(), text), seen.end()) << text;
+    for (const auto& text : sheets[s].lacks) EXPECT_EQ(std::find(seen.begin(), seen.end(), text), seen.end()) << text;
+  }
 }
 
 }  // namespace

@@ -225,18 +225,9 @@ TEST_F(StatementPrintTest, SpecialFormatColumnsAndDistribution) {
 TEST_F(StatementPrintTest, WorkbookHoldsEveryValueInItsColumn) {
   if (!testsupport::xlrd_available()) GTEST_SKIP() << "xlrd is not installed";
   const auto s = computed(StatementKind::Comparative);
-  std::vector<std::string> written;
-  {
-    const prn::ScopedWorkbookOpener opener([&](const std::string& path) {
-      written.push_back(path);
-      return true;
-    });
-    prn::PrinterFunction p;
-    p.b_cSelPrinter = prn::GETDEFPRINTER();
-    p.T_Print = "META";
-    p.To_Excel = true;
-    EXPECT_TRUE(cashflow::PRINT_TREE(p, s, options(StatementKind::Comparative), rates_, factors_));
-  }
+  const std::vector<std::string> written = workbooks_of([&](prn::PrinterFunction& p) {
+    return cashflow::PRINT_TREE(p, s, options(StatementKind::Comparative), rates_, factors_);
+  });
   ASSERT_EQ(written.size(), 1u);
   const testsupport::ReadWorkbook book = testsupport::read_with_xlrd(written.back());
   ASSERT_TRUE(book.error.empty()) << book.error;

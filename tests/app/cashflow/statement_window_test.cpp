@@ -141,6 +141,32 @@ TEST_F(StatementWindowTest, FormulaErrorsStopThePrintAndAGoodOnePrints) {
   printtest::expect_in_order(text, {"Flujo de Caja", "Grupos y FLUJOS", "Ingresos", "300.00", "Inyectada", "600.00"});
 }
 
+TEST_F(StatementWindowTest, HistoricHeadersOfTheMonthFillTheReportList) {
+  const auto historic = [](const char* report, const char* name, int month) {
+    testsupport::add_row("H_E_FLUJ", {{"NEGOCIO", t(kCompany)}, {"REPORTE", t(report)}, {"DESCRIP", t(name)},
+                                      {"ANO", n(2026)}, {"MES", n(month)}});
+  };
+  historic("R1", "Flujo de diciembre", 12);
+  historic("R7", "Otro de diciembre", 12);
+  historic("R8", "De noviembre", 11);
+  w_ = cashflow::open_P_FLUJO(frame_.hwnd, kCompany);
+  ASSERT_NE(w_, nullptr);
+  window_ = w_->hwnd;
+  const HWND box = GetDlgItem(w_->hwnd, W::kHistoric);
+  choose_report(0);
+  EXPECT_FALSE(IsWindowEnabled(box)) << "no month chosen";
+  click_month("2026", "Octubre  (10)");
+  EXPECT_FALSE(IsWindowEnabled(box)) << "R1 has no historic header for October";
+  click_month("2026", "Diciembre  (12)");
+  ASSERT_TRUE(IsWindowEnabled(box));
+  click(W::kHistoric);
+  EXPECT_EQ(w_->reports, (std::vector<std::string>{"R1", "R7"}));
+  EXPECT_EQ(combo_text(W::kReports), "Flujo de diciembre") << "R1 stays chosen";
+  EXPECT_NE(IsDlgButtonChecked(w_->hwnd, W::kHistoric), BST_CHECKED) << "the load clears the box again";
+  ASSERT_TRUE(w_->structure.has_value());
+  EXPECT_EQ(w_->structure_tree().GetRoot()->Children().size(), 4u);
+}
+
 // The window with a month and the report chosen, as a picture to look at after a run.
 TEST_F(StatementWindowTest, PictureOfTheWindow) {
   w_ = cashflow::open_P_FLUJO(frame_.hwnd, kCompany);
@@ -150,16 +176,7 @@ TEST_F(StatementWindowTest, PictureOfTheWindow) {
   click_month("2026", "Diciembre  (12)");
   w_->months_tree().OPEN_ITEM(w_->months_tree().GetRoot()->Children()[1]);
   w_->months_tree().REFRESH();
-  SetWindowPos(frame_.hwnd, HWND_TOP, 0, 0, 1100, 800, 0);
-  SetWindowPos(w_->hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE);
-  RedrawWindow(w_->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  testsupport::pump_until([] { return false; }, std::chrono::milliseconds(50));
-  const std::filesystem::path folder = std::filesystem::current_path() / "pictures";
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path file = folder / "P_FLUJO.bmp";
-  ASSERT_TRUE(testsupport::write_window_picture(w_->hwnd, file));
-  EXPECT_GT(std::filesystem::file_size(file), 1000u);
-  std::cout << "picture: " << file.string() << "\n";
+  picture(w_->hwnd, "P_FLUJO");
 }
 
 }  // namespace

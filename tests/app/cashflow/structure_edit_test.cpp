@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,13 +45,8 @@ class StructureEditTest : public testing::Test {
     data::reset_session_globals();
     folder_.reset();
   }
-  // The rows of the test's company (the demo company has a report of its own), without it.
   static std::vector<Row> own(const std::string& table, std::vector<std::string> fields) {
-    fields.insert(fields.begin(), "NEGOCIO");
-    std::vector<Row> rows;
-    for (Row r : testsupport::table_rows(table, fields))
-      if (r[0] == kCompany) rows.emplace_back(r.begin() + 1, r.end());
-    return rows;
+    return own_rows(table, std::move(fields));
   }
   static std::vector<Row> items() {
     return own("DET_FLUJ", {"REPORTE", "CODIGO", "POINTER", "DESCRIP", "FORMULA", "DISTRIBUYE"});
@@ -125,6 +121,52 @@ TEST_F(StructureEditTest, AFailedSwapLeavesNoHalfCodeBehind) {
   }
   EXPECT_EQ(items(), before);
   EXPECT_EQ(accounts(), (std::vector<Row>{{"10", "11", "1"}, {"11", "21", "2"}}));
+}
+
+// Every change that rewrites several rows: a commit that fails leaves the three tables as
+// they were, no half-renamed report, no item without its accounts, no formula half rewritten.
+TEST_F(StructureEditTest, AFailedCommitLeavesEveryTableAsItWas) {
+  const auto everything = [] {
+    return std::vector<std::vector<Row>>{items(), accounts(), own("ENC_FLUJ", {"REPORTE", "GRUPO_DIST"})};
+  };
+  cashflow::FlowItem renamed = cashflow::load_structure(kCompany, "R1")->root.children[0]->item;
+  renamed.id = "VENTAS";
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } cases[] = {
+      {"recode", [] { cashflow::recode_report(kCompany, "R1", "R3"); }},
+      {"delete the report", [] { cashflow::delete_report(kCompany, "R1"); }},
+      {"delete a group", [] { cashflow::delete_item(kCompany, "R1", 1); }},
+      {"a group's new ID", [&] { cashflow::save_item(kCompany, "R1", renamed, false); }},
+      {"move down", [] { cashflow::move_code(kCompany, "R1", 1, false, cashflow::Direction::Down); }},
+  };
+  const auto before = everything();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      data::ScopedLocalCommit failing([](dbf::Workspace&) {
+        throw xb::Error(xb::EG_WRITE, "DBFCDX", 1024, "DBCOMMIT", "Write error");
+      });
+      c.change();
+    }
+    EXPECT_EQ(everything(), before);
+  }
+  // The same changes kept when the commit goes through.
+  EXPECT_NE(cashflow::save_item(kCompany, "R1", renamed, false), 0);
+  EXPECT_EQ(items()[2][4], "<VENTAS>+<GAS>");
+}
+
+TEST_F(StructureEditTest, AnItemCopiedToTheOtherReports) {
+  testsupport::add_row("ENC_FLUJ", {{"NEGOCIO", t(kCompany)}, {"REPORTE", t("R2")}, {"DESCRIP", t("Otro")}});
+  testsupport::add_row("ENC_FLUJ", {{"NEGOCIO", t(kCompany)}, {"REPORTE", t("R3")}, {"DESCRIP", t("Vacio")}});
+  item(ItemRow{5, 1, "Gastos bis", "GB", nullptr, 1, {{"SOLO_ACUM", n(1)}, {"ROTULO", t("Rotulo")}, {"T_RESALTA", n(3)}}});
+  EXPECT_EQ(cashflow::copy_item_to_reports(kCompany, "R1", 5), (std::vector<std::string>{"R2", "R3"}));
+  const auto rows = own("DET_FLUJ", {"REPORTE", "CODIGO", "POINTER", "DESCRIP", "ID", "SOLO_ACUM", "ROTULO", "T_RESALTA"});
+  ASSERT_EQ(rows.size(), 8u);
+  EXPECT_EQ(rows[6], (Row{"R2", "2", "0", "Gastos bis", "GB", "1", "Rotulo", "3"})) << "R2's code 1 is taken";
+  EXPECT_EQ(rows[7], (Row{"R3", "1", "0", "Gastos bis", "GB", "1", "Rotulo", "3"}));
+  EXPECT_TRUE(cashflow::copy_item_to_reports(kCompany, "R1", 99).empty()) << "no such item";
 }
 
 TEST_F(StructureEditTest, RecodeRefusesAnExistingCode) {

@@ -239,6 +239,54 @@ TEST_F(ReportExportTest, WidthsAndTheStampRow) {
   EXPECT_EQ(read.cell(0, 7, 2), nullptr);
 }
 
+// A new sheet: the first one named before its bracket, each later one finished and headed
+// from its own top, its values in its own columns and widths.
+TEST_F(ReportExportTest, NewSheetsEachHeadedFromTheirTop) {
+  if (!testsupport::xlrd_available()) GTEST_SKIP() << "xlrd is missing on the host";
+  const std::string file = run("Por cuenta", [](prn::PrinterFunction& p) {
+    const struct {
+      const char* sheet;
+      std::vector<const char*> lines;
+    } sheets[] = {{"Uno", {"1001", "1002", "1003"}}, {"Dos", {"2001-0000-0000-01"}}};
+    for (const auto& s : sheets) {
+      p.NEW_SHEET(s.sheet);
+      headings(p, int(p.PRow) + 1, {{0, "Cuenta", prn::Align::Left}, {20, "Monto", prn::Align::Right}});
+      for (const char* line : s.lines) {
+        const double row = p.PRow + 1;
+        p.PRINTOUT(row, 0, xb::Value(std::string(line)));
+        p.PRINTOUT(row, 20, xb::Value(std::string("1,250.00")), "", prn::Align::Right);
+      }
+    }
+  });
+  ASSERT_NE(file, "");
+  const testsupport::ReadWorkbook read = testsupport::read_with_xlrd(file);
+  ASSERT_EQ(read.error, "");
+  ASSERT_EQ(read.sheets, (std::vector<std::string>{"Uno", "Dos"}));
+  const auto text = [&](int sheet, int row, int column) {
+    const testsupport::ReadCell* c = read.cell(sheet, row, column);
+    return c ? c->value : std::string();
+  };
+  // The headings on the same row of both sheets, the lines under them, nothing carried over.
+  int heading = -1;
+  for (int r = 0; r < read.rows[0] && heading < 0; ++r)
+    if (text(0, r, 0) == "Cuenta") heading = r;
+  ASSERT_GE(heading, 0);
+  EXPECT_EQ(text(1, heading, 0), "Cuenta");
+  EXPECT_EQ(text(1, heading, 1), "Monto");
+  EXPECT_EQ(text(0, heading + 3, 0), "1003");
+  EXPECT_EQ(text(1, heading + 1, 0), "2001-0000-0000-01");
+  EXPECT_EQ(text(1, heading + 1, 1), "1250.0");
+  EXPECT_EQ(text(1, heading + 2, 0), "");
+  EXPECT_EQ(read.rows[1], heading + 2);
+  // Each sheet its own widths and its own stamp row.
+  EXPECT_EQ(read.widths.at({0, 0}), 6 * 256);
+  EXPECT_EQ(read.widths.at({1, 0}), 17 * 256);
+  for (int sheet : {0, 1}) {
+    SCOPED_TRACE(sheet);
+    EXPECT_EQ(text(sheet, 7, 0).rfind("KORVANEL Front-Office/Back-Office", 0), 0u);
+  }
+}
+
 // A report that never closes a heading bracket defines no columns: the run says nothing was
 // exported, opens nothing and leaves no workbook.
 TEST_F(ReportExportTest, NoHeadingBracketSaysNothingWasExported) {
