@@ -202,3 +202,42 @@ TEST(CdxFileTest, KeysAddedInOrderFillTheirPages) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tag whose pages fit the index's memory as read but not decoded: once every leaf was sought,
+// the leaves whose decoded form was let go are decoded again from memory, not read again.
+TEST(CdxFileTest, ALeafLetGoInItsDecodedFormIsNotReadAgain) {
+  testsupport::TempDir dir;
+  const std::string path = (dir / "CLAVES.CDX").string();
+  dbf::CdxFile::create(path);
+  dbf::CdxFile cdx;
+  cdx.open(path, true, true);
+  ASSERT_TRUE(cdx.begin(false));
+  constexpr int kKeys = 100000;  // some 970 pages: 600 KB as read, more than twice that decoded
+  const std::vector<std::string> keys = numbered_keys(kKeys);
+  std::vector<dbf::KeyRef> sorted;
+  for (int i = 0; i < kKeys; ++i) sorted.push_back({keys[std::size_t(i)].data(), std::uint32_t(i + 1)});
+  dbf::TagInfo tag;
+  tag.name = "CLAVE";
+  tag.key_len = 10;
+  tag = cdx.add_tag(tag, sorted);
+  std::vector<int> sought;
+  for (int i = 0; i < kKeys; i += 40) sought.push_back(i);
+  std::shuffle(sought.begin(), sought.end(), std::mt19937(7));
+  std::uint64_t reads[2];
+  for (std::uint64_t& pass : reads) {
+    const std::uint64_t before = dbf::os::call_counts().reads;
+    for (int i : sought) {
+      dbf::KeyEntry found;
+      ASSERT_TRUE(cdx.lower_bound(tag, {keys[std::size_t(i)], 0}, false, found)) << i;
+      ASSERT_EQ(found.recno, std::uint32_t(i + 1));
+    }
+    pass = dbf::os::call_counts().reads - before;
+  }
+  EXPECT_GT(reads[0], 900u) << "the first pass reads every leaf";
+  EXPECT_EQ(reads[1], 0u);
+  cdx.end();
+}
+
+}  // namespace
