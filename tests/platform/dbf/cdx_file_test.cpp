@@ -24,17 +24,6 @@ std::vector<std::string> numbered_keys(int count) {
   return keys;
 }
 
-// A tag CLAVE of the keys in order, each for the record after its place, added under the
-// index's scope.
-dbf::TagInfo numbered_tag(dbf::CdxFile& cdx, const std::vector<std::string>& keys) {
-  std::vector<dbf::KeyRef> sorted;
-  for (std::size_t i = 0; i < keys.size(); ++i) sorted.push_back({keys[i].data(), std::uint32_t(i + 1)});
-  dbf::TagInfo tag;
-  tag.name = "CLAVE";
-  tag.key_len = 10;
-  return cdx.add_tag(tag, sorted);
-}
-
 TEST(CdxFileTest, OrdersAreNumberedAsTheTagsWereMade) {
   struct Case {
     std::vector<std::string> made;
@@ -88,7 +77,12 @@ TEST(CdxFileTest, AKeyRemovedWithItsLeafIsNotFoundAgain) {
     cdx.open(path, true, true);
     ASSERT_TRUE(cdx.begin(true));
     const std::vector<std::string> keys = numbered_keys(kKeys);
-    const dbf::TagInfo tag = numbered_tag(cdx, keys);
+    std::vector<dbf::KeyRef> sorted;
+    for (int i = 0; i < kKeys; ++i) sorted.push_back({keys[std::size_t(i)].data(), std::uint32_t(i + 1)});
+    dbf::TagInfo tag;
+    tag.name = "CLAVE";
+    tag.key_len = 10;
+    tag = cdx.add_tag(tag, sorted);
     for (int n = 0; n < kKeys; ++n) {
       int i = c.from_first ? n : kKeys - 1 - n;
       dbf::KeyEntry entry{keys[std::size_t(i)], std::uint32_t(i + 1)};
@@ -222,7 +216,12 @@ TEST(CdxFileTest, ALeafLetGoInItsDecodedFormIsNotReadAgain) {
   ASSERT_TRUE(cdx.begin(false));
   constexpr int kKeys = 100000;  // some 970 pages: 600 KB as read, more than twice that decoded
   const std::vector<std::string> keys = numbered_keys(kKeys);
-  const dbf::TagInfo tag = numbered_tag(cdx, keys);
+  std::vector<dbf::KeyRef> sorted;
+  for (int i = 0; i < kKeys; ++i) sorted.push_back({keys[std::size_t(i)].data(), std::uint32_t(i + 1)});
+  dbf::TagInfo tag;
+  tag.name = "CLAVE";
+  tag.key_len = 10;
+  tag = cdx.add_tag(tag, sorted);
   std::vector<int> sought;
   for (int i = 0; i < kKeys; i += 40) sought.push_back(i);
   std::shuffle(sought.begin(), sought.end(), std::mt19937(7));
