@@ -22,12 +22,10 @@ constexpr int kLeafHead = 24;
 constexpr int kInteriorHead = 12;
 constexpr std::uint16_t kRootFlag = 1;
 constexpr std::uint16_t kLeafFlag = 2;
-// What each index keeps in memory: pages as read (tag headers, pages written, pages read to be
-// decoded) and decoded pages. A page as read takes 512 bytes, a decoded leaf two or three times
-// that: most of the bound goes to the pages as read, so that a leaf whose decoded form was let
-// go is decoded again from memory rather than read again from the file.
-constexpr std::size_t kCachedPageBytes = std::size_t(5) << 18;
-constexpr std::size_t kCachedNodeBytes = std::size_t(3) << 18;
+// What each index keeps in memory: pages as read (tag headers, pages written, pages read for
+// their bytes) and decoded pages (a page read to be decoded is kept only in its decoded form).
+constexpr std::size_t kCachedPageBytes = std::size_t(1) << 18;
+constexpr std::size_t kCachedNodeBytes = std::size_t(7) << 18;
 // Bookkeeping of a kept value beside its own bytes (map and order entries, control block).
 constexpr std::size_t kKeptOverhead = 96;
 
@@ -469,12 +467,20 @@ const std::uint8_t* CdxFile::page(std::uint32_t offset) {
   auto held = dirty_.find(offset);
   if (held != dirty_.end()) return held->second.data();
   if (std::vector<std::uint8_t>* kept = cache_.find(offset)) return kept->data();
+  std::vector<std::uint8_t> data(kPage);
+  page_to_decode(offset, data.data());
+  return cache_.put(offset, std::move(data), kPage + kKeptOverhead).data();
+}
+
+const std::uint8_t* CdxFile::page_to_decode(std::uint32_t offset, std::uint8_t* buffer) {
+  auto held = dirty_.find(offset);
+  if (held != dirty_.end()) return held->second.data();
+  if (std::vector<std::uint8_t>* kept = cache_.find(offset)) return kept->data();
   if (offset % kPage != 0 || std::uint64_t(offset) + kPage > end_)
     corrupt(path_, "index page " + std::to_string(offset) + " out of range");
-  std::vector<std::uint8_t> data(kPage);
-  if (file_.read_at(offset, data.data(), kPage) != kPage)
+  if (file_.read_at(offset, buffer, kPage) != kPage)
     corrupt(path_, "index page " + std::to_string(offset) + " truncated");
-  return cache_.put(offset, std::move(data), kPage + kKeptOverhead).data();
+  return buffer;
 }
 
 void CdxFile::write_page(std::uint32_t offset, const std::uint8_t* data) {
@@ -507,7 +513,8 @@ std::uint32_t CdxFile::allocate(std::uint32_t bytes) {
 
 std::shared_ptr<const CdxFile::Node> CdxFile::read_node(std::uint32_t offset, const TagInfo& tag) {
   if (std::shared_ptr<const Node>* kept = nodes_.find(offset)) return *kept;
-  const std::uint8_t* p = page(offset);
+  std::uint8_t raw[kPage];
+  const std::uint8_t* p = page_to_decode(offset, raw);
   auto made = std::make_shared<Node>();
   Node& n = *made;
   n.offset = offset;

@@ -158,9 +158,10 @@ class CdxFile {
     std::uint32_t page;
     int index;
   };
-  // The page's bytes: held ones, else kept in the cache of pages (valid until the next page is
-  // kept).
+  // The page's bytes, kept in the cache of pages.
   const std::uint8_t* page(std::uint32_t offset);
+  // The page's bytes for decoding: held or cached ones, else read into buffer past the cache.
+  const std::uint8_t* page_to_decode(std::uint32_t offset, std::uint8_t* buffer);
   void write_page(std::uint32_t offset, const std::uint8_t* data);
   std::uint32_t allocate(std::uint32_t bytes);
   // The decoded page, shared with the cache.
