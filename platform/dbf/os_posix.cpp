@@ -2,6 +2,9 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
 #include <time.h>
 #include <unistd.h>
 
@@ -255,14 +258,44 @@ std::string identity(const std::string& path) {
 std::vector<std::string> list_files(const std::string& folder, const std::string& suffix) {
   std::vector<std::string> names;
   g_calls.other += 3;
-  DIR* dir = opendir(resolve(folder.empty() ? "." : folder).c_str());
-  if (!dir) return names;
-  while (dirent* entry = readdir(dir)) {
-    std::size_t n = std::strlen(entry->d_name);
-    if (n >= suffix.size() && strcasecmp(entry->d_name + n - suffix.size(), suffix.c_str()) == 0)
-      names.emplace_back(entry->d_name);
+  const std::string named = folder.empty() ? "." : folder;
+  // The folder as named; its spelling is looked for only when that is not found. Every lock that
+  // is granted lists the folder (the commits' journals), so the listing goes without the checks
+  // of the directory stream: one open, the reads of its entries, one close.
+  int fd = ::open(named.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    const std::string found = resolve(named);
+    if (found != named) fd = ::open(found.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   }
+  if (fd < 0) return names;
+  auto take = [&](const char* name) {
+    std::size_t n = std::strlen(name);
+    if (n >= suffix.size() && strcasecmp(name + n - suffix.size(), suffix.c_str()) == 0)
+      names.emplace_back(name);
+  };
+#ifdef __linux__
+  // The entries as the kernel hands them out (struct linux_dirent64).
+  alignas(8) char buffer[16384];
+  for (;;) {
+    const long got = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+    if (got <= 0) break;
+    for (long at = 0; at < got;) {
+      std::uint16_t length;
+      std::memcpy(&length, buffer + at + 16, sizeof length);
+      take(buffer + at + 19);
+      at += length;
+    }
+  }
+  ::close(fd);
+#else
+  DIR* dir = fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return names;
+  }
+  while (dirent* entry = readdir(dir)) take(entry->d_name);
   closedir(dir);
+#endif
   return names;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/win32/windows.h"
 
+#include <cstring>
 #include <utility>
 
 #include "platform/dbf/os.h"
@@ -190,7 +191,11 @@ std::vector<std::string> list_files(const std::string& folder, const std::string
   HANDLE h = FindFirstFileA(pattern.c_str(), &found);
   if (h == INVALID_HANDLE_VALUE) return names;
   do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(found.cFileName);
+    // The pattern also matches names whose short form ends so ("A.JNLX" as "A~1.JNL").
+    const std::size_t n = std::strlen(found.cFileName);
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && n >= suffix.size() &&
+        _stricmp(found.cFileName + n - suffix.size(), suffix.c_str()) == 0)
+      names.emplace_back(found.cFileName);
   } while (FindNextFileA(h, &found));
   FindClose(h);
   return names;

@@ -1,7 +1,10 @@
-// The OS seam's replaceable observers.
+// The OS seam's replaceable observers and its listing of a folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/dbf/os.h"
 #include "tests/support/temp_dir.h"
@@ -51,6 +54,67 @@ TEST(OsTest, ObserverScopePutsBackThePreviousObserver) {
     });
     EXPECT_EQ(observe(path), "");
   }
+}
+
+void touch(const std::filesystem::path& path) {
+  dbf::os::File f;
+  ASSERT_EQ(f.create(path.string()), 0) << path;
+}
+
+std::vector<std::string> sorted_listing(const std::string& folder, const std::string& suffix) {
+  std::vector<std::string> names = dbf::os::list_files(folder, suffix);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The names that end in the suffix in any case, and only those; a folder named in another case
+// is the same folder; a missing folder has none.
+TEST(OsTest, ListFilesFindsTheNamesEndingInTheSuffix) {
+  testsupport::TempDir dir;
+  std::filesystem::create_directory(dir / "Datos");
+  for (const char* name : {"A.JNL", "b.jnl", "C.Jnl", "JNL", ".JNL", "D.JNLX", "E.JNT", "F.JN", "GJNL"})
+    touch(dir / "Datos" / name);
+  std::filesystem::create_directory(dir / "Datos" / "SUB.JNL");  // a folder: listed on POSIX only
+  touch(dir / "Datos" / "SUB.JNL" / "H.JNL");                    // not: inside another folder
+#ifdef _WIN32
+  const std::vector<std::string> expected = {".JNL", "A.JNL", "C.Jnl", "b.jnl"};
+#else
+  const std::vector<std::string> expected = {".JNL", "A.JNL", "C.Jnl", "SUB.JNL", "b.jnl"};
+#endif
+  struct Case {
+    const char* name;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {"as made", (dir / "Datos").string()},
+      {"with a trailing separator", (dir / "Datos").string() + "/"},
+      {"in another case", (dir / "DATOS").string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(sorted_listing(c.folder, ".JNL"), expected);
+    EXPECT_EQ(sorted_listing(c.folder, ".jnt"), std::vector<std::string>{"E.JNT"});
+  }
+  EXPECT_TRUE(dbf::os::list_files((dir / "NADA").string(), ".JNL").empty());
+  EXPECT_TRUE(dbf::os::list_files((dir / "Datos" / "A.JNL").string(), ".JNL").empty());
+}
+
+// A folder whose entries take many reads of the system's buffer: every one is listed once.
+TEST(OsTest, ListFilesListsAFolderOfManyEntries) {
+  testsupport::TempDir dir;
+  const std::string filler(120, 'x');
+  std::vector<std::string> expected;
+  for (int i = 0; i < 600; ++i) {
+    const std::string stem = filler + std::to_string(1000 + i);
+    touch(dir / (stem + ".DBF"));
+    if (i % 7 == 0) {
+      touch(dir / (stem + ".JNL"));
+      expected.push_back(stem + ".JNL");
+    }
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(sorted_listing(dir.path().string(), ".JNL"), expected);
+  EXPECT_EQ(dbf::os::list_files(dir.path().string(), ".DBF").size(), 600u);
 }
 
 }  // namespace
