@@ -13,6 +13,7 @@
 #include "core/winbridge/handles.h"
 #include "platform/xbase/dates.h"
 #include "tests/app/cashboxes/cash_box_fixture.h"
+#include "tests/app/cashboxes/report_fixture.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/table_rows.h"
 #include "tests/support/win_test.h"
@@ -27,8 +28,9 @@ using Rows = std::vector<std::vector<std::string>>;
 class RegisterWindowsTest : public cashbox_test::CashBoxTest {
  protected:
   std::vector<std::string> tables() const override {
-    std::vector<std::string> t = cashbox_test::cash_box_tables();
-    for (const char* name : {"PREDET_P", "BODEGAS", "CLIENTES", "CONCEPT1", "TIPO_MOV", "ENC_PREC"}) t.push_back(name);
+    // The box tables and those of the reports its buttons open.
+    std::vector<std::string> t = cashbox_test::report_tables();
+    for (const char* name : {"BODEGAS", "CLIENTES", "ENC_PREC"}) t.push_back(name);
     return t;
   }
   void SetUp() override {

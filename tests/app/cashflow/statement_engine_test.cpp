@@ -11,10 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "app/bankbook/movement_writer.h"
 #include "app/cashflow/structure.h"
+#include "core/data/rates.h"
 #include "core/data/session.h"
 #include "core/data/tables.h"
+#include "core/data/transactions.h"
 #include "platform/xbase/dates.h"
+#include "platform/xbase/text.h"
 #include "tests/app/cashflow/flow_rows.h"
 #include "tests/support/demo_company.h"
 
@@ -267,6 +271,70 @@ TEST_F(StatementEngineValuesTest, CheckFormulasListsSyntaxAndZeroDivisors) {
   for (auto it = items.begin(); it != items.end();)
     it = ((*it)->item.codigo == 5 || (*it)->item.codigo == 7) ? items.erase(it) : it + 1;
   EXPECT_EQ(cashflow::CHECK_FORMULAS(s.root), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The statement over movements that the bank book's own writer posted, inside its transaction,
+// on the demo company's colones account: both ways of gathering (the movement lines at their
+// rates, and the month totals) move by what was posted, a negative rate as its reciprocal.
+class StatementEnginePostedTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<std::string> names = flowtest::tables();
+    for (const char* name : {"DET_LIB", "DET_LIB3", "SERIALES", "BAD_SRLS"}) names.push_back(name);
+    folder_ = std::make_unique<testsupport::DemoCompany>(names);
+    testsupport::use_demo_company(*folder_);
+    XU_COMP = "DEMO";
+    XUSER_ABREVIA = "SUP";
+  }
+  void TearDown() override {
+    data::workspace().close_all();
+    data::reset_session_globals();
+    folder_.reset();
+  }
+  // Posts a deposit of `amount` credited to ledger account 40101 at `rate`.
+  void post(double amount, double rate) {
+    std::vector<data::ScopedTable> t;
+    for (const char* name : {"CONCEPT5", "CUEN_LIB", "ENC_LIB", "DET_LIB", "DET_LIB3", "DET_LIB4", "MES_LIB4"})
+      t.push_back(data::ScopedTable(USE(nullptr, name, name)));
+    ASSERT_TRUE(t[1]->Seek(xb::Value(xb::padr("DEMO", 15) + xb::padr("BNCR", 15) + xb::padr("CC-200-001", 15))));
+    bankbook::Movement m;
+    m.banco = "BNCR";
+    m.cuenta = "CC-200-001";
+    m.fecha = xb::make_date(2026, 12, 20);
+    m.hora = "12:00:00";
+    m.concepto = "DP";
+    m.descrip = "Depósito";
+    m.monto = amount;
+    m.cambio = rate;
+    m.month_rate = data::effective_rate(rate);
+    bankbook::WriterOptions options;
+    options.balance = bankbook::WriterOptions::Balance::ByConcept;
+    data::Transaction transaction;
+    ASSERT_TRUE(transaction.ok());
+    bankbook::TRANSACCION({t[0], t[1], t[2], t[3], t[4], t[5], t[6]}, m,
+                          {{"40101", 0, amount, "Ingresos", "", "", "", "", "OPE1", "", 1}}, options);
+    ASSERT_TRUE(transaction.commit());
+  }
+  double credited(bool from_lines) {
+    const auto gathered = cashflow::gather_amounts({"DEMO", {2026, 12}, 1, from_lines});
+    const cashflow::GatheredRow* row = gathered.find("40101", {2026, 12});
+    return row ? row->creditos2 : 0;
+  }
+
+  std::unique_ptr<testsupport::DemoCompany> folder_;
+};
+
+TEST_F(StatementEnginePostedTest, PostedMovementsReachBothGatherings) {
+  const double lines_before = credited(true), totals_before = credited(false);
+  ASSERT_NO_FATAL_FAILURE(post(1000, 1));
+  ASSERT_NO_FATAL_FAILURE(post(300, 2));
+  ASSERT_NO_FATAL_FAILURE(post(50, -0.5));  // 1 / 0.5: 100
+  EXPECT_NEAR(credited(true) - lines_before, 1000 + 600 + 100, 1e-6);
+  EXPECT_NEAR(credited(false) - totals_before, 1000 + 600 + 100, 1e-6);
 }
 
 }  // namespace
