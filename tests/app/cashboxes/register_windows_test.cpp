@@ -173,12 +173,16 @@ TEST_F(RegisterWindowsTest, ReportButtonsOpenTheSessionsLists) {
   w->sessions().DOWN();  // the closed session
   const std::pair<int, const char*> cases[] = {{V_CAJA2::kTaxReport, "Reporte Impuestos Restaurante"},
                                                {V_CAJA2::kInvoiceList, "Lista de Facturas"},
-                                               {V_CAJA2::kDiscountList, "Lista de Facturas"}};
+                                               {V_CAJA2::kDiscountList, "Facturas con Descuentos"}};
   for (const auto& [button, caption] : cases) {
     SCOPED_TRACE(caption);
     SendMessageA(w->hwnd, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(GetDlgItem(w->hwnd, button)));
+    // Shown with the session's period, which a session's report shows and keeps fixed.
     HWND report = nullptr;
-    ASSERT_TRUE(testsupport::pump_until([&] { return (report = testsupport::find_shown_window(caption)) != nullptr; }));
+    ASSERT_TRUE(testsupport::pump_until([&] {
+      report = testsupport::find_shown_window(caption);
+      return report && !IsWindowEnabled(GetDlgItem(report, 501));
+    }));
     SendMessageA(report, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), LPARAM(GetDlgItem(report, IDCANCEL)));
     ASSERT_TRUE(testsupport::pump_until([&] { return !IsWindow(report); }));
   }
