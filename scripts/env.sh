@@ -11,8 +11,8 @@ mkdir -p "$build"
 # BANCOS_JOBS caps the build and test jobs where several work trees share one machine.
 jobs=${BANCOS_JOBS:-$(nproc 2>/dev/null || echo 4)}
 # BANCOS_DESKTOPS sets how many desktop lanes each Windows build's window tests run on
-# (scripts/arch.sh); by default one per three jobs, at least one and at most four.
-desktop_lanes=${BANCOS_DESKTOPS:-$(( jobs / 3 ))}
+# (scripts/arch.sh); by default one per five jobs, at least one and at most four.
+desktop_lanes=${BANCOS_DESKTOPS:-$(( jobs / 5 ))}
 [ "$desktop_lanes" -ge 1 ] 2>/dev/null || desktop_lanes=1
 [ "$desktop_lanes" -le 4 ] || desktop_lanes=4
 source "$root/scripts/arch.sh"
