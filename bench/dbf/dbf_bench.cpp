@@ -41,18 +41,38 @@ double peak_mb() {
 #endif
 }
 
+// The processor time the process has used so far (its own and the system's for it), in
+// seconds: on a loaded machine it varies less than the time on the clock.
+double cpu_seconds() {
+#ifdef _WIN32
+  FILETIME created, exited, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  auto seconds = [](const FILETIME& t) {
+    return double((std::uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+  };
+  return seconds(kernel) + seconds(user);
+#else
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+#endif
+}
+
 // One phase: its time and the calls to the system its operations made.
 class Phase {
  public:
   explicit Phase(const char* what)
-      : what_(what), calls_(dbf::os::call_counts()), start_(std::chrono::steady_clock::now()) {}
+      : what_(what), calls_(dbf::os::call_counts()), start_(std::chrono::steady_clock::now()),
+        cpu_(cpu_seconds()) {}
   // With the peak so far, so that the phase that raises it shows.
   void report(double count) const {
     const double seconds = seconds_since(start_);
+    const double cpu = cpu_seconds() - cpu_;
     const dbf::os::CallCounts& now = dbf::os::call_counts();
     auto per = [&](std::uint64_t after, std::uint64_t before) { return double(after - before) / count; };
-    std::printf("%-26s %8.0f in %7.3f s %9.0f/s  calls/op %6.2f (read %5.2f write %5.2f lock %5.2f other %5.2f)  peak %5.1f MB\n",
-                what_, count, seconds, count / seconds, per(now.total(), calls_.total()),
+    std::printf("%-26s %8.0f in %7.3f s (cpu %7.3f s) %9.0f/s  calls/op %6.2f (read %5.2f write %5.2f lock %5.2f other %5.2f)  peak %5.1f MB\n",
+                what_, count, seconds, cpu, count / seconds, per(now.total(), calls_.total()),
                 per(now.reads, calls_.reads), per(now.writes, calls_.writes), per(now.locks, calls_.locks),
                 per(now.other, calls_.other), peak_mb());
   }
@@ -61,6 +81,7 @@ class Phase {
   const char* what_;
   dbf::os::CallCounts calls_;
   std::chrono::steady_clock::time_point start_;
+  double cpu_;
 };
 
 std::string account(int i) {
