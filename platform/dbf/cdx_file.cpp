@@ -745,14 +745,22 @@ std::shared_ptr<const CdxFile::Node> CdxFile::next_leaf(const TagInfo& tag, cons
   return next;
 }
 
-bool CdxFile::step_unlocked(const TagInfo& tag, const KeyEntry& from, bool ascending, KeyEntry& out) {
+bool CdxFile::may_read_unlocked() const {
   // A scope already holds the lock; an exclusive file takes none; a transaction's held pages
   // are not on disk.
-  if (depth_ > 0 || exclusive_ || hold_ || held_lock_ || !dirty_.empty() || cache_.empty()) return false;
+  return depth_ == 0 && !exclusive_ && !hold_ && !held_lock_ && dirty_.empty() && !cache_.empty();
+}
+
+bool CdxFile::unchanged_on_disk() {
+  std::uint8_t counter[4] = {};
+  return file_.read_at(kCdxCounterOffset, counter, 4) == 4 && get_le32(counter) == seen_version_;
+}
+
+bool CdxFile::step_unlocked(const TagInfo& tag, const KeyEntry& from, bool ascending, KeyEntry& out) {
+  if (!may_read_unlocked()) return false;
   const Node* recent = recent_leaf(tag);
   if (!recent || recent->entries.empty()) return false;
-  std::uint8_t counter[4] = {};
-  if (file_.read_at(8, counter, 4) != 4 || get_le32(counter) != seen_version_) return false;
+  if (!unchanged_on_disk()) return false;
   const PackedEntries& entries = recent->entries;
   if (ascending) {
     if (entries.compare(0, from) > 0) return false;
@@ -766,6 +774,31 @@ bool CdxFile::step_unlocked(const TagInfo& tag, const KeyEntry& from, bool ascen
   if (i == 0) return false;
   out = entries.entry(i - 1);
   return true;
+}
+
+bool CdxFile::seek_unlocked(const TagInfo& tag, const KeyEntry& target, KeyEntry& out) {
+  if (!may_read_unlocked()) return false;
+  const std::vector<std::uint8_t>* head = cache_.find(tag.header);
+  if (!head) return false;
+  std::uint32_t at = get_le32(head->data());
+  // The descent of descend(), over kept pages only; a leaf whose keys all lie before the
+  // target has the answer in the leaf beside it, which the scoped search finds.
+  for (int depth = 0; depth <= kMaxDepth; ++depth) {
+    const std::shared_ptr<const Node>* kept = nodes_.find(at);
+    if (!kept) return false;
+    const Node& n = **kept;
+    if (n.leaf) {
+      const std::size_t i = n.entries.lower_bound(target, false);
+      if (i == n.entries.size() || !unchanged_on_disk()) return false;
+      out = n.entries.entry(i);
+      note_leaf(tag, *kept);
+      return true;
+    }
+    if (n.entries.empty() || n.entries.compare(n.entries.size() - 1, target) < 0) return false;
+    const std::size_t i = n.entries.lower_bound(target, false);
+    at = n.children[i];
+  }
+  return false;
 }
 
 bool CdxFile::first(const TagInfo& tag, KeyEntry& out) {

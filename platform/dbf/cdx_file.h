@@ -111,6 +111,14 @@ class CdxFile {
   // the one its pages were read under. Writers lock, change, count; a reader that sees the
   // old count reads the index as it was before them. False: take the scope and search.
   bool step_unlocked(const TagInfo& tag, const KeyEntry& from, bool ascending, KeyEntry& out);
+  // The first entry at or after target, outside any scope and without the lock, on the same
+  // terms: only when every page from the tag's root to the leaf that holds the answer is kept
+  // decoded, and only while the change counter is the one they were read under. The pages kept
+  // then are the index as the last finished change left it (a writer counts every change
+  // before it lets the lock go, and a reader keeps only pages read under the lock), so the
+  // answer is the one a search under the lock would have given just before the writer that
+  // may be under way now. False: take the scope and search.
+  bool seek_unlocked(const TagInfo& tag, const KeyEntry& target, KeyEntry& out);
   // Inside a transaction the pages written stay in memory (and serve this program's reads) until
   // write_held(); the exclusive lock taken for the first write is kept until then, so that the
   // pages' before-images stay valid for the journal.
@@ -198,6 +206,11 @@ class CdxFile {
   std::uint32_t max_pages() const;
   // The change counter in the header, as the file holds it now.
   std::uint32_t read_counter();
+  // Whether a read outside a scope may answer from the pages kept: no scope holds the lock, the
+  // file is shared, no transaction holds pages back, and pages were read under a lock before.
+  bool may_read_unlocked() const;
+  // Whether the change counter on disk is still the one the kept pages were read under.
+  bool unchanged_on_disk();
   // Drops the cached pages when counter is not the one they were read under.
   void refresh_if_changed(std::uint32_t counter);
   // The lock was just taken (after waiting or not) and counter read under it: asks the lock

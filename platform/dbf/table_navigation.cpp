@@ -258,22 +258,39 @@ bool Table::skip_unlocked(bool forward) {
   const Order& o = orders_[std::size_t(active_ - 1)];
   KeyEntry next;
   if (!files_->cdx.step_unlocked(o.tag, at_, forward != o.tag.descending, next)) return false;
-  // The ends of the scope, hidden records and the end of the table are the scoped walk's.
-  if (!in_scope(o, next.key) || next.recno == 0 || next.recno > files_->count()) return false;
+  // The ends of the scope are the scoped walk's.
+  return in_scope(o, next.key) && land_unlocked(o, next);
+}
+
+bool Table::seek_unlocked(const Order& o, const std::string& prefix) {
+  // A descending tag starts from the last entry of the key; where a seek stops whose key is
+  // not there, or not inside the scope, depends on the keys beside it: the scoped seek's.
+  if (o.tag.descending) return false;
+  std::string low = prefix;
+  low.resize(std::size_t(o.tag.key_len), '\0');
+  KeyEntry e;
+  if (!files_->cdx.seek_unlocked(o.tag, {low, 0}, e)) return false;
+  if (e.key.compare(0, prefix.size(), prefix) != 0 || !in_scope(o, e.key)) return false;
+  return land_unlocked(o, e);
+}
+
+bool Table::land_unlocked(const Order& o, const KeyEntry& e) {
+  // Hidden records and the end of the table are the scoped walk's.
+  if (e.recno == 0 || e.recno > files_->count()) return false;
   std::vector<std::uint8_t> record(record_.size());
-  files_->read(next.recno, record.data());
+  files_->read(e.recno, record.data());
   if (xb::settings().deleted && record[0] == '*') return false;
   // A writer changes the record before it counts its change: a record that no longer has its
   // entry's key may be half-way through one, and the scoped walk waits for the writer.
   std::string key;
   try {
-    if (!key_of(o, record.data(), next.recno, key) || key != next.key) return false;
+    if (!key_of(o, record.data(), e.recno, key) || key != e.key) return false;
   } catch (const xb::Error&) {
     return false;  // the scoped walk reads the record without its key, as it always has
   }
   std::copy(record.begin(), record.end(), record_.begin());
-  loaded(next.recno);
-  at_ = next;
+  loaded(e.recno);
+  at_ = e;
   at_order_ = active_;
   return true;
 }
@@ -354,6 +371,11 @@ bool Table::seek(const xb::Value& value, bool soft, bool last) {
   if (active_ == 0) fail(xb::EG_NOORDER, "DBSEEK", files_->dbf.path(), "No order active");
   const Order& o = orders_[std::size_t(active_ - 1)];
   std::string prefix = key_bytes(o, value, true);
+  if (!last && seek_unlocked(o, prefix)) {
+    found_ = true;
+    after_move();
+    return true;
+  }
   bool placed = false;
   {
     IndexScope index(&files_->cdx, false);

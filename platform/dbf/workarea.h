@@ -195,6 +195,12 @@ class Table {
   // One step of a skip without the index scope, when the index is unchanged since the last
   // move and the step stays inside what it read then; false when the scoped walk must do it.
   bool skip_unlocked(bool forward);
+  // A seek of a key that is there, found without the index scope when the index is unchanged
+  // since the pages of its way were read; false when the scoped seek must do it.
+  bool seek_unlocked(const Order& o, const std::string& prefix);
+  // Lands on the record of an entry found without the index scope when that record is there,
+  // visible and still carries the entry's key; false (nothing moved) when it is not.
+  bool land_unlocked(const Order& o, const KeyEntry& e);
   void load_eof();
   void flush();
   void check_writable(const char* operation);

@@ -761,6 +761,80 @@ TEST_F(TableTest, ASkipUnderAnotherProgramsIndexLockWaitsForARecordWhoseKeyChang
   }
 }
 
+// The index lock another program holds, let go at the first retry of a wait for it.
+dbf::os::File* g_held_index = nullptr;
+int g_index_waits = 0;
+
+void let_the_index_go() {
+  if (g_index_waits++ == 0 && g_held_index) g_held_index->unlock(dbf::kLockBase, 1);
+}
+
+// Another program changed the table between two seeks of one key. The second seek answers from
+// the pages the first one read only while the index is as they were, and lands only on a record
+// that is visible and still carries the key; else it searches under the index lock, waiting for
+// a change of the index that is under way.
+TEST_F(TableTest, ASeekSeesWhatAnotherProgramChangedSinceThePagesItRead) {
+  const std::string cdx = path_.substr(0, path_.size() - 3) + "CDX";
+  ws_.use(path_, opening(true));
+  accounts_with_tag(ws_.current(), {"A", "C", "Z"});
+  ws_.close_all();
+  const std::string dbf_before = dbftest::read_all(path_), cdx_before = dbftest::read_all(cdx);
+  struct Case {
+    const char* what;
+    std::uint32_t record;  // changed by the other program
+    const char* cuenta;    // its new account; empty: deleted
+    bool index_behind;     // the other program holds the index, not changed yet
+    bool found;
+    std::uint32_t recno;
+  } cases[] = {
+      {"an earlier record took the key", 1, "C", false, true, 1},
+      {"the record was deleted", 2, "", false, false, 4},
+      {"the record's key changed before its entry", 2, "Q", true, true, 2},
+  };
+  xb::settings().deleted = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ws_.use(path_, opening(true));
+    {
+      dbf::Table& t = ws_.current();
+      ASSERT_TRUE(t.rlock(c.record));
+      t.go_to(c.record);
+      if (*c.cuenta) t.put("CUENTA", xb::Value(c.cuenta));
+      else t.delete_record();
+      t.unlock_all();
+    }
+    ws_.close_all();
+    const std::string dbf_after = dbftest::read_all(path_);
+    const std::string cdx_after = c.index_behind ? cdx_before : dbftest::read_all(cdx);
+    dbftest::write_all(path_, dbf_before);
+    dbftest::write_all(cdx, cdx_before);
+    ws_.use(path_, opening(true));
+    dbf::Table& t = ws_.current();
+    t.set_order("CTA");
+    ASSERT_TRUE(t.seek(xb::Value("C")));  // reads the pages
+    ASSERT_EQ(t.recno(), 2u);
+    overwrite(path_, dbf_after);
+    overwrite(cdx, cdx_after);
+    dbf::os::File other;
+    if (c.index_behind) {
+      ASSERT_EQ(other.open(cdx, true, false), 0);
+      ASSERT_TRUE(other.lock(dbf::kLockBase, 1, true));
+      g_held_index = &other;
+    }
+    g_index_waits = 0;
+    {
+      dbf::IndexWaitObserverScope waiting(let_the_index_go);
+      EXPECT_EQ(t.seek(xb::Value("C")), c.found);
+    }
+    g_held_index = nullptr;
+    EXPECT_EQ(t.recno(), c.recno);
+    EXPECT_EQ(g_index_waits > 0, c.index_behind) << g_index_waits << " waits";
+    ws_.close_all();
+    dbftest::write_all(path_, dbf_before);
+    dbftest::write_all(cdx, cdx_before);
+  }
+}
+
 TEST_F(TableTest, ARelationThatClosesACircleIsRefused) {
   std::string second = (dir_ / "SEGUNDA.DBF").string(), third = (dir_ / "TERCERA.DBF").string();
   dbf::Workspace::create(second, dbftest::book_structure());
