@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "platform/dbf/coding.h"
 #include "platform/dbf/failure.h"
@@ -431,14 +432,48 @@ Outcome recover_one(const std::string& path, const std::vector<std::string>* ide
 
 namespace journal {
 
+namespace {
+
+// The last look at a folder. A look that found no journal at all, with the folder's stamp
+// taken before it, stands for the next ones while the stamp stays: a journal comes into the
+// folder by a rename, which changes its stamp. A journal found, live or not naming the tables,
+// is looked at again every time (its owner may have died since).
+struct Look {
+  bool clean = false;
+  os::FolderStamp stamp;
+  // The folder had changed too recently for its stamp to tell: it is stamped again once that
+  // stamp is old enough, each look until then listing the folder.
+  bool unsettled = false;
+};
+
+std::map<std::string, Look>& looks() {
+  static std::map<std::string, Look> by_folder;
+  return by_folder;
+}
+
+}  // namespace
+
 Settled settle(const std::string& folder, const std::vector<std::string>& identities) {
   if (g_recovering) return Settled::Clear;
+  Look& look = looks()[folder];
+  os::FolderStamp stamp;
+  bool stamped = false;
+  if (!look.unsettled || os::stamp_settled(look.stamp)) {
+    stamped = os::folder_stamp(folder, stamp);
+    look.unsettled = !stamped && stamp.node != 0;
+    if (stamped && look.clean && look.stamp == stamp) return Settled::Clear;
+  } else {
+    stamp = look.stamp;
+  }
   Settled result = Settled::Clear;
-  for (const std::string& name : os::list_files(folder, kSuffix)) {
+  const std::vector<std::string> names = os::list_files(folder, kSuffix);
+  for (const std::string& name : names) {
     Outcome o = recover_one(journal::in_folder(folder, name), &identities);
     if (o == Outcome::Stays) result = Settled::Stays;
     else if (o == Outcome::RolledBack && result == Settled::Clear) result = Settled::RolledBack;
   }
+  look.clean = stamped && names.empty();
+  look.stamp = stamp;
   return result;
 }
 

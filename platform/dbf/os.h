@@ -77,6 +77,21 @@ std::string error_text(int code);
 
 // Names (without folder) of the files in folder whose names end in suffix, any case.
 std::vector<std::string> list_files(const std::string& folder, const std::string& suffix);
+// When a folder's entries last changed, as its file system keeps it: two equal stamps of one
+// folder mean that no file was created, renamed or removed in it between them.
+struct FolderStamp {
+  std::uint64_t device = 0, node = 0;
+  std::int64_t modified_ns = 0, changed_ns = 0;
+  bool operator==(const FolderStamp&) const = default;
+};
+// The folder's stamp (one call to the system); false when the stamp cannot tell: on a file
+// system that does not keep its times to the nanosecond on this computer (a network or FAT
+// folder), on Windows, whose folder times can come from a cache of the network client, and
+// while the last change is so recent that a change made from now on could bear the same times
+// (the clock the file system reads moves in steps): then out holds the stamp all the same.
+bool folder_stamp(const std::string& folder, FolderStamp& out);
+// Whether a stamp that was too recent to tell is old enough by now (no call to the system).
+bool stamp_settled(const FolderStamp& stamp);
 // The process's id and a value that differs between processes and runs (journal names).
 std::uint32_t process_id();
 std::uint64_t unique_value();

@@ -3,11 +3,13 @@
 #include <strings.h>
 #include <sys/stat.h>
 #ifdef __linux__
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #endif
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cerrno>
@@ -297,6 +299,66 @@ std::vector<std::string> list_files(const std::string& folder, const std::string
   closedir(dir);
 #endif
   return names;
+}
+
+namespace {
+
+// Whether the file system of a folder stamps its changes to the nanosecond on this computer:
+// the local ones that do, by the magic number statfs gives.
+bool keeps_fine_times(const std::string& folder) {
+#ifdef __linux__
+  struct statfs fs;
+  ++g_calls.other;
+  if (statfs(folder.c_str(), &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53UL:      // ext2, ext3, ext4
+    case 0x58465342UL:  // XFS
+    case 0x9123683EUL:  // Btrfs
+    case 0x01021994UL:  // tmpfs
+    case 0xF2F52010UL:  // F2FS
+      return true;
+    default:
+      return false;
+  }
+#else
+  (void)folder;
+  return false;
+#endif
+}
+
+}  // namespace
+
+bool folder_stamp(const std::string& folder, FolderStamp& out) {
+  // The answer for each file system, asked once.
+  static std::vector<std::pair<std::uint64_t, bool>> fine_by_device;
+  const std::string named = folder.empty() ? "." : folder;
+  struct stat st;
+  ++g_calls.other;
+  if (stat(named.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  const auto device = static_cast<std::uint64_t>(st.st_dev);
+  auto known = std::find_if(fine_by_device.begin(), fine_by_device.end(),
+                            [&](const auto& d) { return d.first == device; });
+  if (known == fine_by_device.end()) {
+    fine_by_device.emplace_back(device, keeps_fine_times(named));
+    known = fine_by_device.end() - 1;
+  }
+  if (!known->second) return false;
+  auto ns = [](const timespec& t) { return std::int64_t(t.tv_sec) * 1000000000 + std::int64_t(t.tv_nsec); };
+  out.device = device;
+  out.node = static_cast<std::uint64_t>(st.st_ino);
+  out.modified_ns = ns(st.st_mtim);
+  out.changed_ns = ns(st.st_ctim);
+  return stamp_settled(out);
+}
+
+bool stamp_settled(const FolderStamp& stamp) {
+  // The file system stamps a change with the time of the clock's last step (a few
+  // milliseconds): a change older than a wide margin shares its times with none made now.
+  constexpr std::int64_t kSettledNs = 100000000;
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  const std::int64_t now_ns = std::int64_t(now.tv_sec) * 1000000000 + std::int64_t(now.tv_nsec);
+  return stamp.node != 0 && now_ns - std::max(stamp.modified_ns, stamp.changed_ns) > kSettledNs;
 }
 
 std::uint32_t process_id() { return static_cast<std::uint32_t>(getpid()); }

@@ -181,6 +181,9 @@ std::string identity(const std::string& path) {
   return full;
 }
 
+bool folder_stamp(const std::string&, FolderStamp&) { return false; }
+bool stamp_settled(const FolderStamp&) { return false; }
+
 std::vector<std::string> list_files(const std::string& folder, const std::string& suffix) {
   std::vector<std::string> names;
   std::string pattern = folder;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,51 @@ TEST(OsTest, ListFilesListsAFolderOfManyEntries) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(sorted_listing(dir.path().string(), ".JNL"), expected);
   EXPECT_EQ(dbf::os::list_files(dir.path().string(), ".DBF").size(), 600u);
+}
+
+// The folder's stamp once its last change is old enough for the stamp to tell; false when
+// none comes within the bound (a file system that keeps no fine times, Windows).
+bool settled_stamp(const std::string& folder, dbf::os::FolderStamp& out) {
+  for (std::uint64_t start = dbf::os::tick_ms(); dbf::os::tick_ms() - start < 3000; dbf::os::sleep_ms(5))
+    if (dbf::os::folder_stamp(folder, out)) return true;
+  return false;
+}
+
+// The stamp of a folder moves with every file created, renamed or removed in it (a journal
+// comes by a rename), and stays while the files in it are only written and read.
+TEST(OsTest, AFolderStampMovesWithEveryChangeOfItsEntries) {
+  testsupport::TempDir dir;
+  const std::filesystem::path folder = dir / "Datos";
+  std::filesystem::create_directory(folder);
+  touch(folder / "A.DBF");
+  dbf::os::FolderStamp before, after;
+  if (!settled_stamp(folder.string(), before)) GTEST_SKIP() << "no folder stamps on this file system";
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"a file created", [&] { touch(folder / "B.JNT"); }, true},
+      {"a file renamed", [&] { std::filesystem::rename(folder / "B.JNT", folder / "B.JNL"); }, true},
+      {"a file removed", [&] { std::filesystem::remove(folder / "B.JNL"); }, true},
+      {"a file written and read",
+       [&] {
+         dbf::os::File f;
+         ASSERT_EQ(f.open((folder / "A.DBF").string(), true, false), 0);
+         ASSERT_TRUE(f.write_at(0, "abc", 3));
+         char back[3];
+         EXPECT_EQ(f.read_at(0, back, 3), 3u);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(settled_stamp(folder.string(), before));
+    c.change();
+    ASSERT_TRUE(settled_stamp(folder.string(), after));
+    EXPECT_EQ(after == before, !c.moves);
+  }
 }
 
 }  // namespace

@@ -145,6 +145,53 @@ TEST_F(TransactionCrashTest, TheLockThatRollsADeadCommitBackStaysHeld) {
   }
 }
 
+// A look that found no journal stands for the next ones only while the folder's entries stay
+// as they were: a commit that dies after it leaves its journal there, and the next lock rolls
+// it back. Each of the folder's changes is let grow old enough for its stamp to tell.
+TEST_F(TransactionCrashTest, ALookThatFoundNoJournalStandsOnlyWhileTheFolderStaysAsItWas) {
+  std::string folder = fresh("tarde");
+  auto settled = [&] {
+#ifndef _WIN32  // Windows keeps no stamps: every look lists the folder
+    dbf::os::FolderStamp stamp;
+    for (std::uint64_t start = dbf::os::tick_ms();
+         !dbf::os::folder_stamp(folder, stamp) && dbf::os::tick_ms() - start < 3000;)
+      dbf::os::sleep_ms(5);
+#endif
+  };
+  dbf::Workspace ws;
+  ws.use(folder + "/SERIES.DBF", dbftest::opening(true, false));
+  settled();
+  ASSERT_TRUE(ws.current().rlock(1));  // a look that finds no journal
+  ws.current().unlock_all();
+  ASSERT_EQ(Worker({"post", folder, std::to_string(writes_ - 1)}).wait(), 9);
+  ASSERT_TRUE(journal_left(folder));
+  settled();
+  ASSERT_TRUE(ws.current().rlock(1));
+  EXPECT_FALSE(journal_left(folder));
+  ws.close_all();
+  EXPECT_EQ(postingfix::snapshot(folder), before_);
+
+  // A look that found a live commit's journal does not stand for the next one: the owner can
+  // die with no change to the folder. (The journal's file, closed without being retired, is
+  // left as its dead owner's.)
+  folder = fresh("viva");
+  ws.use(folder + "/SERIES.DBF", dbftest::opening(true, false));
+  dbf::journal::Journal live;
+  live.owner = "otra estacion";
+  dbf::journal::TableEntry entry;
+  entry.dbf_path = folder + "/SERIES.DBF";
+  entry.base_count = ws.current().record_count();
+  live.tables.push_back(entry);
+  auto commit = std::make_unique<dbf::journal::JournalFile>(folder, live, std::vector<std::string>{});
+  settled();
+  ASSERT_TRUE(ws.current().rlock(1));  // its owner lives: left alone
+  ws.current().unlock_all();
+  ASSERT_TRUE(journal_left(folder));
+  commit->abandon();
+  ASSERT_TRUE(ws.current().rlock(1));
+  EXPECT_FALSE(journal_left(folder));
+}
+
 // Every program that looks for dead commits tests a journal's owner byte by taking it for a
 // moment. A workstation whose look meets that moment must not take the dead commit for a live
 // one: it would post on the dead commit's number, and the next look of its transaction would roll
