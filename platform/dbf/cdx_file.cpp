@@ -132,6 +132,10 @@ class PackedEntries {
     part.recnos_.assign(recnos_.begin() + long(from), recnos_.begin() + long(to));
     return part;
   }
+  void shrink_to_fit() {
+    keys_.shrink_to_fit();
+    recnos_.shrink_to_fit();
+  }
   // What it holds in memory.
   std::size_t bytes() const { return keys_.capacity() + recnos_.capacity() * sizeof(std::uint32_t); }
 
@@ -861,7 +865,12 @@ void CdxFile::keep_node(std::shared_ptr<const Node> node) {
   nodes_.put(at, std::move(node), bytes);
 }
 
-void CdxFile::remember(Node node) { keep_node(std::make_shared<const Node>(std::move(node))); }
+void CdxFile::remember(Node node) {
+  // A page changed in place grew its buffers by steps; kept, it holds only what it needs.
+  node.entries.shrink_to_fit();
+  node.children.shrink_to_fit();
+  keep_node(std::make_shared<const Node>(std::move(node)));
+}
 
 void CdxFile::update_parent_max(const TagInfo& tag, std::vector<Step>& path, std::size_t level,
                                 const KeyEntry& max) {
