@@ -303,6 +303,8 @@ std::vector<std::string> list_files(const std::string& folder, const std::string
 
 namespace {
 
+std::int64_t nanoseconds(const timespec& t) { return std::int64_t(t.tv_sec) * 1000000000 + std::int64_t(t.tv_nsec); }
+
 // Whether the file system of a folder stamps its changes to the nanosecond on this computer:
 // the local ones that do, by the magic number statfs gives.
 bool keeps_fine_times(const std::string& folder) {
@@ -343,11 +345,10 @@ bool folder_stamp(const std::string& folder, FolderStamp& out) {
     known = fine_by_device.end() - 1;
   }
   if (!known->second) return false;
-  auto ns = [](const timespec& t) { return std::int64_t(t.tv_sec) * 1000000000 + std::int64_t(t.tv_nsec); };
   out.device = device;
   out.node = static_cast<std::uint64_t>(st.st_ino);
-  out.modified_ns = ns(st.st_mtim);
-  out.changed_ns = ns(st.st_ctim);
+  out.modified_ns = nanoseconds(st.st_mtim);
+  out.changed_ns = nanoseconds(st.st_ctim);
   return stamp_settled(out);
 }
 
@@ -357,8 +358,7 @@ bool stamp_settled(const FolderStamp& stamp) {
   constexpr std::int64_t kSettledNs = 100000000;
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
-  const std::int64_t now_ns = std::int64_t(now.tv_sec) * 1000000000 + std::int64_t(now.tv_nsec);
-  return stamp.node != 0 && now_ns - std::max(stamp.modified_ns, stamp.changed_ns) > kSettledNs;
+  return stamp.node != 0 && nanoseconds(now) - std::max(stamp.modified_ns, stamp.changed_ns) > kSettledNs;
 }
 
 std::uint32_t process_id() { return static_cast<std::uint32_t>(getpid()); }

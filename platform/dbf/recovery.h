@@ -21,10 +21,13 @@
 //    the table's folder whose owner's byte is free and that name the table, rolls each back, and
 //    then reads what it locked. While one stays, the lock is refused (and let go). The lock of
 //    the record an append adds past the count is granted under the header lock, whose look
-//    stands for it: no commit writes past the count without the header lock. A rollback that
-//    still puts back something under the program's own locks (a record, the appended tail, an
-//    index page its transaction holds) did so under a transaction that may have read it: that
-//    transaction's commit refuses and rolls back rather than write over it.
+//    stands for it: no commit writes past the count without the header lock. A look that found
+//    no .JNL at all stands for the later ones while the folder's stamp (os::folder_stamp) says
+//    no entry of it was created, renamed or removed since: a journal comes only by a rename,
+//    and one found with a live owner is looked at again. A rollback that still puts back
+//    something under the program's own locks (a record, the appended tail, an index page its
+//    transaction holds) did so under a transaction that may have read it: that transaction's
+//    commit refuses and rolls back rather than write over it.
 // 5. A rollback takes the journal's recovery byte (journal::kRecoveryLock) first: a program that
 //    finds it taken waits for that recovery to end (the journal emptied) instead of reading the
 //    half-restored tables. It then takes every lock of every table the journal names (waiting a
