@@ -277,12 +277,10 @@ bool open_closing_report(HWND parent, BoxKind kind, const std::string& company, 
   if (session == 0) return false;
   if (kind == BoxKind::Casino) return IMP_CIE(parent, company, session);
   if (kind == BoxKind::FrontDesk) {
-    // The front desk's report of the box's kind: T_CONTROL 0 the folio lines' report; the
-    // prepayment report (1) is not built; other kinds print nothing.
-    data::ScopedTable boxes(USE(nullptr, "ENC_HCAJ", "ENC_HCAJ"));
-    if (!boxes->table().seek(xb::Value(data::company_key(company) + box_code(kind, box)))) return false;
-    if (data::field_number(boxes->table(), "T_CONTROL") != 0) return false;
-    boxes.close();
+    // The front desk's window; the prepayment report of T_CONTROL 1 is not built. The window of
+    // another kind prints nothing.
+    const int control = closing_control(company, box);
+    if (control < 0 || control == 1) return false;
     return open_HP_CIERRE(parent, company, box, session) != nullptr;
   }
   // The sales point's and the reservation box's report windows are not built yet.
