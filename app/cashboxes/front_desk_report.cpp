@@ -1,8 +1,11 @@
 #include "app/cashboxes/front_desk_report.h"
 
+#include <functional>
 #include <map>
+#include <set>
 #include <utility>
 
+#include "app/cashboxes/closing_layout.h"
 #include "app/hotel/folio_library.h"
 #include "core/data/company.h"
 #include "core/data/fields.h"
@@ -20,87 +23,69 @@ namespace cashboxes {
 
 namespace {
 
-constexpr const char* kLinePicture = "999,999,999.99";
-constexpr const char* kTotalPicture = "99,999,999,999.99";
+// Columns of the page layout (smallest font) and of the ticket.
 constexpr double kDateCol = 0, kTimeCol = 12, kFolioCol = 22, kRoomCol = 38, kReferenceCol = 50, kInvoiceCol = 72,
-                 kCurrencyCol = 88, kAmountCol = 94, kTotalCol = 91, kRuleWidth = 110, kBandWidth = 60;
+                 kCurrencyCol = 88, kAmountCol = 94, kTotalCol = 91, kRuleWidth = 110;
+constexpr double kTicketCurrencyCol = 26, kTicketAmountCol = 32, kTicketTotalCol = 29, kTicketLabelWidth = 28;
+// The invoice summary's pages.
+constexpr double kCodeCol = 0, kDescriptionCol = 8, kIssuedInvoiceCol = 22, kCompanyCol = 38, kSummaryCurrencyCol = 88;
+constexpr int kCompanyWidth = 43;
+constexpr const char* kChargesTitle = "Resumen de Transacciones";
+constexpr const char* kInvoicesTitle = "Listado de Facturas Emitidas";
 
 xb::Value v(const std::string& s) { return xb::Value(s); }
 std::string padded(const std::string& code, int width) { return xb::padr(xb::rtrim(code), width); }
 
-// One printed line: a folio line of a cash transaction, its amount in the report's currency.
+// One printed line: a folio line of a cash transaction, or the folded lines of a charge group,
+// its amount in the report's currency.
 struct CashLine {
   std::string transaction;
   xb::Date date;
-  std::string time, folio, room, reference, currency;
+  std::string time, folio, room, reference, invoice, currency;
   double amount = 0;  // credit - debit
 };
 
-// Totals kept per currency, in the order the currencies first came.
-using Totals = std::vector<std::pair<std::string, double>>;
-void add_to(Totals& totals, const std::string& currency, double amount) {
-  for (auto& [c, t] : totals)
-    if (c == currency) {
-      t += amount;
-      return;
-    }
-  totals.push_back({currency, amount});
-}
+// An invoice of a folio the box worked on, in the folio's currency.
+struct IssuedInvoice {
+  std::string number;
+  xb::Date date;
+  std::string time, company, currency;
+  double amount = 0;
+};
+
+// What the invoice summary adds up: per transaction (and currency) debit - credit of the invoice
+// lines, and the invoices by number.
+struct InvoiceSummary {
+  std::map<std::pair<std::string, std::string>, double> charges;  // (transaction, currency)
+  std::map<std::string, IssuedInvoice> invoices;
+};
 
 class FrontDeskClosing {
  public:
-  explicit FrontDeskClosing(const FrontDeskReport& r) : r_(r) {}
+  FrontDeskClosing(const FrontDeskReport& r, const ClosingHeading& heading) : r_(r), heading_(heading) {}
 
   void print(prn::PrinterFunction& p) {
     const std::vector<CashLine> lines = collect();
-    const std::string box_text = "Caja: " + xb::rtrim(r_.box) + " " + box_name();
-    const std::string cashier_text = "Cajero: " + cashier_name();
-    const auto heading = [&](prn::PrinterFunction& pr) {
-      pr.HEADER();
-      pr.LETRAPB();
-      const double row = pr.PRow + 1;
-      pr.WALLPAPER(0, row, 0, 2, kBandWidth);
-      pr.PRINTOUT(row, 0, v(box_text));
-      pr.PRINTOUT(row + 1, 0, v(cashier_text));
-      if (r_.detail) {
-        pr.LETRAPPB();
-        const double at = pr.PRow + 2;
-        const std::pair<double, const char*> titles[] = {{kDateCol, "Fecha"},        {kTimeCol, "Hora"},
-                                                         {kFolioCol, "Folio"},       {kRoomCol, "Room"},
-                                                         {kReferenceCol, "Referencia"}, {kInvoiceCol, "Factura"}};
-        for (const auto& [col, text] : titles) pr.PRINTOUT(at, col, v(text));
-        if (r_.currency.empty()) pr.PRINTOUT(at, kCurrencyCol, v("M"));
-        pr.PRINTOUT(at, kAmountCol, v("         Monto"), "", prn::Align::Right);
-        pr.SUBRAYA(at, 0, kRuleWidth);
-      }
-      pr.LETRAPP();
-    };
+    const auto heading = [&](prn::PrinterFunction& pr) { r_.ticket ? ticket_heading(pr) : page_heading(pr); };
     heading(p);
-    Totals all, collected;
+    CurrencyTotals all, collected;
     dbf::Table& t = transactions_->table();
     data::walk_key_prefix(t, key(""), [&] {
       const std::string code = xb::rtrim(data::field_text(t, "CODIGO"));
       const std::string description = data::trimmed_field_text(t, "DESCRIP");
       const bool counts = data::field_number(t, "NO_CIERRE") == 0;
-      Totals own;
+      CurrencyTotals own;
       bool any = false;
       for (const CashLine& l : lines) {
         if (l.transaction != code) continue;
         if (!any && r_.detail) {
-          p.LETRAPPB();
+          bold(p);
           p.PRINTOUT(p.PRow + 2, kDateCol, v(code + ": " + description));
-          p.LETRAPP();
+          plain(p);
         }
         any = true;
         if (r_.detail) {
-          const double row = p.PRow + 1;
-          p.PRINTOUT(row, kDateCol, v(xb::dtoc(l.date)));
-          p.PRINTOUT(row, kTimeCol, v(l.time));
-          p.PRINTOUT(row, kFolioCol, v(l.folio));
-          p.PRINTOUT(row, kRoomCol, v(l.room));
-          p.PRINTOUT(row, kReferenceCol, v(xb::left(l.reference, 19)));
-          if (r_.currency.empty()) p.PRINTOUT(row, kCurrencyCol, v(symbol(l.currency)));
-          p.PRINTOUT(row, kAmountCol, xb::Value(xb::round(l.amount, 2)), kLinePicture);
+          line(p, l);
           p.NEXT_PAGE(heading);
         }
         add_to(own, l.currency, l.amount);
@@ -108,66 +93,272 @@ class FrontDeskClosing {
         if (counts) add_to(collected, l.currency, l.amount);
       }
       if (!any) return true;
-      p.LETRAPPB();
-      totals_lines(p, r_.detail ? "***Total " + description : code + ": " + description, own);
-      p.LETRAPP();
+      bold(p);
+      if (r_.detail)
+        totals_lines(p, r_.ticket ? "***Total " : "***Total " + description, own);
+      else
+        totals_lines(p, code + ": " + description, own);
+      plain(p);
       p.NEXT_PAGE(heading);
       return true;
     });
-    p.LETRAPPB();
-    p.PRow += 1;
+    bold(p);
+    p.PRINTOUT(p.PRow + 1, kDateCol, v(""));
     totals_lines(p, "***Gran Total: ", all);
-    totals_lines(p, "***Gran Total Recaudado:", collected);
-    p.SUBRAYA(p.PRow + 5, 0, 40);
-    p.PRINTOUT(p.PRow + 1, 0, v("Revisado por:"));
-    p.PRINTOUT(p.PRow + 3, 0, v("."));
+    totals_lines(p, r_.ticket ? "***G.Tot. Recaudado:" : "***Gran Total Recaudado:", collected);
+    print_reviewed_by(p);
+    if (r_.invoices) print_invoice_summary(p);
   }
 
  private:
   std::string key(const std::string& rest) const { return data::company_key(r_.company) + rest; }
 
-  // The label with the first total, one line per further currency.
-  void totals_lines(prn::PrinterFunction& p, const std::string& label, const Totals& totals) {
-    p.PRINTOUT(p.PRow + 1, kDateCol, v(label));
-    if (totals.empty()) p.PRINTOUT(p.PRow, kTotalCol, xb::Value(0.0), kTotalPicture);
-    for (std::size_t i = 0; i < totals.size(); ++i) {
-      const double row = i == 0 ? p.PRow : p.PRow + 1;
-      if (r_.currency.empty()) p.PRINTOUT(row, kCurrencyCol, v(symbol(totals[i].first)));
-      p.PRINTOUT(row, kTotalCol, xb::Value(xb::round(totals[i].second, 2)), kTotalPicture);
+  // The report's fonts: the page's smallest, the ticket's small.
+  void bold(prn::PrinterFunction& p) const { r_.ticket ? p.LETRAPB() : p.LETRAPPB(); }
+  void plain(prn::PrinterFunction& p) const { r_.ticket ? p.LETRAP() : p.LETRAPP(); }
+
+  void page_heading(prn::PrinterFunction& p) {
+    p.HEADER();
+    print_box_band(p, heading_);
+    if (r_.detail) {
+      p.LETRAPPB();
+      const double at = p.PRow + 2;
+      const std::pair<double, const char*> titles[] = {{kDateCol, "Fecha"},          {kTimeCol, "Hora"},
+                                                       {kFolioCol, "Folio"},         {kRoomCol, "Room"},
+                                                       {kReferenceCol, "Referencia"}, {kInvoiceCol, "Factura"}};
+      for (const auto& [col, text] : titles) p.PRINTOUT(at, col, v(text));
+      if (r_.currency.empty()) p.PRINTOUT(at, kCurrencyCol, v("M"));
+      p.PRINTOUT(at, kAmountCol, v("         Monto"), "", prn::Align::Right);
+      p.SUBRAYA(at, 0, kRuleWidth);
     }
+    p.LETRAPP();
   }
 
+  void ticket_heading(prn::PrinterFunction& p) {
+    print_ticket_header(p, heading_);
+    if (r_.detail) {
+      p.LETRAPB();
+      const double at = p.PRow + 1;
+      p.PRINTOUT(at, kDateCol, v("Fecha/Hora"));
+      p.PRINTOUT(at, kTicketAmountCol, v("         Monto"), "", prn::Align::Right);
+      p.SUBRAYA(at, 0, kTicketRuleWidth);
+    }
+    p.LETRAP();
+  }
+
+  void line(prn::PrinterFunction& p, const CashLine& l) {
+    const double row = p.PRow + 1;
+    const bool symbols = r_.currency.empty();
+    if (r_.ticket) {
+      p.PRINTOUT(row, kDateCol, v(xb::dtoc(l.date) + " " + l.time));
+      if (symbols) p.PRINTOUT(row, kTicketCurrencyCol, v(symbol(l.currency)));
+      p.PRINTOUT(row, kTicketAmountCol, xb::Value(xb::round(l.amount, 2)), kLinePicture);
+      return;
+    }
+    p.PRINTOUT(row, kDateCol, v(xb::dtoc(l.date)));
+    p.PRINTOUT(row, kTimeCol, v(l.time));
+    p.PRINTOUT(row, kFolioCol, v(l.folio));
+    p.PRINTOUT(row, kRoomCol, v(l.room));
+    p.PRINTOUT(row, kReferenceCol, v(xb::left(l.reference, 19)));
+    p.PRINTOUT(row, kInvoiceCol, v(l.invoice));
+    if (symbols) p.PRINTOUT(row, kCurrencyCol, v(symbol(l.currency)));
+    p.PRINTOUT(row, kAmountCol, xb::Value(xb::round(l.amount, 2)), kLinePicture);
+  }
+
+  // The label with the first total, one line per further currency.
+  void totals_lines(prn::PrinterFunction& p, const std::string& label, const CurrencyTotals& totals) {
+    std::function<std::string(const std::string&)> symbols;
+    if (r_.currency.empty()) symbols = [this](const std::string& c) { return symbol(c); };
+    if (r_.ticket)
+      print_currency_totals(p, xb::left(label, kTicketLabelWidth), totals,
+                            {kDateCol, kTicketCurrencyCol, kTicketTotalCol}, symbols);
+    else
+      print_currency_totals(p, label, totals, {kDateCol, kCurrencyCol, kTotalCol}, symbols);
+  }
+
+  // The invoice summary's two parts, each from a new page.
+  void print_invoice_summary(prn::PrinterFunction& p) {
+    const std::function<std::string(const std::string&)> symbols = [this](const std::string& c) { return symbol(c); };
+    const auto section_heading = [&](prn::PrinterFunction& pr, const char* title,
+                                     const std::vector<std::pair<double, const char*>>& columns) {
+      if (r_.ticket) {
+        print_ticket_header(pr, heading_, true);
+      } else {
+        pr.HEADER();
+        print_box_band(pr, heading_);
+      }
+      bold(pr);
+      pr.PRINTOUT(pr.PRow + 2, kDateCol, v(title));
+      const double at = pr.PRow + 1;
+      for (const auto& [col, text] : columns) pr.PRINTOUT(at, col, v(text));
+      pr.PRINTOUT(at, amount_col(), v("         Monto"), "", prn::Align::Right);
+      pr.SUBRAYA(at, 0, r_.ticket ? kTicketRuleWidth : kRuleWidth);
+      plain(pr);
+    };
+    const double currency_col = r_.ticket ? kTicketCurrencyCol : kSummaryCurrencyCol;
+    const auto new_page = [&](const std::function<void(prn::PrinterFunction&)>& heading) {
+      p.END_PAGE();
+      heading(p);
+    };
+
+    const auto charges_heading = [&](prn::PrinterFunction& pr) {
+      section_heading(pr, kChargesTitle, {{kCodeCol, "Código"}, {kDescriptionCol, "Descripción"}, {currency_col, "M"}});
+    };
+    new_page(charges_heading);
+    CurrencyTotals charges;
+    for (const auto& [k, amount] : summary_.charges) {
+      const auto& [code, currency] = k;
+      const double row = p.PRow + 1;
+      p.PRINTOUT(row, kCodeCol, v(code));
+      const std::string description = description_of(code);
+      p.PRINTOUT(row, kDescriptionCol, v(r_.ticket ? xb::left(description, 17) : description));
+      p.PRINTOUT(row, currency_col, v(symbol(currency)));
+      p.PRINTOUT(row, amount_col(), xb::Value(xb::round(amount, 2)), kLinePicture);
+      add_to(charges, currency, amount);
+      p.NEXT_PAGE(charges_heading);
+    }
+    bold(p);
+    summary_totals(p, charges, symbols);
+    plain(p);
+
+    const auto invoices_heading = [&](prn::PrinterFunction& pr) {
+      if (r_.ticket)
+        section_heading(pr, kInvoicesTitle, {{kDateCol, "Fecha/Hora"}, {currency_col, "M"}});
+      else
+        section_heading(pr, kInvoicesTitle,
+                        {{kDateCol, "Fecha"}, {kTimeCol, "Hora"}, {kIssuedInvoiceCol, "Factura"},
+                         {kCompanyCol, "Compañia"}, {currency_col, "M"}});
+    };
+    new_page(invoices_heading);
+    CurrencyTotals invoiced;
+    for (const auto& [number, inv] : summary_.invoices) {
+      const double row = p.PRow + 1;
+      if (r_.ticket) {
+        // The date and time, and below them the invoice and its company.
+        p.PRINTOUT(row, kDateCol, v(xb::dtoc(inv.date) + " " + inv.time));
+        p.PRINTOUT(row, currency_col, v(symbol(inv.currency)));
+        p.PRINTOUT(row, amount_col(), xb::Value(xb::round(inv.amount, 2)), kLinePicture);
+        p.PRINTOUT(row + 1, kDateCol + 2, v(xb::left(inv.number + " " + inv.company, kTicketLabelWidth + 16)));
+      } else {
+        p.PRINTOUT(row, kDateCol, v(xb::dtoc(inv.date)));
+        p.PRINTOUT(row, kTimeCol, v(inv.time));
+        p.PRINTOUT(row, kIssuedInvoiceCol, v(inv.number));
+        p.PRINTOUT(row, kCompanyCol, v(xb::left(inv.company, kCompanyWidth)));
+        p.PRINTOUT(row, currency_col, v(symbol(inv.currency)));
+        p.PRINTOUT(row, amount_col(), xb::Value(xb::round(inv.amount, 2)), kLinePicture);
+      }
+      add_to(invoiced, inv.currency, inv.amount);
+      p.NEXT_PAGE(invoices_heading);
+    }
+    bold(p);
+    summary_totals(p, invoiced, symbols);
+    plain(p);
+  }
+
+  double amount_col() const { return r_.ticket ? kTicketAmountCol : kAmountCol; }
+  void summary_totals(prn::PrinterFunction& p, const CurrencyTotals& totals,
+                      const std::function<std::string(const std::string&)>& symbols) {
+    p.PRINTOUT(p.PRow + 1, kDateCol, v(""));
+    if (r_.ticket)
+      print_currency_totals(p, "***Gran Total: ", totals, {kDateCol, kTicketCurrencyCol, kTicketTotalCol}, symbols);
+    else
+      print_currency_totals(p, "***Gran Total: ", totals, {kDateCol, kSummaryCurrencyCol, kTotalCol}, symbols);
+  }
+
+  // The rows of the box's folio lines in the period; with the invoice summary, the invoices of
+  // the folios met on the way.
   std::vector<CashLine> collect() {
     std::vector<CashLine> list;
+    std::set<std::string> folded, folios;
     dbf::Table& d = lines_->table();
     const std::string prefix = key(padded(r_.box, 2));
     d.seek(xb::Value(prefix + r_.period.start_key()), true);
     for (; !d.eof() && data::key_starts_with(d, prefix); d.skip(1)) {
       const xb::Date date = d.get("FECHA").date_or(xb::Date());
       if (period_key(date, data::field_text(d, "HORA")) > r_.period.end_key()) break;
-      const std::string transaction = xb::rtrim(data::field_text(d, "COD_TRANS"));
-      dbf::Table& t = transactions_->table();
-      if (!t.seek(xb::Value(key(padded(transaction, 4)))) || data::field_number(t, "DEPOSITA") != 1) continue;
+      const std::string folio = data::field_text(d, "NUMERO");
+      if (r_.invoices && folios.insert(folio).second) add_invoice(folio);
+      const std::string group = xb::rtrim(data::field_text(d, "GRUPO"));
       CashLine l;
-      l.transaction = transaction;
+      if (r_.fold_groups && !group.empty()) {
+        // A charge group is one line, under its group transaction when that is a cash one.
+        l.transaction = xb::rtrim(data::field_text(d, "COD_TRAN"));
+        if (l.transaction.empty() || !is_cash(l.transaction)) continue;
+        if (!folded.insert(folio + "|" + group + "|" + xb::dtos(date)).second) continue;
+        l.amount = group_amount(folio, group, date);
+      } else {
+        l.transaction = xb::rtrim(data::field_text(d, "COD_TRANS"));
+        if (!is_cash(l.transaction)) continue;
+        l.amount = convert(data::field_number(d, "CREDITO") - data::field_number(d, "DEBITO"), folio, date);
+      }
       l.date = date;
       l.time = data::trimmed_field_text(d, "HORA");
-      l.folio = data::trimmed_field_text(d, "NUMERO");
+      l.folio = xb::rtrim(folio);
       l.room = data::trimmed_field_text(d, "ROOM");
       l.reference = data::trimmed_field_text(d, "DOCUMEN");
-      const std::string folio_currency = folio_currency_of(data::field_text(d, "NUMERO"));
-      double amount = data::field_number(d, "CREDITO") - data::field_number(d, "DEBITO");
-      if (r_.currency.empty()) {
-        l.currency = folio_currency;
-      } else {
-        const double rate = CAMBIO_SPEC(r_.company, rates_, r_.currency, folio_currency, date);
-        amount *= rate == 0 ? 1 : rate;
-        l.currency = r_.currency;
-      }
-      l.amount = amount;
+      l.invoice = invoice_of(folio);
+      l.currency = line_currency(folio);
       list.push_back(std::move(l));
     }
     return list;
+  }
+
+  bool is_cash(const std::string& transaction) {
+    dbf::Table& t = transactions_->table();
+    return t.seek(xb::Value(key(padded(transaction, 4)))) && data::field_number(t, "DEPOSITA") == 1;
+  }
+
+  // Credit - debit of all the folio's lines of the group on the day, in the report's currency.
+  double group_amount(const std::string& folio, const std::string& group, xb::Date date) {
+    double amount = 0;
+    dbf::Table& g = group_lines_->table();
+    data::walk_key_prefix(g, key(padded(folio, 15)), [&] {
+      if (g.get("FECHA").date_or(xb::Date()) == date && xb::rtrim(data::field_text(g, "GRUPO")) == group)
+        amount += data::field_number(g, "CREDITO") - data::field_number(g, "DEBITO");
+      return true;
+    });
+    return convert(amount, folio, date);
+  }
+
+  // The folio's invoice and its lines, once per folio; a folio without one adds nothing.
+  void add_invoice(const std::string& folio) {
+    dbf::Table& f = invoices_->table();
+    if (!f.seek(xb::Value(key(padded(folio, 15) + "0")))) return;
+    IssuedInvoice inv;
+    inv.number = data::trimmed_field_text(f, "NUM_FACT");
+    inv.date = f.get("FECHA").date_or(xb::Date());
+    inv.time = data::trimmed_field_text(f, "HORA");
+    inv.company = data::trimmed_field_text(f, "COMPANIA");
+    inv.amount = data::field_number(f, "MONTO");
+    inv.currency = folio_currency_of(folio);
+    const std::string number = data::field_text(f, "NUM_FACT");
+    if (!summary_.invoices.emplace(inv.number, inv).second) return;
+    dbf::Table& lines = invoice_lines_->table();
+    data::walk_key_prefix(lines, key(padded(number, 15)), [&] {
+      for (const char* flag : {"VOID", "ANULA", "PAGO"})
+        if (data::field_number(lines, flag) != 0) return true;
+      const xb::Date day = lines.get("CIERRE_DIA").date_or(xb::Date());
+      const double amount = data::field_number(lines, "DEBITO") - data::field_number(lines, "CREDITO");
+      summary_.charges[{xb::rtrim(data::field_text(lines, "COD_TRANS")), line_currency(folio)}] +=
+          convert(amount, folio, day);
+      return true;
+    });
+  }
+
+  std::string invoice_of(const std::string& folio) {
+    dbf::Table& f = invoices_->table();
+    return f.seek(xb::Value(key(padded(folio, 15) + "0"))) ? data::trimmed_field_text(f, "NUM_FACT") : std::string();
+  }
+
+  // An amount of the folio on the date in the report's currency: with "Ninguna" as it stands,
+  // else at the rate of the chosen currency to the folio's (none converts with 1).
+  double convert(double amount, const std::string& folio, xb::Date date) {
+    if (r_.currency.empty()) return amount;
+    const double rate = CAMBIO_SPEC(r_.company, rates_, r_.currency, folio_currency_of(folio), date);
+    return amount * (rate == 0 ? 1 : rate);
+  }
+  std::string line_currency(const std::string& folio) {
+    return r_.currency.empty() ? folio_currency_of(folio) : r_.currency;
   }
 
   std::string folio_currency_of(const std::string& folio) {
@@ -180,39 +371,40 @@ class FrontDeskClosing {
     dbf::Table& m = currencies_->table();
     return m.seek(xb::Value(key(padded(currency, 2)))) ? data::trimmed_field_text(m, "SIMBOLO") : std::string();
   }
-  std::string box_name() {
-    dbf::Table& b = boxes_->table();
-    return b.seek(xb::Value(key(padded(r_.box, 2)))) ? data::trimmed_field_text(b, "DESCRIP") : std::string();
-  }
-  std::string cashier_name() {
-    dbf::Table& c = cashiers_->table();
-    return c.seek(xb::Value(key(padded(r_.cashier, 15)))) ? data::trimmed_field_text(c, "NOMBRE") : std::string();
+  std::string description_of(const std::string& transaction) {
+    dbf::Table& t = transactions_->table();
+    return t.seek(xb::Value(key(padded(transaction, 4)))) ? data::trimmed_field_text(t, "DESCRIP") : std::string();
   }
 
   const FrontDeskReport& r_;
+  const ClosingHeading& heading_;
+  InvoiceSummary summary_;
   data::ScopedTable lines_{USE(nullptr, "DET_FOL", "DET_FOL11")};
+  data::ScopedTable group_lines_{USE(nullptr, "DET_FOL", "DET_FOL5")};
   data::ScopedTable transactions_{USE(nullptr, "TRANSACS", "TRANSACS1")};
   data::ScopedTable folios_{USE(nullptr, "ENC_FOL", "ENC_FOL")};
+  data::ScopedTable invoices_{USE(nullptr, "ENC_FAC", "ENC_FAC2")};
+  data::ScopedTable invoice_lines_{USE(nullptr, "DET_FAC", "DET_FAC")};
   data::ScopedTable company_{USE(nullptr, "NEGOCIOS", "NEGOCIOS")};
   data::ScopedTable currencies_{USE(nullptr, "MONEDAS", "MONEDAS")};
   data::ScopedTable rates_{USE(nullptr, "T_CAMBIO", "T_CAMB2")};
-  data::ScopedTable boxes_{USE(nullptr, "ENC_HCAJ", "ENC_HCAJ")};
-  data::ScopedTable cashiers_{USE(nullptr, "DIGITA", "DIGITA")};
 };
 
 }  // namespace
 
+int closing_control(const std::string& company, const std::string& box) {
+  data::ScopedTable boxes(USE(nullptr, "ENC_HCAJ", "ENC_HCAJ"));
+  if (!boxes->table().seek(xb::Value(data::company_key(company) + box_code(BoxKind::FrontDesk, box)))) return -1;
+  return int(data::field_number(boxes->table(), "T_CONTROL"));
+}
+
 bool print_front_desk_closing(prn::PrinterFunction& p, const FrontDeskReport& r) {
-  const ReportPeriod& period = r.period;
+  const ClosingHeading heading = closing_heading(BoxKind::FrontDesk, r.company, r.box, r.cashier, r.period);
   p.ORIENTACION(1);
-  p._TITLE1("CIERRE DE CAJA");
-  p._TITLE2("Caja: " + xb::rtrim(r.box));
-  p._TITLE3("Entre: " + xb::dtoc(period.start_date) + " " + period.start_time + "  y " + xb::dtoc(period.end_date) +
-            " " + period.end_time);
-  p._TITLE4(period.preliminary ? kPreliminaryMark : kFinalClosingMark);
-  if (!p.START_DOC("CIERRE DE CAJA")) return false;
+  set_closing_titles(p, kClosingTitle, heading);
+  if (!p.START_DOC(kClosingTitle)) return false;
   {
-    FrontDeskClosing report(r);
+    FrontDeskClosing report(r, heading);
     report.print(p);
   }
   p.RESETPRINT();
@@ -229,12 +421,7 @@ void HP_CIERRE::BindControls() {
 
 void HP_CIERRE::CONFIGBROW() {
   const ReportPeriod& p = report_.period;
-  std::string name;
-  {
-    data::ScopedTable boxes(USE(nullptr, "ENC_HCAJ", "ENC_HCAJ"));
-    if (boxes->table().seek(xb::Value(data::company_key(report_.company) + xb::padr(xb::rtrim(report_.box), 2))))
-      name = data::trimmed_field_text(boxes->table(), "DESCRIP");
-  }
+  const std::string name = box_description(BoxKind::FrontDesk, report_.company, report_.box);
   const std::pair<int, std::string> texts[] = {{kBox, xb::rtrim(report_.box)},   {kBoxName, name},
                                                {kStartDate, xb::dtoc(p.start_date)}, {kStartTime, p.start_time},
                                                {kEndDate, xb::dtoc(p.end_date)},     {kEndTime, p.end_time}};
@@ -246,8 +433,6 @@ void HP_CIERRE::CONFIGBROW() {
   masters::fill_combo(GetDlgItem(hwnd, kCurrency), currencies_);
   SendDlgItemMessageA(hwnd, kCurrency, CB_SETCURSEL, 0, 0);
   CheckDlgButton(hwnd, kDetail, BST_CHECKED);
-  // The ticket layout, the folded charge groups and the invoice summary are not offered.
-  for (int id : {kTicket, kFoldGroups, kInvoices}) EnableWindow(GetDlgItem(hwnd, id), FALSE);
   if (parent_) EnableWindow(parent_, FALSE);
 }
 
@@ -260,10 +445,15 @@ FrontDeskReport HP_CIERRE::report() const {
   FrontDeskReport r = report_;
   r.currency = masters::chosen_code(GetDlgItem(hwnd, kCurrency), currencies_).value_or("");
   r.detail = masters::item_checked(hwnd, kDetail);
+  r.ticket = masters::item_checked(hwnd, kTicket);
+  r.fold_groups = masters::item_checked(hwnd, kFoldGroups);
+  r.invoices = masters::item_checked(hwnd, kInvoices);
   return r;
 }
 
 void HP_CIERRE::IMPRIMIR() {
+  const int control = closing_control(report_.company, report_.box);
+  if (control != 0 && control != 1) return TERMINAR();
   const FrontDeskReport r = report();
   bool printed = false;
   {

@@ -7,6 +7,14 @@
 // folio's currency and every total is kept per currency; with a chosen currency each amount is
 // converted at its line's date (a missing rate converts with 1).
 //
+// Folded charge groups: a line of a group (GRUPO) counts only when its group transaction
+// (COD_TRAN) is a cash one, and all the folio's lines of that group and day are one line under
+// that transaction. The invoice summary adds two pages: the invoice lines (DET_FAC, not void,
+// cancelled or payments) of the folios met summed per transaction, debit - credit, converted at
+// their business day; and the folios' invoices (ENC_FAC) by number in the folio's currency.
+//
+// The window prints only for a box whose T_CONTROL is 0 or 1; another closes without a print.
+//
 // While the window is open its parent is disabled; it is enabled again when the window goes.
 
 #include <cstdint>
@@ -35,7 +43,14 @@ struct FrontDeskReport {
   std::string cashier;   // the session's cashier (DIGITA)
   std::string currency;  // the report's currency; "" for "Ninguna"
   bool detail = true;
+  bool ticket = false;       // the ticket layout instead of the page's
+  bool fold_groups = false;  // a charge group's lines as one line
+  bool invoices = false;     // the invoice summary's pages
 };
+
+// The front-desk box's report kind (ENC_HCAJ.T_CONTROL): 0 the folio lines' report, 1 the
+// prepayment report; -1 for an unknown box.
+int closing_control(const std::string& company, const std::string& box);
 
 // Prints the report on the printer object's printer. Whether it printed.
 bool print_front_desk_closing(prn::PrinterFunction& printer, const FrontDeskReport& report);
@@ -52,7 +67,7 @@ class HP_CIERRE : public ui::WDIAG {
   void BindControls() override;
   void CONFIGBROW() override;
   // Button 1: the printer dialog, then the report; the window closes after a print and stays
-  // open when the dialog is cancelled.
+  // open when the dialog is cancelled. A box of another T_CONTROL than 0 and 1 closes it at once.
   void IMPRIMIR();
   FrontDeskReport report() const;
 

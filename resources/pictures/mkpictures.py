@@ -410,6 +410,17 @@ def big_picture(colour, label):
     return c
 
 
+def ticket():
+    """The head of a closing ticket: a framed band with the suite's name and a cash box."""
+    c = Canvas(160, 68, WHITE)
+    c.frame(0, 0, 159, 67, BLACK)
+    c.fill(3, 3, 156, 24, FRONT)
+    c.centred_text(80, 7, "KORVANEL", WHITE, scale=2)
+    c.centred_text(80, 34, "CIERRE", BLACK, scale=2)
+    c.centred_text(80, 52, "CAJA", BLACK)
+    return c
+
+
 def pictures():
     """Every picture: {file name: canvas}."""
     out = {}
@@ -446,6 +457,7 @@ def pictures():
     out["WEBSERV1"] = globe(tool())
     for name, colour, label in BIG:
         out[name] = big_picture(colour, label)
+    out["TICKET"] = ticket()
     return {name + ".BMP": canvas for name, canvas in out.items()}
 
 

@@ -92,7 +92,12 @@ std::string libreoffice_csv(const std::filesystem::path& file) {
 int libreoffice_pdf_images(const std::filesystem::path& file, const std::filesystem::path& png) {
   TempDir dir;
   if (!libreoffice_convert(dir, file, "pdf") || !std::filesystem::exists(dir / "book.pdf")) return -1;
-  std::string pdf = sh_quote(on_host(dir / "book.pdf"));
+  return pdf_images(dir / "book.pdf", png);
+}
+
+int pdf_images(const std::filesystem::path& file, const std::filesystem::path& png) {
+  TempDir dir;
+  const std::string pdf = sh_quote(on_host(file));
   if (run_on_host("pdfimages -list " + pdf + " >" + sh_quote(on_host(dir / "images.txt")) + " 2>&1") != 0) return -1;
   if (!png.empty()) {
     std::string stem = on_host(png);

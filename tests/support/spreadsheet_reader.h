@@ -42,6 +42,9 @@ std::string libreoffice_csv(const std::filesystem::path& file);
 // -1 when the conversion failed. With `png`, the PDF's first page is also drawn there (pdftoppm),
 // to be looked at.
 int libreoffice_pdf_images(const std::filesystem::path& file, const std::filesystem::path& png = {});
+// How many images pdfimages lists in a PDF file, -1 when it could not run; with `png`, the first
+// page is also drawn there (pdftoppm), to be looked at.
+int pdf_images(const std::filesystem::path& file, const std::filesystem::path& png = {});
 
 // Runs a host shell command line; its exit code, -1 when it could not run.
 int run_on_host(const std::string& command_line);

@@ -41,7 +41,7 @@ inline std::vector<std::string> cash_box_tables() {
           // the casino's closing report
           "REP_CAJ",  "REP_CJ2",  "REP_CJ3",  "T_MV_CAJ", "E_CAJCAS", "ENC_CTO",
           // the front desk's
-          "DET_FOL",  "TRANSACS", "ENC_FOL",  "T_CAMBIO"};
+          "DET_FOL",  "TRANSACS", "ENC_FOL",  "T_CAMBIO", "ENC_FAC",  "DET_FAC"};
 }
 
 // The tables the posting of a sales point's invoices reads and writes.

@@ -13,6 +13,7 @@
 #include "core/print/printer.h"
 #include "core/winbridge/handles.h"
 #include "platform/xbase/dates.h"
+#include "tests/app/cashboxes/front_desk_fixture.h"
 #include "tests/app/cashboxes/report_fixture.h"
 #include "tests/support/win_test.h"
 
@@ -207,49 +208,7 @@ TEST_F(ClosingReportsTest, AClosedCasinoBoxPrintsItsSessionThroughTheEntryPoint)
   EXPECT_FALSE(cashboxes::open_closing_report(frame_.hwnd, cashboxes::BoxKind::Casino, cashbox_test::kCompany, "C1", 0));
 }
 
-// The front desk's report: box 07's session from the 2nd at 08:00 to the 3rd at 18:00.
-class ClosingReportsFrontDeskTest : public cashbox_test::ReportTest {
- protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(ReportTest::SetUp());
-    if (IsSkipped()) return;
-    add("ENC_HCAJ", {{"CODIGO", xb::Value("07")}, {"DESCRIP", xb::Value("Recepcion Principal")},
-                     {"ESTADO", xb::Value("A")}, {"T_CONTROL", xb::Value(0)}});
-    add("DIGITA", {{"CODIGO", xb::Value("C1")}, {"NOMBRE", xb::Value("Ana Cajera")}});
-    add("MONEDAS", {{"CODIGO", xb::Value("03")}, {"DESCRIP", xb::Value("Euros")}, {"SIMBOLO", xb::Value("E")}});
-    transaction("EFE", "Efectivo", 1, 0);
-    transaction("TAR", "Tarjeta", 1, 1);  // not collected by the box
-    transaction("HAB", "Hospedaje", 0, 0);  // a charge, not cash
-    folio_line("EFE", day(2), "09:00:00", 0, 100, "F1", "REC-1");
-    folio_line("EFE", day(3), "10:00:00", 20, 0, "F2", "DEV-1");  // money given back
-    folio_line("TAR", day(2), "11:00:00", 0, 50, "F1", "VOU-1");
-    folio_line("HAB", day(2), "12:00:00", 80, 0, "F1", "NOCHE");
-    folio_line("EFE", day(2), "13:00:00", 0, 999, "F3", "OTRA", "02");  // another box's
-    folio_line("EFE", day(3), "18:00:01", 0, 777, "F3", "TARDE");       // after the closing
-  }
-  static void transaction(const char* code, const char* description, int deposita, int no_cierre) {
-    add("TRANSACS", {{"CODIGO", xb::Value(code)}, {"DESCRIP", xb::Value(description)},
-                     {"DEPOSITA", xb::Value(deposita)}, {"NO_CIERRE", xb::Value(no_cierre)}});
-  }
-  static void folio_line(const char* transaction, xb::Date date, const char* time, double debit, double credit,
-                         const char* folio, const char* reference, const char* box = "07") {
-    add("DET_FOL", {{"CAJA", xb::Value(box)}, {"COD_TRANS", xb::Value(transaction)}, {"FECHA", xb::Value(date)},
-                    {"HORA", xb::Value(time)}, {"DEBITO", xb::Value(debit)}, {"CREDITO", xb::Value(credit)},
-                    {"NUMERO", xb::Value(folio)}, {"ROOM", xb::Value("101")}, {"DOCUMEN", xb::Value(reference)}});
-  }
-  static cashboxes::FrontDeskReport report(bool closed = true) {
-    cashboxes::FrontDeskReport r;
-    r.company = cashbox_test::kCompany;
-    r.box = "07";
-    r.cashier = "C1";
-    r.period = cashboxes::report_period(day(2), "08:00:00", closed ? day(3) : xb::Date(), closed ? "18:00:00" : "");
-    return r;
-  }
-  static std::string printed(const cashboxes::FrontDeskReport& r) {
-    data::workspace().close_all();
-    return printtest::printed_text([&](prn::PrinterFunction& p) { return cashboxes::print_front_desk_closing(p, r); });
-  }
-};
+using ClosingReportsFrontDeskTest = cashbox_test::FrontDeskFixture;
 
 TEST_F(ClosingReportsFrontDeskTest, CashTransactionsInDetailAndSummaryWithTheTotalCollected) {
   const std::string colon = cashbox_test::utf8("¢");  // the accounting currency's symbol
