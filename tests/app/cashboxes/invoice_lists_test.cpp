@@ -34,11 +34,7 @@ using cashbox_test::Words;
 std::string d1() { return xb::dtoc(day(1)); }
 std::string d2() { return xb::dtoc(day(2)); }
 
-// One taxed share of a line: the tax type and its rate.
-struct Tax {
-  std::string code;
-  double rate = 0;
-};
+using cashbox_test::Tax;
 
 class InvoiceListsTest : public cashbox_test::ReportTest {
  protected:
@@ -57,22 +53,6 @@ class InvoiceListsTest : public cashbox_test::ReportTest {
     add("TIPO_MOV", {{"CODIGO", xb::Value("DV")}, {"DESCRIP", xb::Value("Vuelto")}, {"TIPO", xb::Value(1)}});
   }
 
-  // A document of the point of sale on the 1st (module "1", box 01, concept 01 unless told).
-  static void document(const std::string& number, const std::string& time = "12:00:00", const std::string& box = "01",
-                       const std::string& module = "1", const std::string& concept_code = "01", xb::Date date = day(1)) {
-    add("DOCUMENT", {{"DOCUMENTO", xb::Value(number)}, {"FECHA", xb::Value(date)}, {"HORA", xb::Value(time)},
-                     {"CAJA", xb::Value(box)}, {"CONCEPTO", xb::Value(concept_code)}, {"TIPO_DOC", xb::Value(module)}});
-  }
-  // A line of the document with its taxes.
-  static void line(const std::string& document, int index, double price, double quantity, double discount,
-                   const std::vector<Tax>& taxes = {}) {
-    add("DET_DOC", {{"DOCUMENTO", xb::Value(document)}, {"CODIGO", xb::Value("ART")}, {"PRECIO", xb::Value(price)},
-                    {"CANTIDAD", xb::Value(quantity)}, {"DESCUENTO", xb::Value(discount)},
-                    {"N_INDEX", xb::Value(index)}});
-    for (const Tax& t : taxes)
-      add("DET_DOC4", {{"DOCUMENTO", xb::Value(document)}, {"N_INDEX", xb::Value(index)},
-                       {"COD_IMP", xb::Value(t.code)}, {"IMPUESTO", xb::Value(t.rate)}});
-  }
   // A payment row of the document under a movement, voided at that date and time when given.
   static void payment(const std::string& document, const std::string& type, double amount, const std::string& movement,
                       xb::Date voided = {}, const std::string& void_time = "") {
