@@ -475,7 +475,7 @@ class SalesPointPrint {
     }
     const double sales = lines_total(a), taxes = taxes_total(a);
     right.push_back([this, units, sales](double row) {
-      p_.SUBRAYA(row, kRightCol, kRuleWidth - kRightCol);
+      p_.SUBRAYA(row - 1, kRightCol, kRuleWidth - kRightCol);
       p_.PRINTOUT(row, kQuantityCol, xb::Value(units), kQuantityPicture);
       p_.PRINTOUT(row, total_col(kRightTotalCol, kRightAmountCol), xb::Value(money(sales)), kTotalPicture);
     });
@@ -494,7 +494,7 @@ class SalesPointPrint {
         p_.PRINTOUT(row, kRightAmountCol, xb::Value(money(f.tax)), kLinePicture);
       });
     right.push_back([this, taxes](double row) {
-      p_.SUBRAYA(row, kRightCol, kRuleWidth - kRightCol);
+      p_.SUBRAYA(row - 1, kRightCol, kRuleWidth - kRightCol);
       p_.PRINTOUT(row, total_col(kRightTotalCol, kRightAmountCol), xb::Value(money(taxes)), kTotalPicture);
     });
     for (std::size_t i = 0; i < std::max(left.size(), right.size()); ++i) {

@@ -498,16 +498,6 @@ TEST_F(InvoiceListsTest, PicturesOfTheWindowsAndOfAListInThePreview) {
   document("P01");
   line("P01", 1, 100, 1, 10, {{"IV", 13}});
   payment("P01", "EF", 101.7, "M1");
-  const auto picture = [](HWND window, const std::string& name) {
-    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    testsupport::pump_until([] { return false; }, std::chrono::milliseconds(200));
-    const std::filesystem::path folder = std::filesystem::current_path() / "pictures";
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path file = folder / (name + ".bmp");
-    EXPECT_TRUE(testsupport::write_window_picture(window, file));
-    std::cout << "picture: " << file.string() << "\n";
-  };
   cashboxes::CON_FAC* list = cashboxes::open_CON_FAC(frame_.hwnd, range("1"));
   ASSERT_NE(list, nullptr);
   picture(list->hwnd, "con_fac");

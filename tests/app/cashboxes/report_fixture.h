@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -20,6 +23,8 @@
 #include "tests/app/cashboxes/cash_box_fixture.h"
 #include "tests/core/print/print_frame.h"
 #include "tests/support/demo_company.h"
+#include "tests/support/picture_file.h"
+#include "tests/support/win_test.h"
 
 namespace cashbox_test {
 
@@ -90,6 +95,18 @@ class ReportTest : public printtest::FrameTest {
     for (const Tax& t : taxes)
       add("DET_DOC4", {{"DOCUMENTO", xb::Value(document)}, {"N_INDEX", xb::Value(index)},
                        {"COD_IMP", xb::Value(t.code)}, {"IMPUESTO", xb::Value(t.rate)}});
+  }
+
+  // A picture of the window, on top and painted, in the folder "pictures" for a look.
+  static void picture(HWND window, const std::string& name) {
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    testsupport::pump_until([] { return false; }, std::chrono::milliseconds(200));
+    const std::filesystem::path folder = std::filesystem::current_path() / "pictures";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / (name + ".bmp");
+    EXPECT_TRUE(testsupport::write_window_picture(window, file));
+    std::cout << "picture: " << file.string() << "\n";
   }
 
   std::unique_ptr<testsupport::DemoCompany> folder_;

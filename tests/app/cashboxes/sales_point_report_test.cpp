@@ -297,6 +297,18 @@ TEST_F(SalesPointReportTest, TheTicketInOneColumnWithoutTheUnitsSold) {
   EXPECT_EQ(text.find("ARQUEO"), std::string::npos);
 }
 
+TEST_F(SalesPointReportTest, PicturesOfThePagesInThePreview) {
+  worked_session();
+  for (const bool ticket : {false, true}) {
+    data::workspace().close_all();
+    cashboxes::SalesPointReport r = report();
+    r.ticket = ticket;
+    EXPECT_TRUE(printtest::picture_of_preview(
+        [&](prn::PrinterFunction& p) { return cashboxes::print_sales_point_closing(p, r); },
+        ticket ? "v_cierre_ticket_preview" : "v_cierre_preview"));
+  }
+}
+
 TEST_F(SalesPointReportTest, TheWindowPrintsOnceOrTwiceWithTheMarkerAndCloses) {
   worked_session();
   const std::uint32_t at = add("DET_VCAJ", {{"CAJA", xb::Value("01")}, {"FECHA_INI", xb::Value(day(2))},
@@ -326,6 +338,7 @@ TEST_F(SalesPointReportTest, TheWindowPrintsOnceOrTwiceWithTheMarkerAndCloses) {
       EXPECT_EQ(wb::window_text(GetDlgItem(h, f.id)), f.text);
     }
     EXPECT_EQ(IsDlgButtonChecked(h, cashboxes::V_CIERRE::kDetail), BST_CHECKED);
+    if (!c.marker) picture(h, "v_cierre");
     {
       printtest::DialogHand hand("Impresoras", [](HWND dlg) { printtest::press(dlg, IDCANCEL); });
       printtest::press(h, cashboxes::V_CIERRE::kPrint);
