@@ -390,12 +390,17 @@ void CashBoxWindow::CLOSE_CAJA() {
 }
 
 void CashBoxWindow::PRELIMINAR() {
-  if (kind_ == BoxKind::SalesPoint) {
-    if (XH_CAJAS.open != 1) refused(kNoBoxOpen);
+  if (kind_ == BoxKind::SalesPoint && XH_CAJAS.open != 1) {
+    refused(kNoBoxOpen);
     return;
   }
   const std::string box = current_box();
   if (box.empty()) return;
+  // The sales point's report of the selected box's open session.
+  if (kind_ == BoxKind::SalesPoint) {
+    open_closing_report(hwnd, kind_, company(), box, open_session(kind_, company(), box));
+    return;
+  }
   if (box_state(kind_, company(), box) == "C") {
     refused(kClosedBox);
     return;

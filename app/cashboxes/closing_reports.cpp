@@ -7,6 +7,7 @@
 
 #include "app/cashboxes/closing_layout.h"
 #include "app/cashboxes/front_desk_report.h"
+#include "app/cashboxes/sales_point_report.h"
 #include "core/data/company.h"
 #include "core/data/fields.h"
 #include "core/data/key_prefix.h"
@@ -283,7 +284,8 @@ bool open_closing_report(HWND parent, BoxKind kind, const std::string& company, 
     if (control < 0 || control == 1) return false;
     return open_HP_CIERRE(parent, company, box, session) != nullptr;
   }
-  // The sales point's and the reservation box's report windows are not built yet.
+  if (kind == BoxKind::SalesPoint) return open_V_CIERRE(parent, company, box, session) != nullptr;
+  // The reservation box's report window is not built yet.
   return false;
 }
 

@@ -37,11 +37,6 @@ constexpr double kDocumentCol = 0, kDateCol = 16, kTimeCol = 26, kGrossCol = 35,
 
 std::string padded(const std::string& code, int width) { return xb::padr(xb::rtrim(code), width); }
 
-bool marker_exists() {
-  const std::string file = PATH + kNoIncludeMarker;
-  return GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 struct Payment {
   std::string type;
   std::string description;
@@ -103,7 +98,7 @@ class InvoiceCollector {
   void read_settings() {
     sales_tax_ = xb::rtrim(company_setting("F_VENTAS", "IMP_VENT", r_.company).text_or(""));
     service_tax_ = xb::rtrim(company_setting("F_VENTAS", "IMP_SERV", r_.company).text_or(""));
-    if (marker_exists()) left_out_concept_ = xb::alltrim(company_setting("F_VENTAS", "CXC_NO_INC", r_.company).text_or(""));
+    if (no_include_marker_present()) left_out_concept_ = xb::alltrim(company_setting("F_VENTAS", "CXC_NO_INC", r_.company).text_or(""));
   }
 
   InvoiceLine invoice(dbf::Table& d) {
@@ -253,6 +248,11 @@ bool dates_given(HWND dialog, const InvoiceListRange& r, const char* start_text,
 }
 
 }  // namespace
+
+bool no_include_marker_present() {
+  const std::string file = PATH + kNoIncludeMarker;
+  return GetFileAttributesA(file.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 bool print_invoice_list(prn::PrinterFunction& p, const InvoiceListRange& r) {
   InvoiceCollector collector(r);

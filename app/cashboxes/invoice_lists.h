@@ -30,8 +30,12 @@ class PrinterFunction;
 
 namespace cashboxes {
 
-// The marker file beside the program that leaves F_VENTAS.CXC_NO_INC's concept out of the list.
+// The marker file beside the program that leaves F_VENTAS.CXC_NO_INC's concept out of the list
+// and makes the sales point's closing report print first without the documents paid only with
+// payment types marked NO_INCLUIR.
 inline constexpr const char* kNoIncludeMarker = "NO_INC.!";
+// Whether the marker file stands in the program's folder.
+bool no_include_marker_present();
 
 // What an invoice list or tax report covers.
 struct InvoiceListRange {

@@ -54,6 +54,14 @@ inline std::vector<std::string> sales_posting_tables() {
           "CLAS_CON"};
 }
 
+// The sales point's closing report window among the frame's MDI children; null when none is open.
+inline HWND report_window(HWND frame, const char* caption = "Cierre de Caja Punto de Venta") {
+  HWND found = nullptr;
+  for (HWND child = GetWindow(frame, GW_CHILD); !found && child; child = GetWindow(child, GW_HWNDNEXT))
+    found = FindWindowExA(child, nullptr, nullptr, caption);
+  return found;
+}
+
 // The cells of every row a grid's list shows, trimmed, without the filler column.
 inline std::vector<std::vector<std::string>> grid_rows(HWND list) {
   std::vector<std::vector<std::string>> rows;

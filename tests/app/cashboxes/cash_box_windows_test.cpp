@@ -324,6 +324,35 @@ TEST_F(CashBoxWindowsTest, WindowRefusesBeforeTheDialog) {
   EXPECT_EQ(last_message().text, "Actualmente, no se encuentra abierta esta caja.");
 }
 
+TEST_F(CashBoxWindowsTest, SalesPointPreliminaryPrintOpensTheOpenSessionsReport) {
+  const std::uint32_t recno = add_box(BoxKind::SalesPoint, "01", "Caja Principal", "A");
+  testsupport::add_row("DET_VCAJ", {{"NEGOCIO", xb::Value(kCompany)}, {"CAJA", xb::Value("01")},
+                                    {"FECHA_INI", xb::Value(xb::today())}, {"HORA_INI", xb::Value("07:00:00")},
+                                    {"AGENTE", xb::Value("C1")}});
+  CashBoxWindow* w = open(BoxKind::SalesPoint);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(w->hwnd, CashBoxWindow::kPreliminary)));
+  select(*w, recno);
+  XH_CAJAS = OpenCashBox{};
+  w->PRELIMINAR();
+  EXPECT_EQ(last_message().text, "No hay Caja Abierta...");
+  EXPECT_EQ(cashbox_test::report_window(frame_.hwnd), nullptr);
+  XH_CAJAS = OpenCashBox{"Caja Principal", "Ana Cajera", 1, "01", "C1", "", 1};
+  w->PRELIMINAR();
+  const HWND report = cashbox_test::report_window(frame_.hwnd);
+  ASSERT_NE(report, nullptr);
+  EXPECT_EQ(wb::window_text(GetDlgItem(report, 500)), "01");
+  EXPECT_EQ(wb::window_text(GetDlgItem(report, 503)), "07:00:00");
+  EXPECT_EQ(wb::window_text(GetDlgItem(report, 505)), "23:59:59") << "the session is still open";
+  XH_CAJAS = OpenCashBox{};
+  ui::close_kept_windows();
+  // No preliminary print where the sales parameters say so.
+  add_setting("F_VENTAS", "NO_PCIERRE", 1);
+  w = open(BoxKind::SalesPoint);
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(w->hwnd, CashBoxWindow::kPreliminary)));
+}
+
 TEST_F(CashBoxWindowsTest, ReopeningBindsTheLoginWithoutASecondSession) {
   const std::uint32_t recno = add_box(BoxKind::Reservations, "01", "Reservas");
   // Another station's opening, that station gone since.

@@ -34,11 +34,7 @@ using cashbox_test::Words;
 std::string d1() { return xb::dtoc(day(1)); }
 std::string d2() { return xb::dtoc(day(2)); }
 
-// One taxed share of a line: the tax type and its rate.
-struct Tax {
-  std::string code;
-  double rate = 0;
-};
+using cashbox_test::Tax;
 
 class InvoiceListsTest : public cashbox_test::ReportTest {
  protected:
@@ -57,22 +53,6 @@ class InvoiceListsTest : public cashbox_test::ReportTest {
     add("TIPO_MOV", {{"CODIGO", xb::Value("DV")}, {"DESCRIP", xb::Value("Vuelto")}, {"TIPO", xb::Value(1)}});
   }
 
-  // A document of the point of sale on the 1st (module "1", box 01, concept 01 unless told).
-  static void document(const std::string& number, const std::string& time = "12:00:00", const std::string& box = "01",
-                       const std::string& module = "1", const std::string& concept_code = "01", xb::Date date = day(1)) {
-    add("DOCUMENT", {{"DOCUMENTO", xb::Value(number)}, {"FECHA", xb::Value(date)}, {"HORA", xb::Value(time)},
-                     {"CAJA", xb::Value(box)}, {"CONCEPTO", xb::Value(concept_code)}, {"TIPO_DOC", xb::Value(module)}});
-  }
-  // A line of the document with its taxes.
-  static void line(const std::string& document, int index, double price, double quantity, double discount,
-                   const std::vector<Tax>& taxes = {}) {
-    add("DET_DOC", {{"DOCUMENTO", xb::Value(document)}, {"CODIGO", xb::Value("ART")}, {"PRECIO", xb::Value(price)},
-                    {"CANTIDAD", xb::Value(quantity)}, {"DESCUENTO", xb::Value(discount)},
-                    {"N_INDEX", xb::Value(index)}});
-    for (const Tax& t : taxes)
-      add("DET_DOC4", {{"DOCUMENTO", xb::Value(document)}, {"N_INDEX", xb::Value(index)},
-                       {"COD_IMP", xb::Value(t.code)}, {"IMPUESTO", xb::Value(t.rate)}});
-  }
   // A payment row of the document under a movement, voided at that date and time when given.
   static void payment(const std::string& document, const std::string& type, double amount, const std::string& movement,
                       xb::Date voided = {}, const std::string& void_time = "") {
@@ -518,16 +498,6 @@ TEST_F(InvoiceListsTest, PicturesOfTheWindowsAndOfAListInThePreview) {
   document("P01");
   line("P01", 1, 100, 1, 10, {{"IV", 13}});
   payment("P01", "EF", 101.7, "M1");
-  const auto picture = [](HWND window, const std::string& name) {
-    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    testsupport::pump_until([] { return false; }, std::chrono::milliseconds(200));
-    const std::filesystem::path folder = std::filesystem::current_path() / "pictures";
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path file = folder / (name + ".bmp");
-    EXPECT_TRUE(testsupport::write_window_picture(window, file));
-    std::cout << "picture: " << file.string() << "\n";
-  };
   cashboxes::CON_FAC* list = cashboxes::open_CON_FAC(frame_.hwnd, range("1"));
   ASSERT_NE(list, nullptr);
   picture(list->hwnd, "con_fac");

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -20,18 +23,30 @@
 #include "tests/app/cashboxes/cash_box_fixture.h"
 #include "tests/core/print/print_frame.h"
 #include "tests/support/demo_company.h"
+#include "tests/support/picture_file.h"
+#include "tests/support/win_test.h"
 
 namespace cashbox_test {
 
 using Fields = std::vector<std::pair<std::string, xb::Value>>;
 using Words = std::vector<std::string>;
 
+// One taxed share of a sales line: the tax type and its rate.
+struct Tax {
+  std::string code;
+  double rate = 0;
+};
+
+inline xb::Date day(int d) { return xb::make_date(2026, 12, d); }
+
 // The tables the reports read (the casino's and the front desk's are the box tables').
 inline std::vector<std::string> report_tables() {
   std::vector<std::string> t = cash_box_tables();
   for (const char* name : {"DOCUMENT", "DET_DOC", "DET_DOC4", "DET_MOV2", "ENC_MOVE", "ENC_CTA", "EJECUTIV",
                            "TIPO_MOV", "TIPO_IMP", "CONCEPT1", "PREDET_P", "DET_CTA", "DEF_MESE", "DEF_MESA",
-                           "DEF_AREA"})
+                           "DEF_AREA",
+                           // the sales point's
+                           "DET_MOVE", "DEF_ART", "LINEAS"})
     t.push_back(name);
   return t;
 }
@@ -61,6 +76,37 @@ class ReportTest : public printtest::FrameTest {
   static std::uint32_t add(const std::string& table, Fields fields) {
     fields.insert(fields.begin(), {"NEGOCIO", xb::Value(kCompany)});
     return testsupport::add_row(table, fields);
+  }
+
+  // A document of the point of sale on the 1st (module "1", box 01, concept 01 unless told).
+  static void document(const std::string& number, const std::string& time = "12:00:00", const std::string& box = "01",
+                       const std::string& module = "1", const std::string& concept_code = "01", xb::Date date = day(1)) {
+    add("DOCUMENT", {{"DOCUMENTO", xb::Value(number)}, {"FECHA", xb::Value(date)}, {"HORA", xb::Value(time)},
+                     {"CAJA", xb::Value(box)}, {"CONCEPTO", xb::Value(concept_code)}, {"TIPO_DOC", xb::Value(module)}});
+  }
+  // A line of the document with its taxes, of the article, dated as given (the line lists
+  // read the document's date, the closing report the line's own).
+  static void line(const std::string& document, int index, double price, double quantity, double discount,
+                   const std::vector<Tax>& taxes = {}, const std::string& article = "ART", xb::Date date = {},
+                   const std::string& time = "") {
+    add("DET_DOC", {{"DOCUMENTO", xb::Value(document)}, {"CODIGO", xb::Value(article)}, {"PRECIO", xb::Value(price)},
+                    {"CANTIDAD", xb::Value(quantity)}, {"DESCUENTO", xb::Value(discount)},
+                    {"N_INDEX", xb::Value(index)}, {"FECHA", xb::Value(date)}, {"HORA", xb::Value(time)}});
+    for (const Tax& t : taxes)
+      add("DET_DOC4", {{"DOCUMENTO", xb::Value(document)}, {"N_INDEX", xb::Value(index)},
+                       {"COD_IMP", xb::Value(t.code)}, {"IMPUESTO", xb::Value(t.rate)}});
+  }
+
+  // A picture of the window, on top and painted, in the folder "pictures" for a look.
+  static void picture(HWND window, const std::string& name) {
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    testsupport::pump_until([] { return false; }, std::chrono::milliseconds(200));
+    const std::filesystem::path folder = std::filesystem::current_path() / "pictures";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / (name + ".bmp");
+    EXPECT_TRUE(testsupport::write_window_picture(window, file));
+    std::cout << "picture: " << file.string() << "\n";
   }
 
   std::unique_ptr<testsupport::DemoCompany> folder_;
@@ -122,7 +168,5 @@ inline void expect_squeezed_in_order(const std::string& text, const std::vector<
   for (const std::string& p : parts) squeezed_parts.push_back(squeezed(utf8(p)));
   printtest::expect_in_order(squeezed(text), squeezed_parts);
 }
-
-inline xb::Date day(int d) { return xb::make_date(2026, 12, d); }
 
 }  // namespace cashbox_test
