@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/cashboxes/closing_layout.h"
 #include "app/cashboxes/front_desk_report.h"
 #include "core/data/company.h"
 #include "core/data/fields.h"
@@ -23,7 +24,6 @@ std::string padded(const std::string& code, int width) { return xb::padr(xb::rtr
 xb::Value v(const std::string& s) { return xb::Value(s); }
 
 constexpr const char* kCountPicture = "99999999";
-constexpr const char* kAmountPicture = "999,999,999.99";
 
 // Amounts in the casino's two currencies.
 using Pair = std::array<double, 2>;
@@ -82,7 +82,7 @@ class CasinoClosing {
     heading(p);
     const auto line = [&](const std::string& label, const Pair& amounts) {
       p.PRINTOUT(p.PRow + 1, kItemCol, v(label));
-      for (int i = 0; i < 2; ++i) p.PRINTOUT(p.PRow, amount_col(i), xb::Value(xb::round(amounts[i], 2)), kAmountPicture);
+      for (int i = 0; i < 2; ++i) p.PRINTOUT(p.PRow, amount_col(i), xb::Value(xb::round(amounts[i], 2)), kLinePicture);
       p.NEXT_PAGE(heading);
     };
     const Pair total = {fondo_[0] + counted[0], fondo_[1] + counted[1]};
@@ -105,7 +105,7 @@ class CasinoClosing {
         p.PRINTOUT(p.PRow + 1, kItemCol + 2, v(item.description));
         for (int i = 0; i < 2; ++i) {
           p.PRINTOUT(p.PRow, count_col(i), xb::Value(double(item.counts[i])), kCountPicture);
-          p.PRINTOUT(p.PRow, amount_col(i), xb::Value(xb::round(item.amounts[i], 2)), kAmountPicture);
+          p.PRINTOUT(p.PRow, amount_col(i), xb::Value(xb::round(item.amounts[i], 2)), kLinePicture);
         }
         p.NEXT_PAGE(heading);
       }

@@ -1,8 +1,10 @@
 #include "app/cashboxes/front_desk_report.h"
 
+#include <functional>
 #include <map>
 #include <utility>
 
+#include "app/cashboxes/closing_layout.h"
 #include "app/hotel/folio_library.h"
 #include "core/data/company.h"
 #include "core/data/fields.h"
@@ -20,10 +22,8 @@ namespace cashboxes {
 
 namespace {
 
-constexpr const char* kLinePicture = "999,999,999.99";
-constexpr const char* kTotalPicture = "99,999,999,999.99";
 constexpr double kDateCol = 0, kTimeCol = 12, kFolioCol = 22, kRoomCol = 38, kReferenceCol = 50, kInvoiceCol = 72,
-                 kCurrencyCol = 88, kAmountCol = 94, kTotalCol = 91, kRuleWidth = 110, kBandWidth = 60;
+                 kCurrencyCol = 88, kAmountCol = 94, kTotalCol = 91, kRuleWidth = 110;
 
 xb::Value v(const std::string& s) { return xb::Value(s); }
 std::string padded(const std::string& code, int width) { return xb::padr(xb::rtrim(code), width); }
@@ -36,32 +36,15 @@ struct CashLine {
   double amount = 0;  // credit - debit
 };
 
-// Totals kept per currency, in the order the currencies first came.
-using Totals = std::vector<std::pair<std::string, double>>;
-void add_to(Totals& totals, const std::string& currency, double amount) {
-  for (auto& [c, t] : totals)
-    if (c == currency) {
-      t += amount;
-      return;
-    }
-  totals.push_back({currency, amount});
-}
-
 class FrontDeskClosing {
  public:
-  explicit FrontDeskClosing(const FrontDeskReport& r) : r_(r) {}
+  FrontDeskClosing(const FrontDeskReport& r, const ClosingHeading& heading) : r_(r), heading_(heading) {}
 
   void print(prn::PrinterFunction& p) {
     const std::vector<CashLine> lines = collect();
-    const std::string box_text = "Caja: " + xb::rtrim(r_.box) + " " + box_name();
-    const std::string cashier_text = "Cajero: " + cashier_name();
     const auto heading = [&](prn::PrinterFunction& pr) {
       pr.HEADER();
-      pr.LETRAPB();
-      const double row = pr.PRow + 1;
-      pr.WALLPAPER(0, row, 0, 2, kBandWidth);
-      pr.PRINTOUT(row, 0, v(box_text));
-      pr.PRINTOUT(row + 1, 0, v(cashier_text));
+      print_box_band(pr, heading_);
       if (r_.detail) {
         pr.LETRAPPB();
         const double at = pr.PRow + 2;
@@ -76,13 +59,13 @@ class FrontDeskClosing {
       pr.LETRAPP();
     };
     heading(p);
-    Totals all, collected;
+    CurrencyTotals all, collected;
     dbf::Table& t = transactions_->table();
     data::walk_key_prefix(t, key(""), [&] {
       const std::string code = xb::rtrim(data::field_text(t, "CODIGO"));
       const std::string description = data::trimmed_field_text(t, "DESCRIP");
       const bool counts = data::field_number(t, "NO_CIERRE") == 0;
-      Totals own;
+      CurrencyTotals own;
       bool any = false;
       for (const CashLine& l : lines) {
         if (l.transaction != code) continue;
@@ -118,23 +101,17 @@ class FrontDeskClosing {
     p.PRow += 1;
     totals_lines(p, "***Gran Total: ", all);
     totals_lines(p, "***Gran Total Recaudado:", collected);
-    p.SUBRAYA(p.PRow + 5, 0, 40);
-    p.PRINTOUT(p.PRow + 1, 0, v("Revisado por:"));
-    p.PRINTOUT(p.PRow + 3, 0, v("."));
+    print_reviewed_by(p);
   }
 
  private:
   std::string key(const std::string& rest) const { return data::company_key(r_.company) + rest; }
 
   // The label with the first total, one line per further currency.
-  void totals_lines(prn::PrinterFunction& p, const std::string& label, const Totals& totals) {
-    p.PRINTOUT(p.PRow + 1, kDateCol, v(label));
-    if (totals.empty()) p.PRINTOUT(p.PRow, kTotalCol, xb::Value(0.0), kTotalPicture);
-    for (std::size_t i = 0; i < totals.size(); ++i) {
-      const double row = i == 0 ? p.PRow : p.PRow + 1;
-      if (r_.currency.empty()) p.PRINTOUT(row, kCurrencyCol, v(symbol(totals[i].first)));
-      p.PRINTOUT(row, kTotalCol, xb::Value(xb::round(totals[i].second, 2)), kTotalPicture);
-    }
+  void totals_lines(prn::PrinterFunction& p, const std::string& label, const CurrencyTotals& totals) {
+    std::function<std::string(const std::string&)> symbols;
+    if (r_.currency.empty()) symbols = [this](const std::string& c) { return symbol(c); };
+    print_currency_totals(p, label, totals, {kDateCol, kCurrencyCol, kTotalCol}, symbols);
   }
 
   std::vector<CashLine> collect() {
@@ -180,39 +157,26 @@ class FrontDeskClosing {
     dbf::Table& m = currencies_->table();
     return m.seek(xb::Value(key(padded(currency, 2)))) ? data::trimmed_field_text(m, "SIMBOLO") : std::string();
   }
-  std::string box_name() {
-    dbf::Table& b = boxes_->table();
-    return b.seek(xb::Value(key(padded(r_.box, 2)))) ? data::trimmed_field_text(b, "DESCRIP") : std::string();
-  }
-  std::string cashier_name() {
-    dbf::Table& c = cashiers_->table();
-    return c.seek(xb::Value(key(padded(r_.cashier, 15)))) ? data::trimmed_field_text(c, "NOMBRE") : std::string();
-  }
 
   const FrontDeskReport& r_;
+  const ClosingHeading& heading_;
   data::ScopedTable lines_{USE(nullptr, "DET_FOL", "DET_FOL11")};
   data::ScopedTable transactions_{USE(nullptr, "TRANSACS", "TRANSACS1")};
   data::ScopedTable folios_{USE(nullptr, "ENC_FOL", "ENC_FOL")};
   data::ScopedTable company_{USE(nullptr, "NEGOCIOS", "NEGOCIOS")};
   data::ScopedTable currencies_{USE(nullptr, "MONEDAS", "MONEDAS")};
   data::ScopedTable rates_{USE(nullptr, "T_CAMBIO", "T_CAMB2")};
-  data::ScopedTable boxes_{USE(nullptr, "ENC_HCAJ", "ENC_HCAJ")};
-  data::ScopedTable cashiers_{USE(nullptr, "DIGITA", "DIGITA")};
 };
 
 }  // namespace
 
 bool print_front_desk_closing(prn::PrinterFunction& p, const FrontDeskReport& r) {
-  const ReportPeriod& period = r.period;
+  const ClosingHeading heading = closing_heading(BoxKind::FrontDesk, r.company, r.box, r.cashier, r.period);
   p.ORIENTACION(1);
-  p._TITLE1("CIERRE DE CAJA");
-  p._TITLE2("Caja: " + xb::rtrim(r.box));
-  p._TITLE3("Entre: " + xb::dtoc(period.start_date) + " " + period.start_time + "  y " + xb::dtoc(period.end_date) +
-            " " + period.end_time);
-  p._TITLE4(period.preliminary ? kPreliminaryMark : kFinalClosingMark);
-  if (!p.START_DOC("CIERRE DE CAJA")) return false;
+  set_closing_titles(p, kClosingTitle, heading);
+  if (!p.START_DOC(kClosingTitle)) return false;
   {
-    FrontDeskClosing report(r);
+    FrontDeskClosing report(r, heading);
     report.print(p);
   }
   p.RESETPRINT();
@@ -229,12 +193,7 @@ void HP_CIERRE::BindControls() {
 
 void HP_CIERRE::CONFIGBROW() {
   const ReportPeriod& p = report_.period;
-  std::string name;
-  {
-    data::ScopedTable boxes(USE(nullptr, "ENC_HCAJ", "ENC_HCAJ"));
-    if (boxes->table().seek(xb::Value(data::company_key(report_.company) + xb::padr(xb::rtrim(report_.box), 2))))
-      name = data::trimmed_field_text(boxes->table(), "DESCRIP");
-  }
+  const std::string name = box_description(BoxKind::FrontDesk, report_.company, report_.box);
   const std::pair<int, std::string> texts[] = {{kBox, xb::rtrim(report_.box)},   {kBoxName, name},
                                                {kStartDate, xb::dtoc(p.start_date)}, {kStartTime, p.start_time},
                                                {kEndDate, xb::dtoc(p.end_date)},     {kEndTime, p.end_time}};

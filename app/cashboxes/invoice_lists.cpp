@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/cashboxes/box_state.h"
+#include "app/cashboxes/closing_layout.h"
 #include "app/cashboxes/closing_reports.h"
 #include "app/masters/edit_dialog.h"
 #include "core/data/company.h"
@@ -25,8 +26,6 @@ namespace cashboxes {
 
 namespace {
 
-constexpr const char* kLinePicture = "999,999,999.99";
-constexpr const char* kTotalPicture = "99,999,999,999.99";
 constexpr const char* kInvoiceDocument = "Lista de Facturas";
 constexpr const char* kSalesPointDocuments = "1";  // DOCUMENT.TIPO_DOC of the point of sale's invoices
 

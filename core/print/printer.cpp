@@ -817,15 +817,17 @@ std::string company_logo_file() {
   return logo.empty() ? logo : program_base() + "BMP\\" + logo;
 }
 
-void LOGO_AT_ROW(PrinterFunction& p, double nWidth, double nHeight) {
-  if (p.EXCEL()) return;
-  // The row's page is begun first: the logo lands on the page its row is on.
+void PICTURE_AT_ROW(PrinterFunction& p, const std::string& cFile, double nWidth, double nHeight) {
+  if (p.EXCEL() || cFile.empty()) return;
+  // The row's page is begun first: the picture lands on the page its row is on.
   p.PRINTOUT(p.PRow, 0, xb::Value(""));
   const HDC page = p.drawing_dc();
   if (!p.Can_Print || !page || p.Height <= 0) return;
-  const std::string logo = company_logo_file();
-  if (logo.empty()) return;
-  ::DRAWSTRETCH(logo, page, 0, p.YPos * 160.0 / p.Height, nWidth, nHeight, p.p_Offset);
+  ::DRAWSTRETCH(cFile, page, 0, p.YPos * 160.0 / p.Height, nWidth, nHeight, p.p_Offset);
+}
+
+void LOGO_AT_ROW(PrinterFunction& p, double nWidth, double nHeight) {
+  PICTURE_AT_ROW(p, company_logo_file(), nWidth, nHeight);
 }
 
 }  // namespace prn
