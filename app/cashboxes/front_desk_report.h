@@ -35,6 +35,8 @@ struct FrontDeskReport {
   std::string cashier;   // the session's cashier (DIGITA)
   std::string currency;  // the report's currency; "" for "Ninguna"
   bool detail = true;
+  // The box's T_CONTROL is 1: the prepayment report of its deposit book instead.
+  bool prepayment = false;
 };
 
 // Prints the report on the printer object's printer. Whether it printed.

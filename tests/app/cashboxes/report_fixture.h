@@ -20,6 +20,7 @@
 #include "tests/app/cashboxes/cash_box_fixture.h"
 #include "tests/core/print/print_frame.h"
 #include "tests/support/demo_company.h"
+#include "tests/support/win_test.h"
 
 namespace cashbox_test {
 
@@ -32,6 +33,9 @@ inline std::vector<std::string> report_tables() {
   for (const char* name : {"DOCUMENT", "DET_DOC", "DET_DOC4", "DET_MOV2", "ENC_MOVE", "ENC_CTA", "EJECUTIV",
                            "TIPO_MOV", "TIPO_IMP", "CONCEPT1", "PREDET_P", "DET_CTA", "DEF_MESE", "DEF_MESA",
                            "DEF_AREA"})
+    t.push_back(name);
+  // The deposit books and the reservations the prepayment and reservation reports read.
+  for (const char* name : {"ENC_HLIB", "CON_HLIB", "ENC_RLIB", "CON_RLIB", "ENC_RDC", "DET_RDC", "DET_RDC8", "DET_MOVE"})
     t.push_back(name);
   return t;
 }
@@ -124,5 +128,19 @@ inline void expect_squeezed_in_order(const std::string& text, const std::vector<
 }
 
 inline xb::Date day(int d) { return xb::make_date(2026, 12, d); }
+
+// What a report window prints when its print button is pressed and "PDF" is chosen in the
+// printer dialog; "" after a failure of the test when nothing came.
+inline std::string printed_from_window(HWND window, int print_button) {
+  printtest::DialogHand hand("Impresoras", [](HWND dlg) {
+    printtest::choose_printer(dlg, "PDF");
+    printtest::press(dlg, IDOK);
+  });
+  const auto before = testsupport::printed_files();
+  printtest::press(window, print_button);
+  const auto pdf = testsupport::wait_for_printed(before);
+  EXPECT_FALSE(pdf.empty()) << "nothing printed";
+  return pdf.empty() ? "" : testsupport::pdf_text(pdf);
+}
 
 }  // namespace cashbox_test
