@@ -8,6 +8,7 @@
 #include "app/cashboxes/closing_layout.h"
 #include "app/cashboxes/front_desk_report.h"
 #include "app/cashboxes/sales_point_report.h"
+#include "app/cashboxes/reservation_report.h"
 #include "core/data/company.h"
 #include "core/data/fields.h"
 #include "core/data/key_prefix.h"
@@ -255,6 +256,33 @@ ReportPeriod session_period(BoxKind kind, std::uint32_t session) {
                        s.get("FECHA_FIN").date_or(xb::Date()), data::field_text(s, "HORA_FIN"));
 }
 
+std::string session_cashier(BoxKind kind, std::uint32_t session) {
+  data::ScopedTable rows(USE(nullptr, tables_of(kind).sessions));
+  rows->table().go_to(session);
+  return data::trimmed_field_text(rows->table(), kind == BoxKind::Casino ? "DIGITADOR" : "AGENTE");
+}
+
+void show_report_session(HWND dialog, BoxKind kind, const std::string& company, const std::string& box,
+                         const ReportPeriod& p) {
+  const std::pair<int, std::string> texts[] = {{500, xb::rtrim(box)},
+                                               {501, box_description(kind, company, box)},
+                                               {502, xb::dtoc(p.start_date)},
+                                               {503, p.start_time},
+                                               {504, xb::dtoc(p.end_date)},
+                                               {505, p.end_time}};
+  for (const auto& [id, text] : texts) SetDlgItemTextA(dialog, id, text.c_str());
+}
+
+std::vector<masters::ComboEntry> fill_report_currencies(HWND combo, const std::string& company) {
+  std::vector<masters::ComboEntry> entries = {{kNoCurrency, ""}};
+  for (const masters::ComboEntry& e :
+       masters::combo_entries("MONEDAS", "MONEDAS", data::company_key(company), "DESCRIP", "CODIGO"))
+    entries.push_back(e);
+  masters::fill_combo(combo, entries);
+  SendMessageA(combo, CB_SETCURSEL, 0, 0);
+  return entries;
+}
+
 bool print_casino_closing(prn::PrinterFunction& p, const std::string& company, std::uint32_t session) {
   CasinoClosing report(company, session);
   const ReportPeriod& period = report.period();
@@ -278,14 +306,13 @@ bool open_closing_report(HWND parent, BoxKind kind, const std::string& company, 
   if (session == 0) return false;
   if (kind == BoxKind::Casino) return IMP_CIE(parent, company, session);
   if (kind == BoxKind::FrontDesk) {
-    // The front desk's window; the prepayment report of T_CONTROL 1 is not built. The window of
-    // another kind prints nothing.
-    const int control = closing_control(company, box);
-    if (control < 0 || control == 1) return false;
+    // The front desk's window over the box's report kind: T_CONTROL 0 the folio lines' report,
+    // 1 the prepayment report; the window of another kind prints nothing.
+    if (closing_control(company, box) < 0) return false;
     return open_HP_CIERRE(parent, company, box, session) != nullptr;
   }
   if (kind == BoxKind::SalesPoint) return open_V_CIERRE(parent, company, box, session) != nullptr;
-  // The reservation box's report window is not built yet.
+  if (kind == BoxKind::Reservations) return open_RS_CIERR(parent, company, box, session) != nullptr;
   return false;
 }
 

@@ -10,8 +10,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/cashboxes/box_state.h"
+#include "app/masters/edit_dialog.h"
 #include "platform/win32/windows.h"
 #include "platform/xbase/dates.h"
 
@@ -47,6 +49,17 @@ ReportPeriod report_period(xb::Date start_date, const std::string& start_time, x
                            const std::string& end_time);
 // The period of the session at this record of the kind's session table.
 ReportPeriod session_period(BoxKind kind, std::uint32_t session);
+
+// The cashier of the session at this record of the kind's session table.
+std::string session_cashier(BoxKind kind, std::uint32_t session);
+
+// What a report window shows of its session: the box's code (500) and description (501), the
+// start date and time (502, 503) and the end date and time (504, 505).
+void show_report_session(HWND dialog, BoxKind kind, const std::string& company, const std::string& box,
+                         const ReportPeriod& period);
+// Fills a report window's currency list: "Ninguna" (no conversion, selected) and the company's
+// currencies by description. The entries, in the list's order.
+std::vector<masters::ComboEntry> fill_report_currencies(HWND combo, const std::string& company);
 
 // The casino box's session at this DET_CCAJ record: the funds, the cash counted, the company's
 // report sections (REP_CAJ, REP_CJ2, REP_CJ3) summing the box's movements in the period in the

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/cashboxes/closing_layout.h"
+#include "app/cashboxes/prepayment_report.h"
 #include "app/hotel/folio_library.h"
 #include "core/data/company.h"
 #include "core/data/fields.h"
@@ -432,6 +433,8 @@ void HP_CIERRE::CONFIGBROW() {
     currencies_.push_back(e);
   masters::fill_combo(GetDlgItem(hwnd, kCurrency), currencies_);
   SendDlgItemMessageA(hwnd, kCurrency, CB_SETCURSEL, 0, 0);
+  // The prepayment report converts by each movement's own rate.
+  if (report_.prepayment) EnableWindow(GetDlgItem(hwnd, kCurrency), FALSE);
   CheckDlgButton(hwnd, kDetail, BST_CHECKED);
   if (parent_) EnableWindow(parent_, FALSE);
 }
@@ -458,7 +461,10 @@ void HP_CIERRE::IMPRIMIR() {
   bool printed = false;
   {
     prn::PrinterFunction printer(hwnd);
-    if (prn::SETUPPRINTER(printer, 1)) printed = print_front_desk_closing(printer, r);
+    if (prn::SETUPPRINTER(printer, 1))
+      printed = r.prepayment ? print_prepayment_closing(printer, {DepositBook::FrontDesk, r.company, r.box, r.period,
+                                                                   r.cashier, r.detail, r.ticket})
+                             : print_front_desk_closing(printer, r);
   }
   if (printed) TERMINAR();
 }
@@ -468,11 +474,8 @@ HP_CIERRE* open_HP_CIERRE(HWND parent, const std::string& company, const std::st
   r.company = company;
   r.box = box;
   r.period = session_period(BoxKind::FrontDesk, session);
-  {
-    data::ScopedTable sessions(USE(nullptr, "DET_HCAJ"));
-    sessions->table().go_to(session);
-    r.cashier = data::trimmed_field_text(sessions->table(), "AGENTE");
-  }
+  r.cashier = session_cashier(BoxKind::FrontDesk, session);
+  r.prepayment = closing_control(company, box) == 1;
   return ui::open_kept_window<HP_CIERRE>("HP_CIERRE", {}, parent, r);
 }
 

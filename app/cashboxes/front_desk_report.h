@@ -46,6 +46,8 @@ struct FrontDeskReport {
   bool ticket = false;       // the ticket layout instead of the page's
   bool fold_groups = false;  // a charge group's lines as one line
   bool invoices = false;     // the invoice summary's pages
+  // The box's T_CONTROL is 1: the prepayment report of its deposit book instead.
+  bool prepayment = false;
 };
 
 // The front-desk box's report kind (ENC_HCAJ.T_CONTROL): 0 the folio lines' report, 1 the

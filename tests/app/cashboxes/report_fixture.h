@@ -48,6 +48,9 @@ inline std::vector<std::string> report_tables() {
                            // the sales point's
                            "DET_MOVE", "DEF_ART", "LINEAS"})
     t.push_back(name);
+  // The deposit books and the reservations the prepayment and reservation reports read.
+  for (const char* name : {"ENC_HLIB", "CON_HLIB", "ENC_RLIB", "CON_RLIB", "ENC_RDC", "DET_RDC", "DET_RDC8", "DET_MOVE"})
+    t.push_back(name);
   return t;
 }
 
@@ -167,6 +170,20 @@ inline void expect_squeezed_in_order(const std::string& text, const std::vector<
   std::vector<std::string> squeezed_parts;
   for (const std::string& p : parts) squeezed_parts.push_back(squeezed(utf8(p)));
   printtest::expect_in_order(squeezed(text), squeezed_parts);
+}
+
+// What a report window prints when its print button is pressed and "PDF" is chosen in the
+// printer dialog; "" after a failure of the test when nothing came.
+inline std::string printed_from_window(HWND window, int print_button) {
+  printtest::DialogHand hand("Impresoras", [](HWND dlg) {
+    printtest::choose_printer(dlg, "PDF");
+    printtest::press(dlg, IDOK);
+  });
+  const auto before = testsupport::printed_files();
+  printtest::press(window, print_button);
+  const auto pdf = testsupport::wait_for_printed(before);
+  EXPECT_FALSE(pdf.empty()) << "nothing printed";
+  return pdf.empty() ? "" : testsupport::pdf_text(pdf);
 }
 
 }  // namespace cashbox_test
