@@ -263,14 +263,15 @@ void WDIALOG::child_activate(HWND h) {
   SendMessageA(h, WM_NCACTIVATE, 1, 0);
   SendMessageA(h, WM_MDIACTIVATE, 1, 0);
   SendMessageA(h, WM_ACTIVATE, 1, 0);
-  PostMessageA(h, WM_SETFOCUS, 0, 0);
+  focus_at_restore_ = GetFocus();
+  PostMessageA(h, WM_SETFOCUS, 0, kRestoreMark);
   f->ACTIVE_CHILD = h;
   SetForegroundWindow(h);
 }
 
-// The restore posted when a window closed is wanted while no control of this window holds
-// the focus and no other window took it since: the focus still where the close left it, or
-// lost meanwhile.
+// A restore posted on an activation or when a window closed is wanted while no control of this
+// window holds the focus and no other window took it since: the focus still where it was when
+// the restore was posted, or lost meanwhile.
 bool WDIALOG::restore_wanted() const {
   const HWND now = GetFocus();
   if (now && IsChild(hwnd, now)) return false;
