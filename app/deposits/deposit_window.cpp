@@ -182,9 +182,6 @@ void DEP_HOT::show_room_line(bool new_split) {
   EnableWindow(hwnd, TRUE);
   BringWindowToTop(hwnd);
   SetFocus(item(kNumber));
-  // The picker's window may go after its answer: the window taking over again puts the focus
-  // back on its first field, and then it comes here again.
-  focus_number_ = true;
 }
 
 void DEP_HOT::remove_reservation() {
@@ -329,10 +326,6 @@ std::optional<LRESULT> DEP_HOT::HandleMessage(UINT msg, WPARAM w, LPARAM) {
   if (msg == kMsgRoomLineChosen) {
     if (w == 1) room_line_chosen();
     return 0;
-  }
-  if (msg == ui::kMsgFocusRestored && std::exchange(focus_number_, false)) {
-    SetFocus(item(kNumber));
-    return std::nullopt;
   }
   if (msg != WM_COMMAND) return std::nullopt;
   const int id = LOWORD(w);

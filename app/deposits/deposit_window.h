@@ -126,7 +126,6 @@ class DEP_HOT : public ui::WDIAG, public IMP_DEP, public masters::PickerParent {
   HWND lines_editor_hwnd_ = nullptr;
   RoomLinePicker* picker_ = nullptr;
   HWND picker_hwnd_ = nullptr;
-  bool focus_number_ = false;  // a room line was chosen: the number takes the focus
 };
 
 // Opens the deposit window of the company over `owner`; null when it did not open.

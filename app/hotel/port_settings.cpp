@@ -56,24 +56,6 @@ void select_number(HWND combo, const std::vector<masters::ComboEntry>& list, dou
   SendMessageA(combo, CB_SETCURSEL, at, 0);
 }
 
-// A control of the template by the low word of its id: a template keeps ids in 16 bits, so the
-// window of -51 may carry 0xFFCD or -51 by the system's reading; both have the same low word.
-struct ChildSearch {
-  WORD id = 0;
-  HWND found = nullptr;
-};
-BOOL CALLBACK match_low_word(HWND child, LPARAM l) {
-  auto* search = reinterpret_cast<ChildSearch*>(l);
-  if (LOWORD(GetDlgCtrlID(child)) != search->id) return TRUE;
-  search->found = child;
-  return FALSE;
-}
-HWND control_by_low_word(HWND dialog, int id) {
-  ChildSearch search{LOWORD(id), nullptr};
-  EnumChildWindows(dialog, &match_low_word, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 }  // namespace
 
 PUERTOS::PUERTOS() = default;
@@ -84,9 +66,7 @@ void PUERTOS::BindControls() { ui::bind_button(*this, save_, kSave, &PUERTOS::GR
 void PUERTOS::CONFIGBROW() {
   companies_ = masters::combo_entries("NEGOCIOS", "NEGOCIOS", "", "DESCRIP", "CODIGO");
   exchanges_ = masters::combo_entries("CENTRAL", "CENTRAL", "", "DESCRIP", "CODIGO");
-  for (int n = 0; n < kLines; ++n)
-    if (const HWND title = control_by_low_word(hwnd, kFirstTitle - n))
-      CHANGE_FONT(GetDlgCtrlID(title), "Times New Roman", 12, true);
+  for (int n = 0; n < kLines; ++n) CHANGE_FONT(kFirstTitle - n, "Times New Roman", 12, true);
   data::ScopedTable settings(USE(nullptr, "F_CENTRAL"));
   dbf::Table& t = settings->table();
   t.go_top();

@@ -274,10 +274,8 @@ std::optional<LRESULT> E_LIGA::HandleMessage(UINT msg, WPARAM w, LPARAM) {
     if (msg == kMsgAccountPicked && account_picked_) {
       set_item_text(hwnd, kAccount, xb::alltrim(*account_picked_));
       account_picked_.reset();
-      focus_side_ = true;
+      SetFocus(item(kDebit));
     }
-    // The closing report comes after the picker has gone: the focus set then stays.
-    if (msg == kMsgAccountPickerClosed && std::exchange(focus_side_, false)) SetFocus(item(kDebit));
     return 0;
   }
   if (msg != WM_COMMAND) return std::nullopt;

@@ -118,7 +118,6 @@ class E_LIGA : public ui::WDIAG, public ui::ADD2BROWSE, public PickerParent {
   GridFields fields_;
   std::optional<std::string> account_picked_;
   bool picker_open_ = false;
-  bool focus_side_ = false;  // a picked account moves the focus to "Débito" once the picker is gone
 };
 
 // The editor opened for `parent`; null when it did not open.

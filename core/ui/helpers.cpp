@@ -57,6 +57,15 @@ double ROUND6(double v, int decimals, int mode) {
 
 void GRAYED(HWND hDlg, int nId, bool lEnable) { EnableWindow(GetDlgItem(hDlg, nId), lEnable); }
 
+HWND control_by_low_word(HWND hDlg, int nId) {
+  if (const HWND exact = GetDlgItem(hDlg, nId)) return exact;
+  // GetDlgItem's own walk: the dialog's direct children.
+  for (HWND c = GetWindow(hDlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (LOWORD(GetDlgCtrlID(c)) == LOWORD(nId)) return c;
+  }
+  return nullptr;
+}
+
 int GETTEXTHEIGHT(HWND hWnd, const std::string& cText, HFONT hFont) {
   wb::WindowDC dc(hWnd);
   wb::Selected in_dc(dc.get(), hFont);

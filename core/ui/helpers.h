@@ -26,6 +26,10 @@ int CORRECT_KEYSTROKES(int nVirtKey);
 double ROUND6(double nValue, int nDecimals, int nMode = 0);
 // Enables or disables control nId of the dialog.
 void GRAYED(HWND hDlg, int nId, bool lEnable);
+// The dialog's control of the id, found by the id's low word: a template keeps ids in 16 bits,
+// and the system hands the id of -51 back either as that word (0xFFCD) or sign-extended (-51),
+// so that GetDlgItem finds the control by one of the two only. Null when no control has it.
+HWND control_by_low_word(HWND hDlg, int nId);
 // Height in pixels of the text on the window's device context, in hFont when given.
 int GETTEXTHEIGHT(HWND hWnd, const std::string& cText, HFONT hFont = nullptr);
 // The Windows logon name, trimmed.

@@ -4,6 +4,7 @@
 
 #include "core/data/session.h"
 #include "core/ui/app.h"
+#include "core/ui/helpers.h"
 #include "core/ui/input_fields.h"
 #include "core/ui/state.h"
 #include "core/ui/subclass.h"
@@ -249,7 +250,7 @@ void WDIAG::CHANGE_FONT(int nId, const std::string& cFace, int nSize, bool lBold
     font = CreateFontA(height, 0, 0, 0, lBold ? FW_BOLD : 0, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face.c_str());
     fonts_.push_back(FontEntry{face, nSize, lBold, fw::GdiObject<HFONT>(font)});
   }
-  SendDlgItemMessageA(hwnd, nId, WM_SETFONT, WPARAM(font), TRUE);
+  if (const HWND control = control_by_low_word(hwnd, nId)) SendMessageA(control, WM_SETFONT, WPARAM(font), TRUE);
 }
 
 void WDIAG::SHOW_COMPANY(WDIALOG& oDlg, const std::string& cCompany) {
@@ -257,11 +258,12 @@ void WDIAG::SHOW_COMPANY(WDIALOG& oDlg, const std::string& cCompany) {
   if (!negocios) return;
   negocios->Seek(xb::Value(cCompany));
   const xb::Value name = negocios->FieldGet("DESCRIP");
-  SetDlgItemTextA(oDlg.hwnd, -100, name.is_text() ? name.text().c_str() : "");
+  if (const HWND field = control_by_low_word(oDlg.hwnd, -100))
+    SetWindowTextA(field, name.is_text() ? name.text().c_str() : "");
 }
 
 void WDIAG::FIX_OBJ(int nId, int nMode, HWND hOther) {
-  HWND control = GetDlgItem(hwnd, nId);
+  HWND control = control_by_low_word(hwnd, nId);
   if (!control) return;
   RECT client{}, r{};
   GetClientRect(hwnd, &client);
@@ -276,7 +278,7 @@ void WDIAG::ONSIZE() {
   GetClientRect(hwnd, &client);
   const int cw = client.right, ch = client.bottom;
   for (const Anchor& a : anchors_) {
-    HWND control = GetDlgItem(hwnd, a.id);
+    HWND control = control_by_low_word(hwnd, a.id);
     if (!control) continue;
     SendMessageA(control, WM_ENABLE, 0, 0);
     const int right_gap = a.from_right - a.width, bottom_gap = a.from_bottom - a.height;

@@ -212,8 +212,14 @@ LRESULT WDIALOG::DlgProc(HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam) {
       for (auto& b : aItems) b.control->OnInitDialog();
       break;
     case kMsgRestoreFocus:
-      PostMessageA(h, WM_SETFOCUS, 0, 0);
+      // The restore waits for the messages already queued, among them the answer of a window
+      // that just closed; a focus that answer moves stays where it was put.
+      focus_at_restore_ = GetFocus();
+      PostMessageA(h, WM_SETFOCUS, 0, kRestoreMark);
       PostMessageA(h, kMsgFocusRestored, 0, 0);
+      break;
+    case WM_SETFOCUS:
+      if (lParam == kRestoreMark && !restore_wanted()) return 1;
       break;
     case kMsgEndHover:
       if (Act_Spec_Button >= 0 && std::size_t(Act_Spec_Button) < Special_Buttons.size()) {
@@ -257,9 +263,19 @@ void WDIALOG::child_activate(HWND h) {
   SendMessageA(h, WM_NCACTIVATE, 1, 0);
   SendMessageA(h, WM_MDIACTIVATE, 1, 0);
   SendMessageA(h, WM_ACTIVATE, 1, 0);
-  PostMessageA(h, WM_SETFOCUS, 0, 0);
+  focus_at_restore_ = GetFocus();
+  PostMessageA(h, WM_SETFOCUS, 0, kRestoreMark);
   f->ACTIVE_CHILD = h;
   SetForegroundWindow(h);
+}
+
+// A restore posted on an activation or when a window closed is wanted while no control of this
+// window holds the focus and no other window took it since: the focus still where it was when
+// the restore was posted, or lost meanwhile.
+bool WDIALOG::restore_wanted() const {
+  const HWND now = GetFocus();
+  if (now && IsChild(hwnd, now)) return false;
+  return !now || now == focus_at_restore_;
 }
 
 void WDIALOG::activate_next(HWND h) {
@@ -267,11 +283,17 @@ void WDIALOG::activate_next(HWND h) {
   if (!f) return;
   HWND next = f->NEXT_ACTIVE;
   if (next && next != h && IsWindow(next)) {
+    // The closing window's answer may have run already (the messages are dispatched while it
+    // goes) and put the focus on a control of the window taking over: that focus stays.
+    const HWND held = GetFocus();
+    const bool keep = held && IsChild(next, held);
     SendMessageA(next, WM_NCACTIVATE, 1, 0);
     SendMessageA(next, WM_MDIACTIVATE, 1, 0);
     SendMessageA(next, WM_ACTIVATE, 1, 0);
-    SendMessageA(next, kMsgRestoreFocus, 0, 0);
+    // The focus is put back first, so that the restore asked after it knows where it is.
     SendMessageA(next, WM_SETFOCUS, 0, 0);
+    if (keep && GetFocus() != held) SetFocus(held);
+    SendMessageA(next, kMsgRestoreFocus, 0, 0);
     f->ACTIVE_CHILD = next;
   } else if (f->ACTIVE_CHILD == h) {
     f->ACTIVE_CHILD = nullptr;

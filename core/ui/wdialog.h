@@ -141,9 +141,14 @@ class WDIALOG : public fw::QZ_WDIALOG {
   LRESULT DLGPROC2(std::int32_t nIndex, HWND h, UINT nMsg, WPARAM wParam, LPARAM lParam);
   void child_activate(HWND h);
   void activate_next(HWND h);
+  bool restore_wanted() const;
 
   std::shared_ptr<WDIALOG*> alive_;
   bool from_template_ = false;
+  // The focus when a restore was asked: the restore posted then (its WM_SETFOCUS marked by an
+  // lParam the system leaves 0) happens only while restore_wanted().
+  static constexpr LPARAM kRestoreMark = 1527;
+  HWND focus_at_restore_ = nullptr;
 };
 
 // The usage log of opened windows (the shell installs it); the dialog's name.

@@ -140,10 +140,29 @@ Handle adopt_modeless(HWND dlg, const xb::Value& bHandler) {
   return Handle(reinterpret_cast<std::uintptr_t>(dlg));
 }
 
+// Gives a modal dialog's owner back the enabled state the dialog found: the dialog disables
+// the top-level window it is owned by and the system enables it again on EndDialog, also when
+// it was disabled before (a window that keeps its parent waiting while it is open).
+class OwnerEnabledKept {
+ public:
+  explicit OwnerEnabledKept(HWND parent)
+      : owner_(parent ? GetAncestor(parent, GA_ROOT) : nullptr), was_enabled_(!owner_ || IsWindowEnabled(owner_)) {}
+  ~OwnerEnabledKept() {
+    if (!was_enabled_ && IsWindow(owner_)) EnableWindow(owner_, FALSE);
+  }
+  OwnerEnabledKept(const OwnerEnabledKept&) = delete;
+  OwnerEnabledKept& operator=(const OwnerEnabledKept&) = delete;
+
+ private:
+  HWND owner_;
+  bool was_enabled_;
+};
+
 // Runs a modal dialog with its callback parked for the first message; a park nobody took
 // (the template could not be loaded) is dropped so the next dialog does not inherit it.
 template <class Run>
-MsgLong run_modal(const xb::Value& bHandler, Run run) {
+MsgLong run_modal(const xb::Value& bHandler, Handle hParent, Run run) {
+  const OwnerEnabledKept owner(to_hwnd(hParent));
   parked_modal_callback = bHandler;
   park_used = true;
   const INT_PTR result = run();
@@ -216,7 +235,7 @@ Handle CREATEDIALOGINDIRECT(const xb::Value& hInst, Handle nTemplateAddress,
 
 MsgLong DIALOGBOX(const xb::Value& hInst, const xb::Value& xTemplate, Handle hParent,
                        const xb::Value& bHandler) {
-  return run_modal(bHandler, [&] {
+  return run_modal(bHandler, hParent, [&] {
     return DialogBoxParamA(instance_or_program(hInst), resource_name(xTemplate), to_hwnd(hParent),
                            &BlockDialogProc, 0);
   });
@@ -224,7 +243,7 @@ MsgLong DIALOGBOX(const xb::Value& hInst, const xb::Value& xTemplate, Handle hPa
 
 MsgLong DIALOGBOXINDIRECT(const xb::Value& hInst, const std::string& cTemplate,
                                Handle hParent, const xb::Value& bHandler) {
-  return run_modal(bHandler, [&] {
+  return run_modal(bHandler, hParent, [&] {
     return DialogBoxIndirectParamA(instance_or_program(hInst),
                                    reinterpret_cast<LPCDLGTEMPLATEA>(cTemplate.data()),
                                    to_hwnd(hParent), &BlockDialogProc, 0);

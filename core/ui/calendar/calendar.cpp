@@ -4,6 +4,7 @@
 
 #include "core/data/session.h"
 #include "core/ui/handles.h"
+#include "core/ui/helpers.h"
 #include "core/ui/subclass.h"
 #include "core/winbridge/gdi_scopes.h"
 #include "platform/xbase/dates.h"
@@ -63,10 +64,8 @@ void OBJ_CAL::BASIC_STUFF(HWND father, UINT nMsg, bool lNoCircle) {
 }
 
 void OBJ_CAL::write_legend(int id, xb::Date d) {
-  HWND h = GetDlgItem(calendar_window(), id);
-  // The legends of the second and third months have the template's ids -8 and -16, which the
-  // system may hand back sign-extended: the same low word, asked as the negative number.
-  if (!h) h = GetDlgItem(calendar_window(), int(std::int16_t(id)));
+  // The legends of the second and third months have the template's ids -8 and -16.
+  const HWND h = ui::control_by_low_word(calendar_window(), id);
   if (!h) return;
   const std::string text = MES_EN_LETRAS(xb::month(d)) + "  " + std::to_string(xb::year(d));
   SetWindowTextA(h, text.c_str());

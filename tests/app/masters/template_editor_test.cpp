@@ -147,6 +147,7 @@ TEST_F(TemplateEditorTest, ANewTemplateIsSavedWithALineTypedAndOneFromThePicker)
   drain();
   EXPECT_EQ(window_titled(frame_.hwnd, "Catálogo Contable"), nullptr);
   EXPECT_TRUE(IsWindowEnabled(w->grid().hWnd()));
+  EXPECT_EQ(GetFocus(), w->grid().hWnd()) << "the editor's answer to the picker puts the focus on the grid";
   EXPECT_EQ(line(*w, 2, "CUENTA"), "21");
   EXPECT_EQ(line(*w, 2, "DESCRIP"), "Proveedores");
   EXPECT_EQ(w->grid().Col_Pos, w->position_of("DEBITO"));

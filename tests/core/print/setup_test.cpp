@@ -113,6 +113,42 @@ TEST_F(SetupTest, ConfigurationOpensThePrintersProperties) {
   EXPECT_EQ(prn::GETPINFO(choice->printer).device, "Otra");
 }
 
+// The dialog is owned by the frame and gives it back as it found it: a report window that keeps
+// the frame disabled while it is open finds it disabled still, after a choice or a cancel.
+TEST_F(SetupTest, TheFrameKeepsTheEnabledStateTheDialogFound) {
+  struct Case {
+    const char* name;
+    bool enabled;
+    int button;
+  };
+  const Case cases[] = {
+      {"disabled, Aceptar", false, IDOK},
+      {"disabled, Cancelar", false, IDCANCEL},
+      {"enabled, Aceptar", true, IDOK},
+      {"enabled, Cancelar", true, IDCANCEL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EnableWindow(frame_.hwnd, c.enabled);
+    prn::PrinterFunction p;
+    std::optional<prn::PrinterChoice> choice;
+    bool frame_enabled_meanwhile = true;
+    {
+      printtest::DialogHand hand("Impresoras", [&](HWND dlg) {
+        frame_enabled_meanwhile = IsWindowEnabled(frame_.hwnd) != FALSE;
+        printtest::choose_printer(dlg, "PDF");
+        press(dlg, c.button);
+      });
+      choice = prn::SETUPPRINTER(p, 1, false);
+      EXPECT_TRUE(hand.acted);
+    }
+    EXPECT_EQ(choice.has_value(), c.button == IDOK);
+    EXPECT_FALSE(frame_enabled_meanwhile);
+    EXPECT_EQ(IsWindowEnabled(frame_.hwnd) != FALSE, c.enabled);
+  }
+  EnableWindow(frame_.hwnd, TRUE);
+}
+
 TEST_F(SetupTest, SpreadsheetButtonOnlyWhereAllowed) {
   for (bool allowed : {false, true}) {
     SCOPED_TRACE(allowed ? "allowed" : "not allowed");

@@ -36,6 +36,29 @@ TEST_F(HelpersTest, EditSetSelTakesStartAndEnd) {
   }
 }
 
+// A control is found by its id as the template wrote it (-51) and as the system may hand it
+// back (0xFFCD): both have the same low word.
+TEST_F(HelpersTest, ControlIsFoundByTheLowWordOfItsId) {
+  uitest::TemplateDialog dlg;
+  ASSERT_TRUE(dlg.open("NEGATIVOS"));
+  struct Case {
+    int id;
+    const char* text;  // of the control found; null: none
+  };
+  const Case cases[] = {{-51, "Uno"}, {0xFFCD, "Uno"}, {-52, "Dos"}, {0xFFCC, "Dos"}, {101, ""}, {102, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const HWND found = ui::control_by_low_word(dlg.hwnd, c.id);
+    if (!c.text) {
+      EXPECT_EQ(found, nullptr);
+      continue;
+    }
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(GetParent(found), dlg.hwnd);
+    EXPECT_EQ(ui::window_text(found), c.text);
+  }
+}
+
 TEST_F(HelpersTest, EditReplaceSelAndLineFromChar) {
   uitest::TemplateDialog dlg;
   ASSERT_TRUE(dlg.open("CONTROLES"));

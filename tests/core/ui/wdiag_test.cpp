@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "core/data/session.h"
 #include "core/ui/controls.h"
+#include "core/ui/handles.h"
 #include "core/ui/state.h"
 #include "platform/xbase/error.h"
 #include "tests/core/ui/frame_fixture.h"
@@ -197,6 +199,27 @@ TEST_F(WDiagTest, FontsSharedPerWindow) {
   EXPECT_EQ(lf.lfWeight, FW_BOLD);
   w.CHANGE_FONT(102, "Times New Roman", 12, true);
   EXPECT_NE(reinterpret_cast<HFONT>(SendDlgItemMessageA(w.hwnd, 102, WM_GETFONT, 0, 0)), a);
+}
+
+// A control with an id past 32767 takes its font by the id either way the system reads it.
+TEST_F(WDiagTest, ChangeFontReachesAControlByTheLowWordOfItsId) {
+  for (int id : {-51, 0xFFCD}) {
+    SCOPED_TRACE(id);
+    ui::WDIAG w;
+    ASSERT_TRUE(w.Open("NEGATIVOS"));
+    w.CHANGE_FONT(id, "Times New Roman", 12, true);
+    const auto face = [&](const char* text) {
+      for (HWND c = GetWindow(w.hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (ui::window_text(c) != text) continue;
+        LOGFONTA lf{};
+        GetObjectA(reinterpret_cast<HFONT>(SendMessageA(c, WM_GETFONT, 0, 0)), sizeof lf, &lf);
+        return std::string(lf.lfFaceName);
+      }
+      return std::string("no control");
+    };
+    EXPECT_EQ(face("Uno"), "Times New Roman");
+    EXPECT_NE(face("Dos"), "Times New Roman");
+  }
 }
 
 TEST_F(WDiagTest, ShowCompany) {

@@ -290,4 +290,62 @@ TEST_F(WDialogTest, DialogBoxRunsModallyOverTheFrameAndGivesActivationBack) {
   EXPECT_EQ(GetFocus(), edit);
 }
 
+// An opener whose answer from the window it opened moves the focus to its second field.
+class OpenerDialog : public uitest::TemplateDialog {
+ public:
+  static constexpr UINT kMsgAnswer = WM_APP + 7;
+  std::optional<LRESULT> HandleMessage(UINT m, WPARAM, LPARAM) override {
+    if (m == kMsgAnswer) {
+      // As the forms answer their pickers: enabled again, the next field.
+      answered = true;
+      EnableWindow(hwnd, TRUE);
+      SetFocus(GetDlgItem(hwnd, 102));
+    }
+    if (m == ui::kMsgFocusRestored) restored = true;
+    return std::nullopt;
+  }
+  bool answered = false, restored = false;
+};
+
+// A window that closes gives the focus back to the window it goes to, by a restore then and one
+// posted; a field that window moves to on the closing window's answer keeps the focus, whether
+// the answer was posted before the close (as the pickers do: it runs while the closing window
+// goes) or after it. With no answer the restore puts the focus on a field, also when the opener
+// was disabled while the other closed (a picker that disables its parent enables it on closing).
+TEST_F(WDialogTest, AFocusTheOpenerSetsOnAnAnswerOutlivesTheRestore) {
+  enum class Answer { BeforeClose, AfterClose, None };
+  struct Case {
+    const char* name;
+    Answer answer;
+    bool opener_disabled;
+    int focused;
+  };
+  const Case cases[] = {
+      {"answered, then closed", Answer::BeforeClose, false, 102},
+      {"closed, then answered", Answer::AfterClose, false, 102},
+      {"answered while disabled, then closed", Answer::BeforeClose, true, 102},
+      {"closed without an answer", Answer::None, false, 101},
+      {"closed without an answer while disabled", Answer::None, true, 101},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenerDialog opener;
+    ASSERT_TRUE(opener.open("VENTANA"));
+    drain();
+    TracedDialog picker;
+    ASSERT_TRUE(picker.open("VENTANA"));
+    drain();
+    ASSERT_TRUE(IsChild(picker.hwnd, GetFocus()));
+    if (c.opener_disabled) EnableWindow(opener.hwnd, FALSE);
+    if (c.answer == Answer::BeforeClose) PostMessageA(opener.hwnd, OpenerDialog::kMsgAnswer, 0, 0);
+    picker.ENDDIALOG();
+    ASSERT_FALSE(IsWindow(picker.hwnd));
+    if (c.answer == Answer::AfterClose) PostMessageA(opener.hwnd, OpenerDialog::kMsgAnswer, 0, 0);
+    if (c.opener_disabled) EnableWindow(opener.hwnd, TRUE);
+    ASSERT_TRUE(pump_until([&] { return opener.restored && (opener.answered || c.answer == Answer::None); }));
+    drain();
+    EXPECT_EQ(GetFocus(), GetDlgItem(opener.hwnd, c.focused));
+  }
+}
+
 }  // namespace
