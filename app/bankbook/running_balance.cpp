@@ -87,9 +87,8 @@ double account_balance(std::string_view bank, std::string_view account) {
 void RECALC_L_B(const TableRef& concepts, const TableRef& movements, xb::Date date,
                 std::string_view bank, std::string_view account) {
   data::KeepArea keep;
+  const data::KeepPlace place(movements);
   dbf::Table& t = movements->table();
-  const int saved_order = t.order_number();
-  const std::uint32_t saved_record = t.recno();
   t.set_order("ENC_LIB2");
 
   const std::string account_key =
@@ -124,7 +123,4 @@ void RECALC_L_B(const TableRef& concepts, const TableRef& movements, xb::Date da
     balance = xb::round(balance + bankbook::balance_effect(type, t.get("MONTO").number_or(0)), 2);
     t.put("SALDO", xb::Value(balance));
   }
-
-  t.set_order(saved_order);
-  t.go_to(saved_record);
 }

@@ -88,10 +88,15 @@ std::optional<BudgetHeader> read_budget_header(std::string_view company, int yea
 }
 
 int add_missing_codes(std::string_view company, int year) {
-  const std::vector<std::string> codes = missing_codes(company, year);
-  if (codes.empty()) return 0;
+  if (missing_codes(company, year).empty()) return 0;
   data::Transaction transaction;
   if (!transaction.ok()) return 0;
+  // The year's rows are looked for again under the headers' lock, which every writer of a
+  // year's rows holds: two stations never add the same code twice.
+  data::ScopedTable headers(USE(nullptr, "ENC_PR_F", "ENC_PR_F"));
+  const data::FileLock lock(headers);
+  const std::vector<std::string> codes = missing_codes(company, year);
+  if (codes.empty()) return 0;
   append_code_rows(company, year, codes);
   return transaction.commit() ? int(codes.size()) : 0;
 }
@@ -101,6 +106,9 @@ std::string save_budget_header(std::string_view company, const BudgetHeader& hea
   data::Transaction transaction;
   if (!transaction.ok()) return kBudgetNotSaved;
   data::ScopedTable headers(USE(nullptr, "ENC_PR_F", "ENC_PR_F"));
+  // Locked from the check for the year to the end of the transaction, when the new year's rows
+  // are on disk: two stations adding one year cannot both find it missing.
+  const data::FileLock lock(headers);
   dbf::Table& t = headers->table();
   const bool found = t.seek(xb::Value(year_key(company, header.year))) && !t.eof();
   if (adding && found) return kBudgetYearExists;

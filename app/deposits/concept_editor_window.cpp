@@ -31,9 +31,9 @@ E_C_HLIB::~E_C_HLIB() = default;
 void E_C_HLIB::ABRIRBASES() {
   editor_ = std::make_unique<ConceptEditor>(N_REC, xTipo);
   work_ = Use("TMP_HLI1.DBF", "", false);
-  lines_grid_ = std::make_unique<AccountLineGrid>(
+  lines_grid_ = std::make_unique<masters::AccountLineGrid>(
       *this, grid_, work_, company_,
-      AccountLineColumns{"CUENTA", "DEB_PORC", "CRED_PORC", "% Debito ", "% Credito", kPercentPicture});
+      account_line_options({"CUENTA", "DEB_PORC", "CRED_PORC", "% Debito ", "% Credito", kPercentPicture}));
   dbf::Table& w = work_->table();
   for (const ConceptLine& l : editor_->load().lines) {
     w.append_blank();

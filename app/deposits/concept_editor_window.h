@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/deposits/account_line_grid.h"
+#include "app/deposits/account_lines.h"
 #include "app/deposits/deposit_concepts.h"
 #include "app/masters/edit_dialog.h"
 #include "core/ui/grid/add2browse.h"
@@ -46,7 +46,7 @@ class E_C_HLIB : public ui::WDIAG, public ui::ADD2BROWSE {
   ConceptForm form();
   ui::WBLISTBOX& grid() { return grid_; }
   dbf::Table& work() { return work_->table(); }
-  AccountLineGrid& lines_grid() { return *lines_grid_; }
+  masters::AccountLineGrid& lines_grid() { return *lines_grid_; }
 
   std::uint32_t N_REC = 0;
   int xTipo = 0;
@@ -70,7 +70,7 @@ class E_C_HLIB : public ui::WDIAG, public ui::ADD2BROWSE {
   std::unique_ptr<ConceptEditor> editor_;
   TableRef work_;
   ui::WBLISTBOX grid_;
-  std::unique_ptr<AccountLineGrid> lines_grid_;
+  std::unique_ptr<masters::AccountLineGrid> lines_grid_;
   std::vector<masters::ComboEntry> banks_, accounts_, series_, concepts_, links_, currencies_, journal_types_,
       reservation_types_;
 };

@@ -22,6 +22,7 @@ namespace {
 
 using data::field_number;
 using data::field_text;
+using ui::grid::array_column;
 using ui::grid::field_column;
 
 constexpr char kAmountPicture[] = "999,999,999.99";
@@ -35,15 +36,6 @@ std::string shown(double v, const char* picture) { return xb::transform(xb::Valu
 
 std::string date_text(const TableRef& t, std::string_view field) {
   return xb::dtoc(t->FieldGet(field).date_or(xb::Date()));
-}
-
-ui::grid::ColumnDesc column(char type, int width, const std::string& title, const std::string& picture = "") {
-  ui::grid::ColumnDesc c;
-  c.type = type;
-  c.width = width;
-  c.title = title;
-  c.picture = picture;
-  return c;
 }
 
 // A detail window's owner while it is open: disabled, and at the end enabled again, on top,
@@ -372,7 +364,7 @@ void VER_DEP2::MONTARCOLUMNAS() {
   ui::KX_BROWSE::Options o;
   o.name = Get_cDlgName();
   grid_.Init(*this, kGrid, ui::grid::RowSource(rows_),
-             {column('C', 100, "Reserva"), column('C', 200, "Huesped"), column('N', 110, "Monto", kSplitPicture)}, o);
+             {array_column('C', 100, "Reserva"), array_column('C', 200, "Huesped"), array_column('N', 110, "Monto", kSplitPicture)}, o);
 }
 
 void VER_DEP2::CONFIGBROW() {

@@ -33,9 +33,9 @@ void DEP_HOT2::ABRIRBASES() {
   }
   w.commit();
   w.unlock_all();
-  lines_grid_ = std::make_unique<AccountLineGrid>(
+  lines_grid_ = std::make_unique<masters::AccountLineGrid>(
       *this, grid_, work_, company_,
-      AccountLineColumns{"CUENTA_CON", "DEBITO", "CREDITO", "Debito ", "Credito", kAmountPicture});
+      account_line_options({"CUENTA_CON", "DEBITO", "CREDITO", "Debito ", "Credito", kAmountPicture}));
   lines_grid_->keep_a_blank_line();
   w.go_top();
 }

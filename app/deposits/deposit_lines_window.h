@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/deposits/account_line_grid.h"
+#include "app/deposits/account_lines.h"
 #include "app/deposits/deposit_posting.h"
 #include "core/ui/grid/add2browse.h"
 #include "core/ui/grid/wblistbox.h"
@@ -30,7 +30,7 @@ class DEP_HOT2 : public ui::WDIAG, public ui::ADD2BROWSE {
 
   ui::WBLISTBOX& grid() { return grid_; }
   dbf::Table& work() { return work_->table(); }
-  AccountLineGrid& lines_grid() { return *lines_grid_; }
+  masters::AccountLineGrid& lines_grid() { return *lines_grid_; }
   // The lines with an account, as the grid holds them.
   std::vector<DepositLine> lines();
 
@@ -51,7 +51,7 @@ class DEP_HOT2 : public ui::WDIAG, public ui::ADD2BROWSE {
   std::vector<DepositLine>& target_;
   TableRef work_;
   ui::WBLISTBOX grid_;
-  std::unique_ptr<AccountLineGrid> lines_grid_;
+  std::unique_ptr<masters::AccountLineGrid> lines_grid_;
 };
 
 // The lines with an account of a TMP_HLI2 work table, in its order.

@@ -29,34 +29,6 @@ std::string company_key(const std::string& company) { return xb::padr(company, 1
 using hotel::code4;
 xb::Date next_day(xb::Date d, int n = 1) { return xb::Date(d.day + n); }
 
-// A table's order and record, put back when the scope ends (the end of the file included).
-class KeepPlace {
- public:
-  explicit KeepPlace(const TableRef& t)
-      : table_(t ? &t->table() : nullptr),
-        order_(table_ ? table_->order_number() : 0),
-        recno_(table_ ? table_->recno() : 0),
-        eof_(table_ ? table_->eof() : true) {}
-  ~KeepPlace() {
-    if (!table_) return;
-    table_->set_order(order_);
-    if (eof_) {
-      table_->go_bottom();
-      if (!table_->eof()) table_->skip(1);
-    } else {
-      table_->go_to(recno_);
-    }
-  }
-  KeepPlace(const KeepPlace&) = delete;
-  KeepPlace& operator=(const KeepPlace&) = delete;
-
- private:
-  dbf::Table* table_;
-  int order_;
-  std::uint32_t recno_;
-  bool eof_;
-};
-
 void add_to(dbf::Table& t, std::string_view field, double n) {
   t.put(field, xb::Value(data::field_number(t, field) + n));
 }
@@ -196,7 +168,7 @@ void apply_entry(const xb::ObjectRef& owner, const ReservationContext& c, const 
 
 void apply_entries(const xb::ObjectRef& owner, const ReservationContext& c, const TableRef& statistics,
                    const DayEntries& entries, int sign) {
-  const KeepPlace place(statistics);
+  const data::KeepPlace place(statistics);
   for (const auto& [key, e] : entries) apply_entry(owner, c, statistics, key, e, sign);
 }
 
@@ -210,7 +182,7 @@ void STAT_RESERVA(const xb::ObjectRef& owner, const TableRef& headers, const Tab
                   const TableRef& rate_racks, const TableRef& room_types, int sign,
                   const std::string& reservation, const std::string& company, const TableRef& settings) {
   const ReservationContext c = settings_of(company, settings, settings3);
-  const KeepPlace header_place(headers), item_place(items), line_place(room_lines);
+  const data::KeepPlace header_place(headers), item_place(items), line_place(room_lines);
   headers->table().set_order("ENC_RES");
   const std::string reservation_key = c.company + xb::padr(reservation, 15);
   if (!headers->table().seek(xb::Value(reservation_key))) return;
@@ -230,7 +202,7 @@ void STAT_RES2(const xb::ObjectRef& owner, const TableRef& headers, const TableR
                const std::string& reservation, const std::string& company, const TableRef& settings) {
   if (!at_row(items)) return;
   const ReservationContext c = settings_of(company, settings, settings3);
-  const KeepPlace line_place(room_lines);
+  const data::KeepPlace line_place(room_lines);
   room_lines->table().set_order("DET_RES1");
   DayEntries entries;
   collect_item(c, c.company + xb::padr(reservation, 15), headers, items, room_lines, rate_racks, room_types,
@@ -248,7 +220,7 @@ void CAMBIAR_STAT(const xb::ObjectRef& owner, const hotel::RoomSpan& span, const
   day.free_rooms = -day.rooms;
   day.persons_sign = span.sign;
   day.class_counter = counter >= 0 && counter <= 4 ? counter : -1;
-  const KeepPlace place(statistics);
+  const data::KeepPlace place(statistics);
   for (xb::Date d = span.from; d <= span.to; d = next_day(d)) {
     day.date = d;
     for (const int kind : {0, 1}) {
@@ -491,8 +463,8 @@ void CHANGE_DR9(const TableRef& settings3, const TableRef& rate_racks, const Tab
 
   // The nights, rewritten where they differ from the reservation.
   dbf::Table& night = nights->table();
-  const KeepPlace night_place(nights);
-  const KeepPlace line_place(room_lines);
+  const data::KeepPlace night_place(nights);
+  const data::KeepPlace line_place(room_lines);
   night.set_order("DET_RS93");
   room_lines->table().set_order("DET_RES1");
   for (const std::uint32_t recno : data::records_under(night, reservation_key)) {
@@ -522,14 +494,14 @@ void CHANGE_DR9(const TableRef& settings3, const TableRef& rate_racks, const Tab
   }
 
   dbf::Table& allot = allotments.table->table();
-  const KeepPlace allot_place(allotments.table);
+  const data::KeepPlace allot_place(allotments.table);
   allot.set_order("T_ALLOT");
   if (!allot.seek(xb::Value(c.company + agency_key))) return;
 
   dbf::Table& item_rows = items->table();
-  const KeepPlace item_place(items);
+  const data::KeepPlace item_place(items);
   item_rows.set_order("DET_RES2");
-  const KeepPlace statistics_place(statistics.table);
+  const data::KeepPlace statistics_place(statistics.table);
   dbf::Table& stat = statistics.table->table();
   for (const auto& [day, room_class] : days) {
     const xb::Date date(day);
@@ -671,7 +643,7 @@ xb::Value GET_OXAXT(xb::Date reference, const TableRef& nights, const TableRef&,
   dbf::Table& item = items->table();
   dbf::Table& allot = allotments->table();
   const std::optional<xb::Date> cutoff = row_cutoff(allot, company_padded, room_class, agency, date);
-  const KeepPlace night_place(nights), item_place(items);
+  const data::KeepPlace night_place(nights), item_place(items);
   night.set_order("DET_RS92");
   item.set_order("DET_RES2");
   int reserved = 0, own = 0, own_before = 0;
@@ -714,7 +686,7 @@ xb::Value GET_AXT(xb::Date reference, const TableRef& allotments, const TableRef
   const std::string company_padded = company_key(company);
   const int slot = slot_of(room_types, company_padded, room_type);
   dbf::Table& allot = allotments->table();
-  const KeepPlace allot_place(allotments);
+  const data::KeepPlace allot_place(allotments);
   double allotment = 0, used = 0, used_before = 0, allotment_before = 0;
   allot.set_order("T_ALLOT3");
   data::walk_key_prefix(allot, company_padded + xb::dtos(date) + code4(room_class), [&] {

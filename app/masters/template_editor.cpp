@@ -1,11 +1,7 @@
 #include "app/masters/template_editor.h"
 
-#include <cctype>
-
 #include "app/masters/entry_fields.h"
-#include "app/masters/tree_pickers.h"
 #include "core/data/company.h"
-#include "core/data/messages.h"
 #include "core/ui/button_binding.h"
 #include "core/ui/kept_windows.h"
 #include "core/ui/grid/wbrowse.h"
@@ -19,7 +15,6 @@ namespace {
 constexpr char kDialog[] = "C_LIB_AU";
 constexpr char kSharePicture[] = "9,999.999999";
 constexpr char kRatePicture[] = "99,999.999999999";
-constexpr char kUnknownAccount[] = "Este Código no se encuentra.";
 
 std::string trimmed(const xb::Value& v) { return xb::alltrim(v.text_or("")); }
 
@@ -57,6 +52,30 @@ void C_LIB_AU::ABRIRBASES() {
     w.unlock_all();
   }
   append_blank_lines(w, kBlankLines);
+  line_grid_ = std::make_unique<AccountLineGrid>(*this, grid_, work_, company_, line_options());
+}
+
+AccountLineOptions C_LIB_AU::line_options() {
+  AccountLineOptions o;
+  o.columns = {{"Débito", "DEBITO", kSharePicture, ui::kAlignRight},
+               {"Crédito", "CREDITO", kSharePicture, ui::kAlignRight},
+               {"Documento", "DOCUMENTO", std::string(15, 'X'), std::nullopt},
+               {"Comentario", "COMENTARIO", std::string(30, 'X'), std::nullopt},
+               {" M.", "MONEDA", "XX", std::nullopt},
+               {"Moneda", "D_MONEDA", std::string(15, 'X'), std::nullopt},
+               {"T.C", "T_CAMBIO", kRatePicture, ui::kAlignRight}};
+  // The lines start with their blank ones: one more only past the last.
+  o.blank_after_last = true;
+  o.right_after = [this](const std::string& field) {
+    return field == "DEBITO" || field == "DOCUMENTO" || (lee_com_ && (field == "CREDITO" || field == "COMENTARIO"));
+  };
+  // The line is shown in the bank account's currency; the save writes that of the moment.
+  o.account_taken = [this] {
+    const auto [code, name] = account_currency();
+    line_grid_->put("MONEDA", xb::Value(code));
+    line_grid_->put("D_MONEDA", xb::Value(name));
+  };
+  return o;
 }
 
 void C_LIB_AU::BindControls() {
@@ -68,24 +87,7 @@ void C_LIB_AU::BindControls() {
 void C_LIB_AU::MONTARCOLUMNAS() {
   const std::optional<data::CompanyRecord> c = data::read_company(company_);
   lee_com_ = c && c->lee_com == 1;
-  dbf::Table& t = work();
-  fields_.clear();
-  const auto column = [&](const char* title, const char* field, const std::string& picture,
-                          std::optional<int> align = std::nullopt) { fields_.add(grid_, t, title, field, picture, align); };
-  // The company's account picture; a company without one sees the account as it is.
-  const std::string picture = c ? xb::rtrim(c->formato) : "";
-  column("Cuenta", "CUENTA", picture.empty() ? std::string(15, 'X') : picture);
-  column("Descripción", "DESCRIP", std::string(30, 'X'));
-  column("Débito", "DEBITO", kSharePicture, ui::kAlignRight);
-  column("Crédito", "CREDITO", kSharePicture, ui::kAlignRight);
-  column("Documento", "DOCUMENTO", std::string(15, 'X'));
-  column("Comentario", "COMENTARIO", std::string(30, 'X'));
-  column(" M.", "MONEDA", "XX");
-  column("Moneda", "D_MONEDA", std::string(15, 'X'));
-  column("T.C", "T_CAMBIO", kRatePicture, ui::kAlignRight);
-  grid_.CONFIGURE();
-  grid_._Set_Col_Change(false);
-  grid_._Set_Col_Resize(true);
+  line_grid_->MONTARCOLUMNAS();
 }
 
 void C_LIB_AU::CONFIGBROW() {
@@ -93,10 +95,7 @@ void C_LIB_AU::CONFIGBROW() {
   args.no_marks = true;
   args.no_search = true;
   BROWMARKS(grid_, work(), args);
-  grid_.key_Block = [this, before = std::move(grid_.key_Block)](UINT msg, WPARAM k, LPARAM l) {
-    return grid_key(msg, k, l) || (before && before(msg, k, l));
-  };
-  grid_.Double_Block = [this](std::uint32_t, int) { grid_enter(); };
+  line_grid_->attach();
 
   const std::string key = data::company_key(company_);
   concepts_ = combo_entries("CONCEPT5", "CONCEPT5", key, "DESCRIP", "CONCEPTO");
@@ -193,7 +192,7 @@ bool C_LIB_AU::SAVE() {
 void C_LIB_AU::B_ENTER() {
   const HWND f = GetFocus();
   if (f && (f == grid_.hWnd() || IsChild(grid_.hWnd(), f))) {
-    grid_enter();
+    line_grid_->enter();
     return;
   }
   static constexpr int kWalk[][2] = {{kCode, kDescription}, {kDescription, kMinDoc}, {kMinDoc, kMinCom},
@@ -207,150 +206,8 @@ void C_LIB_AU::B_ENTER() {
   SAVE();
 }
 
-// --- the lines' grid
-
-std::string C_LIB_AU::cell(const std::string& field) {
-  work().go_to(grid_.current_record());
-  return trimmed(work().get(field));
-}
-
-void C_LIB_AU::put(const std::string& field, const xb::Value& v) {
-  put_field(work(), grid_.current_record(), field, v);
-}
-
-void C_LIB_AU::take_account(const std::string& account, const std::string& descrip) {
-  put("CUENTA", xb::Value(account));
-  put("DESCRIP", xb::Value(descrip));
-  // The line is shown in the bank account's currency; the save writes that of the moment.
-  const auto [code, name] = account_currency();
-  put("MONEDA", xb::Value(code));
-  put("D_MONEDA", xb::Value(name));
-}
-
-void C_LIB_AU::keep_a_line_after() {
-  dbf::Table& t = work();
-  const std::uint32_t rec = grid_.current_record();
-  t.go_to(rec);
-  t.skip(1);
-  const bool last = t.eof();
-  t.go_to(rec);
-  if (!last) return;
-  append_blank_lines(t, 1);
-  t.go_to(rec);
-  grid_.REFRESHALL();
-}
-
-void C_LIB_AU::after_edit(const std::string& field) {
-  if (field == "CUENTA") {
-    const std::string account = cell("CUENTA");
-    if (account.empty()) {
-      put("DESCRIP", xb::Value(std::string()));
-      grid_.REFRESHALL();
-      return;
-    }
-    const std::optional<std::string> descrip = account_description(company_, account);
-    if (!descrip) {
-      data::show_message({kUnknownAccount, "Informe", data::MessageIcon::Information});
-      put("CUENTA", xb::Value(std::string()));
-      put("DESCRIP", xb::Value(std::string()));
-      grid_.REFRESHALL();
-      return;
-    }
-    take_account(account, *descrip);
-    keep_a_line_after();
-    grid_.REFRESHALL();
-    fields_.move_right(grid_, 2);
-    return;
-  }
-  grid_.REFRESHALL();
-  if (field == "DEBITO" || field == "DOCUMENTO" || (lee_com_ && (field == "CREDITO" || field == "COMENTARIO")))
-    fields_.move_right(grid_, 1);
-  else
-    GridFields::next_row(grid_);
-}
-
-bool C_LIB_AU::edit_cell(UINT msg, WPARAM k, LPARAM l) {
-  const std::string field = field_at(grid_.Col_Pos);
-  work().go_to(grid_.current_record());
-  if (!editcell_.Editar(work(), grid_, msg, k, l)) return false;
-  after_edit(field);
-  return true;
-}
-
-void C_LIB_AU::grid_enter() {
-  if (grid_.current_record() == 0) return;
-  const std::string field = field_at(grid_.Col_Pos);
-  if (field.empty() || field == "DESCRIP") return;
-  if (field == "CUENTA" && cell("CUENTA").empty()) {
-    // One picker at a time: the grid waits, disabled, for its answer.
-    if (picker_open_) return;
-    picker_open_ = true;
-    EnableWindow(grid_.hWnd(), FALSE);
-    open_account_picker(*this, company_);
-    return;
-  }
-  edit_cell(WM_KEYDOWN, VK_RETURN, 0);
-}
-
-void C_LIB_AU::insert_line() {
-  insert_blank_line(work(), grid_.current_record());
-  grid_.REFRESHALL();
-}
-
-void C_LIB_AU::delete_line() {
-  const std::uint32_t rec = grid_.current_record();
-  if (rec == 0) return;
-  delete_work_line(work(), rec);
-  grid_.REFRESHALL();
-}
-
-bool C_LIB_AU::grid_key(UINT msg, WPARAM k, LPARAM l) {
-  if (msg != WM_KEYDOWN || grid_.current_record() == 0) return false;
-  if (k == VK_RETURN) {
-    grid_enter();
-    return true;
-  }
-  if (k == VK_INSERT) {
-    insert_line();
-    return true;
-  }
-  if (k == VK_DELETE) {
-    delete_line();
-    return true;
-  }
-  const std::optional<char> typed = ui::search_char(k, l, (GetKeyState(VK_NUMLOCK) & 1) != 0);
-  if (!typed || !std::isalnum(static_cast<unsigned char>(*typed))) return false;
-  const std::string field = field_at(grid_.Col_Pos);
-  if (field.empty() || field == "DESCRIP") return false;
-  edit_cell(msg, k, l);
-  return true;
-}
-
-void C_LIB_AU::picked(const std::string& property, const std::optional<std::string>& code) {
-  answers_[property] = code;
-}
-
-void C_LIB_AU::picker_answered(UINT msg) {
-  picker_open_ = false;
-  EnableWindow(grid_.hWnd(), TRUE);
-  if (msg != kMsgAccountPicked) return;
-  const auto it = answers_.find("S_CUENTA");
-  const std::string account = it == answers_.end() || !it->second ? "" : xb::alltrim(*it->second);
-  answers_.erase("S_CUENTA");
-  const std::optional<std::string> descrip = account_description(company_, account);
-  if (!descrip) return;
-  take_account(account, *descrip);
-  keep_a_line_after();
-  grid_.REFRESHALL();
-  fields_.move_right(grid_, 2);
-  SetFocus(grid_.hWnd());
-}
-
 std::optional<LRESULT> C_LIB_AU::HandleMessage(UINT msg, WPARAM w, LPARAM) {
-  if (msg == kMsgAccountPicked || msg == kMsgAccountPickerClosed) {
-    picker_answered(msg);
-    return 0;
-  }
+  if (line_grid_ && line_grid_->message(msg)) return 0;
   if (msg != WM_COMMAND) return std::nullopt;
   const int id = LOWORD(w), code = HIWORD(w);
   if (id == kBank && code == CBN_SELCHANGE) {

@@ -7,24 +7,21 @@
 // deletes one (its stored row goes on save). "Aceptar" and Enter walk the fields, then save
 // through SAVE_LIB_AU; the list is disabled while the editor is open and shown again after.
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/masters/account_line_grid.h"
 #include "app/masters/edit_dialog.h"
 #include "app/masters/movement_templates.h"
-#include "app/masters/grid_fields.h"
-#include "app/masters/pickers.h"
 #include "core/ui/grid/add2browse.h"
-#include "core/ui/grid/cell_edit.h"
 #include "core/ui/grid/wblistbox.h"
 #include "core/ui/wdiag.h"
 
 namespace masters {
 
-class C_LIB_AU : public ui::WDIAG, public ui::ADD2BROWSE, public PickerParent {
+class C_LIB_AU : public ui::WDIAG, public ui::ADD2BROWSE {
  public:
   enum Control : int {
     kCode = 501, kDescription = 502, kMinDoc = 503, kMinCom = 504,
@@ -41,11 +38,13 @@ class C_LIB_AU : public ui::WDIAG, public ui::ADD2BROWSE, public PickerParent {
 
   ui::WBLISTBOX& grid() { return grid_; }
   dbf::Table& work() { return work_->table(); }
+  // The lines' grid: its cells, keys and account picker.
+  AccountLineGrid& line_grid() { return *line_grid_; }
   // The in-cell editor (tests type into it through on_open).
-  ui::Editcell& editcell() { return editcell_; }
+  ui::Editcell& editcell() { return line_grid_->editcell(); }
   // The field of a grid column (a position from 1), "" past the columns; and the reverse.
-  std::string field_at(int position) const { return fields_.field_at(position); }
-  int position_of(const std::string& field) const { return fields_.position_of(field); }
+  std::string field_at(int position) const { return line_grid_->field_at(position); }
+  int position_of(const std::string& field) const { return line_grid_->position_of(field); }
   bool is_new() const { return code_.empty(); }
 
   // "Aceptar" and Enter: the focus moved on along the fields, the grid's cell handled, or the
@@ -56,14 +55,6 @@ class C_LIB_AU : public ui::WDIAG, public ui::ADD2BROWSE, public PickerParent {
   TemplateHeader header() const;
   // Every line of the work table, deleted ones included.
   std::vector<TemplateLine> lines();
-
-  // The grid: Enter or a double click on the current cell; a key (true when taken).
-  void grid_enter();
-  bool grid_key(UINT msg, WPARAM key, LPARAM l);
-
-  // PickerParent
-  HWND picker_window() const override { return hwnd; }
-  void picked(const std::string& property, const std::optional<std::string>& code) override;
 
  protected:
   void ABRIRBASES() override;
@@ -80,28 +71,16 @@ class C_LIB_AU : public ui::WDIAG, public ui::ADD2BROWSE, public PickerParent {
   std::string chosen(int combo) const;
   // The currency of the chosen bank account: code and description ("" none).
   std::pair<std::string, std::string> account_currency() const;
-  std::string cell(const std::string& field);
-  void put(const std::string& field, const xb::Value& v);
-  void take_account(const std::string& account, const std::string& descrip);
-  void after_edit(const std::string& field);
-  bool edit_cell(UINT msg, WPARAM key, LPARAM l);
-  // A blank line after the current one when it is the last.
-  void keep_a_line_after();
-  void insert_line();
-  void delete_line();
-  void picker_answered(UINT msg);
+  AccountLineOptions line_options();
 
   DEF_LIB* list_;
   std::weak_ptr<ui::WDIAG*> list_alive_;  // null once the list's object is gone
   std::string company_, code_;
   TableRef work_;
   ui::WBLISTBOX grid_;
-  ui::Editcell editcell_;
+  std::unique_ptr<AccountLineGrid> line_grid_;
   std::optional<ui::WPushButton> accept_, leave_;
-  GridFields fields_;
   std::vector<ComboEntry> concepts_, banks_, accounts_;
-  std::map<std::string, std::optional<std::string>> answers_;
-  bool picker_open_ = false;
   bool lee_com_ = false;
 };
 

@@ -92,6 +92,25 @@ void RecordLock::release() {
   }
 }
 
+FileLock::FileLock(const TableRef& table) : table_(scoped(table)) {
+  dbf::Table& t = table_->table();
+  if (t.file_locked()) return;  // held by an outer scope, which releases it
+  insist([&] { return t.flock(); }, [&] { busy_or_interrupt(t); }, 1);
+  taken_ = true;
+}
+
+bool FileLock::ok() const {
+  if (!table_ || !table_->is_open()) return false;
+  const dbf::Table& t = table_->table();
+  return !t.shared() || t.file_locked();
+}
+
+void FileLock::release() {
+  if (!taken_) return;
+  taken_ = false;
+  if (table_->is_open()) table_->table().unlock_file();
+}
+
 NewRecord::NewRecord(const TableRef& table, bool plain) : table_(scoped(table)) { ADD_NEW_REC(table_, plain); }
 
 void NewRecord::release() {

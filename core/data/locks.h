@@ -80,6 +80,35 @@ class NewRecord {
 
 }  // namespace data
 
+namespace data {
+
+// The lock of a whole table for a check and the write that depends on it: that no row holds a
+// key and the append of that row, so that no other workstation appends or changes a row in
+// between and two stations cannot both add the same key. Taken with the retries and messages of
+// the helpers above (inside a transaction a lock not had in time ends the caller's sequence);
+// released when the scope ends, only the file lock: records the table held stay locked. Inside
+// a transaction the engine keeps the lock of a table the transaction changed until the
+// transaction ends, when its rows are on disk.
+class FileLock {
+ public:
+  // A null table is refused as above.
+  explicit FileLock(const TableRef& table);
+  ~FileLock() { release(); }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  // Whether the table is locked (a table opened exclusively always is).
+  bool ok() const;
+  // Unlocks now (nothing when released already, or when the table was closed meanwhile).
+  void release();
+
+ private:
+  TableRef table_;
+  bool taken_ = false;
+};
+
+}  // namespace data
+
 // Opens TEST, appends a record when it is empty or else locks its current record, and says
 // "Archivo TEST Bloqueado!".
 void TEST_TRANS(xb::ObjectRef owner);

@@ -581,6 +581,23 @@ TableRef use_exclusive_once(xb::ObjectRef owner, std::string_view file, std::str
   return t;
 }
 
+KeepPlace::KeepPlace(const TableRef& table)
+    : table_(table ? &table->table() : nullptr),
+      order_(table_ ? table_->order_number() : 0),
+      recno_(table_ ? table_->recno() : 0),
+      eof_(table_ ? table_->eof() : true) {}
+
+KeepPlace::~KeepPlace() {
+  if (!table_) return;
+  table_->set_order(order_);
+  if (eof_) {
+    table_->go_bottom();
+    if (!table_->eof()) table_->skip(1);
+  } else {
+    table_->go_to(recno_);
+  }
+}
+
 }  // namespace data
 
 bool SAVE_PACK(xb::ObjectRef owner, std::string_view file, void* dialog, int control,

@@ -152,6 +152,22 @@ class KeepOrder {
   int order_;
 };
 
+// Keeps a table's order and record across a step that sets others and moves: both are put
+// back when the scope ends, the end of the file included. A null table keeps nothing.
+class KeepPlace {
+ public:
+  explicit KeepPlace(const TableRef& table);
+  ~KeepPlace();
+  KeepPlace(const KeepPlace&) = delete;
+  KeepPlace& operator=(const KeepPlace&) = delete;
+
+ private:
+  dbf::Table* table_;
+  int order_;
+  std::uint32_t recno_;
+  bool eof_;
+};
+
 // A table opened for one function or one object's life: closed with KILLTABLA when the scope
 // ends, whether it ends normally, by an error or by an interrupted sequence.
 class ScopedTable {

@@ -41,6 +41,19 @@ void Table::unlock(std::uint32_t recno) {
   flush();
   if (locks_.erase(recno)) files_->release_record(recno);
 }
+void Table::unlock_file() {
+  check_open();
+  if (!file_locked_) return;
+  // The lock goes even when the pending change cannot be written; its error is reported after.
+  struct Release {
+    Table* t;
+    ~Release() {
+      t->files_->release_file();
+      t->file_locked_ = false;
+    }
+  } release{this};
+  flush();
+}
 void Table::unlock_all() {
   check_open();
   // The locks go even when the pending change cannot be written; its error is reported after.

@@ -142,6 +142,8 @@ class Table {
   bool rlock() { return rlock(recno_); }
   bool flock();
   void unlock(std::uint32_t recno);
+  // The file lock alone released; the records locked before it stay locked.
+  void unlock_file();
   void unlock_all();
   // Whether the program holds the record (or the file).
   bool is_locked(std::uint32_t recno) const;

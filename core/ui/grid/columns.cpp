@@ -82,6 +82,15 @@ ColumnDesc field_column(const std::string& field, char type, int width, const st
   return c;
 }
 
+ColumnDesc array_column(char type, int width, const std::string& title, const std::string& picture) {
+  ColumnDesc c;
+  c.type = type;
+  c.width = width;
+  c.title = title;
+  c.picture = picture;
+  return c;
+}
+
 CellText cell_text(const ColumnDesc& c, dbf::Table* table) {
   const xb::Value v = c.value ? c.value(table) : xb::Value();
   CellText out;

@@ -53,6 +53,8 @@ bool is_right_aligned(char type);
 // A column showing a field of the table's current record, under the picture when given.
 ColumnDesc field_column(const std::string& field, char type, int width, const std::string& title,
                         const std::string& picture = "");
+// A column of the grid's array mode: it shows the item of each element at the column's position.
+ColumnDesc array_column(char type, int width, const std::string& title, const std::string& picture = "");
 // Text of the cell on the current record, without its tooltip part.
 struct CellText {
   std::string text;

@@ -18,12 +18,12 @@
 #include "core/data/fields.h"
 #include "core/data/session.h"
 #include "core/data/tables.h"
-#include "core/ui/grid/row_text.h"
 #include "core/ui/kept_windows.h"
 #include "platform/xbase/settings.h"
 #include "platform/xbase/text.h"
 #include "tests/core/ui/frame_fixture.h"
 #include "tests/support/demo_company.h"
+#include "tests/support/grid_rows.h"
 #include "tests/support/picture_file.h"
 
 namespace cashbox_test {
@@ -62,22 +62,7 @@ inline HWND report_window(HWND frame, const char* caption = "Cierre de Caja Punt
   return found;
 }
 
-// The cells of every row a grid's list shows, trimmed, without the filler column.
-inline std::vector<std::vector<std::string>> grid_rows(HWND list) {
-  std::vector<std::vector<std::string>> rows;
-  const LRESULT n = SendMessageA(list, LB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < n; ++i) {
-    std::string text(std::size_t(SendMessageA(list, LB_GETTEXTLEN, WPARAM(i), 0)) + 1, '\0');
-    SendMessageA(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text.data()));
-    const ui::grid::RowText row = ui::grid::parse_row_text(text.c_str());
-    if (row.recno == 0) continue;
-    std::vector<std::string> cells;
-    for (const auto& c : row.cells) cells.push_back(xb::alltrim(c.text));
-    while (!cells.empty() && cells.back().empty()) cells.pop_back();
-    rows.push_back(cells);
-  }
-  return rows;
-}
+using testsupport::grid_rows;
 
 // A password as the sibling programs store it: padded to 10 and scrambled.
 inline std::string stored(const std::string& password) { return ENCRYPT_STRING(xb::padr(password, 10)); }

@@ -1,12 +1,16 @@
 // The cash-flow budgets' table work: the fiscal month labels, what a typed field reads as (a
 // text that is no number, or wider than its field, refused), the rows of the codes a year lacks,
-// a second header of a year refused, and the delete cascade, each change whole or not at all.
+// a second header of a year refused (also when two stations add it at once), and the delete
+// cascade, each change whole or not at all.
 #include "app/cashflow/budgets.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,7 +22,9 @@
 #include "core/data/transactions.h"
 #include "platform/xbase/error.h"
 #include "tests/app/cashflow/flow_rows.h"
+#include "tests/support/child_process.h"
 #include "tests/support/demo_company.h"
+#include "tests/support/file_signal.h"
 #include "tests/support/table_rows.h"
 
 namespace {
@@ -179,6 +185,35 @@ TEST_F(BudgetsTest, DeletingAYearTakesItsRowsAndNothingElse) {
   ASSERT_TRUE(cashflow::delete_budget_year(kCompany, 2026));
   EXPECT_EQ(headers(), (std::vector<Row>{{"2027", "", "0", "0"}}));
   EXPECT_EQ(details(), (std::vector<Row>{{"2027", "OPE1", "30", "0"}}));
+}
+
+// Two stations adding one year at the same moment: the second one's check waits until the
+// first one's year is on disk, then refuses it. This station checks and appends; at its commit
+// the other station is let go, and the commit waits until the other one waits for it.
+TEST_F(BudgetsTest, TwoStationsAddingOneYearAtOnceSaveItOnce) {
+  const std::string go = (folder_->path() / "go").string();
+  testsupport::ChildProcess other(testsupport::program_beside("budget_helper"),
+                                  {PATH.substr(0, PATH.size() - 1), kCompany, "2029", go});
+  ASSERT_TRUE(other.started());
+  ASSERT_TRUE(testsupport::wait_for_file(go + ".ready")) << other.output();
+  bool other_waited = false;
+  {
+    data::ScopedLocalCommit meanwhile([&](dbf::Workspace& ws) {
+      std::ofstream(go) << "go";
+      other_waited = testsupport::wait_for_file(go + ".waiting", std::chrono::seconds(30));
+      ws.commit_transaction();
+    });
+    cashflow::BudgetHeader h;
+    h.year = 2029;
+    h.description = "Primera";
+    EXPECT_EQ(cashflow::save_budget_header(kCompany, h, true), "");
+  }
+  ASSERT_EQ(other.wait(std::chrono::minutes(1)), 0) << other.output();
+  EXPECT_TRUE(other_waited) << "the other station never waited";
+  std::ifstream answer(go + ".answer");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(answer), {}), cashflow::kBudgetYearExists);
+  EXPECT_EQ(headers(), (std::vector<Row>{{"2026", "", "0", "0"}, {"2029", "Primera", "0", "0"}}));
+  EXPECT_EQ(details(), (std::vector<Row>{{"2029", "OPE1", "0", "0"}, {"2029", "OPE2", "0", "0"}}));
 }
 
 // A commit that fails leaves the tables as they were: no header without its rows, no year half

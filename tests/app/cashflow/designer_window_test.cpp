@@ -26,6 +26,7 @@
 #include "tests/support/picture_file.h"
 #include "tests/support/spreadsheet_reader.h"
 #include "tests/support/table_rows.h"
+#include "tests/support/tree_click.h"
 #include "tests/support/win_test.h"
 
 namespace {
@@ -76,16 +77,7 @@ class DesignerWindowTest : public FlowFrameTest {
     ASSERT_NE(node, nullptr);
     for (ui::TREELINK* up = node->GetParent(); up && !up->IsRoot(); up = up->GetParent())
       tree.OPEN_ITEM(up->shared_from_this());
-    tree.REFRESH();
-    UpdateWindow(tree.hWnd);
-    testsupport::pump_until([] { return false; }, std::chrono::milliseconds(20));
-    const ui::TREEVIEW::Target* target = nullptr;
-    for (const auto& t : tree.positions())
-      if (t.node == node && t.kind == ui::TREEVIEW::Kind::Text) target = &t;
-    ASSERT_NE(target, nullptr) << node->TreeItem().GetText();
-    const LPARAM at = MAKELPARAM(target->r.left + 4, (target->r.top + target->r.bottom) / 2);
-    SendMessageA(tree.hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageA(tree.hWnd, WM_LBUTTONUP, 0, at);
+    ASSERT_TRUE(testsupport::click_node_text(tree, node)) << node->TreeItem().GetText();
     ASSERT_TRUE(testsupport::pump_until([&] { return node->TreeItem().Marked(); }, std::chrono::seconds(5)));
   }
   ui::TreeNode node(Kind kind, int code) { return w_->find(kind, code); }

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/ui/grid/row_text.h"
 #include "core/ui/tree/tree_view.h"
 #include "platform/xbase/text.h"
+#include "tests/support/grid_rows.h"
+#include "tests/support/tree_click.h"
 #include "tests/support/win_test.h"
 
 namespace flowtest {
@@ -45,36 +46,14 @@ inline std::string type_number(HWND edit, const std::string& text) {
 inline void click_node(ui::TREEVIEW& tree, const ui::TreeNode& n) {
   ASSERT_TRUE(n) << "no such node";
   n->TreeItem()._Marked(false);
-  tree.REFRESH();
-  UpdateWindow(tree.hWnd);
-  drain();
-  for (const auto& target : tree.positions()) {
-    if (target.node != n || target.kind != ui::TREEVIEW::Kind::Text) continue;
-    const LPARAM at = MAKELPARAM((target.r.left + target.r.right) / 2, (target.r.top + target.r.bottom) / 2);
-    SendMessageA(tree.hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageA(tree.hWnd, WM_LBUTTONUP, 0, at);
-    EXPECT_TRUE(testsupport::pump_until([&] { return n->TreeItem().Marked(); }, std::chrono::seconds(5)));
-    drain();
+  if (!testsupport::click_node_text(tree, n)) {
+    ADD_FAILURE() << "not painted: " << n->TreeItem().GetText();
     return;
   }
-  ADD_FAILURE() << "not painted: " << n->TreeItem().GetText();
+  EXPECT_TRUE(testsupport::pump_until([&] { return n->TreeItem().Marked(); }, std::chrono::seconds(5)));
+  drain();
 }
 
-// The rows a grid shows, each cell trimmed.
-inline std::vector<std::vector<std::string>> grid_rows(HWND list) {
-  std::vector<std::vector<std::string>> rows;
-  const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < count; ++i) {
-    std::string text(std::size_t(SendMessageA(list, LB_GETTEXTLEN, WPARAM(i), 0)) + 1, '\0');
-    SendMessageA(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text.data()));
-    const ui::grid::RowText row = ui::grid::parse_row_text(text.c_str());
-    if (row.recno == 0) continue;
-    std::vector<std::string> cells;
-    for (const auto& c : row.cells) cells.push_back(xb::alltrim(c.text));
-    while (!cells.empty() && cells.back().empty()) cells.pop_back();  // the filler column
-    rows.push_back(cells);
-  }
-  return rows;
-}
+using testsupport::grid_rows;
 
 }  // namespace flowtest

@@ -33,6 +33,7 @@
 #include "tests/support/table_rows.h"
 #include "tests/support/win_test.h"
 #include "tests/support/modal_script.h"
+#include "tests/support/tree_click.h"
 
 namespace {
 
@@ -86,18 +87,7 @@ class ChequeHistoryTest : public uitest::FrameTest {
   // A click on the node's text, where the tree painted it on the screen.
   static void click(ui::TREEVIEW& tree, const ui::TreeNode& node) {
     ASSERT_NE(node, nullptr);
-    tree.REFRESH();
-    drain();
-    UpdateWindow(tree.hWnd);
-    drain();
-    const ui::TREEVIEW::Target* target = nullptr;
-    for (const auto& t : tree.positions())
-      if (t.node == node && t.kind == ui::TREEVIEW::Kind::Text) target = &t;
-    ASSERT_NE(target, nullptr) << node->TreeItem().GetText();
-    // Near the text's left end: a long text runs on past the tree's right edge.
-    const LPARAM at = MAKELPARAM(target->r.left + 4, (target->r.top + target->r.bottom) / 2);
-    SendMessageA(tree.hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageA(tree.hWnd, WM_LBUTTONUP, 0, at);
+    ASSERT_TRUE(testsupport::click_node_text(tree, node)) << node->TreeItem().GetText();
     drain();
     pump();
   }

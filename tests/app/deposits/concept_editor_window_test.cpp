@@ -99,7 +99,7 @@ TEST_F(ConceptEditorWindowTest, LinesAreTypedRefusedAndDeletedInTheGrid) {
   type_in_line(*w, 3, "CUENTA", "99");
   ASSERT_FALSE(messages_->messages().empty());
   EXPECT_EQ(messages_->messages().back().title, "Informe");
-  EXPECT_EQ(said(), std::vector<std::string>{deposits::kUnknownAccount});
+  EXPECT_EQ(said(), std::vector<std::string>{masters::kUnknownAccount});
   EXPECT_EQ(work_column(*w, "CUENTA"), (std::vector<std::string>{"20102", "10101", ""}));
   // Del takes the first line away; Ins puts a blank one before the current.
   key_on_line(*w, 1, VK_DELETE);

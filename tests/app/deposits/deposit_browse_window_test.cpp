@@ -19,7 +19,6 @@
 #include "app/deposits/deposit_void.h"
 #include "core/data/messages.h"
 #include "core/data/session.h"
-#include "core/ui/grid/row_text.h"
 #include "core/ui/kept_windows.h"
 #include "core/winbridge/handles.h"
 #include "platform/xbase/dates.h"
@@ -29,9 +28,11 @@
 #include "tests/core/print/print_frame.h"
 #include "tests/core/ui/frame_fixture.h"
 #include "tests/support/demo_company.h"
+#include "tests/support/grid_rows.h"
 #include "tests/support/modal_script.h"
 #include "tests/support/picture_file.h"
 #include "tests/support/table_rows.h"
+#include "tests/support/tree_click.h"
 #include "tests/support/win_test.h"
 
 namespace {
@@ -53,23 +54,7 @@ void save_three(const std::string& ini) {
 }
 
 // The grid's rows as shown, the texts of their cells trimmed, trailing empty cells left out.
-std::vector<Row> shown(HWND list) {
-  std::vector<Row> rows;
-  const int n = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
-  for (int i = 0; i < n; ++i) {
-    char buf[4096] = {};
-    SendMessageA(list, LB_GETTEXT, WPARAM(i), LPARAM(buf));
-    const auto row = ui::grid::parse_row_text(buf);
-    if (row.recno == 0) continue;
-    Row cells;
-    for (const auto& c : row.cells) cells.push_back(xb::alltrim(c.text));
-    // The grid fills the width after the last column with an empty cell.
-    while (!cells.empty() && cells.back().empty()) cells.pop_back();
-    rows.push_back(cells);
-  }
-  return rows;
-}
-
+std::vector<Row> shown(HWND list) { return testsupport::grid_rows(list); }
 std::vector<Row> shown(ui::KX_BROWSE& grid) { return shown(grid.hWnd()); }
 
 // The "# Depósito" column.
@@ -120,18 +105,7 @@ class DepositBrowseWindowTest : public uitest::FrameTest {
   // its double-click wait is over.
   void click(const ui::TreeNode& node, const std::string& expected) {
     ASSERT_NE(node, nullptr);
-    ui::TREEVIEW& tree = browse_->tree();
-    tree.REFRESH();
-    drain();
-    UpdateWindow(tree.hWnd);
-    drain();
-    const ui::TREEVIEW::Target* target = nullptr;
-    for (const auto& t : tree.positions())
-      if (t.node == node && t.kind == ui::TREEVIEW::Kind::Text) target = &t;
-    ASSERT_NE(target, nullptr) << node->TreeItem().GetText();
-    const LPARAM at = MAKELPARAM(target->r.left + 4, (target->r.top + target->r.bottom) / 2);
-    SendMessageA(tree.hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageA(tree.hWnd, WM_LBUTTONUP, 0, at);
+    ASSERT_TRUE(testsupport::click_node_text(browse_->tree(), node)) << node->TreeItem().GetText();
     ASSERT_TRUE(pump_until([&] { return browse_->concept_chosen() == expected; })) << expected;
     drain();
   }

@@ -17,6 +17,7 @@
 #include "tests/app/deposits/deposit_fixture.h"
 #include "tests/core/print/print_frame.h"
 #include "tests/support/demo_company.h"
+#include "tests/support/picture_file.h"
 #include "tests/support/spreadsheet_reader.h"
 #include "tests/support/win_test.h"
 
@@ -71,21 +72,6 @@ TEST_F(DepositReceiptTest, ReceiptPrintsTwoCopiesOnOnePage) {
   }
 }
 
-// A bitmap file of 8 x 8 pixels of one colour.
-void write_bitmap(const std::filesystem::path& file) {
-  const int side = 8, row = side * 3;
-  BITMAPFILEHEADER fh{};
-  BITMAPINFOHEADER ih{sizeof ih, side, side, 1, 24, BI_RGB, DWORD(row * side), 0, 0, 0, 0};
-  fh.bfType = 0x4D42;
-  fh.bfOffBits = sizeof fh + sizeof ih;
-  fh.bfSize = fh.bfOffBits + ih.biSizeImage;
-  std::ofstream out(file, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(&fh), sizeof fh);
-  out.write(reinterpret_cast<const char*>(&ih), sizeof ih);
-  const unsigned char red[3] = {0, 0, 255};
-  for (int i = 0; i < side * side; ++i) out.write(reinterpret_cast<const char*>(red), 3);
-}
-
 // How many pictures pdfimages finds in the file; -1 when it could not tell.
 int pictures_in(const std::filesystem::path& pdf) {
   const std::filesystem::path list = pdf.string() + ".images.txt";
@@ -115,7 +101,7 @@ TEST_F(DepositReceiptTest, EachCopyCarriesTheCompanyLogo) {
     std::filesystem::create_directories(folder);
     XLOGOFILE = "RECIBO.BMP";
     XNUMCOLORS = 256;
-    if (c.logo) write_bitmap(folder / XLOGOFILE);
+    if (c.logo) testsupport::write_picture(folder / XLOGOFILE, 8, 8, [](int, int) { return RGB(255, 0, 0); });
     printtest::DialogHand hand("Impresoras", [](HWND dlg) {
       printtest::choose_printer(dlg, "PDF");
       printtest::press(dlg, IDOK);

@@ -258,7 +258,7 @@ TEST_F(DepositWindowTest, LineEditorEditsTheDepositsLines) {
   type_in_line(*editor, 2, "CUENTA_CON", "10101");
   type_in_line(*editor, 2, "DEBITO", "1000");
   type_in_line(*editor, 3, "CUENTA_CON", "99");
-  EXPECT_EQ(said(), std::vector<std::string>{deposits::kUnknownAccount});
+  EXPECT_EQ(said(), std::vector<std::string>{masters::kUnknownAccount});
   SendMessageA(h, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(h, IDOK)));
   ASSERT_TRUE(pump_until([&] { return !IsWindow(h); }));
   drain();

@@ -11,6 +11,7 @@
 #include "app/masters/rates.h"
 #include "platform/xbase/dates.h"
 #include "tests/app/masters/window_fixture.h"
+#include "tests/support/tree_click.h"
 
 namespace {
 
@@ -54,19 +55,12 @@ class RateWindowTest : public masters_test::MastersWindowTest {
       ADD_FAILURE() << "no such item";
       return;
     }
-    w.tree().REFRESH();
-    UpdateWindow(w.tree().hWnd);
-    drain();
-    for (const auto& t : w.tree().positions()) {
-      if (t.node != n || t.kind != ui::TREEVIEW::Kind::Text) continue;
-      const LPARAM at = MAKELPARAM((t.r.left + t.r.right) / 2, (t.r.top + t.r.bottom) / 2);
-      SendMessageA(w.tree().hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-      SendMessageA(w.tree().hWnd, WM_LBUTTONUP, 0, at);
-      EXPECT_TRUE(pump_until([&] { return n->TreeItem().Marked(); })) << n->TreeItem().GetText();
-      drain();
+    if (!testsupport::click_node_text(w.tree(), n)) {
+      ADD_FAILURE() << "not painted: " << n->TreeItem().GetText();
       return;
     }
-    ADD_FAILURE() << "not painted: " << n->TreeItem().GetText();
+    EXPECT_TRUE(pump_until([&] { return n->TreeItem().Marked(); })) << n->TreeItem().GetText();
+    drain();
   }
   // A click on the button, as the button reports it.
   static void press(HWND h, int id) { SendMessageA(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(h, id))); }

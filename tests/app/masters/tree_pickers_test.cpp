@@ -15,6 +15,7 @@
 
 #include "tests/app/masters/picker_parent.h"
 #include "tests/app/masters/window_fixture.h"
+#include "tests/support/tree_click.h"
 
 namespace {
 
@@ -70,21 +71,17 @@ class TreePickersTest : public masters_test::MastersWindowTest {
       if (t.kind == ui::TREEVIEW::Kind::Text && t.node->IsRoot()) return &t;
     return nullptr;
   }
-  static LPARAM centre(const ui::TREEVIEW::Target& t) {
-    return MAKELPARAM((t.r.left + t.r.right) / 2, (t.r.top + t.r.bottom) / 2);
-  }
   static void double_click(ui::TREEVIEW& tree, const ui::TREEVIEW::Target& t) {
-    const LPARAM at = centre(t);
-    SendMessageA(tree.hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageA(tree.hWnd, WM_LBUTTONUP, 0, at);
-    SendMessageA(tree.hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-    SendMessageA(tree.hWnd, WM_LBUTTONUP, 0, at);
+    const ui::TreeNode node = t.node;  // the click renews the targets
+    ASSERT_TRUE(testsupport::click_node_text(tree, node));
+    const std::optional<LPARAM> at = testsupport::node_text_point(tree, node);
+    ASSERT_TRUE(at);
+    SendMessageA(tree.hWnd, WM_LBUTTONDBLCLK, MK_LBUTTON, *at);
+    SendMessageA(tree.hWnd, WM_LBUTTONUP, 0, *at);
     drain();
   }
   static void click(ui::TREEVIEW& tree, const ui::TREEVIEW::Target& t) {
-    const LPARAM at = centre(t);
-    SendMessageA(tree.hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageA(tree.hWnd, WM_LBUTTONUP, 0, at);
+    ASSERT_TRUE(testsupport::click_node_text(tree, t.node));
     drain();
   }
   // The texts of the nodes below the root, depth first.

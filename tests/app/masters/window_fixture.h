@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "app/masters/master_list.h"
-#include "core/ui/grid/row_text.h"
 #include "core/winbridge/handles.h"
 #include "tests/app/masters/masters_fixture.h"
 #include "tests/core/ui/frame_fixture.h"
 #include "platform/xbase/text.h"
+#include "tests/support/grid_rows.h"
 #include "tests/support/modal_script.h"
 
 namespace masters_test {
@@ -53,19 +53,7 @@ class MastersWindowTest : public uitest::FrameTest {
   // The cells of every row the grid shows.
   static std::vector<std::vector<std::string>> shown(masters::MasterList& w) { return shown(w.grid().hWnd()); }
   static std::vector<std::vector<std::string>> shown(HWND list) {
-    std::vector<std::vector<std::string>> rows;
-    const LRESULT n = SendMessageA(list, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) {
-      std::string text(std::size_t(SendMessageA(list, LB_GETTEXTLEN, WPARAM(i), 0)) + 1, '\0');
-      SendMessageA(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text.data()));
-      const ui::grid::RowText row = ui::grid::parse_row_text(text.c_str());
-      if (row.recno == 0) continue;
-      std::vector<std::string> cells;
-      for (const auto& c : row.cells) cells.push_back(xb::rtrim(c.text));
-      while (!cells.empty() && cells.back().empty()) cells.pop_back();  // the filler column
-      rows.push_back(cells);
-    }
-    return rows;
+    return testsupport::grid_rows(list, testsupport::CellTrim::Right);
   }
   // The first cell of each shown row.
   static std::vector<std::string> shown_codes(masters::MasterList& w) { return shown_codes(w.grid().hWnd()); }

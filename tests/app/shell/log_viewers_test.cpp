@@ -12,13 +12,12 @@
 #include "app/shell/shell_windows.h"
 #include "core/data/fields.h"
 #include "core/ui/grid/row_text.h"
-#include "core/framework/gdi.h"
 #include "core/ui/handles.h"
-#include "core/winbridge/gdi_scopes.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/text.h"
 #include "tests/app/shell/shell_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/tree_click.h"
 
 namespace fs = std::filesystem;
 
@@ -165,24 +164,7 @@ TEST_F(LogViewersTest, AccesosRegistradosListsTheItemsRowsByUser) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    // The tree painted whole into a bitmap: where its items are, whether or not the frame is
-    // on the screen.
-    w->tree().REFRESH();
-    RECT rc{};
-    GetClientRect(w->tree().hWnd, &rc);
-    {
-      const wb::WindowDC screen(w->tree().hWnd);
-      const fw::GdiObject<HBITMAP> canvas(CreateCompatibleBitmap(screen.get(), rc.right, rc.bottom));
-      const wb::MemoryDC mem(screen.get(), canvas.get());
-      w->tree().PAINT_TREE(mem.get(), 0, rc.bottom);
-    }
-    const ui::TREEVIEW::Target* target = nullptr;
-    for (const auto& t : w->tree().positions())
-      if (t.node == c.node && t.kind == ui::TREEVIEW::Kind::Text) target = &t;
-    ASSERT_NE(target, nullptr);
-    const LPARAM at = MAKELPARAM((target->r.left + target->r.right) / 2, (target->r.top + target->r.bottom) / 2);
-    SendMessageA(w->tree().hWnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageA(w->tree().hWnd, WM_LBUTTONUP, 0, at);
+    ASSERT_TRUE(testsupport::click_node_text(w->tree(), c.node));
     EXPECT_TRUE(testsupport::pump_until([&] { return column(*w, 1) == c.hours; }, std::chrono::seconds(5)));
     EXPECT_EQ(column(*w, 1), c.hours);
   }

@@ -265,6 +265,42 @@ TEST_F(LocksTest, RecordScopesReleaseHoweverTheyEnd) {
   }
 }
 
+// The whole table held by a scope: another workstation can lock no record of it while the scope
+// lives; at its end, however it ends, only the file lock goes and a record the table held
+// before stays locked. Inside a transaction the lock of a table it changed stays until the
+// transaction's end.
+TEST_F(LocksTest, FileScopeHoldsEveryRecordAndGivesBackOnlyItself) {
+  for (const bool throws : {false, true}) {
+    SCOPED_TRACE(throws ? "ended by an error" : "ended normally");
+    data::ScopedTable t(USE(nullptr, "CUEN_LIB"));
+    const std::string file = t->table().path();
+    t->GoTo(1);
+    const data::RecordLock held(t);
+    try {
+      const data::FileLock lock(t);
+      EXPECT_TRUE(lock.ok());
+      EXPECT_FALSE(testsupport::locks_elsewhere(file, 2)) << "held while the scope lives";
+      if (throws) throw xb::Break();
+    } catch (const xb::Break&) {
+    }
+    EXPECT_TRUE(testsupport::locks_elsewhere(file, 2)) << "the file stayed locked";
+    EXPECT_FALSE(testsupport::locks_elsewhere(file, 1)) << "the record held before was let go";
+  }
+  std::string file;
+  {
+    data::Transaction transaction;
+    ASSERT_TRUE(transaction.ok());
+    data::ScopedTable t(USE(nullptr, "CUEN_LIB"));
+    file = t->table().path();
+    {
+      const data::FileLock lock(t);
+      const data::NewRecord row(t);
+    }
+    EXPECT_FALSE(testsupport::locks_elsewhere(file, 2)) << "let go before the transaction's end";
+  }
+  EXPECT_TRUE(testsupport::locks_elsewhere(file, 2)) << "kept after the transaction";
+}
+
 // The one attempt refuses a record another workstation holds at once, and leaves a lock the
 // table held before in place.
 TEST_F(LocksTest, OneAttemptRefusesAtOnceAndKeepsAnEarlierLock) {

@@ -246,6 +246,44 @@ TEST_F(TablesTest, KeepAreaAndKeepOrderGiveBackWhatTheStepChanged) {
   }
 }
 
+// A step that sets another order and moves gives back the order and the record, the end of the
+// file included, whether it ends normally or by an exception.
+TEST_F(TablesTest, KeepPlaceGivesBackTheOrderAndTheRecord) {
+  struct Case {
+    const char* name;
+    bool at_end, throws;
+  } const cases[] = {
+      {"on a record", false, false},
+      {"on a record, ended by an exception", false, true},
+      {"at the end of the file", true, false},
+      {"at the end of the file, ended by an exception", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    data::ScopedTable accounts(USE(nullptr, "CUEN_LIB", "CUEN_LIB"));
+    dbf::Table& t = accounts->table();
+    ASSERT_GE(t.record_count(), 2u);
+    const int order = t.order_number();
+    t.go_top();
+    t.skip(1);
+    if (c.at_end) t.skip(int(t.record_count()));
+    const std::uint32_t recno = t.recno();
+    ASSERT_EQ(t.eof(), c.at_end);
+    try {
+      const data::KeepPlace place(accounts);
+      t.set_order(0);
+      t.go_to(recno == 1 ? 2 : 1);
+      if (c.throws) throw xb::Break();
+    } catch (const xb::Break&) {
+    }
+    EXPECT_EQ(t.order_number(), order);
+    EXPECT_EQ(t.eof(), c.at_end);
+    if (!c.at_end) {
+      EXPECT_EQ(t.recno(), recno);
+    }
+  }
+}
+
 // A table held for a step is closed however the step ends, unless it was handed over; inside a
 // transaction it waits for the transaction's end unless its close is forced.
 TEST_F(TablesTest, ScopedTableClosesOnEveryPathUnlessReleased) {

@@ -17,6 +17,7 @@
 #include "core/data/session.h"
 #include "core/ui/msgbox.h"
 #include "tests/core/print/print_frame.h"
+#include "tests/support/picture_file.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/win_test.h"
 
@@ -589,31 +590,10 @@ TEST_F(PrinterPageDrawingTest, StackedLinesAreCountedAndApart) {
   }
 }
 
-namespace {
-
-// A bitmap file of 8 x 8 pixels of one colour.
-void write_bitmap(const fs::path& file, COLORREF colour) {
-  const int side = 8, row = side * 3;
-  BITMAPFILEHEADER fh{};
-  BITMAPINFOHEADER ih{sizeof ih, side, side, 1, 24, BI_RGB, DWORD(row * side), 0, 0, 0, 0};
-  fh.bfType = 0x4D42;
-  fh.bfOffBits = sizeof fh + sizeof ih;
-  fh.bfSize = fh.bfOffBits + ih.biSizeImage;
-  std::ofstream out(file, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(&fh), sizeof fh);
-  out.write(reinterpret_cast<const char*>(&ih), sizeof ih);
-  for (int i = 0; i < side * side; ++i) {
-    const unsigned char bgr[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
-    out.write(reinterpret_cast<const char*>(bgr), 3);
-  }
-}
-
-}  // namespace
-
 TEST_F(PrinterPageDrawingTest, HeadDrawsTheCompanyLogo) {
   fs::create_directories(dir_.path() / "BMP");
-  write_bitmap(dir_.path() / "BMP" / "COLOR.BMP", RGB(255, 0, 0));
-  write_bitmap(dir_.path() / "BMP" / "POCOS.BMP", RGB(0, 0, 255));
+  testsupport::write_picture(dir_.path() / "BMP" / "COLOR.BMP", 8, 8, [](int, int) { return RGB(255, 0, 0); });
+  testsupport::write_picture(dir_.path() / "BMP" / "POCOS.BMP", 8, 8, [](int, int) { return RGB(0, 0, 255); });
   struct Case {
     const char* name;
     int colours;

@@ -21,6 +21,7 @@
 #include "platform/xbase/text.h"
 #include "tests/core/ui/frame_fixture.h"
 #include "tests/support/demo_company.h"
+#include "tests/support/picture_file.h"
 
 namespace {
 
@@ -245,34 +246,9 @@ TEST_F(InterfaceHelpersTest, RightUpCornerKeepsTheSize) {
   EXPECT_EQ(text_of(after), text_of(RECT{desktop.right - 210, 0, desktop.right, 90}));
 }
 
-// A 24-bit bitmap file of the size, every pixel of the colour (0xRRGGBB).
-void write_bitmap(const std::string& path, int width, int height, std::uint32_t rgb) {
-  const int row = (width * 3 + 3) / 4 * 4;
-  BITMAPFILEHEADER file{};
-  BITMAPINFOHEADER info{};
-  info.biSize = sizeof info;
-  info.biWidth = width;
-  info.biHeight = height;
-  info.biPlanes = 1;
-  info.biBitCount = 24;
-  info.biCompression = BI_RGB;
-  info.biSizeImage = DWORD(row * height);
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof file + sizeof info;
-  file.bfSize = file.bfOffBits + info.biSizeImage;
-  std::string pixels(std::size_t(row * height), '\0');
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      char* p = &pixels[std::size_t(y * row + x * 3)];
-      p[0] = char(rgb & 0xFF);
-      p[1] = char((rgb >> 8) & 0xFF);
-      p[2] = char((rgb >> 16) & 0xFF);
-    }
-  }
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(&file), sizeof file);
-  out.write(reinterpret_cast<const char*>(&info), sizeof info);
-  out << pixels;
+// A picture of the size, every pixel of the colour.
+void write_bitmap(const std::string& path, int width, int height, COLORREF colour) {
+  testsupport::write_picture(path, width, height, [colour](int, int) { return colour; });
 }
 
 struct Stretch {
@@ -313,7 +289,7 @@ Drawn draw_into_metafile(const std::function<bool(HDC)>& draw) {
 TEST_F(InterfaceHelpersTest, DrawStretchIntoAMetafile) {
   const std::string logo = (dir_.path() / "LOGO.BMP").string();
   const std::string not_bitmap = (dir_.path() / "TEXTO.BMP").string();
-  write_bitmap(logo, 4, 2, 0xFF0000);
+  write_bitmap(logo, 4, 2, RGB(255, 0, 0));
   std::ofstream(not_bitmap) << "no es un mapa de bits";
   ui::XDIBLOGO().clear();
   struct Case {
@@ -355,8 +331,8 @@ TEST_F(InterfaceHelpersTest, DrawStretchIntoAMetafile) {
 TEST_F(InterfaceHelpersTest, PrintFotoKeepsTheBitmapsProportions) {
   const std::string wide = (dir_.path() / "ANCHO.BMP").string();
   const std::string tall = (dir_.path() / "ALTO.BMP").string();
-  write_bitmap(wide, 8, 2, 0x00FF00);
-  write_bitmap(tall, 3, 9, 0x0000FF);
+  write_bitmap(wide, 8, 2, RGB(0, 255, 0));
+  write_bitmap(tall, 3, 9, RGB(0, 0, 255));
   struct Case {
     const char* name;
     std::string file;
@@ -406,7 +382,7 @@ std::uint32_t ppm_pixel(const std::string& path, int x, int y, int* width, int* 
 TEST_F(InterfaceHelpersTest, DrawStretchIntoAPrintedPage) {
   ASSERT_FALSE(testsupport::printed_dir().empty()) << "BANCOS_PRINTED_DIR is not set";
   const std::string logo = (dir_.path() / "ROJO.BMP").string();
-  write_bitmap(logo, 8, 8, 0xFF0000);
+  write_bitmap(logo, 8, 8, RGB(255, 0, 0));
   const auto before = testsupport::printed_files();
   const HDC page = CreateDCA("WINSPOOL", "PDF", nullptr, nullptr);
   ASSERT_NE(page, nullptr);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "core/ui/grid/columns.h"
 #include "core/ui/grid/kx_browse.h"
 #include "core/ui/grid/row_text.h"
 #include "platform/xbase/transform.h"
@@ -18,15 +19,6 @@ std::string code(int i) {
   return text;
 }
 
-ui::grid::ColumnDesc column(char type, int width, const std::string& title, const std::string& picture = "") {
-  ui::grid::ColumnDesc c;
-  c.type = type;
-  c.width = width;
-  c.title = title;
-  c.picture = picture;
-  return c;
-}
-
 // A dialog of its own, with a grid over an array in its list box.
 class KX_BROWSEArrayTest : public ::testing::Test {
  protected:
@@ -39,7 +31,7 @@ class KX_BROWSEArrayTest : public ::testing::Test {
     SetWindowPos(GetDlgItem(dlg_.hwnd, kListId), nullptr, 40, 40, 380, 230, SWP_NOZORDER);
     grid_.Sel_Block = [this](std::uint32_t rec) { selected_ = rec; };
     ASSERT_TRUE(grid_.Init(dlg_, kListId, ui::grid::RowSource(rows_),
-                           {column('C', 70, "Código"), column('N', 60, "Monto", "999.99")}, {}));
+                           {ui::grid::array_column('C', 70, "Código"), ui::grid::array_column('N', 60, "Monto", "999.99")}, {}));
     pump_paint();
   }
   void TearDown() override {

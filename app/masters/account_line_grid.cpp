@@ -1,4 +1,4 @@
-#include "app/deposits/account_line_grid.h"
+#include "app/masters/account_line_grid.h"
 
 #include <cctype>
 
@@ -11,11 +11,11 @@
 #include "core/ui/grid/wbrowse.h"
 #include "platform/xbase/text.h"
 
-namespace deposits {
+namespace masters {
 
 AccountLineGrid::AccountLineGrid(ui::WDIAG& host, ui::WBLISTBOX& grid, TableRef work, std::string company,
-                                 AccountLineColumns columns)
-    : host_(host), grid_(grid), work_(std::move(work)), company_(std::move(company)), columns_(std::move(columns)) {}
+                                 AccountLineOptions options)
+    : host_(host), grid_(grid), work_(std::move(work)), company_(std::move(company)), options_(std::move(options)) {}
 
 void AccountLineGrid::MONTARCOLUMNAS() {
   const std::optional<data::CompanyRecord> c = data::read_company(company_);
@@ -23,10 +23,10 @@ void AccountLineGrid::MONTARCOLUMNAS() {
   const std::string mask = c ? xb::rtrim(c->formato) : "";
   dbf::Table& t = table();
   fields_.clear();
-  fields_.add(grid_, t, "Cuenta", columns_.account, mask.empty() ? std::string(15, 'X') : mask);
+  fields_.add(grid_, t, "Cuenta", options_.account, mask.empty() ? std::string(15, 'X') : mask);
   fields_.add(grid_, t, "Descripción", "DESCRIP", std::string(30, 'X'));
-  fields_.add(grid_, t, columns_.debit_title, columns_.debit, columns_.amount_picture, ui::kAlignRight);
-  fields_.add(grid_, t, columns_.credit_title, columns_.credit, columns_.amount_picture, ui::kAlignRight);
+  for (const AccountLineColumn& column : options_.columns)
+    fields_.add(grid_, t, column.title, column.field, column.picture, column.align);
   grid_.CONFIGURE();
   grid_._Set_Col_Change(false);
   grid_._Set_Col_Resize(true);
@@ -45,34 +45,48 @@ std::string AccountLineGrid::cell(const std::string& field) {
 }
 
 void AccountLineGrid::put(const std::string& field, const xb::Value& v) {
-  masters::put_field(table(), grid_.current_record(), field, v);
+  put_field(table(), grid_.current_record(), field, v);
 }
 
-void AccountLineGrid::keep_a_blank_line() { masters::keep_blank_line(table(), columns_.account); }
+void AccountLineGrid::keep_a_blank_line() {
+  dbf::Table& t = table();
+  if (!options_.blank_after_last) {
+    keep_blank_line(t, options_.account);
+    return;
+  }
+  const std::uint32_t rec = grid_.current_record();
+  t.go_to(rec);
+  t.skip(1);
+  const bool last = t.eof();
+  t.go_to(rec);
+  if (!last) return;
+  append_blank_lines(t, 1);
+  t.go_to(rec);
+}
 
 void AccountLineGrid::take_account(const std::string& account, const std::string& descrip) {
-  put(columns_.account, xb::Value(account));
+  put(options_.account, xb::Value(account));
   put("DESCRIP", xb::Value(descrip));
+  if (options_.account_taken) options_.account_taken();
   keep_a_blank_line();
   grid_.REFRESHALL();
   fields_.move_right(grid_, 2);
 }
 
 void AccountLineGrid::after_edit(const std::string& field) {
-  if (field == columns_.account) {
-    const std::string account = cell(columns_.account);
+  if (field == options_.account) {
+    const std::string account = cell(options_.account);
     if (account.empty()) {
       put("DESCRIP", xb::Value(std::string()));
       grid_.REFRESHALL();
       return;
     }
-    const std::optional<std::string> descrip = masters::account_description(company_, account);
+    const std::optional<std::string> descrip = account_description(company_, account);
     if (!descrip) {
       data::show_message({kUnknownAccount, "Informe", data::MessageIcon::Information});
-      put(columns_.account, xb::Value(std::string()));
+      put(options_.account, xb::Value(std::string()));
       put("DESCRIP", xb::Value(std::string()));
-      put(columns_.debit, xb::Value(0.0));
-      put(columns_.credit, xb::Value(0.0));
+      for (const std::string& f : options_.zeroed_with_account) put(f, xb::Value(0.0));
       grid_.REFRESHALL();
       return;
     }
@@ -80,11 +94,10 @@ void AccountLineGrid::after_edit(const std::string& field) {
     return;
   }
   grid_.REFRESHALL();
-  if (changed) changed();
-  if (field == columns_.debit)
+  if (options_.right_after && options_.right_after(field))
     fields_.move_right(grid_, 1);
   else
-    masters::GridFields::next_row(grid_);
+    GridFields::next_row(grid_);
 }
 
 bool AccountLineGrid::edit_cell(UINT msg, WPARAM k, LPARAM l) {
@@ -99,12 +112,13 @@ void AccountLineGrid::enter() {
   if (grid_.current_record() == 0) return;
   const std::string field = field_at(grid_.Col_Pos);
   if (field.empty() || field == "DESCRIP") return;
-  if (field == columns_.account && cell(columns_.account).empty()) {
+  if (field == options_.account && cell(options_.account).empty()) {
     // One picker at a time: the grid waits, disabled, for its answer.
     if (picker_open_) return;
     picker_open_ = true;
     EnableWindow(grid_.hWnd(), FALSE);
-    if (!masters::open_account_picker(*this, company_)) {
+    // A picker that did not open sends no answer: the grid is given back at once.
+    if (!open_account_picker(*this, company_)) {
       picker_open_ = false;
       EnableWindow(grid_.hWnd(), TRUE);
     }
@@ -120,15 +134,14 @@ bool AccountLineGrid::key(UINT msg, WPARAM k, LPARAM l) {
     return true;
   }
   if (k == VK_INSERT) {
-    masters::insert_blank_line(table(), grid_.current_record());
+    insert_blank_line(table(), grid_.current_record());
     grid_.REFRESHALL();
     return true;
   }
   if (k == VK_DELETE) {
-    masters::delete_work_line(table(), grid_.current_record());
-    keep_a_blank_line();
+    delete_work_line(table(), grid_.current_record());
+    if (!options_.blank_after_last) keep_a_blank_line();
     grid_.REFRESHALL();
-    if (changed) changed();
     return true;
   }
   const std::optional<char> typed = ui::search_char(k, l, (GetKeyState(VK_NUMLOCK) & 1) != 0);
@@ -144,18 +157,18 @@ void AccountLineGrid::picked(const std::string& property, const std::optional<st
 }
 
 bool AccountLineGrid::message(UINT msg) {
-  if (msg != masters::kMsgAccountPicked && msg != masters::kMsgAccountPickerClosed) return false;
+  if (msg != kMsgAccountPicked && msg != kMsgAccountPickerClosed) return false;
   picker_open_ = false;
   EnableWindow(grid_.hWnd(), TRUE);
-  if (msg != masters::kMsgAccountPicked) return true;
+  if (msg != kMsgAccountPicked) return true;
   const auto it = answers_.find("S_CUENTA");
   const std::string account = it == answers_.end() || !it->second ? "" : xb::alltrim(*it->second);
   answers_.erase("S_CUENTA");
-  const std::optional<std::string> descrip = masters::account_description(company_, account);
+  const std::optional<std::string> descrip = account_description(company_, account);
   if (!descrip) return true;
   take_account(account, *descrip);
   SetFocus(grid_.hWnd());
   return true;
 }
 
-}  // namespace deposits
+}  // namespace masters
