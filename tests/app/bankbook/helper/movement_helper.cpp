@@ -2,7 +2,7 @@
 //   another workstation posting bank-book movements: it opens the posting's tables of company
 //   DEMO, waits (at most a minute) for the go file, then posts <count> deposits of 1 000 + n
 //   colones dated 20/12/2026 on the demo colones account, each retried once when it fails, and
-//   answers how many it could not post.
+//   answers how many it could not post (the messages of the refusals on its standard error).
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,7 +41,11 @@ int main(int argc, char** argv) {
     doc.descrip = "Depósito de otra estación";
     doc.cambio = 1;
     doc.lines = {{"40101", 0, 1000.0 + n, "", "", "OPE1", "", "otra estación", 1}};
-    if (!posting.PROCESS_ASIENTO(doc) && !posting.PROCESS_ASIENTO(doc)) ++failed;
+    if (!posting.PROCESS_ASIENTO(doc) && !posting.PROCESS_ASIENTO(doc)) {
+      ++failed;
+      // What refused it, for the test's failure message.
+      for (const data::Message& m : quiet.messages()) std::fprintf(stderr, "%s: %s\n", m.title.c_str(), m.text.c_str());
+    }
   }
   return failed;
 }
