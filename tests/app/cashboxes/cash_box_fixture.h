@@ -89,9 +89,10 @@ class CashBoxTest : public uitest::FrameTest {
     ini_ = folder_->str() + "KORVANEL.INI";
     // Deleted rows hidden, as the program's start-up sets it.
     saved_deleted_ = std::exchange(xb::settings().deleted, true);
-    // The demo's own boxes and cashiers stay out of the way: the tests own every row.
-    for (const char* name :
-         {"VCAJAS", "ENC_HCAJ", "ENC_RCAJ", "ENC_CCAJ", "DIGITA", "JOR_CIE", "F_VENTAS", "F_RESER", "F_CASINO"}) {
+    // The demo's own boxes, their sessions, the casino's tables and the cashiers stay out of the
+    // way: the tests own every row.
+    for (const char* name : {"VCAJAS", "ENC_HCAJ", "ENC_RCAJ", "ENC_CCAJ", "DIGITA", "JOR_CIE", "F_VENTAS", "F_RESER",
+                             "F_CASINO", "DET_VCAJ", "DET_HCAJ", "DET_CCAJ", "MES_CAS", "DET_MCAJ", "ENC_FOL", "DET_FOL"}) {
       data::ScopedTable rows(USE(nullptr, name));
       dbf::Table& t = rows->table();
       for (t.go_top(); !t.eof(); t.skip(1)) {

@@ -38,6 +38,16 @@ class SalesPostingTest : public ::testing::Test {
     testsupport::use_demo_company(*folder_);
     XU_COMP = kCompany;
     XUSER_ABREVIA = "SUP";
+    // The demo's own invoices stay out of the way: the tests own every invoice.
+    for (const char* name : {"DOCUMENT", "DET_DOC", "DET_DOC4", "DET_MOV2"}) {
+      data::ScopedTable rows(USE(nullptr, name));
+      dbf::Table& t = rows->table();
+      for (t.go_top(); !t.eof(); t.skip(1)) {
+        ASSERT_TRUE(t.rlock());
+        t.delete_record();
+      }
+      t.unlock_all();
+    }
     add_row("SERIALES", {{"NEGOCIO", xb::Value(kCompany)}, {"CODIGO", xb::Value("INV1")},
                          {"DESCRIP", xb::Value("Salidas de inventario")}, {"INDENT", xb::Value(8)},
                          {"NUMERO", xb::Value(0)}, {"NUMERO2", xb::Value(99999999)}});

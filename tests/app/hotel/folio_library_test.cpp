@@ -241,20 +241,23 @@ TEST_F(FolioLibraryTest, ExemptChargeTakesTheFolioLineNumberAndAdvancesIt) {
   const std::uint32_t f = add_row("ENC_FOL", {{"NEGOCIO", xb::Value("DEMO")},
                                               {"NUMERO", xb::Value("F-9")},
                                               {"CONSECUT", xb::Value("0099")}});
-  add_row("DET_FOL", {{"NEGOCIO", xb::Value("DEMO")}, {"NUMERO", xb::Value("F-8")}});
+  const std::uint32_t other = add_row("DET_FOL", {{"NEGOCIO", xb::Value("DEMO")}, {"NUMERO", xb::Value("F-8")}});
   TableRef folio = at_record("ENC_FOL", f);
   TableRef lines = USE(nullptr, "DET_FOL");
-  lines->GoTo(1);
+  lines->GoTo(other);
   ADD_EXENTO(nullptr, 100, folio, lines, "HAB", "HOS", "G1", 13, 100, dec(19), "101", "01", "01",
              "RK", xb::Value(1), "D-1", "exento");
-  EXPECT_EQ(lines->RecNo(), 1u) << "the line table is put back";
+  EXPECT_EQ(lines->RecNo(), other) << "the line table is put back";
   EXPECT_EQ(data::field_text(folio, "CONSECUT"), "0100");
   KILLTABLA(lines);
   KILLTABLA(folio);
-  const std::vector<Row> rows = table_rows(
-      "DET_FOL", {"NUMERO", "CONSECUT", "FECHA_O", "CIERRE_DIA", "ROOM", "COD_TRANS", "COD_TRAN",
-                  "MONEDA", "CAJA", "GRUPO", "COD_RACK", "EXENTO", "IMPONIBLE", "VALOR_IMP",
-                  "PAQUETE", "MONTO_BASE", "USUARIO", "DOCUMEN", "COMENTA"});
+  // The lines of this test's folios (the demo's folio has lines of its own).
+  std::vector<Row> rows;
+  for (const Row& r : table_rows(
+           "DET_FOL", {"NUMERO", "CONSECUT", "FECHA_O", "CIERRE_DIA", "ROOM", "COD_TRANS", "COD_TRAN",
+                       "MONEDA", "CAJA", "GRUPO", "COD_RACK", "EXENTO", "IMPONIBLE", "VALOR_IMP",
+                       "PAQUETE", "MONTO_BASE", "USUARIO", "DOCUMEN", "COMENTA"}))
+    if (r[0] == "F-8" || r[0] == "F-9") rows.push_back(r);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1], (Row{"F-9", "0099", "20261219", "20261219", "101", "HAB", "HOS", "01", "01",
                           "G1", "RK", "1", "100", "13", "1", "100", "SUP", "D-1", "exento"}));
@@ -273,7 +276,7 @@ TEST_F(FolioLibraryTest, ExemptChargeOnAFolioAtItsLastLineNumberWritesNothing) {
   EXPECT_FALSE(folio->table().is_locked(f)) << "the folio's lock goes with the refusal";
   KILLTABLA(lines);
   KILLTABLA(folio);
-  EXPECT_TRUE(table_rows("DET_FOL", {"NUMERO"}).empty());
+  for (const Row& r : table_rows("DET_FOL", {"NUMERO"})) EXPECT_NE(r[0], "F-9");
 }
 
 TEST_F(FolioLibraryTest, TaxTotalSumsTheAppliedTaxesThatExist) {

@@ -230,4 +230,88 @@ TEST_F(DemoProjectTest, RunningBalancesAndSeriesAgreeWithTheMovements) {
   }
 }
 
+// The cash boxes' day: every invoice adds up from its lines and taxes and is paid by what its
+// payments say; everything a box did lies inside a closed session of that box; every code a row
+// names is defined.
+TEST_F(DemoProjectTest, CashBoxRowsAddUpAndLieInTheirBoxesSessions) {
+  // Date and time as one comparable text.
+  const auto at = [&](const mkbases::DemoRow* r, const char* date, const char* time) {
+    return value(r, date) + " " + value(r, time);
+  };
+  // Whether a session of the box (in the sessions table) holds the moment.
+  const auto in_session = [&](const char* sessions, const std::string& box, const std::string& moment) {
+    for (const auto* s : where(sessions, "CAJA", box)) {
+      if (value(s, "FECHA_FIN").empty()) continue;
+      if (at(s, "FECHA_INI", "HORA_INI") <= moment && moment <= at(s, "FECHA_FIN", "HORA_FIN")) return true;
+    }
+    return false;
+  };
+  const auto number = [&](const mkbases::DemoRow* r, const char* field) { return std::atof(value(r, field).c_str()); };
+
+  ASSERT_FALSE(rows("DOCUMENT").empty());
+  for (const auto* d : rows("DOCUMENT")) {
+    const std::string doc = value(d, "DOCUMENTO");
+    SCOPED_TRACE(doc);
+    EXPECT_EQ(where("CONCEPT1", "CONCEPTO", value(d, "CONCEPTO")).size(), 1u);
+    EXPECT_EQ(where("VCAJAS", "CODIGO", value(d, "CAJA")).size(), 1u);
+    EXPECT_TRUE(in_session("DET_VCAJ", value(d, "CAJA"), at(d, "FECHA", "HORA")));
+    double total = 0;
+    const auto lines = where("DET_DOC", "DOCUMENTO", doc);
+    EXPECT_FALSE(lines.empty());
+    for (const auto* l : lines) {
+      const auto article = where("DEF_ART", "CODIGO", value(l, "CODIGO"));
+      ASSERT_EQ(article.size(), 1u) << value(l, "CODIGO");
+      EXPECT_EQ(where("LINEAS", "CODIGO", value(article[0], "LINEA")).size(), 1u);
+      EXPECT_EQ(at(l, "FECHA", "HORA"), at(d, "FECHA", "HORA"));
+      const double gross = number(l, "CANTIDAD") * number(l, "PRECIO");
+      const double net = gross - gross * number(l, "DESCUENTO") / 100;
+      total += net;
+      for (const auto* t : where("DET_DOC4", "DOCUMENTO", doc)) {
+        if (value(t, "N_INDEX") != value(l, "N_INDEX")) continue;
+        EXPECT_EQ(where("TIPO_IMP", "CODIGO", value(t, "COD_IMP")).size(), 1u) << value(t, "COD_IMP");
+        total += net * number(t, "IMPUESTO") / 100;
+      }
+    }
+    EXPECT_NEAR(number(d, "MONTO"), total, 0.005);
+    double paid = 0;
+    for (const auto* p : where("DET_MOV2", "DOCUMENTO", doc)) {
+      EXPECT_EQ(where("TIPO_MOV", "CODIGO", value(p, "CODIGO")).size(), 1u) << value(p, "CODIGO");
+      const auto movement = where("ENC_MOVE", "MOVIMIENTO", value(p, "MOVIMIENTO"));
+      ASSERT_EQ(movement.size(), 1u) << value(p, "MOVIMIENTO");
+      EXPECT_EQ(value(movement[0], "CAJA"), value(d, "CAJA"));
+      EXPECT_TRUE(in_session("DET_VCAJ", value(d, "CAJA"), at(movement[0], "FECHA", "HORA")));
+      paid += number(p, "MONTO");
+    }
+    EXPECT_NEAR(paid, number(d, "MONTO") - number(d, "SALDO"), 0.005);
+  }
+
+  // The folio lines a front-desk box took, of cash transactions, in its session.
+  for (const auto* l : rows("DET_FOL")) {
+    SCOPED_TRACE(value(l, "NUMERO") + " " + value(l, "CONSECUT"));
+    EXPECT_EQ(where("ENC_FOL", "NUMERO", value(l, "NUMERO")).size(), 1u);
+    const auto transaction = where("TRANSACS", "CODIGO", value(l, "COD_TRANS"));
+    ASSERT_EQ(transaction.size(), 1u);
+    if (value(l, "CAJA").empty()) continue;
+    EXPECT_EQ(value(transaction[0], "DEPOSITA"), "1");
+    EXPECT_TRUE(in_session("DET_HCAJ", value(l, "CAJA"), at(l, "FECHA", "HORA")));
+  }
+
+  // The casino's movements: in a session of their box, of a defined type a report item sums.
+  for (const auto* m : rows("E_CAJCAS")) {
+    SCOPED_TRACE(value(m, "CONCEPTO") + " " + at(m, "FECHA", "HORA"));
+    EXPECT_TRUE(in_session("DET_CCAJ", value(m, "CAJA"), at(m, "FECHA", "HORA")));
+    bool typed = false, reported = false;
+    for (const auto* t : where("T_MV_CAJ", "CODIGO", value(m, "CONCEPTO")))
+      typed |= value(t, "GRUPO") == value(m, "GRUPO").substr(0, 1);
+    for (const auto* k : where("REP_CJ3", "TIPO_MOV", value(m, "CONCEPTO")))
+      reported |= value(k, "GRUPO") == value(m, "GRUPO") && !where("REP_CJ2", "CODIGO", value(k, "PADRE")).empty();
+    EXPECT_TRUE(typed);
+    EXPECT_TRUE(reported);
+  }
+  for (const auto* s : rows("DET_MCAJ")) {
+    EXPECT_EQ(where("MES_CAS", "CODIGO", value(s, "CAJA")).size(), 1u);
+    EXPECT_EQ(where("JOR_CIE", "CODIGO", value(s, "JORNADA")).size(), 1u);
+  }
+}
+
 }  // namespace
