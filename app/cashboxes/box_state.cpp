@@ -22,6 +22,8 @@
 
 namespace cashboxes {
 
+std::string padded(const std::string& code, int width) { return xb::padr(xb::rtrim(code), width); }
+
 namespace {
 
 constexpr BoxTables kTables[] = {

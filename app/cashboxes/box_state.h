@@ -16,6 +16,9 @@
 
 namespace cashboxes {
 
+// A code as it stands in a key: trimmed, then padded to the field's width.
+std::string padded(const std::string& code, int width);
+
 // The four kinds of boxes; the windows' names in the comments.
 enum class BoxKind {
   SalesPoint,    // V_CAJAS: VCAJAS, DET_VCAJ

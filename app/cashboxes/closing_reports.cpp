@@ -22,7 +22,6 @@ namespace cashboxes {
 
 namespace {
 
-std::string padded(const std::string& code, int width) { return xb::padr(xb::rtrim(code), width); }
 xb::Value v(const std::string& s) { return xb::Value(s); }
 
 constexpr const char* kCountPicture = "99999999";

@@ -35,7 +35,6 @@ constexpr const char* kChargesTitle = "Resumen de Transacciones";
 constexpr const char* kInvoicesTitle = "Listado de Facturas Emitidas";
 
 xb::Value v(const std::string& s) { return xb::Value(s); }
-std::string padded(const std::string& code, int width) { return xb::padr(xb::rtrim(code), width); }
 
 // One printed line: a folio line of a cash transaction, or the folded lines of a charge group,
 // its amount in the report's currency.

@@ -35,7 +35,6 @@ constexpr double kDocumentCol = 0, kDateCol = 16, kTimeCol = 26, kGrossCol = 35,
                  kAmountCol = 140, kPaymentCol = 157, kRoomCol = 173, kPaymentAmountCol = 184, kExecutiveCol = 200,
                  kRuleWidth = 258;
 
-std::string padded(const std::string& code, int width) { return xb::padr(xb::rtrim(code), width); }
 
 struct Payment {
   std::string type;

@@ -23,7 +23,6 @@ namespace cashboxes {
 namespace {
 
 xb::Value v(const std::string& s) { return xb::Value(s); }
-std::string padded(const std::string& code, int width) { return xb::padr(xb::rtrim(code), width); }
 // Whether two amounts are the same in cents.
 bool same_cents(double a, double b) { return std::llround(a * 100) == std::llround(b * 100); }
 

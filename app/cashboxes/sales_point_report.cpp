@@ -47,7 +47,6 @@ constexpr double kDateCol = 0, kTimeCol = 12, kMovementCol = 22, kClientCol = 38
 constexpr double kTicketAmountCol = 26, kTicketTotalCol = 23;
 
 xb::Value v(const std::string& s) { return xb::Value(s); }
-std::string padded(const std::string& code, int width) { return xb::padr(xb::rtrim(code), width); }
 double ratio(double a, double b) { return b == 0 ? 0 : a / b; }
 
 // One row of a working list: a payment type, a product line or a tax.
