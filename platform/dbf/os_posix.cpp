@@ -51,6 +51,16 @@ bool set_lock(int fd, short type, std::uint64_t offset, std::uint64_t length) {
   return true;
 }
 
+// open(2) without the update of the access time where the system allows it. The engine reads its
+// files thousands of times a second and nothing looks at when they were last read; each read
+// would otherwise look at the access time (and now and then write it). Only the file's owner may
+// ask for it: anyone else opens the file as before.
+int open_without_access_time(const char* name, int flags, mode_t mode = 0) {
+  int fd = ::open(name, flags | O_NOATIME, mode);
+  if (fd < 0 && errno == EPERM) fd = ::open(name, flags, mode);
+  return fd;
+}
+
 }  // namespace
 
 File::~File() { close(); }
@@ -73,9 +83,9 @@ int File::open(const std::string& path, bool writable, bool exclusive) {
   // engine never writes through a read-only use.
   std::string name = resolve(path);
   ++g_calls.other;
-  int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+  int fd = open_without_access_time(name.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0 && !writable && (errno == EACCES || errno == EROFS || errno == EPERM))
-    fd = exclusive ? -1 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = exclusive ? -1 : open_without_access_time(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
   if (!set_lock(fd, exclusive ? F_WRLCK : F_RDLCK, kOpenByte, 1)) {
     ::close(fd);
@@ -87,7 +97,7 @@ int File::open(const std::string& path, bool writable, bool exclusive) {
 
 int File::create(const std::string& path) {
   close();
-  int fd = ::open(resolve(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  int fd = open_without_access_time(resolve(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
   if (!set_lock(fd, F_WRLCK, kOpenByte, 1)) {
     ::close(fd);
@@ -104,7 +114,7 @@ int File::create(const std::string& path) {
 
 int File::create_new(const std::string& path) {
   close();
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  int fd = open_without_access_time(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
   if (!set_lock(fd, F_RDLCK, kOpenByte, 1)) {
     ::close(fd);
