@@ -256,7 +256,7 @@ void Table::skip(long n) {
 bool Table::skip_unlocked(bool forward) {
   if (!active_ || eof_ || at_order_ != active_ || at_.recno != recno_) return false;
   const Order& o = orders_[std::size_t(active_ - 1)];
-  KeyEntry next;
+  KeyEntry& next = lock_free_.next;
   if (!files_->cdx.step_unlocked(o.tag, at_, forward != o.tag.descending, next)) return false;
   // The ends of the scope are the scoped walk's.
   return in_scope(o, next.key) && land_unlocked(o, next);
@@ -266,10 +266,10 @@ bool Table::seek_unlocked(const Order& o, const std::string& prefix) {
   // A descending tag starts from the last entry of the key; where a seek stops whose key is
   // not there, or not inside the scope, depends on the keys beside it: the scoped seek's.
   if (o.tag.descending) return false;
-  std::string low = prefix;
-  low.resize(std::size_t(o.tag.key_len), '\0');
-  KeyEntry e;
-  if (!files_->cdx.seek_unlocked(o.tag, {low, 0}, e)) return false;
+  KeyEntry low{prefix, 0};
+  low.key.resize(std::size_t(o.tag.key_len), '\0');
+  KeyEntry& e = lock_free_.next;
+  if (!files_->cdx.seek_unlocked(o.tag, low, e)) return false;
   if (e.key.compare(0, prefix.size(), prefix) != 0 || !in_scope(o, e.key)) return false;
   return land_unlocked(o, e);
 }
@@ -277,12 +277,13 @@ bool Table::seek_unlocked(const Order& o, const std::string& prefix) {
 bool Table::land_unlocked(const Order& o, const KeyEntry& e) {
   // Hidden records and the end of the table are the scoped walk's.
   if (e.recno == 0 || e.recno > files_->count()) return false;
-  std::vector<std::uint8_t> record(record_.size());
+  std::vector<std::uint8_t>& record = lock_free_.record;
+  record.resize(record_.size());
   files_->read(e.recno, record.data());
   if (xb::settings().deleted && record[0] == '*') return false;
   // A writer changes the record before it counts its change: a record that no longer has its
   // entry's key may be half-way through one, and the scoped walk waits for the writer.
-  std::string key;
+  std::string& key = lock_free_.key;
   try {
     if (!key_of(o, record.data(), e.recno, key) || key != e.key) return false;
   } catch (const xb::Error&) {

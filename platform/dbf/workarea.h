@@ -260,6 +260,13 @@ class Table {
   // advance even where a record's key no longer matches its entry.
   KeyEntry at_;
   int at_order_ = 0;
+  // What a move without the index lock reads before it takes it, kept from one move to the
+  // next so that a walk's steps allocate nothing.
+  struct LockFreeScratch {
+    KeyEntry next;
+    std::vector<std::uint8_t> record;
+    std::string key;
+  } lock_free_;
   std::set<std::uint32_t> locks_;
   bool file_locked_ = false;
   int record_cache_ = 0;
