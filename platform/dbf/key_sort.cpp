@@ -78,9 +78,12 @@ struct KeySorter::Run {
   std::uint64_t left = 0;      // slots not yet read
   std::vector<char> buffer;
   std::size_t at = 0, filled = 0;  // slot read next in the buffer, slots in it
-  bool done = false;           // every key handed out
-  std::uint64_t prefix = 0;    // of the key at `at`
-  const char* key = nullptr;
+};
+
+// A run's key in the merge, kept apart from the runs so that the tree plays on one array.
+struct KeySorter::Head {
+  std::uint64_t prefix = 0;
+  const char* key = nullptr;  // none once the run's keys are all handed out
   std::uint32_t recno = 0;
 };
 
@@ -180,22 +183,23 @@ void KeySorter::refill(Run& r) {
 // The run's key moves on to its next slot, or the run is done.
 void KeySorter::advance(std::size_t run) {
   Run& r = *runs_[run];
+  Head& h = heads_[run];
   if (r.at == r.filled && r.left) refill(r);
   if (r.at == r.filled) {
-    r.done = true;
+    h.key = nullptr;
     std::vector<char>().swap(r.buffer);
     return;
   }
-  r.key = r.buffer.data() + r.at * slot_;
-  r.recno = recno_of(r.key, key_len_);
-  r.prefix = columns_.prefix(r.key);
+  h.key = r.buffer.data() + r.at * slot_;
+  h.recno = recno_of(h.key, key_len_);
+  h.prefix = columns_.prefix(h.key);
   ++r.at;
 }
 
 bool KeySorter::beats(std::size_t a, std::size_t b) const {
-  const Run& x = *runs_[a];
-  const Run& y = *runs_[b];
-  if (x.done || y.done) return !x.done;
+  const Head& x = heads_[a];
+  const Head& y = heads_[b];
+  if (!x.key || !y.key) return x.key != nullptr;
   return columns_.compare(x.prefix, x.key, x.recno, y.prefix, y.key, y.recno) < 0;
 }
 
@@ -208,6 +212,7 @@ void KeySorter::start_merge() {
   columns_ = Columns(differs_.data(), key_len_);
   per_run_ = std::max(kLeastReadBytes, bound_ / runs_.size());
   per_run_ = std::max<std::size_t>(1, per_run_ / slot_) * slot_;
+  heads_.assign(runs_.size(), Head());
   for (std::size_t i = 0; i < runs_.size(); ++i) advance(i);
   // A tree of losers: each inner node holds the run that lost there, tree_[0] the winner. The
   // runs are the leaves k..2k-1 of nodes 1..k-1; a run's first key waits at the first node free
@@ -238,9 +243,9 @@ bool KeySorter::next_merged(KeyRef& out) {
       if (beats(tree_[node], winner)) std::swap(tree_[node], winner);
     tree_[0] = winner;
   }
-  const Run& r = *runs_[tree_[0]];
-  if (r.done) return false;
-  out = {r.key, r.recno};
+  const Head& h = heads_[tree_[0]];
+  if (!h.key) return false;
+  out = {h.key, h.recno};
   pending_ = tree_[0];
   handed_ = true;
   return true;

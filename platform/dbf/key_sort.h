@@ -81,6 +81,7 @@ class KeySorter : public KeySource {
   };
 
   struct Run;
+  struct Head;
   // A held key in the order: its prefix, where its bytes are, its record.
   struct Held {
     std::uint64_t prefix;
@@ -111,6 +112,7 @@ class KeySorter : public KeySource {
   std::vector<std::uint8_t> differs_;  // bytes where the runs' keys differ from the first run's first
   std::string first_;                  // the first run's first key
   std::vector<std::unique_ptr<Run>> runs_;
+  std::vector<Head> heads_;            // merge: each run's key
   std::vector<std::size_t> tree_;      // merge: tree_[0] the run whose key is least, above it losers
   std::size_t pending_ = 0;            // merge: the run whose key was handed out last, to move on
   bool handed_ = false;
