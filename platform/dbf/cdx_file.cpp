@@ -1,6 +1,7 @@
 #include "platform/dbf/cdx_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -1025,6 +1026,56 @@ void CdxFile::append_pages(std::uint32_t at, const std::uint8_t* data, std::size
   if (at + bytes > end_) end_ = at + bytes;
 }
 
+namespace {
+
+// A key laid out in a leaf being built: its record, the bytes it shares with the key before and
+// its trailing blanks.
+struct LeafEntry {
+  std::uint32_t recno;
+  std::uint8_t dup, trail;
+};
+
+// The bytes a and b share from their start, up to limit; eight compared at a time.
+std::size_t shared_prefix(const char* a, const char* b, std::size_t limit) {
+  std::size_t n = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; n + 8 <= limit; n += 8) {
+      std::uint64_t x, y;
+      std::memcpy(&x, a + n, 8);
+      std::memcpy(&y, b + n, 8);
+      if (x != y) return n + std::size_t(__builtin_ctzll(x ^ y) / 8);
+    }
+  }
+  while (n < limit && a[n] == b[n]) ++n;
+  return n;
+}
+
+// The head and the packed entries of a leaf whose keys' bytes are in place from keys_at.
+void pack_leaf(const std::vector<LeafEntry>& entries, const LeafLayout& l, bool root, std::uint32_t left,
+               std::uint32_t right, int keys_at, std::uint8_t* out) {
+  put_le16(out, kLeafFlag | (root ? kRootFlag : 0));
+  put_le16(out + 2, unsigned(entries.size()));
+  put_le32(out + 4, left);
+  put_le32(out + 8, right);
+  put_le32(out + 14, l.record_bits >= 32 ? 0xFFFFFFFFu : ((1u << l.record_bits) - 1));
+  out[18] = std::uint8_t((1u << l.dup_bits) - 1);
+  out[19] = std::uint8_t((1u << l.trail_bits) - 1);
+  out[20] = std::uint8_t(l.record_bits);
+  out[21] = std::uint8_t(l.dup_bits);
+  out[22] = std::uint8_t(l.trail_bits);
+  out[23] = std::uint8_t(l.bytes);
+  int info = kLeafHead;
+  for (const LeafEntry& e : entries) {
+    std::uint64_t packed = std::uint64_t(e.recno) | (std::uint64_t(e.dup) << l.record_bits) |
+                           (std::uint64_t(e.trail) << (l.record_bits + l.dup_bits));
+    for (int b = 0; b < l.bytes; ++b) out[info + b] = std::uint8_t(packed >> (8 * b));
+    info += l.bytes;
+  }
+  put_le16(out + 12, unsigned(keys_at - info));
+}
+
+}  // namespace
+
 std::uint32_t CdxFile::build_tree(const TagInfo& tag, KeySource& sorted) {
   std::uint8_t data[kPage];
   KeyRef key;
@@ -1039,56 +1090,65 @@ std::uint32_t CdxFile::build_tree(const TagInfo& tag, KeySource& sorted) {
   std::vector<std::uint8_t> batch(kBatch * kPage);
   auto next_page = [&] { return std::uint32_t((end_ + kPage - 1) / kPage * kPage); };
   const std::size_t key_len = std::size_t(tag.key_len);
-  // The leaf being filled (its keys one after the other, and their records) and the greatest
-  // entry of each leaf made.
-  std::vector<char> leaf_keys;
-  std::vector<KeyRef> leaf;
+  // The greatest entry of each leaf made.
   std::vector<char> max_keys;
   std::vector<std::uint32_t> max_recnos;
   std::vector<std::uint32_t> level_pages;
   std::uint32_t base = next_page();
+  // The leaf being filled is laid out in its page as its keys come: the bytes each key does not
+  // share with the one before, from the end of the page down; the record and the counts of
+  // shared and trailing bytes of each are packed in front of them when the leaf is done, as
+  // encode_leaf packs them.
+  std::vector<LeafEntry> leaf;
+  std::vector<char> previous(key_len);  // the last key placed: the source reuses its bytes
+  std::uint8_t* page = batch.data();
+  int keys_at = int(kPage);
+  std::uint32_t max_recno = 0;
+  LeafLayout layout{};
+  auto start_leaf = [&] {
+    page = batch.data() + (level_pages.size() % kBatch) * kPage;
+    std::memset(page, 0, kPage);
+    keys_at = int(kPage);
+    max_recno = 0;
+    layout = layout_for(tag.key_len, 0);
+    leaf.clear();
+  };
   auto finish_leaf = [&](bool last) {
     std::size_t i = level_pages.size();
     std::uint32_t at = base + std::uint32_t(i * kPage);
-    for (std::size_t k = 0; k < leaf.size(); ++k) leaf[k].key = leaf_keys.data() + k * key_len;
-    encode_leaf(leaf.data(), leaf.size(), last && i == 0, i ? at - kPage : kNone,
-                last ? kNone : at + kPage, tag.key_len, tag.pad, batch.data() + (i % kBatch) * kPage);
+    pack_leaf(leaf, layout, last && i == 0, i ? at - kPage : kNone, last ? kNone : at + kPage, keys_at, page);
     if (i % kBatch == kBatch - 1 || last)
       append_pages(base + std::uint32_t(i / kBatch * kBatch * kPage), batch.data(), i % kBatch + 1);
-    max_keys.insert(max_keys.end(), leaf_keys.end() - long(key_len), leaf_keys.end());
+    max_keys.insert(max_keys.end(), previous.begin(), previous.end());
     max_recnos.push_back(leaf.back().recno);
     level_pages.push_back(at);
-    leaf_keys.clear();
-    leaf.clear();
   };
-  // As many keys per leaf as encode_leaf fits, counted as it lays them out.
-  int used = 0;  // key bytes of the leaf so far
-  std::uint32_t max_recno = 0;
+  // As many keys per leaf as fit, counted as they are laid out.
+  start_leaf();
   do {
     const char* k = key.key;
     int trail = 0;
     while (trail < tag.key_len && k[key_len - 1 - std::size_t(trail)] == tag.pad) ++trail;
-    for (int pass = 0; pass < 2; ++pass) {
-      int dup = 0;
-      if (!leaf.empty()) {
-        const char* previous = leaf_keys.data() + leaf_keys.size() - key_len;
-        while (dup < tag.key_len - trail && previous[dup] == k[dup]) ++dup;
-      }
-      int fresh = tag.key_len - dup - trail;
-      std::uint32_t m = std::max(max_recno, key.recno);
-      LeafLayout l = layout_for(tag.key_len, m);
-      if (l.bytes <= 8 && kLeafHead + int(leaf.size() + 1) * l.bytes + used + fresh <= int(kPage)) {
-        leaf_keys.insert(leaf_keys.end(), k, k + key_len);
-        leaf.push_back({nullptr, key.recno});
-        used += fresh;
-        max_recno = m;
-        break;
-      }
+    int dup = leaf.empty() ? 0 : int(shared_prefix(previous.data(), k, std::size_t(tag.key_len - trail)));
+    LeafLayout l = key.recno > max_recno ? layout_for(tag.key_len, key.recno) : layout;
+    auto fits = [&] {
+      return l.bytes <= 8 && kLeafHead + int(leaf.size() + 1) * l.bytes + tag.key_len - dup - trail <= keys_at;
+    };
+    if (!fits()) {
       if (leaf.empty()) corrupt(path_, "index key too long for a page");
       finish_leaf(false);  // a new leaf starts with this key
-      used = 0;
-      max_recno = 0;
+      start_leaf();
+      dup = 0;
+      l = layout_for(tag.key_len, key.recno);
+      if (!fits()) corrupt(path_, "index key too long for a page");
     }
+    const int fresh = tag.key_len - dup - trail;
+    keys_at -= fresh;
+    std::memcpy(page + keys_at, k + dup, std::size_t(fresh));
+    leaf.push_back({key.recno, std::uint8_t(dup), std::uint8_t(trail)});
+    max_recno = std::max(max_recno, key.recno);
+    layout = l;
+    std::memcpy(previous.data(), k, key_len);
   } while (sorted.next(key));
   finish_leaf(true);
   std::vector<KeyRef> level_max(level_pages.size());

@@ -15,6 +15,7 @@ std::size_t g_sort_bound = std::size_t(1) << 19;
 // Slots written to a run a buffer at a time, and read back the same way at least.
 constexpr std::size_t kIoBytes = std::size_t(1) << 16;
 constexpr std::size_t kLeastReadBytes = std::size_t(1) << 12;
+constexpr std::size_t kNoRun = ~std::size_t(0);
 
 std::uint32_t recno_of(const char* slot, std::size_t key_len) {
   std::uint32_t r;
@@ -22,12 +23,56 @@ std::uint32_t recno_of(const char* slot, std::size_t key_len) {
   return r;
 }
 
+// Marks in differs the bytes where the n keys (key_len bytes each, one after the other) differ
+// from first.
+void mark_differences(const char* first, const char* keys, std::size_t n, std::size_t key_len,
+                      std::uint8_t* differs) {
+  for (std::size_t i = 0; i < n; ++i, keys += key_len)
+    for (std::size_t j = 0; j < key_len; ++j) differs[j] |= std::uint8_t(keys[j] ^ first[j]);
+}
+
 }  // namespace
 
 std::size_t set_sort_bound(std::size_t bytes) { return std::exchange(g_sort_bound, bytes); }
 std::size_t sort_bound() { return g_sort_bound; }
 
-// A run in the scratch file, read a buffer at a time.
+KeySorter::Columns::Columns(const std::uint8_t* differs, std::size_t key_len)
+    : key_len_(key_len), tail_(key_len) {
+  for (std::size_t j = 0; j < key_len; ++j) {
+    if (!differs[j]) continue;
+    if (count_ == 8) {
+      tail_ = std::size_t(at_[7]) + 1;
+      break;
+    }
+    at_[count_++] = std::uint8_t(j);
+  }
+  // Eight bytes in a row (a number's key, or a text key that differs all along) are read at once.
+  run_ = count_ == 8 && at_[7] - at_[0] == 7;
+  run_from_ = at_[0];
+}
+
+std::uint64_t KeySorter::Columns::prefix(const char* key) const {
+  if (run_) {
+    std::uint64_t v;
+    std::memcpy(&v, key + run_from_, 8);
+    return __builtin_bswap64(v);
+  }
+  std::uint64_t v = 0;
+  for (std::size_t i = 0; i < count_; ++i) v = (v << 8) | std::uint8_t(key[at_[i]]);
+  return count_ ? v << (8 * (8 - count_)) : 0;
+}
+
+int KeySorter::Columns::compare(std::uint64_t pa, const char* a, std::uint32_t ra, std::uint64_t pb,
+                                const char* b, std::uint32_t rb) const {
+  if (pa != pb) return pa < pb ? -1 : 1;
+  if (tail_ < key_len_) {
+    const int c = compare_key_bytes(a + tail_, b + tail_, key_len_ - tail_);
+    if (c) return c;
+  }
+  return ra < rb ? -1 : (ra > rb ? 1 : 0);
+}
+
+// A run in the scratch file, read a buffer at a time, and its key in the merge.
 struct KeySorter::Run {
   std::uint64_t next = 0;      // offset of the first slot not yet read
   std::uint64_t left = 0;      // slots not yet read
@@ -35,12 +80,19 @@ struct KeySorter::Run {
   std::size_t at = 0, filled = 0;  // slot read next in the buffer, slots in it
 };
 
+// A run's key in the merge, kept apart from the runs so that the tree plays on one array.
+struct KeySorter::Head {
+  std::uint64_t prefix = 0;
+  const char* key = nullptr;  // none once the run's keys are all handed out
+  std::uint32_t recno = 0;
+};
+
 KeySorter::KeySorter(int key_len, bool unique, std::string scratch, std::size_t bound)
     : key_len_(std::size_t(key_len)),
       slot_(std::size_t(key_len) + 4),
       unique_(unique),
       scratch_path_(std::move(scratch)),
-      bound_(std::max(bound, 2 * (std::size_t(key_len) + 8))) {}
+      bound_(std::max(bound, 2 * held_bytes(key_len))) {}
 
 KeySorter::~KeySorter() {
   if (scratch_.is_open()) {
@@ -49,61 +101,72 @@ KeySorter::~KeySorter() {
   }
 }
 
-bool KeySorter::less(const char* a, const char* b) const {
-  const int c = compare_key_bytes(a, b, key_len_);
-  return c ? c < 0 : recno_of(a, key_len_) < recno_of(b, key_len_);
-}
-
 void KeySorter::add(const char* key, std::uint32_t recno) {
-  // A held key costs its slot and its place in the order; the room is taken once, not grown.
-  const std::size_t room = bound_ / (slot_ + 4);
-  if (held_.size() / slot_ + 1 > room) write_run();
-  if (held_.capacity() == 0) {
-    held_.reserve(room * slot_);
-    order_.reserve(room);
+  // The room is taken once, not grown.
+  if (room_ == 0) {
+    room_ = bound_ / held_bytes(int(key_len_));
+    held_.resize(room_ * key_len_);
+    order_.resize(room_);
   }
-  held_.insert(held_.end(), key, key + key_len_);
-  char r[4];
-  std::memcpy(r, &recno, 4);
-  held_.insert(held_.end(), r, r + 4);
+  if (count_ == room_) write_run();
+  std::memcpy(held_.data() + count_ * key_len_, key, key_len_);
+  order_[count_] = {0, std::uint32_t(count_), recno};
+  ++count_;
 }
 
 void KeySorter::sort_held() {
-  order_.resize(held_.size() / slot_);
-  for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = std::uint32_t(i);
+  order_.resize(count_);
+  if (count_ == 0) return;
   const char* base = held_.data();
-  std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return less(base + std::size_t(a) * slot_, base + std::size_t(b) * slot_);
+  held_differs_.assign(key_len_, 0);
+  mark_differences(base, base, count_, key_len_, held_differs_.data());
+  const Columns columns(held_differs_.data(), key_len_);
+  for (Held& h : order_) h.prefix = columns.prefix(base + std::size_t(h.index) * key_len_);
+  std::sort(order_.begin(), order_.end(), [&](const Held& a, const Held& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return columns.compare(a.prefix, base + std::size_t(a.index) * key_len_, a.recno, b.prefix,
+                           base + std::size_t(b.index) * key_len_, b.recno) < 0;
   });
+  columns_ = columns;
 }
 
 void KeySorter::write_run() {
-  if (held_.empty()) return;
+  if (count_ == 0) return;
   sort_held();
   if (!scratch_.is_open()) {
     if (int err = scratch_.create(scratch_path_))
       fail(xb::EG_CREATE, "ORDCREATE", scratch_path_, "Cannot create sort file (" + os::error_text(err) + ")", err);
   }
+  // What sets this run's keys apart joins what sets the runs apart.
+  const char* base = held_.data();
+  if (runs_.empty()) {
+    first_.assign(base, key_len_);
+    differs_.assign(key_len_, 0);
+  }
+  for (std::size_t j = 0; j < key_len_; ++j)
+    differs_[j] |= std::uint8_t(held_differs_[j] | std::uint8_t(base[j] ^ first_[j]));
   auto run = std::make_unique<Run>();
   run->next = scratch_end_;
   run->left = order_.size();
-  std::vector<char> out;
-  out.reserve(kIoBytes + slot_);
+  std::vector<char> out(kIoBytes / slot_ * slot_ + slot_);
+  std::size_t used = 0;
   auto write_out = [&] {
-    if (!scratch_.write_at(scratch_end_, out.data(), out.size()))
+    if (!scratch_.write_at(scratch_end_, out.data(), used))
       fail(xb::EG_WRITE, "ORDCREATE", scratch_path_, "Write error");
-    scratch_end_ += out.size();
-    out.clear();
+    scratch_end_ += used;
+    used = 0;
   };
-  for (std::uint32_t i : order_) {
-    const char* s = held_.data() + std::size_t(i) * slot_;
-    out.insert(out.end(), s, s + slot_);
-    if (out.size() >= kIoBytes) write_out();
+  for (const Held& h : order_) {
+    char* s = out.data() + used;
+    std::memcpy(s, base + std::size_t(h.index) * key_len_, key_len_);
+    std::memcpy(s + key_len_, &h.recno, 4);
+    used += slot_;
+    if (used + slot_ > out.size()) write_out();
   }
-  if (!out.empty()) write_out();
+  if (used) write_out();
   runs_.push_back(std::move(run));
-  held_.clear();
-  order_.clear();
+  count_ = 0;
+  order_.resize(room_);
 }
 
 void KeySorter::refill(Run& r) {
@@ -117,40 +180,74 @@ void KeySorter::refill(Run& r) {
   r.filled = slots;
 }
 
-bool KeySorter::later(std::size_t a, std::size_t b) const {
-  return less(runs_[b]->buffer.data() + runs_[b]->at * slot_, runs_[a]->buffer.data() + runs_[a]->at * slot_);
+// The run's key moves on to its next slot, or the run is done.
+void KeySorter::advance(std::size_t run) {
+  Run& r = *runs_[run];
+  Head& h = heads_[run];
+  if (r.at == r.filled && r.left) refill(r);
+  if (r.at == r.filled) {
+    h.key = nullptr;
+    std::vector<char>().swap(r.buffer);
+    return;
+  }
+  h.key = r.buffer.data() + r.at * slot_;
+  h.recno = recno_of(h.key, key_len_);
+  h.prefix = columns_.prefix(h.key);
+  ++r.at;
+}
+
+bool KeySorter::beats(std::size_t a, std::size_t b) const {
+  const Head& x = heads_[a];
+  const Head& y = heads_[b];
+  if (!x.key || !y.key) return x.key != nullptr;
+  return columns_.compare(x.prefix, x.key, x.recno, y.prefix, y.key, y.recno) < 0;
 }
 
 void KeySorter::start_merge() {
   // The last keys join the runs, and the bound is shared by the runs' buffers.
   write_run();
   std::vector<char>().swap(held_);
-  std::vector<std::uint32_t>().swap(order_);
+  std::vector<Held>().swap(order_);
+  room_ = count_ = 0;
+  columns_ = Columns(differs_.data(), key_len_);
   per_run_ = std::max(kLeastReadBytes, bound_ / runs_.size());
   per_run_ = std::max<std::size_t>(1, per_run_ / slot_) * slot_;
-  heap_.clear();
-  for (std::size_t i = 0; i < runs_.size(); ++i) {
-    refill(*runs_[i]);
-    if (runs_[i]->filled) heap_.push_back(i);
+  heads_.assign(runs_.size(), Head());
+  for (std::size_t i = 0; i < runs_.size(); ++i) advance(i);
+  // A tree of losers: each inner node holds the run that lost there, tree_[0] the winner. The
+  // runs are the leaves k..2k-1 of nodes 1..k-1; a run's first key waits at the first node free
+  // on its way up, the second to come plays it.
+  const std::size_t k = runs_.size();
+  tree_.assign(k, kNoRun);
+  for (std::size_t i = k; i-- > 0;) {
+    std::size_t winner = i;
+    std::size_t node = (i + k) / 2;
+    for (; node > 0; node /= 2) {
+      if (tree_[node] == kNoRun) {
+        tree_[node] = winner;
+        break;
+      }
+      if (beats(tree_[node], winner)) std::swap(tree_[node], winner);
+    }
+    if (node == 0) tree_[0] = winner;
   }
-  std::make_heap(heap_.begin(), heap_.end(), [this](std::size_t a, std::size_t b) { return later(a, b); });
 }
 
 bool KeySorter::next_merged(KeyRef& out) {
-  if (heap_.empty()) return false;
-  auto order = [this](std::size_t a, std::size_t b) { return later(a, b); };
-  std::pop_heap(heap_.begin(), heap_.end(), order);
-  Run& r = *runs_[heap_.back()];
-  // Copied out: the run's buffer is filled again below.
-  current_.assign(r.buffer.data() + r.at * slot_, slot_);
-  out = {current_.data(), recno_of(current_.data(), key_len_)};
-  if (++r.at == r.filled && r.left) refill(r);
-  if (r.at == r.filled) {
-    std::vector<char>().swap(r.buffer);
-    heap_.pop_back();
-  } else {
-    std::push_heap(heap_.begin(), heap_.end(), order);
+  if (handed_) {
+    // The key handed out last stays valid until now: its run moves on and plays up the tree.
+    advance(pending_);
+    const std::size_t k = runs_.size();
+    std::size_t winner = pending_;
+    for (std::size_t node = (pending_ + k) / 2; node > 0; node /= 2)
+      if (beats(tree_[node], winner)) std::swap(tree_[node], winner);
+    tree_[0] = winner;
   }
+  const Head& h = heads_[tree_[0]];
+  if (!h.key) return false;
+  out = {h.key, h.recno};
+  pending_ = tree_[0];
+  handed_ = true;
   return true;
 }
 
@@ -164,8 +261,8 @@ bool KeySorter::next(KeyRef& out) {
     KeyRef k;
     if (runs_.empty()) {
       if (at_ == order_.size()) return false;
-      const char* s = held_.data() + std::size_t(order_[at_++]) * slot_;
-      k = {s, recno_of(s, key_len_)};
+      const Held& h = order_[at_++];
+      k = {held_.data() + std::size_t(h.index) * key_len_, h.recno};
     } else if (!next_merged(k)) {
       return false;
     }

@@ -54,33 +54,71 @@ class KeySorter : public KeySource {
   bool next(KeyRef& out) override;
   // Runs written so far to the scratch file.
   std::size_t runs() const { return runs_.size(); }
+  // What a held key costs in memory: its bytes and its place in the order.
+  static std::size_t held_bytes(int key_len) { return std::size_t(key_len) + sizeof(Held); }
 
  private:
+  // The bytes of a set of keys that can tell two of them apart: a byte that is the same in
+  // every key of the set orders none of them, so the first eight bytes that differ, read as one
+  // integer, order most pairs; keys that agree on them compare on from `tail`.
+  class Columns {
+   public:
+    Columns() = default;
+    // differs: for each byte of the key, nonzero where some keys of the set differ.
+    Columns(const std::uint8_t* differs, std::size_t key_len);
+    std::uint64_t prefix(const char* key) const;
+    // Below zero when key a (with its prefix and record) comes before key b.
+    int compare(std::uint64_t pa, const char* a, std::uint32_t ra, std::uint64_t pb, const char* b,
+                std::uint32_t rb) const;
+
+   private:
+    std::size_t key_len_ = 0;
+    std::size_t tail_ = 0;       // the bytes after the eighth that differs; key_len_ when none
+    std::size_t count_ = 0;      // bytes read into the prefix
+    std::size_t run_from_ = 0;   // the prefix's bytes follow each other from here (count_ == 8)
+    bool run_ = false;
+    std::uint8_t at_[8] = {};
+  };
+
   struct Run;
+  struct Head;
+  // A held key in the order: its prefix, where its bytes are, its record.
+  struct Held {
+    std::uint64_t prefix;
+    std::uint32_t index;
+    std::uint32_t recno;
+  };
   void sort_held();
   void write_run();
   void start_merge();
   void refill(Run& r);
+  void advance(std::size_t run);
+  bool beats(std::size_t a, std::size_t b) const;
   bool next_merged(KeyRef& out);
-  bool less(const char* a, const char* b) const;
-  // Heap order of the runs by their current slots.
-  bool later(std::size_t a, std::size_t b) const;
 
   std::size_t key_len_;
-  std::size_t slot_;  // a key and its record
+  std::size_t slot_;  // a key and its record, as a run holds them
   bool unique_;
   std::string scratch_path_;
   std::size_t bound_;
   os::File scratch_;
   std::uint64_t scratch_end_ = 0;
-  std::vector<char> held_;             // slots not yet in a run
-  std::vector<std::uint32_t> order_;   // their order once sorted
+  std::vector<char> held_;             // bytes of the keys not yet in a run
+  std::vector<Held> order_;            // their order once sorted
+  std::size_t count_ = 0;              // keys held
+  std::size_t room_ = 0;               // keys held at most
+  Columns columns_;                    // of the held keys once sorted, of all the runs when merging
+  std::vector<std::uint8_t> held_differs_;  // bytes where the held keys differ from the first
+  std::vector<std::uint8_t> differs_;  // bytes where the runs' keys differ from the first run's first
+  std::string first_;                  // the first run's first key
   std::vector<std::unique_ptr<Run>> runs_;
-  std::vector<std::size_t> heap_;      // merge: runs by their current slot, least first
+  std::vector<Head> heads_;            // merge: each run's key
+  std::vector<std::size_t> tree_;      // merge: tree_[0] the run whose key is least, above it losers
+  std::size_t pending_ = 0;            // merge: the run whose key was handed out last, to move on
+  bool handed_ = false;
   std::size_t per_run_ = 0;            // merge: bytes read into a run's buffer at a time
   bool reading_ = false;
-  std::size_t at_ = 0;                 // next held slot in order (no runs)
-  std::string current_;                // merge: the slot handed out last
+  std::size_t at_ = 0;                 // next held key in order (no runs)
   std::string last_;                   // unique: the key handed out last
   bool any_ = false;
 };

@@ -939,6 +939,41 @@ TEST_F(TableTest, ARebuildInRunsWritesTheIndexOfASortInMemory) {
   EXPECT_EQ(left, (std::vector<std::string>{"LIBRO.CDX", "LIBRO.DBF", "LIBRO.FPT"})) << "no scratch file stays";
 }
 
+// A rebuilt tag holds what a tag built key by key holds: its walk is the same, and every key
+// seeks its record, with keys that share most of their bytes with their neighbours and end in
+// blanks, and with bounds that sort them in memory and in runs.
+TEST_F(TableTest, ARebuiltTagSeeksEveryKeyAsATagBuiltKeyByKey) {
+  ws_.use(path_, opening(false));
+  dbf::Table& t = ws_.current();
+  t.create_tag("LARGA", "NEGOCIO + CUENTA + DTOS(FECHA) + CUENTA");
+  const char* cuentas[] = {"1", "11", "111", "111111"};
+  std::vector<std::string> keys;
+  for (int i = 0; i < 1500; ++i) {
+    const std::string cuenta = cuentas[i % 4];
+    const xb::Date day = xb::add_days(xb::make_date(2021, 3, 1), i / 4);
+    add(t, cuenta, 2021, 3, 1, 0, 0);
+    t.put("FECHA", xb::Value(day));
+    std::string c = cuenta;
+    c.resize(6, ' ');
+    keys.push_back("01  " + c + xb::dtos(day) + c);
+  }
+  t.commit();
+  ASSERT_TRUE(t.set_order("LARGA"));
+  const std::vector<std::uint32_t> key_by_key = walk(t);
+  ASSERT_EQ(key_by_key.size(), keys.size());
+  for (std::size_t bound : {std::size_t(64) << 20, std::size_t(2048)}) {
+    SCOPED_TRACE(bound > 100000 ? "in memory" : "in runs");
+    dbf::SortBoundScope scope(bound);
+    t.reindex();
+    ASSERT_TRUE(t.set_order("LARGA"));
+    EXPECT_EQ(walk(t), key_by_key);
+    int missed = 0;
+    for (std::size_t r = 0; r < keys.size(); ++r)
+      if (!t.seek(xb::Value(keys[r])) || t.recno() != r + 1) ++missed;
+    EXPECT_EQ(missed, 0) << "keys that do not seek their record";
+  }
+}
+
 // Dropping a structural index takes the file and the header's mark, so that the table opens
 // without it; a table without the mark, or no table at all, only loses the index file.
 TEST_F(TableTest, DroppingTheStructuralIndexLeavesATableThatOpens) {
