@@ -97,7 +97,6 @@ class KeySorter : public KeySource {
   bool next_merged(KeyRef& out);
 
   std::size_t key_len_;
-  std::size_t slot_;  // a key and its record, as a run holds them
   bool unique_;
   std::string scratch_path_;
   std::size_t bound_;
