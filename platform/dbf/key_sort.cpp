@@ -1,6 +1,7 @@
 #include "platform/dbf/key_sort.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -23,6 +24,33 @@ void mark_differences(const char* first, const char* keys, std::size_t n, std::s
                       std::uint8_t* differs) {
   for (std::size_t i = 0; i < n; ++i, keys += key_len)
     for (std::size_t j = 0; j < key_len; ++j) differs[j] |= std::uint8_t(keys[j] ^ first[j]);
+}
+
+// Sorts items (with a prefix and a record) by prefix and then record, a byte at a time from the
+// least (each pass keeps the order of the one before), passing over the bytes that are the same
+// in every item.
+template <class Item>
+void sort_by_prefix_and_record(std::vector<Item>& items) {
+  const std::size_t n = items.size();
+  constexpr int kDigits = 12;  // the record's four bytes, then the prefix's eight
+  auto digit = [](const Item& h, int d) -> unsigned {
+    return d < 4 ? unsigned(h.recno >> (8 * d)) & 255u : unsigned(h.prefix >> (8 * (d - 4))) & 255u;
+  };
+  std::vector<std::array<std::uint32_t, 256>> count(kDigits);
+  for (const Item& h : items)
+    for (int d = 0; d < kDigits; ++d) ++count[std::size_t(d)][digit(h, d)];
+  std::vector<Item> other(n);
+  Item* from = items.data();
+  Item* to = other.data();
+  for (int d = 0; d < kDigits; ++d) {
+    std::array<std::uint32_t, 256>& c = count[std::size_t(d)];
+    if (c[digit(from[0], d)] == n) continue;
+    std::uint32_t sum = 0;
+    for (std::uint32_t& x : c) sum += std::exchange(x, sum);
+    for (std::size_t i = 0; i < n; ++i) to[c[digit(from[i], d)]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != items.data()) std::copy(from, from + n, items.data());
 }
 
 }  // namespace
@@ -120,11 +148,16 @@ void KeySorter::sort_held() {
   mark_differences(base, base, count_, key_len_, held_differs_.data());
   const Columns columns(held_differs_.data(), key_len_);
   for (Held& h : order_) h.prefix = columns.prefix(base + std::size_t(h.index) * key_len_);
-  std::sort(order_.begin(), order_.end(), [&](const Held& a, const Held& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    return columns.compare(a.prefix, base + std::size_t(a.index) * key_len_, a.recno, b.prefix,
-                           base + std::size_t(b.index) * key_len_, b.recno) < 0;
-  });
+  // Keys told apart by their prefix alone are sorted by its bytes, without comparisons.
+  if (columns.whole()) {
+    sort_by_prefix_and_record(order_);
+  } else {
+    std::sort(order_.begin(), order_.end(), [&](const Held& a, const Held& b) {
+      if (a.prefix != b.prefix) return a.prefix < b.prefix;
+      return columns.compare(a.prefix, base + std::size_t(a.index) * key_len_, a.recno, b.prefix,
+                             base + std::size_t(b.index) * key_len_, b.recno) < 0;
+    });
+  }
   columns_ = columns;
 }
 

@@ -67,6 +67,8 @@ class KeySorter : public KeySource {
     // differs: for each byte of the key, nonzero where some keys of the set differ.
     Columns(const std::uint8_t* differs, std::size_t key_len);
     std::uint64_t prefix(const char* key) const;
+    // The prefix alone orders the keys (with their records): no byte after it differs.
+    bool whole() const { return tail_ == key_len_; }
     // Below zero when key a (with its prefix and record) comes before key b.
     int compare(std::uint64_t pa, const char* a, std::uint32_t ra, std::uint64_t pb, const char* b,
                 std::uint32_t rb) const;
