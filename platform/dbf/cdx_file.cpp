@@ -1130,7 +1130,9 @@ std::uint32_t CdxFile::build_tree(const TagInfo& tag, KeySource& sorted) {
     int trail = 0;
     while (trail < tag.key_len && k[key_len - 1 - std::size_t(trail)] == tag.pad) ++trail;
     int dup = leaf.empty() ? 0 : int(shared_prefix(previous.data(), k, std::size_t(tag.key_len - trail)));
-    LeafLayout l = key.recno > max_recno ? layout_for(tag.key_len, key.recno) : layout;
+    // The layout holds while the record fits the bits it gives records.
+    const bool fits_layout = layout.record_bits >= 32 || key.recno < (std::uint32_t(1) << layout.record_bits);
+    LeafLayout l = fits_layout ? layout : layout_for(tag.key_len, key.recno);
     auto fits = [&] {
       return l.bytes <= 8 && kLeafHead + int(leaf.size() + 1) * l.bytes + tag.key_len - dup - trail <= keys_at;
     };

@@ -1,6 +1,7 @@
 #include "platform/dbf/key_sort.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -17,18 +18,39 @@ constexpr std::size_t kIoBytes = std::size_t(1) << 16;
 constexpr std::size_t kLeastReadBytes = std::size_t(1) << 12;
 constexpr std::size_t kNoRun = ~std::size_t(0);
 
-std::uint32_t recno_of(const char* slot, std::size_t key_len) {
-  std::uint32_t r;
-  std::memcpy(&r, slot + key_len, 4);
-  return r;
-}
-
 // Marks in differs the bytes where the n keys (key_len bytes each, one after the other) differ
 // from first.
 void mark_differences(const char* first, const char* keys, std::size_t n, std::size_t key_len,
                       std::uint8_t* differs) {
   for (std::size_t i = 0; i < n; ++i, keys += key_len)
     for (std::size_t j = 0; j < key_len; ++j) differs[j] |= std::uint8_t(keys[j] ^ first[j]);
+}
+
+// Sorts items (with a prefix and a record) by prefix and then record, a byte at a time from the
+// least (each pass keeps the order of the one before), passing over the bytes that are the same
+// in every item.
+template <class Item>
+void sort_by_prefix_and_record(std::vector<Item>& items) {
+  const std::size_t n = items.size();
+  constexpr int kDigits = 12;  // the record's four bytes, then the prefix's eight
+  auto digit = [](const Item& h, int d) -> unsigned {
+    return d < 4 ? unsigned(h.recno >> (8 * d)) & 255u : unsigned(h.prefix >> (8 * (d - 4))) & 255u;
+  };
+  std::vector<std::array<std::uint32_t, 256>> count(kDigits);
+  for (const Item& h : items)
+    for (int d = 0; d < kDigits; ++d) ++count[std::size_t(d)][digit(h, d)];
+  std::vector<Item> other(n);
+  Item* from = items.data();
+  Item* to = other.data();
+  for (int d = 0; d < kDigits; ++d) {
+    std::array<std::uint32_t, 256>& c = count[std::size_t(d)];
+    if (c[digit(from[0], d)] == n) continue;
+    std::uint32_t sum = 0;
+    for (std::uint32_t& x : c) sum += std::exchange(x, sum);
+    for (std::size_t i = 0; i < n; ++i) to[c[digit(from[i], d)]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != items.data()) std::copy(from, from + n, items.data());
 }
 
 }  // namespace
@@ -72,12 +94,17 @@ int KeySorter::Columns::compare(std::uint64_t pa, const char* a, std::uint32_t r
   return ra < rb ? -1 : (ra > rb ? 1 : 0);
 }
 
-// A run in the scratch file, read a buffer at a time, and its key in the merge.
+// A run in the scratch file, read a buffer at a time. A slot holds only the bytes in which the
+// run's keys differ (the spans of them) and the record; the bytes they share are kept once, in
+// the key the slots are read into.
 struct KeySorter::Run {
   std::uint64_t next = 0;      // offset of the first slot not yet read
   std::uint64_t left = 0;      // slots not yet read
   std::vector<char> buffer;
   std::size_t at = 0, filled = 0;  // slot read next in the buffer, slots in it
+  std::size_t slot = 0;
+  std::vector<std::pair<std::uint8_t, std::uint8_t>> spans;  // where and how many bytes
+  std::string key;             // the key read last
 };
 
 // A run's key in the merge, kept apart from the runs so that the tree plays on one array.
@@ -89,7 +116,6 @@ struct KeySorter::Head {
 
 KeySorter::KeySorter(int key_len, bool unique, std::string scratch, std::size_t bound)
     : key_len_(std::size_t(key_len)),
-      slot_(std::size_t(key_len) + 4),
       unique_(unique),
       scratch_path_(std::move(scratch)),
       bound_(std::max(bound, 2 * held_bytes(key_len))) {}
@@ -122,11 +148,16 @@ void KeySorter::sort_held() {
   mark_differences(base, base, count_, key_len_, held_differs_.data());
   const Columns columns(held_differs_.data(), key_len_);
   for (Held& h : order_) h.prefix = columns.prefix(base + std::size_t(h.index) * key_len_);
-  std::sort(order_.begin(), order_.end(), [&](const Held& a, const Held& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    return columns.compare(a.prefix, base + std::size_t(a.index) * key_len_, a.recno, b.prefix,
-                           base + std::size_t(b.index) * key_len_, b.recno) < 0;
-  });
+  // Keys told apart by their prefix alone are sorted by its bytes, without comparisons.
+  if (columns.whole()) {
+    sort_by_prefix_and_record(order_);
+  } else {
+    std::sort(order_.begin(), order_.end(), [&](const Held& a, const Held& b) {
+      if (a.prefix != b.prefix) return a.prefix < b.prefix;
+      return columns.compare(a.prefix, base + std::size_t(a.index) * key_len_, a.recno, b.prefix,
+                             base + std::size_t(b.index) * key_len_, b.recno) < 0;
+    });
+  }
   columns_ = columns;
 }
 
@@ -148,7 +179,18 @@ void KeySorter::write_run() {
   auto run = std::make_unique<Run>();
   run->next = scratch_end_;
   run->left = order_.size();
-  std::vector<char> out(kIoBytes / slot_ * slot_ + slot_);
+  run->key.assign(base, key_len_);
+  run->slot = 4;
+  for (std::size_t j = 0; j < key_len_; ++j) {
+    if (!held_differs_[j]) continue;
+    if (!run->spans.empty() && run->spans.back().first + run->spans.back().second == j)
+      ++run->spans.back().second;
+    else
+      run->spans.push_back({std::uint8_t(j), std::uint8_t(1)});
+    ++run->slot;
+  }
+  const std::size_t slot = run->slot;
+  std::vector<char> out(kIoBytes / slot * slot + slot);
   std::size_t used = 0;
   auto write_out = [&] {
     if (!scratch_.write_at(scratch_end_, out.data(), used))
@@ -158,10 +200,14 @@ void KeySorter::write_run() {
   };
   for (const Held& h : order_) {
     char* s = out.data() + used;
-    std::memcpy(s, base + std::size_t(h.index) * key_len_, key_len_);
-    std::memcpy(s + key_len_, &h.recno, 4);
-    used += slot_;
-    if (used + slot_ > out.size()) write_out();
+    const char* key = base + std::size_t(h.index) * key_len_;
+    for (const auto& [at, n] : run->spans) {
+      std::memcpy(s, key + at, n);
+      s += n;
+    }
+    std::memcpy(s, &h.recno, 4);
+    used += slot;
+    if (used + slot > out.size()) write_out();
   }
   if (used) write_out();
   runs_.push_back(std::move(run));
@@ -170,8 +216,8 @@ void KeySorter::write_run() {
 }
 
 void KeySorter::refill(Run& r) {
-  std::size_t slots = std::size_t(std::min<std::uint64_t>(r.left, per_run_ / slot_));
-  r.buffer.resize(slots * slot_);
+  std::size_t slots = std::size_t(std::min<std::uint64_t>(r.left, std::max<std::size_t>(1, per_run_ / r.slot)));
+  r.buffer.resize(slots * r.slot);
   if (scratch_.read_at(r.next, r.buffer.data(), r.buffer.size()) != r.buffer.size())
     fail(xb::EG_READ, "ORDCREATE", scratch_path_, "Read error");
   r.next += r.buffer.size();
@@ -190,8 +236,13 @@ void KeySorter::advance(std::size_t run) {
     std::vector<char>().swap(r.buffer);
     return;
   }
-  h.key = r.buffer.data() + r.at * slot_;
-  h.recno = recno_of(h.key, key_len_);
+  const char* s = r.buffer.data() + r.at * r.slot;
+  for (const auto& [at, n] : r.spans) {
+    std::memcpy(r.key.data() + at, s, n);
+    s += n;
+  }
+  std::memcpy(&h.recno, s, 4);
+  h.key = r.key.data();
   h.prefix = columns_.prefix(h.key);
   ++r.at;
 }
@@ -211,7 +262,6 @@ void KeySorter::start_merge() {
   room_ = count_ = 0;
   columns_ = Columns(differs_.data(), key_len_);
   per_run_ = std::max(kLeastReadBytes, bound_ / runs_.size());
-  per_run_ = std::max<std::size_t>(1, per_run_ / slot_) * slot_;
   heads_.assign(runs_.size(), Head());
   for (std::size_t i = 0; i < runs_.size(); ++i) advance(i);
   // A tree of losers: each inner node holds the run that lost there, tree_[0] the winner. The

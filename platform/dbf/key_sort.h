@@ -67,6 +67,8 @@ class KeySorter : public KeySource {
     // differs: for each byte of the key, nonzero where some keys of the set differ.
     Columns(const std::uint8_t* differs, std::size_t key_len);
     std::uint64_t prefix(const char* key) const;
+    // The prefix alone orders the keys (with their records): no byte after it differs.
+    bool whole() const { return tail_ == key_len_; }
     // Below zero when key a (with its prefix and record) comes before key b.
     int compare(std::uint64_t pa, const char* a, std::uint32_t ra, std::uint64_t pb, const char* b,
                 std::uint32_t rb) const;
@@ -97,7 +99,6 @@ class KeySorter : public KeySource {
   bool next_merged(KeyRef& out);
 
   std::size_t key_len_;
-  std::size_t slot_;  // a key and its record, as a run holds them
   bool unique_;
   std::string scratch_path_;
   std::size_t bound_;

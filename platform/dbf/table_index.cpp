@@ -138,17 +138,21 @@ void Table::apply_key_changes(const std::vector<KeyChange>& changes, std::uint32
 std::vector<std::unique_ptr<KeySorter>> Table::collect_keys(std::span<const Order> orders, Rebuild which,
                                                             const std::string& scratch) {
   std::vector<std::unique_ptr<KeySorter>> keys;
+  const std::uint32_t count = which == Rebuild::Empty ? 0 : files_->refresh_count();
   // The bound is shared by what a key costs, so that every tag holds as many keys before a run.
+  // A rebuild whose keys all fit in twice the bound is held whole: making, filling and removing
+  // the scratch files of a few runs costs more than the memory saved.
   std::size_t per_record = 0;
   for (const Order& o : orders) per_record += KeySorter::held_bytes(o.tag.key_len);
+  const bool whole = std::uint64_t(count) * per_record <= 2 * std::uint64_t(sort_bound());
   for (std::size_t i = 0; i < orders.size(); ++i) {
     const std::size_t share = KeySorter::held_bytes(orders[i].tag.key_len);
-    const std::size_t bound = std::size_t(double(sort_bound()) * double(share) / double(per_record));
+    const std::size_t bound = whole ? (std::size_t(count) + 1) * share
+                                    : std::size_t(double(sort_bound()) * double(share) / double(per_record));
     keys.push_back(std::make_unique<KeySorter>(orders[i].tag.key_len, orders[i].tag.unique,
                                                scratch + ".S" + std::to_string(i + 1), bound));
   }
   if (which == Rebuild::Empty) return keys;
-  std::uint32_t count = files_->refresh_count();
   // The records in blocks of about 64 KB, every tag's key evaluated in the same pass.
   const std::size_t size = record_.size();
   const std::uint32_t per_block = std::uint32_t(std::max<std::size_t>(1, 65536 / size));
