@@ -23,11 +23,14 @@ constexpr int kInteriorHead = 12;
 constexpr std::uint16_t kRootFlag = 1;
 constexpr std::uint16_t kLeafFlag = 2;
 // What each index keeps in memory: pages as read (tag headers, pages written, pages read for
-// their bytes) and decoded pages (a page read to be decoded is kept only in its decoded form).
-constexpr std::size_t kCachedPageBytes = std::size_t(1) << 18;
-constexpr std::size_t kCachedNodeBytes = std::size_t(7) << 18;
+// their bytes) and decoded pages: interior pages whole, leaves compact (a page read to be
+// decoded is kept only in that form; a leaf kept costs about its page).
+constexpr std::size_t kCachedPageBytes = std::size_t(1) << 16;
+constexpr std::size_t kCachedNodeBytes = std::size_t(1) << 21;
 // Bookkeeping of a kept value beside its own bytes (map and order entries, control block).
 constexpr std::size_t kKeptOverhead = 96;
+// The allocator's own share of each block it hands out.
+constexpr std::size_t kBlockOverhead = 16;
 
 int bits_for(std::uint64_t v) {
   int n = 0;
@@ -154,6 +157,7 @@ struct CdxFile::Node {
   std::uint32_t left = kNone, right = kNone;
   PackedEntries entries;
   std::vector<std::uint32_t> children;  // interior nodes only, one per entry
+  std::uint64_t stamp = 0;              // a leaf: the compact leaf it was decoded from
 };
 
 namespace {
@@ -294,6 +298,7 @@ void CdxFile::close() {
   file_.close();
   cache_.clear();
   nodes_.clear();
+  has_recent_ = false;
   recent_.reset();
   seen_version_ = 0;
   changed_ = false;
@@ -375,7 +380,7 @@ void CdxFile::refresh_if_changed(std::uint32_t counter) {
   if (counter != seen_version_ || cache_.empty()) {
     cache_.clear();
     nodes_.clear();
-    seen_version_ = counter;
+      seen_version_ = counter;
     end_ = file_.size();
   }
 }
@@ -460,6 +465,7 @@ void CdxFile::release_held() {
 void CdxFile::drop_cache() {
   cache_.clear();
   nodes_.clear();
+  has_recent_ = false;
   recent_.reset();
   end_ = file_.size();
 }
@@ -516,70 +522,158 @@ std::uint32_t CdxFile::allocate(std::uint32_t bytes) {
 }
 
 std::shared_ptr<const CdxFile::Node> CdxFile::read_node(std::uint32_t offset, const TagInfo& tag) {
-  if (std::shared_ptr<const Node>* kept = nodes_.find(offset)) return *kept;
+  if (const std::shared_ptr<const Node>* kept = kept_interior(offset)) return *kept;
+  if (const CompactLeaf* leaf = kept_leaf(offset)) {
+    if (recent_ && recent_->offset == offset && recent_->stamp == leaf->stamp) return recent_;
+    auto made = std::make_shared<Node>();
+    decode_leaf(offset, leaf->bytes.data(), int(leaf->bytes.size()), tag, made.get());
+    made->stamp = leaf->stamp;
+    return made;
+  }
   std::uint8_t raw[kPage];
   const std::uint8_t* p = page_to_decode(offset, raw);
   auto made = std::make_shared<Node>();
   Node& n = *made;
-  n.offset = offset;
   std::uint16_t attr = get_le16(p);
+  if (attr > 3) corrupt(path_, "index page " + std::to_string(offset) + " of unknown kind");
+  if (attr & kLeafFlag) {
+    n.stamp = keep_leaf(offset, p, tag, decode_leaf(offset, p, int(kPage), tag, &n)).stamp;
+    return made;
+  }
+  n.offset = offset;
   int count = get_le16(p + 2);
-  n.leaf = (attr & kLeafFlag) != 0;
+  n.leaf = false;
   n.root = (attr & kRootFlag) != 0;
   n.left = get_le32(p + 4);
   n.right = get_le32(p + 8);
-  if (attr > 3) corrupt(path_, "index page " + std::to_string(offset) + " of unknown kind");
   int key_len = tag.key_len;
   n.entries = PackedEntries(std::size_t(key_len));
   n.entries.reserve(std::size_t(count));
-  if (!n.leaf) {
-    if (count > interior_capacity(key_len))
-      corrupt(path_, "index page " + std::to_string(offset) + " holds too many keys");
-    const std::uint8_t* e = p + kInteriorHead;
-    for (int i = 0; i < count; ++i, e += key_len + 8) {
-      n.entries.push_back(reinterpret_cast<const char*>(e), get_be32(e + key_len));
-      n.children.push_back(get_be32(e + key_len + 4));
-    }
-    check_order(n);
-    keep_node(made);
-    return made;
+  if (count > interior_capacity(key_len))
+    corrupt(path_, "index page " + std::to_string(offset) + " holds too many keys");
+  const std::uint8_t* e = p + kInteriorHead;
+  for (int i = 0; i < count; ++i, e += key_len + 8) {
+    n.entries.push_back(reinterpret_cast<const char*>(e), get_be32(e + key_len));
+    n.children.push_back(get_be32(e + key_len + 4));
   }
-  std::uint32_t mask = get_le32(p + 14);
-  int record_bits = p[20], dup_bits = p[21], trail_bits = p[22], bytes = p[23];
-  // Record numbers have 32 bits, so every shift below stays under 64.
-  if (bytes < 1 || bytes > 8 || record_bits < 1 || record_bits > 32 ||
-      record_bits + dup_bits + trail_bits > bytes * 8 || dup_bits > 8 || trail_bits > 8 ||
-      kLeafHead + count * bytes > int(kPage))
-    corrupt(path_, "index page " + std::to_string(offset) + " has a bad key layout");
-  mask &= std::uint32_t((std::uint64_t(1) << record_bits) - 1);
-  int keys_at = int(kPage);
-  // Each key is the previous one's first dup bytes, its own fresh bytes, and trail pads,
-  // written in place; it is checked against the previous one as it comes (the searches bisect
-  // the keys of a page, which gives nonsense on keys out of order).
-  n.entries.resize(std::size_t(count));
-  const char* previous = nullptr;
-  for (int i = 0; i < count; ++i) {
+  check_order(n);
+  keep_node(made);
+  return made;
+}
+
+namespace {
+
+// The layout of a leaf's entry codes, as its head gives it.
+struct LeafCodes {
+  int count, record_bits, dup_bits, trail_bits, bytes;
+  std::uint32_t mask;
+  LeafCodes(const std::uint8_t* p)
+      : count(get_le16(p + 2)), record_bits(p[20]), dup_bits(p[21]), trail_bits(p[22]),
+        bytes(p[23]),
+        mask(get_le32(p + 14) &
+             (record_bits >= 1 && record_bits <= 32 ? std::uint32_t((std::uint64_t(1) << record_bits) - 1) : 0)) {}
+  bool sound() const {
+    // Record numbers have 32 bits, so every shift of an entry's code stays under 64.
+    return bytes >= 1 && bytes <= 8 && record_bits >= 1 && record_bits <= 32 &&
+           record_bits + dup_bits + trail_bits <= bytes * 8 && dup_bits <= 8 && trail_bits <= 8 &&
+           kLeafHead + count * bytes <= int(kPage);
+  }
+  // Entry i's record, and how many bytes of its key it shares with the previous one and how
+  // many pads end it.
+  void entry(const std::uint8_t* p, int i, std::uint32_t& recno, int& dup, int& trail) const {
     std::uint64_t packed = 0;
-    for (int b = 0; b < bytes; ++b) packed |= std::uint64_t(p[kLeafHead + i * bytes + b]) << (8 * b);
-    std::uint32_t recno = std::uint32_t(packed) & mask;
-    int dup = int((packed >> record_bits) & ((1u << dup_bits) - 1));
-    int trail = int((packed >> (record_bits + dup_bits)) & ((1u << trail_bits) - 1));
+    const std::uint8_t* code = p + kLeafHead + i * bytes;
+    for (int b = 0; b < bytes; ++b) packed |= std::uint64_t(code[b]) << (8 * b);
+    recno = std::uint32_t(packed) & mask;
+    dup = int((packed >> record_bits) & ((1u << dup_bits) - 1));
+    trail = int((packed >> (record_bits + dup_bits)) & ((1u << trail_bits) - 1));
+  }
+};
+
+}  // namespace
+
+int CdxFile::decode_leaf(std::uint32_t offset, const std::uint8_t* p, int end, const TagInfo& tag,
+                         Node* n) const {
+  const LeafCodes codes(p);
+  if (!codes.sound() || kLeafHead + codes.count * codes.bytes > end)
+    corrupt(path_, "index page " + std::to_string(offset) + " has a bad key layout");
+  const int key_len = tag.key_len;
+  if (n) {
+    std::uint16_t attr = get_le16(p);
+    n->offset = offset;
+    n->leaf = true;
+    n->root = (attr & kRootFlag) != 0;
+    n->left = get_le32(p + 4);
+    n->right = get_le32(p + 8);
+    n->entries = PackedEntries(std::size_t(key_len));
+    n->entries.resize(std::size_t(codes.count));
+  }
+  // Each key is the previous one's first dup bytes, its own fresh bytes (taken from the end
+  // backwards), and trail pads, built in place; it is checked against the previous one as it
+  // comes (the searches bisect the keys of a page, which gives nonsense on keys out of order).
+  char buffers[2][256];
+  int keys_at = end;
+  const char* previous = nullptr;
+  for (int i = 0; i < codes.count; ++i) {
+    std::uint32_t recno;
+    int dup, trail;
+    codes.entry(p, i, recno, dup, trail);
     int fresh = key_len - dup - trail;
-    if (fresh < 0 || keys_at - fresh < kLeafHead + count * bytes)
+    if (fresh < 0 || keys_at - fresh < kLeafHead + codes.count * codes.bytes)
       corrupt(path_, "index page " + std::to_string(offset) + " has damaged keys");
     keys_at -= fresh;
-    char* key = n.entries.key_at(std::size_t(i));
+    char* key = n ? n->entries.key_at(std::size_t(i)) : buffers[i % 2];
     if (previous) std::memcpy(key, previous, std::size_t(dup));
     else std::memset(key, tag.pad, std::size_t(dup));
     std::memcpy(key + dup, p + keys_at, std::size_t(fresh));
     std::memset(key + dup + fresh, tag.pad, std::size_t(trail));
-    n.entries.set_recno(std::size_t(i), recno);
+    if (n) n->entries.set_recno(std::size_t(i), recno);
     if (previous && compare_key_bytes(key, previous, std::size_t(key_len)) < 0)
       corrupt(path_, "index page " + std::to_string(offset) + " holds keys out of order");
     previous = key;
   }
-  keep_node(made);
-  return made;
+  return keys_at;
+}
+
+CdxFile::CompactLeaf& CdxFile::keep_leaf(std::uint32_t offset, const std::uint8_t* p,
+                                         const TagInfo& tag, int keys_at) {
+  if (keys_at < 0) keys_at = decode_leaf(offset, p, int(kPage), tag, nullptr);
+  const int codes_end = kLeafHead + LeafCodes(p).count * LeafCodes(p).bytes;
+  CompactLeaf leaf;
+  leaf.stamp = ++stamps_;
+  leaf.bytes.reserve(std::size_t(codes_end) + kPage - std::size_t(keys_at));
+  leaf.bytes.assign(p, p + codes_end);
+  leaf.bytes.insert(leaf.bytes.end(), p + keys_at, p + kPage);
+  const std::size_t bytes = sizeof(KeptPage) + kKeptOverhead + kBlockOverhead + leaf.bytes.capacity();
+  return nodes_.put(offset, KeptPage{nullptr, std::move(leaf)}, bytes).leaf;
+}
+
+bool CdxFile::leaf_lower_bound(const CompactLeaf& leaf, const TagInfo& tag, const KeyEntry& target,
+                               KeyEntry& out) const {
+  // The keys are rebuilt one after the other up to the first not before the target: far less
+  // than a read of the page. The leaf was checked when kept, so its codes stay within it.
+  const std::uint8_t* p = leaf.bytes.data();
+  const LeafCodes codes(p);
+  const std::size_t key_len = std::size_t(tag.key_len);
+  char key[256];
+  int keys_at = int(leaf.bytes.size());
+  for (int i = 0; i < codes.count; ++i) {
+    std::uint32_t recno;
+    int dup, trail;
+    codes.entry(p, i, recno, dup, trail);
+    const int fresh = int(key_len) - dup - trail;
+    keys_at -= fresh;
+    if (i == 0) std::memset(key, tag.pad, std::size_t(dup));
+    std::memcpy(key + dup, p + keys_at, std::size_t(fresh));
+    std::memset(key + dup + fresh, tag.pad, std::size_t(trail));
+    int c = compare_keys({key, key_len}, target.key);
+    if (c == 0) c = recno < target.recno ? -1 : (recno > target.recno ? 1 : 0);
+    if (c >= 0) {
+      out = {std::string(key, key_len), recno};
+      return true;
+    }
+  }
+  return false;
 }
 
 void CdxFile::check_order(const Node& n) const {
@@ -675,16 +769,35 @@ std::vector<CdxFile::Step> CdxFile::descend(const TagInfo& tag, const KeyEntry& 
 }
 
 const CdxFile::Node* CdxFile::recent_leaf(const TagInfo& tag) {
-  if (!recent_ || recent_tag_ != tag.header) return nullptr;
-  // Written pages and refreshed caches replace their decoded nodes: an equal pointer is the
-  // page as it is now.
-  std::shared_ptr<const Node>* kept = nodes_.find(recent_->offset);
-  if (!kept || *kept != recent_) return nullptr;
+  if (!has_recent_ || recent_tag_ != tag.header) return nullptr;
+  // Written pages and refreshed caches replace their compact leaves, each kept under a stamp
+  // of its own: an equal stamp is the page as it is now.
+  const CompactLeaf* kept = kept_leaf(recent_at_);
+  if (!kept || kept->stamp != recent_stamp_) return nullptr;
+  if (!recent_) {
+    auto made = std::make_shared<Node>();
+    decode_leaf(recent_at_, kept->bytes.data(), int(kept->bytes.size()), tag, made.get());
+    made->stamp = kept->stamp;
+    recent_ = std::move(made);
+  }
   return recent_.get();
 }
 
 void CdxFile::note_leaf(const TagInfo& tag, std::shared_ptr<const Node> leaf) {
+  has_recent_ = true;
+  recent_at_ = leaf->offset;
+  recent_stamp_ = leaf->stamp;
   recent_ = std::move(leaf);
+  recent_tag_ = tag.header;
+}
+
+void CdxFile::note_leaf(const TagInfo& tag, std::uint32_t offset, std::uint64_t stamp) {
+  if (has_recent_ && recent_at_ == offset && recent_stamp_ == stamp && recent_tag_ == tag.header)
+    return;  // already the recent one, perhaps decoded
+  has_recent_ = true;
+  recent_at_ = offset;
+  recent_stamp_ = stamp;
+  recent_.reset();
   recent_tag_ = tag.header;
 }
 
@@ -788,16 +901,14 @@ bool CdxFile::seek_unlocked(const TagInfo& tag, const KeyEntry& target, KeyEntry
   // The descent of descend(), over kept pages only; a leaf whose keys all lie before the
   // target has the answer in the leaf beside it, which the scoped search finds.
   for (int depth = 0; depth <= kMaxDepth; ++depth) {
-    const std::shared_ptr<const Node>* kept = nodes_.find(at);
-    if (!kept) return false;
-    const Node& n = **kept;
-    if (n.leaf) {
-      const std::size_t i = n.entries.lower_bound(target, false);
-      if (i == n.entries.size() || !unchanged_on_disk()) return false;
-      out = n.entries.entry(i);
-      note_leaf(tag, *kept);
+    if (const CompactLeaf* leaf = kept_leaf(at)) {
+      if (!leaf_lower_bound(*leaf, tag, target, out) || !unchanged_on_disk()) return false;
+      note_leaf(tag, at, leaf->stamp);
       return true;
     }
+    const std::shared_ptr<const Node>* kept = kept_interior(at);
+    if (!kept) return false;
+    const Node& n = **kept;
     if (n.entries.empty() || n.entries.compare(n.entries.size() - 1, target) < 0) return false;
     const std::size_t i = n.entries.lower_bound(target, false);
     at = n.children[i];
@@ -825,7 +936,8 @@ std::uint32_t CdxFile::count(const TagInfo& tag) {
   std::uint32_t total = 0;
   for (std::uint32_t hops = 0; at != kNone && at != 0; ++hops) {
     if (hops > max_pages()) corrupt(path_, "index sibling chain loops");
-    const std::uint8_t* p = page(at);
+    const CompactLeaf* kept = kept_leaf(at);
+    const std::uint8_t* p = kept ? kept->bytes.data() : page(at);
     total += get_le16(p + 2);
     at = get_le32(p + 8);
   }
@@ -845,15 +957,37 @@ int CdxFile::depth(const TagInfo& tag) {
 void CdxFile::set_sibling(std::uint32_t at, bool right, std::uint32_t value) {
   if (at == kNone || at == 0) return;
   std::uint8_t data[kPage];
-  std::memcpy(data, page(at), kPage);
+  if (const CompactLeaf* kept = kept_leaf(at)) {
+    // The page as the compact leaf holds it, its free middle zero.
+    const std::uint8_t* p = kept->bytes.data();
+    const LeafCodes codes(p);
+    const std::size_t codes_end = std::size_t(kLeafHead + codes.count * codes.bytes);
+    const std::size_t keys = kept->bytes.size() - codes_end;
+    std::memcpy(data, p, codes_end);
+    std::memset(data + codes_end, 0, kPage - codes_end - keys);
+    std::memcpy(data + kPage - keys, p + codes_end, keys);
+  } else {
+    std::memcpy(data, page(at), kPage);
+  }
   put_le32(data + (right ? 8 : 4), value);
-  std::shared_ptr<const Node>* kept = nodes_.find(at);
-  std::shared_ptr<const Node> decoded = kept ? *kept : nullptr;
+  KeptPage kept;
+  const bool was_kept = nodes_.find(at) != nullptr;
+  if (was_kept) kept = std::move(*nodes_.find(at));
+  std::shared_ptr<const Node> decoded = std::move(kept.interior);
+  CompactLeaf& leaf = kept.leaf;
   write_page(at, data);
   if (decoded) {
     Node patched = *decoded;
     (right ? patched.right : patched.left) = value;
-    remember(std::move(patched));
+    patched.entries.shrink_to_fit();
+    patched.children.shrink_to_fit();
+    keep_node(std::make_shared<const Node>(std::move(patched)));
+  } else if (was_kept) {
+    // The head of a compact leaf is its page's: patched the same way, and kept anew.
+    put_le32(leaf.bytes.data() + (right ? 8 : 4), value);
+    leaf.stamp = ++stamps_;
+    const std::size_t bytes = sizeof(KeptPage) + kKeptOverhead + kBlockOverhead + leaf.bytes.capacity();
+    nodes_.put(at, KeptPage{nullptr, std::move(leaf)}, bytes);
   }
 }
 
@@ -862,10 +996,14 @@ void CdxFile::keep_node(std::shared_ptr<const Node> node) {
   std::size_t bytes = sizeof(Node) + kKeptOverhead + node->entries.bytes() +
                       node->children.capacity() * sizeof(std::uint32_t);
   std::uint32_t at = node->offset;
-  nodes_.put(at, std::move(node), bytes);
+  nodes_.put(at, KeptPage{std::move(node), {}}, bytes);
 }
 
-void CdxFile::remember(Node node) {
+void CdxFile::remember(Node node, const std::uint8_t* data, const TagInfo& tag) {
+  if (node.leaf) {
+    keep_leaf(node.offset, data, tag);
+    return;
+  }
   // A page changed in place grew its buffers by steps; kept, it holds only what it needs.
   node.entries.shrink_to_fit();
   node.children.shrink_to_fit();
@@ -884,7 +1022,7 @@ void CdxFile::update_parent_max(const TagInfo& tag, std::vector<Step>& path, std
                     tag.key_len, data);
     write_page(up.page, data);
     bool last = i + 1 == parent.entries.size();
-    remember(std::move(parent));
+    remember(std::move(parent), data, tag);
     if (!last) return;
     --level;
   }
@@ -898,7 +1036,7 @@ void CdxFile::store(const TagInfo& tag, std::vector<Step>& path, std::size_t lev
     write_page(node.offset, data);
     if (max_changed && level > 0 && !node.entries.empty())
       update_parent_max(tag, path, level, node.entries.entry(node.entries.size() - 1));
-    remember(std::move(node));
+    remember(std::move(node), data, tag);
     return;
   }
   // Split: a new page takes the lower half, the old page keeps the upper half, so the parent's
@@ -954,6 +1092,7 @@ void CdxFile::store(const TagInfo& tag, std::vector<Step>& path, std::size_t lev
 }
 
 void CdxFile::insert(const TagInfo& tag, const KeyEntry& entry) {
+  has_recent_ = false;
   recent_.reset();
   std::shared_ptr<const Node> found;
   std::vector<Step> path = descend(tag, entry, found);
@@ -992,6 +1131,7 @@ void CdxFile::remove_from_parent(const TagInfo& tag, std::vector<Step>& path, st
 
 bool CdxFile::remove(const TagInfo& tag, const KeyEntry& entry) {
   // A leaf it empties leaves the tree unwritten, its decoded form still cached.
+  has_recent_ = false;
   recent_.reset();
   std::shared_ptr<const Node> found;
   std::vector<Step> path = descend(tag, entry, found);
