@@ -1,6 +1,7 @@
 #include "platform/dbf/cdx_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -522,8 +523,9 @@ std::uint32_t CdxFile::allocate(std::uint32_t bytes) {
 }
 
 std::shared_ptr<const CdxFile::Node> CdxFile::read_node(std::uint32_t offset, const TagInfo& tag) {
-  if (const std::shared_ptr<const Node>* kept = kept_interior(offset)) return *kept;
-  if (const CompactLeaf* leaf = kept_leaf(offset)) {
+  if (const KeptPage* kept = nodes_.find(offset)) {
+    if (kept->interior) return kept->interior;
+    const CompactLeaf* leaf = &kept->leaf;
     if (recent_ && recent_->offset == offset && recent_->stamp == leaf->stamp) return recent_;
     auto made = std::make_shared<Node>();
     decode_leaf(offset, leaf->bytes.data(), int(leaf->bytes.size()), tag, made.get());
@@ -583,7 +585,11 @@ struct LeafCodes {
   void entry(const std::uint8_t* p, int i, std::uint32_t& recno, int& dup, int& trail) const {
     std::uint64_t packed = 0;
     const std::uint8_t* code = p + kLeafHead + i * bytes;
-    for (int b = 0; b < bytes; ++b) packed |= std::uint64_t(code[b]) << (8 * b);
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&packed, code, std::size_t(bytes));
+    } else {
+      for (int b = 0; b < bytes; ++b) packed |= std::uint64_t(code[b]) << (8 * b);
+    }
     recno = std::uint32_t(packed) & mask;
     dup = int((packed >> record_bits) & ((1u << dup_bits) - 1));
     trail = int((packed >> (record_bits + dup_bits)) & ((1u << trail_bits) - 1));
@@ -652,11 +658,18 @@ bool CdxFile::leaf_lower_bound(const CompactLeaf& leaf, const TagInfo& tag, cons
                                KeyEntry& out) const {
   // The keys are rebuilt one after the other up to the first not before the target: far less
   // than a read of the page. The leaf was checked when kept, so its codes stay within it.
+  // matched: how many first bytes the last key (before the target) shares with the target. A
+  // key that keeps more of the last one's bytes than that is before the target too; one that
+  // keeps fewer is compared from there on.
   const std::uint8_t* p = leaf.bytes.data();
   const LeafCodes codes(p);
   const std::size_t key_len = std::size_t(tag.key_len);
+  const std::size_t target_len = target.key.size();
+  const std::size_t common = std::min(key_len, target_len);
+  const char* t = target.key.data();
   char key[256];
   int keys_at = int(leaf.bytes.size());
+  std::size_t matched = 0;
   for (int i = 0; i < codes.count; ++i) {
     std::uint32_t recno;
     int dup, trail;
@@ -666,8 +679,14 @@ bool CdxFile::leaf_lower_bound(const CompactLeaf& leaf, const TagInfo& tag, cons
     if (i == 0) std::memset(key, tag.pad, std::size_t(dup));
     std::memcpy(key + dup, p + keys_at, std::size_t(fresh));
     std::memset(key + dup + fresh, tag.pad, std::size_t(trail));
-    int c = compare_keys({key, key_len}, target.key);
-    if (c == 0) c = recno < target.recno ? -1 : (recno > target.recno ? 1 : 0);
+    if (i > 0 && std::size_t(dup) > matched) continue;
+    std::size_t j = i > 0 ? std::size_t(dup) : 0;
+    while (j < common && key[j] == t[j]) ++j;
+    matched = j;
+    int c;
+    if (j < common) c = std::uint8_t(key[j]) < std::uint8_t(t[j]) ? -1 : 1;
+    else if (key_len != target_len) c = key_len < target_len ? -1 : 1;
+    else c = recno < target.recno ? -1 : (recno > target.recno ? 1 : 0);
     if (c >= 0) {
       out = {std::string(key, key_len), recno};
       return true;
@@ -901,14 +920,14 @@ bool CdxFile::seek_unlocked(const TagInfo& tag, const KeyEntry& target, KeyEntry
   // The descent of descend(), over kept pages only; a leaf whose keys all lie before the
   // target has the answer in the leaf beside it, which the scoped search finds.
   for (int depth = 0; depth <= kMaxDepth; ++depth) {
-    if (const CompactLeaf* leaf = kept_leaf(at)) {
-      if (!leaf_lower_bound(*leaf, tag, target, out) || !unchanged_on_disk()) return false;
-      note_leaf(tag, at, leaf->stamp);
+    const KeptPage* kept = nodes_.find(at);
+    if (!kept) return false;
+    if (!kept->interior) {
+      if (!leaf_lower_bound(kept->leaf, tag, target, out) || !unchanged_on_disk()) return false;
+      note_leaf(tag, at, kept->leaf.stamp);
       return true;
     }
-    const std::shared_ptr<const Node>* kept = kept_interior(at);
-    if (!kept) return false;
-    const Node& n = **kept;
+    const Node& n = *kept->interior;
     if (n.entries.empty() || n.entries.compare(n.entries.size() - 1, target) < 0) return false;
     const std::size_t i = n.entries.lower_bound(target, false);
     at = n.children[i];

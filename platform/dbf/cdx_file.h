@@ -188,10 +188,6 @@ class CdxFile {
     KeptPage* kept = nodes_.find(offset);
     return kept && !kept->interior ? &kept->leaf : nullptr;
   }
-  const std::shared_ptr<const Node>* kept_interior(std::uint32_t offset) {
-    KeptPage* kept = nodes_.find(offset);
-    return kept && kept->interior ? &kept->interior : nullptr;
-  }
   // The decoded page: an interior one shared with the cache, a leaf decoded from its compact
   // form (or the recent leaf, when it is that page as kept now).
   std::shared_ptr<const Node> read_node(std::uint32_t offset, const TagInfo& tag);
