@@ -581,14 +581,16 @@ struct LeafCodes {
            kLeafHead + count * bytes <= int(kPage);
   }
   // Entry i's record, and how many bytes of its key it shares with the previous one and how
-  // many pads end it.
-  void entry(const std::uint8_t* p, int i, std::uint32_t& recno, int& dup, int& trail) const {
+  // many pads end it (p's bytes end at end).
+  void entry(const std::uint8_t* p, int end, int i, std::uint32_t& recno, int& dup, int& trail) const {
     std::uint64_t packed = 0;
-    const std::uint8_t* code = p + kLeafHead + i * bytes;
-    if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(&packed, code, std::size_t(bytes));
+    const int at = kLeafHead + i * bytes;
+    if (std::endian::native == std::endian::little && at + 8 <= end) {
+      // One load of eight bytes, those past the code masked off.
+      std::memcpy(&packed, p + at, 8);
+      if (bytes < 8) packed &= (std::uint64_t(1) << (8 * bytes)) - 1;
     } else {
-      for (int b = 0; b < bytes; ++b) packed |= std::uint64_t(code[b]) << (8 * b);
+      for (int b = 0; b < bytes; ++b) packed |= std::uint64_t(p[at + b]) << (8 * b);
     }
     recno = std::uint32_t(packed) & mask;
     dup = int((packed >> record_bits) & ((1u << dup_bits) - 1));
@@ -623,7 +625,7 @@ int CdxFile::decode_leaf(std::uint32_t offset, const std::uint8_t* p, int end, c
   for (int i = 0; i < codes.count; ++i) {
     std::uint32_t recno;
     int dup, trail;
-    codes.entry(p, i, recno, dup, trail);
+    codes.entry(p, end, i, recno, dup, trail);
     int fresh = key_len - dup - trail;
     if (fresh < 0 || keys_at - fresh < kLeafHead + codes.count * codes.bytes)
       corrupt(path_, "index page " + std::to_string(offset) + " has damaged keys");
@@ -667,18 +669,25 @@ bool CdxFile::leaf_lower_bound(const CompactLeaf& leaf, const TagInfo& tag, cons
   const std::size_t target_len = target.key.size();
   const std::size_t common = std::min(key_len, target_len);
   const char* t = target.key.data();
-  char key[256];
-  int keys_at = int(leaf.bytes.size());
+  char key[256 + 16];
+  char pads[16];
+  std::memset(pads, tag.pad, sizeof pads);
+  const int end = int(leaf.bytes.size());
+  int keys_at = end;
   std::size_t matched = 0;
   for (int i = 0; i < codes.count; ++i) {
     std::uint32_t recno;
     int dup, trail;
-    codes.entry(p, i, recno, dup, trail);
+    codes.entry(p, end, i, recno, dup, trail);
     const int fresh = int(key_len) - dup - trail;
     keys_at -= fresh;
     if (i == 0) std::memset(key, tag.pad, std::size_t(dup));
-    std::memcpy(key + dup, p + keys_at, std::size_t(fresh));
-    std::memset(key + dup + fresh, tag.pad, std::size_t(trail));
+    // Keys are short and change in their last bytes: copies of a fixed sixteen bytes (past
+    // the key, into the buffer's slack) where the bytes are there to read.
+    if (fresh <= 16 && keys_at + 16 <= end) std::memcpy(key + dup, p + keys_at, 16);
+    else std::memcpy(key + dup, p + keys_at, std::size_t(fresh));
+    if (trail <= 16) std::memcpy(key + dup + fresh, pads, 16);
+    else std::memset(key + dup + fresh, tag.pad, std::size_t(trail));
     if (i > 0 && std::size_t(dup) > matched) continue;
     std::size_t j = i > 0 ? std::size_t(dup) : 0;
     while (j < common && key[j] == t[j]) ++j;

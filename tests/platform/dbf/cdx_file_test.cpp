@@ -15,12 +15,12 @@
 
 namespace {
 
-// Keys "0000000000", "0000000001"... of ten bytes, in order.
-std::vector<std::string> numbered_keys(int count) {
+// Keys "0000000000", "0000000001"... of ten bytes (or of format), in order.
+std::vector<std::string> numbered_keys(int count, const char* format = "%010d") {
   std::vector<std::string> keys;
   for (int i = 0; i < count; ++i) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%010d", i);
+    std::snprintf(buf, sizeof buf, format, i);
     keys.push_back(buf);
   }
   return keys;
@@ -207,17 +207,8 @@ TEST(CdxFileTest, KeysAddedInOrderFillTheirPages) {
 
 namespace {
 
-// Keys of six digits padded with blanks to ten bytes (their pads compress), each on two
-// records: 2i+1 and 2i+2.
-std::vector<std::string> padded_keys(int count) {
-  std::vector<std::string> keys;
-  for (int i = 0; i < count; ++i) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%06d    ", i);
-    keys.push_back(buf);
-  }
-  return keys;
-}
+// Keys of six digits padded with blanks to ten bytes (their pads compress).
+std::vector<std::string> padded_keys(int count) { return numbered_keys(count, "%06d    "); }
 
 bool same_entry(bool ok_a, const dbf::KeyEntry& a, bool ok_b, const dbf::KeyEntry& b) {
   return ok_a == ok_b && (!ok_a || (a.key == b.key && a.recno == b.recno));
