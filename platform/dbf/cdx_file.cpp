@@ -28,6 +28,8 @@ constexpr std::uint16_t kLeafFlag = 2;
 // decoded is kept only in that form; a leaf kept costs about its page).
 constexpr std::size_t kCachedPageBytes = std::size_t(1) << 16;
 constexpr std::size_t kCachedNodeBytes = std::size_t(1) << 21;
+// Leaves decoded last (for changes and walks), each valid while its compact form is kept.
+constexpr std::size_t kDecodedLeafBytes = std::size_t(1) << 15;
 // Bookkeeping of a kept value beside its own bytes (map and order entries, control block).
 constexpr std::size_t kKeptOverhead = 96;
 // The allocator's own share of each block it hands out.
@@ -254,7 +256,7 @@ bool encode_node(const PackedEntries& entries,
 
 }  // namespace
 
-CdxFile::CdxFile() : cache_(kCachedPageBytes), nodes_(kCachedNodeBytes) {}
+CdxFile::CdxFile() : cache_(kCachedPageBytes), nodes_(kCachedNodeBytes), decoded_(kDecodedLeafBytes) {}
 CdxFile::~CdxFile() = default;
 
 void CdxFile::open(const std::string& path, bool writable, bool exclusive) {
@@ -299,6 +301,7 @@ void CdxFile::close() {
   file_.close();
   cache_.clear();
   nodes_.clear();
+  decoded_.clear();
   has_recent_ = false;
   recent_.reset();
   seen_version_ = 0;
@@ -381,6 +384,7 @@ void CdxFile::refresh_if_changed(std::uint32_t counter) {
   if (counter != seen_version_ || cache_.empty()) {
     cache_.clear();
     nodes_.clear();
+  decoded_.clear();
       seen_version_ = counter;
     end_ = file_.size();
   }
@@ -466,6 +470,7 @@ void CdxFile::release_held() {
 void CdxFile::drop_cache() {
   cache_.clear();
   nodes_.clear();
+  decoded_.clear();
   has_recent_ = false;
   recent_.reset();
   end_ = file_.size();
@@ -527,10 +532,9 @@ std::shared_ptr<const CdxFile::Node> CdxFile::read_node(std::uint32_t offset, co
     if (kept->interior) return kept->interior;
     const CompactLeaf* leaf = &kept->leaf;
     if (recent_ && recent_->offset == offset && recent_->stamp == leaf->stamp) return recent_;
-    auto made = std::make_shared<Node>();
-    decode_leaf(offset, leaf->bytes.data(), int(leaf->bytes.size()), tag, made.get());
-    made->stamp = leaf->stamp;
-    return made;
+    if (const std::shared_ptr<const Node>* d = decoded_.find(offset); d && (*d)->stamp == leaf->stamp)
+      return *d;
+    return decoded(offset, *leaf, tag);
   }
   std::uint8_t raw[kPage];
   const std::uint8_t* p = page_to_decode(offset, raw);
@@ -617,11 +621,15 @@ int CdxFile::decode_leaf(std::uint32_t offset, const std::uint8_t* p, int end, c
     n->entries.resize(std::size_t(codes.count));
   }
   // Each key is the previous one's first dup bytes, its own fresh bytes (taken from the end
-  // backwards), and trail pads, built in place; it is checked against the previous one as it
-  // comes (the searches bisect the keys of a page, which gives nonsense on keys out of order).
-  char buffers[2][256];
+  // backwards), and trail pads, built in place over the previous one; it is checked against
+  // that one as it comes, from the first byte it does not keep (the searches bisect the keys
+  // of a page, which gives nonsense on keys out of order). Copies of a fixed sixteen bytes
+  // (into the slack past a key) where the bytes are there.
+  char key[256 + 16];
+  char pads[16];
+  std::memset(pads, tag.pad, sizeof pads);
+  const std::size_t area = std::size_t(codes.count) * std::size_t(key_len);
   int keys_at = end;
-  const char* previous = nullptr;
   for (int i = 0; i < codes.count; ++i) {
     std::uint32_t recno;
     int dup, trail;
@@ -630,15 +638,25 @@ int CdxFile::decode_leaf(std::uint32_t offset, const std::uint8_t* p, int end, c
     if (fresh < 0 || keys_at - fresh < kLeafHead + codes.count * codes.bytes)
       corrupt(path_, "index page " + std::to_string(offset) + " has damaged keys");
     keys_at -= fresh;
-    char* key = n ? n->entries.key_at(std::size_t(i)) : buffers[i % 2];
-    if (previous) std::memcpy(key, previous, std::size_t(dup));
-    else std::memset(key, tag.pad, std::size_t(dup));
-    std::memcpy(key + dup, p + keys_at, std::size_t(fresh));
-    std::memset(key + dup + fresh, tag.pad, std::size_t(trail));
-    if (n) n->entries.set_recno(std::size_t(i), recno);
-    if (previous && compare_key_bytes(key, previous, std::size_t(key_len)) < 0)
-      corrupt(path_, "index page " + std::to_string(offset) + " holds keys out of order");
-    previous = key;
+    const char* bytes = reinterpret_cast<const char*>(p + keys_at);
+    if (i == 0) {
+      std::memset(key, tag.pad, std::size_t(dup));
+    } else {
+      int c = compare_key_bytes(bytes, key + dup, std::size_t(fresh));
+      for (int j = dup + fresh; c == 0 && j < key_len; ++j)
+        c = std::uint8_t(tag.pad) < std::uint8_t(key[j]) ? -1 : (tag.pad == key[j] ? 0 : 1);
+      if (c < 0) corrupt(path_, "index page " + std::to_string(offset) + " holds keys out of order");
+    }
+    if (fresh <= 16 && keys_at + 16 <= end) std::memcpy(key + dup, bytes, 16);
+    else std::memcpy(key + dup, bytes, std::size_t(fresh));
+    if (trail <= 16) std::memcpy(key + dup + fresh, pads, 16);
+    else std::memset(key + dup + fresh, tag.pad, std::size_t(trail));
+    if (n) {
+      char* to = n->entries.key_at(std::size_t(i));
+      if (key_len <= 16 && std::size_t(i) * std::size_t(key_len) + 16 <= area) std::memcpy(to, key, 16);
+      else std::memcpy(to, key, std::size_t(key_len));
+      n->entries.set_recno(std::size_t(i), recno);
+    }
   }
   return keys_at;
 }
@@ -656,48 +674,66 @@ CdxFile::CompactLeaf& CdxFile::keep_leaf(std::uint32_t offset, const std::uint8_
   return nodes_.put(offset, KeptPage{nullptr, std::move(leaf)}, bytes).leaf;
 }
 
+std::shared_ptr<const CdxFile::Node> CdxFile::decoded(std::uint32_t offset, const CompactLeaf& leaf,
+                                                      const TagInfo& tag) {
+  auto made = std::make_shared<Node>();
+  decode_leaf(offset, leaf.bytes.data(), int(leaf.bytes.size()), tag, made.get());
+  made->stamp = leaf.stamp;
+  decoded_.put(offset, made, sizeof(Node) + kKeptOverhead + made->entries.bytes());
+  return made;
+}
+
 bool CdxFile::leaf_lower_bound(const CompactLeaf& leaf, const TagInfo& tag, const KeyEntry& target,
                                KeyEntry& out) const {
-  // The keys are rebuilt one after the other up to the first not before the target: far less
+  // The entries are read one after the other up to the first not before the target: far less
   // than a read of the page. The leaf was checked when kept, so its codes stay within it.
-  // matched: how many first bytes the last key (before the target) shares with the target. A
-  // key that keeps more of the last one's bytes than that is before the target too; one that
-  // keeps fewer is compared from there on.
+  // matched: how many first bytes the last key compared (before the target) shares with the
+  // target. A key that keeps more of the last one's bytes than that is before the target too;
+  // one that keeps fewer keeps the target's own first bytes, and is compared from there on.
+  // So no key is built but the answer.
   const std::uint8_t* p = leaf.bytes.data();
   const LeafCodes codes(p);
   const std::size_t key_len = std::size_t(tag.key_len);
   const std::size_t target_len = target.key.size();
   const std::size_t common = std::min(key_len, target_len);
   const char* t = target.key.data();
-  char key[256 + 16];
-  char pads[16];
-  std::memset(pads, tag.pad, sizeof pads);
+  const char pad = tag.pad;
   const int end = int(leaf.bytes.size());
   int keys_at = end;
   std::size_t matched = 0;
   for (int i = 0; i < codes.count; ++i) {
     std::uint32_t recno;
-    int dup, trail;
-    codes.entry(p, end, i, recno, dup, trail);
-    const int fresh = int(key_len) - dup - trail;
-    keys_at -= fresh;
-    if (i == 0) std::memset(key, tag.pad, std::size_t(dup));
-    // Keys are short and change in their last bytes: copies of a fixed sixteen bytes (past
-    // the key, into the buffer's slack) where the bytes are there to read.
-    if (fresh <= 16 && keys_at + 16 <= end) std::memcpy(key + dup, p + keys_at, 16);
-    else std::memcpy(key + dup, p + keys_at, std::size_t(fresh));
-    if (trail <= 16) std::memcpy(key + dup + fresh, pads, 16);
-    else std::memset(key + dup + fresh, tag.pad, std::size_t(trail));
-    if (i > 0 && std::size_t(dup) > matched) continue;
-    std::size_t j = i > 0 ? std::size_t(dup) : 0;
-    while (j < common && key[j] == t[j]) ++j;
+    int dup_bytes, trail;
+    codes.entry(p, end, i, recno, dup_bytes, trail);
+    const std::size_t dup = std::size_t(dup_bytes);
+    const std::size_t fresh = key_len - dup - std::size_t(trail);
+    keys_at -= int(fresh);
+    if (i > 0 && dup > matched) continue;
+    const char* f = reinterpret_cast<const char*>(p + keys_at);
+    // The key: its first dup bytes (the target's; pads for the first key), fresh, pads.
+    std::size_t j = i > 0 ? dup : 0;
+    int c = 0;
+    while (j < std::min(dup, common) && pad == t[j]) ++j;  // the first key's leading pads
+    if (j < std::min(dup, common)) {
+      c = std::uint8_t(pad) < std::uint8_t(t[j]) ? -1 : 1;
+    } else {
+      const std::size_t fresh_end = std::min(dup + fresh, common);
+      while (j < fresh_end && f[j - dup] == t[j]) ++j;
+      if (j < fresh_end) {
+        c = std::uint8_t(f[j - dup]) < std::uint8_t(t[j]) ? -1 : 1;
+      } else {
+        while (j < common && pad == t[j]) ++j;
+        if (j < common) c = std::uint8_t(pad) < std::uint8_t(t[j]) ? -1 : 1;
+        else if (key_len != target_len) c = key_len < target_len ? -1 : 1;
+        else c = recno < target.recno ? -1 : (recno > target.recno ? 1 : 0);
+      }
+    }
     matched = j;
-    int c;
-    if (j < common) c = std::uint8_t(key[j]) < std::uint8_t(t[j]) ? -1 : 1;
-    else if (key_len != target_len) c = key_len < target_len ? -1 : 1;
-    else c = recno < target.recno ? -1 : (recno > target.recno ? 1 : 0);
     if (c >= 0) {
-      out = {std::string(key, key_len), recno};
+      out.key.assign(key_len, pad);
+      if (i > 0) out.key.replace(0, dup, t, dup);
+      out.key.replace(dup, fresh, f, fresh);
+      out.recno = recno;
       return true;
     }
   }
@@ -802,12 +838,7 @@ const CdxFile::Node* CdxFile::recent_leaf(const TagInfo& tag) {
   // of its own: an equal stamp is the page as it is now.
   const CompactLeaf* kept = kept_leaf(recent_at_);
   if (!kept || kept->stamp != recent_stamp_) return nullptr;
-  if (!recent_) {
-    auto made = std::make_shared<Node>();
-    decode_leaf(recent_at_, kept->bytes.data(), int(kept->bytes.size()), tag, made.get());
-    made->stamp = kept->stamp;
-    recent_ = std::move(made);
-  }
+  if (!recent_) recent_ = decoded(recent_at_, *kept, tag);
   return recent_.get();
 }
 
@@ -1029,7 +1060,12 @@ void CdxFile::keep_node(std::shared_ptr<const Node> node) {
 
 void CdxFile::remember(Node node, const std::uint8_t* data, const TagInfo& tag) {
   if (node.leaf) {
-    keep_leaf(node.offset, data, tag);
+    // Kept compact, and decoded among the leaves decoded last: the next change is often there.
+    node.stamp = keep_leaf(node.offset, data, tag).stamp;
+    node.entries.shrink_to_fit();
+    const std::size_t bytes = sizeof(Node) + kKeptOverhead + node.entries.bytes();
+    const std::uint32_t at = node.offset;
+    decoded_.put(at, std::make_shared<const Node>(std::move(node)), bytes);
     return;
   }
   // A page changed in place grew its buffers by steps; kept, it holds only what it needs.

@@ -200,6 +200,8 @@ class CdxFile {
   // found its keys' bytes start.
   CompactLeaf& keep_leaf(std::uint32_t offset, const std::uint8_t* p, const TagInfo& tag,
                          int keys_at = -1);
+  // The leaf decoded from its compact form, kept among the leaves decoded last.
+  std::shared_ptr<const Node> decoded(std::uint32_t offset, const CompactLeaf& leaf, const TagInfo& tag);
   // The first entry of a kept leaf at or after target, found in its compact form.
   bool leaf_lower_bound(const CompactLeaf& leaf, const TagInfo& tag, const KeyEntry& target,
                         KeyEntry& out) const;
@@ -262,6 +264,7 @@ class CdxFile {
   // bound of bytes.
   BoundedCache<std::vector<std::uint8_t>> cache_;
   BoundedCache<KeptPage> nodes_;
+  BoundedCache<std::shared_ptr<const Node>> decoded_;  // see decoded
   std::uint64_t stamps_ = 0;            // the last stamp given to a compact leaf
   // The recent leaf (see recent_leaf): the compact leaf kept at recent_at_ under recent_stamp_,
   // and its decoded form once a step needed it.
