@@ -24,11 +24,16 @@ constexpr int kInteriorHead = 12;
 constexpr std::uint16_t kRootFlag = 1;
 constexpr std::uint16_t kLeafFlag = 2;
 // What each index keeps in memory: pages as read (tag headers, pages written, pages read for
-// their bytes) and decoded pages (a page read to be decoded is kept only in its decoded form).
-constexpr std::size_t kCachedPageBytes = std::size_t(1) << 18;
-constexpr std::size_t kCachedNodeBytes = std::size_t(7) << 18;
+// their bytes) and decoded pages: interior pages whole, leaves compact (a page read to be
+// decoded is kept only in that form; a leaf kept costs about its page).
+constexpr std::size_t kCachedPageBytes = std::size_t(1) << 16;
+constexpr std::size_t kCachedNodeBytes = std::size_t(1) << 21;
+// Leaves decoded last (for changes and walks), each valid while its compact form is kept.
+constexpr std::size_t kDecodedLeafBytes = std::size_t(1) << 15;
 // Bookkeeping of a kept value beside its own bytes (map and order entries, control block).
 constexpr std::size_t kKeptOverhead = 96;
+// The allocator's own share of each block it hands out.
+constexpr std::size_t kBlockOverhead = 16;
 
 int bits_for(std::uint64_t v) {
   int n = 0;
@@ -155,6 +160,7 @@ struct CdxFile::Node {
   std::uint32_t left = kNone, right = kNone;
   PackedEntries entries;
   std::vector<std::uint32_t> children;  // interior nodes only, one per entry
+  std::uint64_t stamp = 0;              // a leaf: the compact leaf it was decoded from
 };
 
 namespace {
@@ -250,7 +256,7 @@ bool encode_node(const PackedEntries& entries,
 
 }  // namespace
 
-CdxFile::CdxFile() : cache_(kCachedPageBytes), nodes_(kCachedNodeBytes) {}
+CdxFile::CdxFile() : cache_(kCachedPageBytes), nodes_(kCachedNodeBytes), decoded_(kDecodedLeafBytes) {}
 CdxFile::~CdxFile() = default;
 
 void CdxFile::open(const std::string& path, bool writable, bool exclusive) {
@@ -295,6 +301,8 @@ void CdxFile::close() {
   file_.close();
   cache_.clear();
   nodes_.clear();
+  decoded_.clear();
+  has_recent_ = false;
   recent_.reset();
   seen_version_ = 0;
   changed_ = false;
@@ -376,7 +384,8 @@ void CdxFile::refresh_if_changed(std::uint32_t counter) {
   if (counter != seen_version_ || cache_.empty()) {
     cache_.clear();
     nodes_.clear();
-    seen_version_ = counter;
+  decoded_.clear();
+      seen_version_ = counter;
     end_ = file_.size();
   }
 }
@@ -461,6 +470,8 @@ void CdxFile::release_held() {
 void CdxFile::drop_cache() {
   cache_.clear();
   nodes_.clear();
+  decoded_.clear();
+  has_recent_ = false;
   recent_.reset();
   end_ = file_.size();
 }
@@ -517,70 +528,216 @@ std::uint32_t CdxFile::allocate(std::uint32_t bytes) {
 }
 
 std::shared_ptr<const CdxFile::Node> CdxFile::read_node(std::uint32_t offset, const TagInfo& tag) {
-  if (std::shared_ptr<const Node>* kept = nodes_.find(offset)) return *kept;
+  if (const KeptPage* kept = nodes_.find(offset)) {
+    if (kept->interior) return kept->interior;
+    const CompactLeaf* leaf = &kept->leaf;
+    if (recent_ && recent_->offset == offset && recent_->stamp == leaf->stamp) return recent_;
+    if (const std::shared_ptr<const Node>* d = decoded_.find(offset); d && (*d)->stamp == leaf->stamp)
+      return *d;
+    return decoded(offset, *leaf, tag);
+  }
   std::uint8_t raw[kPage];
   const std::uint8_t* p = page_to_decode(offset, raw);
   auto made = std::make_shared<Node>();
   Node& n = *made;
-  n.offset = offset;
   std::uint16_t attr = get_le16(p);
+  if (attr > 3) corrupt(path_, "index page " + std::to_string(offset) + " of unknown kind");
+  if (attr & kLeafFlag) {
+    n.stamp = keep_leaf(offset, p, tag, decode_leaf(offset, p, int(kPage), tag, &n)).stamp;
+    return made;
+  }
+  n.offset = offset;
   int count = get_le16(p + 2);
-  n.leaf = (attr & kLeafFlag) != 0;
+  n.leaf = false;
   n.root = (attr & kRootFlag) != 0;
   n.left = get_le32(p + 4);
   n.right = get_le32(p + 8);
-  if (attr > 3) corrupt(path_, "index page " + std::to_string(offset) + " of unknown kind");
   int key_len = tag.key_len;
   n.entries = PackedEntries(std::size_t(key_len));
   n.entries.reserve(std::size_t(count));
-  if (!n.leaf) {
-    if (count > interior_capacity(key_len))
-      corrupt(path_, "index page " + std::to_string(offset) + " holds too many keys");
-    const std::uint8_t* e = p + kInteriorHead;
-    for (int i = 0; i < count; ++i, e += key_len + 8) {
-      n.entries.push_back(reinterpret_cast<const char*>(e), get_be32(e + key_len));
-      n.children.push_back(get_be32(e + key_len + 4));
-    }
-    check_order(n);
-    keep_node(made);
-    return made;
+  if (count > interior_capacity(key_len))
+    corrupt(path_, "index page " + std::to_string(offset) + " holds too many keys");
+  const std::uint8_t* e = p + kInteriorHead;
+  for (int i = 0; i < count; ++i, e += key_len + 8) {
+    n.entries.push_back(reinterpret_cast<const char*>(e), get_be32(e + key_len));
+    n.children.push_back(get_be32(e + key_len + 4));
   }
-  std::uint32_t mask = get_le32(p + 14);
-  int record_bits = p[20], dup_bits = p[21], trail_bits = p[22], bytes = p[23];
-  // Record numbers have 32 bits, so every shift below stays under 64.
-  if (bytes < 1 || bytes > 8 || record_bits < 1 || record_bits > 32 ||
-      record_bits + dup_bits + trail_bits > bytes * 8 || dup_bits > 8 || trail_bits > 8 ||
-      kLeafHead + count * bytes > int(kPage))
-    corrupt(path_, "index page " + std::to_string(offset) + " has a bad key layout");
-  mask &= std::uint32_t((std::uint64_t(1) << record_bits) - 1);
-  int keys_at = int(kPage);
-  // Each key is the previous one's first dup bytes, its own fresh bytes, and trail pads,
-  // written in place; it is checked against the previous one as it comes (the searches bisect
-  // the keys of a page, which gives nonsense on keys out of order).
-  n.entries.resize(std::size_t(count));
-  const char* previous = nullptr;
-  for (int i = 0; i < count; ++i) {
-    std::uint64_t packed = 0;
-    for (int b = 0; b < bytes; ++b) packed |= std::uint64_t(p[kLeafHead + i * bytes + b]) << (8 * b);
-    std::uint32_t recno = std::uint32_t(packed) & mask;
-    int dup = int((packed >> record_bits) & ((1u << dup_bits) - 1));
-    int trail = int((packed >> (record_bits + dup_bits)) & ((1u << trail_bits) - 1));
-    int fresh = key_len - dup - trail;
-    if (fresh < 0 || keys_at - fresh < kLeafHead + count * bytes)
-      corrupt(path_, "index page " + std::to_string(offset) + " has damaged keys");
-    keys_at -= fresh;
-    char* key = n.entries.key_at(std::size_t(i));
-    if (previous) std::memcpy(key, previous, std::size_t(dup));
-    else std::memset(key, tag.pad, std::size_t(dup));
-    std::memcpy(key + dup, p + keys_at, std::size_t(fresh));
-    std::memset(key + dup + fresh, tag.pad, std::size_t(trail));
-    n.entries.set_recno(std::size_t(i), recno);
-    if (previous && compare_key_bytes(key, previous, std::size_t(key_len)) < 0)
-      corrupt(path_, "index page " + std::to_string(offset) + " holds keys out of order");
-    previous = key;
-  }
+  check_order(n);
   keep_node(made);
   return made;
+}
+
+namespace {
+
+// The layout of a leaf's entry codes, as its head gives it.
+struct LeafCodes {
+  int count, record_bits, dup_bits, trail_bits, bytes;
+  std::uint32_t mask;
+  LeafCodes(const std::uint8_t* p)
+      : count(get_le16(p + 2)), record_bits(p[20]), dup_bits(p[21]), trail_bits(p[22]),
+        bytes(p[23]),
+        mask(get_le32(p + 14) &
+             (record_bits >= 1 && record_bits <= 32 ? std::uint32_t((std::uint64_t(1) << record_bits) - 1) : 0)) {}
+  bool sound() const {
+    // Record numbers have 32 bits, so every shift of an entry's code stays under 64.
+    return bytes >= 1 && bytes <= 8 && record_bits >= 1 && record_bits <= 32 &&
+           record_bits + dup_bits + trail_bits <= bytes * 8 && dup_bits <= 8 && trail_bits <= 8 &&
+           kLeafHead + count * bytes <= int(kPage);
+  }
+  // Entry i's record, and how many bytes of its key it shares with the previous one and how
+  // many pads end it (p's bytes end at end).
+  void entry(const std::uint8_t* p, int end, int i, std::uint32_t& recno, int& dup, int& trail) const {
+    std::uint64_t packed = 0;
+    const int at = kLeafHead + i * bytes;
+    if (std::endian::native == std::endian::little && at + 8 <= end) {
+      // One load of eight bytes, those past the code masked off.
+      std::memcpy(&packed, p + at, 8);
+      if (bytes < 8) packed &= (std::uint64_t(1) << (8 * bytes)) - 1;
+    } else {
+      for (int b = 0; b < bytes; ++b) packed |= std::uint64_t(p[at + b]) << (8 * b);
+    }
+    recno = std::uint32_t(packed) & mask;
+    dup = int((packed >> record_bits) & ((1u << dup_bits) - 1));
+    trail = int((packed >> (record_bits + dup_bits)) & ((1u << trail_bits) - 1));
+  }
+};
+
+}  // namespace
+
+int CdxFile::decode_leaf(std::uint32_t offset, const std::uint8_t* p, int end, const TagInfo& tag,
+                         Node* n) const {
+  const LeafCodes codes(p);
+  if (!codes.sound() || kLeafHead + codes.count * codes.bytes > end)
+    corrupt(path_, "index page " + std::to_string(offset) + " has a bad key layout");
+  const int key_len = tag.key_len;
+  if (n) {
+    std::uint16_t attr = get_le16(p);
+    n->offset = offset;
+    n->leaf = true;
+    n->root = (attr & kRootFlag) != 0;
+    n->left = get_le32(p + 4);
+    n->right = get_le32(p + 8);
+    n->entries = PackedEntries(std::size_t(key_len));
+    n->entries.resize(std::size_t(codes.count));
+  }
+  // Each key is the previous one's first dup bytes, its own fresh bytes (taken from the end
+  // backwards), and trail pads, built in place over the previous one; it is checked against
+  // that one as it comes, from the first byte it does not keep (the searches bisect the keys
+  // of a page, which gives nonsense on keys out of order). Copies of a fixed sixteen bytes
+  // (into the slack past a key) where the bytes are there.
+  char key[256 + 16];
+  char pads[16];
+  std::memset(pads, tag.pad, sizeof pads);
+  const std::size_t area = std::size_t(codes.count) * std::size_t(key_len);
+  int keys_at = end;
+  for (int i = 0; i < codes.count; ++i) {
+    std::uint32_t recno;
+    int dup, trail;
+    codes.entry(p, end, i, recno, dup, trail);
+    int fresh = key_len - dup - trail;
+    if (fresh < 0 || keys_at - fresh < kLeafHead + codes.count * codes.bytes)
+      corrupt(path_, "index page " + std::to_string(offset) + " has damaged keys");
+    keys_at -= fresh;
+    const char* bytes = reinterpret_cast<const char*>(p + keys_at);
+    if (i == 0) {
+      std::memset(key, tag.pad, std::size_t(dup));
+    } else {
+      int c = compare_key_bytes(bytes, key + dup, std::size_t(fresh));
+      for (int j = dup + fresh; c == 0 && j < key_len; ++j)
+        c = std::uint8_t(tag.pad) < std::uint8_t(key[j]) ? -1 : (tag.pad == key[j] ? 0 : 1);
+      if (c < 0) corrupt(path_, "index page " + std::to_string(offset) + " holds keys out of order");
+    }
+    if (fresh <= 16 && keys_at + 16 <= end) std::memcpy(key + dup, bytes, 16);
+    else std::memcpy(key + dup, bytes, std::size_t(fresh));
+    if (trail <= 16) std::memcpy(key + dup + fresh, pads, 16);
+    else std::memset(key + dup + fresh, tag.pad, std::size_t(trail));
+    if (n) {
+      char* to = n->entries.key_at(std::size_t(i));
+      if (key_len <= 16 && std::size_t(i) * std::size_t(key_len) + 16 <= area) std::memcpy(to, key, 16);
+      else std::memcpy(to, key, std::size_t(key_len));
+      n->entries.set_recno(std::size_t(i), recno);
+    }
+  }
+  return keys_at;
+}
+
+CdxFile::CompactLeaf& CdxFile::keep_leaf(std::uint32_t offset, const std::uint8_t* p,
+                                         const TagInfo& tag, int keys_at) {
+  if (keys_at < 0) keys_at = decode_leaf(offset, p, int(kPage), tag, nullptr);
+  const int codes_end = kLeafHead + LeafCodes(p).count * LeafCodes(p).bytes;
+  CompactLeaf leaf;
+  leaf.stamp = ++stamps_;
+  leaf.bytes.reserve(std::size_t(codes_end) + kPage - std::size_t(keys_at));
+  leaf.bytes.assign(p, p + codes_end);
+  leaf.bytes.insert(leaf.bytes.end(), p + keys_at, p + kPage);
+  const std::size_t bytes = sizeof(KeptPage) + kKeptOverhead + kBlockOverhead + leaf.bytes.capacity();
+  return nodes_.put(offset, KeptPage{nullptr, std::move(leaf)}, bytes).leaf;
+}
+
+std::shared_ptr<const CdxFile::Node> CdxFile::decoded(std::uint32_t offset, const CompactLeaf& leaf,
+                                                      const TagInfo& tag) {
+  auto made = std::make_shared<Node>();
+  decode_leaf(offset, leaf.bytes.data(), int(leaf.bytes.size()), tag, made.get());
+  made->stamp = leaf.stamp;
+  decoded_.put(offset, made, sizeof(Node) + kKeptOverhead + made->entries.bytes());
+  return made;
+}
+
+bool CdxFile::leaf_lower_bound(const CompactLeaf& leaf, const TagInfo& tag, const KeyEntry& target,
+                               KeyEntry& out) const {
+  // The entries are read one after the other up to the first not before the target: far less
+  // than a read of the page. The leaf was checked when kept, so its codes stay within it.
+  // matched: how many first bytes the last key compared (before the target) shares with the
+  // target. A key that keeps more of the last one's bytes than that is before the target too;
+  // one that keeps fewer keeps the target's own first bytes, and is compared from there on.
+  // So no key is built but the answer.
+  const std::uint8_t* p = leaf.bytes.data();
+  const LeafCodes codes(p);
+  const std::size_t key_len = std::size_t(tag.key_len);
+  const std::size_t target_len = target.key.size();
+  const std::size_t common = std::min(key_len, target_len);
+  const char* t = target.key.data();
+  const char pad = tag.pad;
+  const int end = int(leaf.bytes.size());
+  int keys_at = end;
+  std::size_t matched = 0;
+  for (int i = 0; i < codes.count; ++i) {
+    std::uint32_t recno;
+    int dup_bytes, trail;
+    codes.entry(p, end, i, recno, dup_bytes, trail);
+    const std::size_t dup = std::size_t(dup_bytes);
+    const std::size_t fresh = key_len - dup - std::size_t(trail);
+    keys_at -= int(fresh);
+    if (i > 0 && dup > matched) continue;
+    const char* f = reinterpret_cast<const char*>(p + keys_at);
+    // The key: its first dup bytes (the target's; pads for the first key), fresh, pads.
+    std::size_t j = i > 0 ? dup : 0;
+    int c = 0;
+    while (j < std::min(dup, common) && pad == t[j]) ++j;  // the first key's leading pads
+    if (j < std::min(dup, common)) {
+      c = std::uint8_t(pad) < std::uint8_t(t[j]) ? -1 : 1;
+    } else {
+      const std::size_t fresh_end = std::min(dup + fresh, common);
+      while (j < fresh_end && f[j - dup] == t[j]) ++j;
+      if (j < fresh_end) {
+        c = std::uint8_t(f[j - dup]) < std::uint8_t(t[j]) ? -1 : 1;
+      } else {
+        while (j < common && pad == t[j]) ++j;
+        if (j < common) c = std::uint8_t(pad) < std::uint8_t(t[j]) ? -1 : 1;
+        else if (key_len != target_len) c = key_len < target_len ? -1 : 1;
+        else c = recno < target.recno ? -1 : (recno > target.recno ? 1 : 0);
+      }
+    }
+    matched = j;
+    if (c >= 0) {
+      out.key.assign(key_len, pad);
+      if (i > 0) out.key.replace(0, dup, t, dup);
+      out.key.replace(dup, fresh, f, fresh);
+      out.recno = recno;
+      return true;
+    }
+  }
+  return false;
 }
 
 void CdxFile::check_order(const Node& n) const {
@@ -676,16 +833,30 @@ std::vector<CdxFile::Step> CdxFile::descend(const TagInfo& tag, const KeyEntry& 
 }
 
 const CdxFile::Node* CdxFile::recent_leaf(const TagInfo& tag) {
-  if (!recent_ || recent_tag_ != tag.header) return nullptr;
-  // Written pages and refreshed caches replace their decoded nodes: an equal pointer is the
-  // page as it is now.
-  std::shared_ptr<const Node>* kept = nodes_.find(recent_->offset);
-  if (!kept || *kept != recent_) return nullptr;
+  if (!has_recent_ || recent_tag_ != tag.header) return nullptr;
+  // Written pages and refreshed caches replace their compact leaves, each kept under a stamp
+  // of its own: an equal stamp is the page as it is now.
+  const CompactLeaf* kept = kept_leaf(recent_at_);
+  if (!kept || kept->stamp != recent_stamp_) return nullptr;
+  if (!recent_) recent_ = decoded(recent_at_, *kept, tag);
   return recent_.get();
 }
 
 void CdxFile::note_leaf(const TagInfo& tag, std::shared_ptr<const Node> leaf) {
+  has_recent_ = true;
+  recent_at_ = leaf->offset;
+  recent_stamp_ = leaf->stamp;
   recent_ = std::move(leaf);
+  recent_tag_ = tag.header;
+}
+
+void CdxFile::note_leaf(const TagInfo& tag, std::uint32_t offset, std::uint64_t stamp) {
+  if (has_recent_ && recent_at_ == offset && recent_stamp_ == stamp && recent_tag_ == tag.header)
+    return;  // already the recent one, perhaps decoded
+  has_recent_ = true;
+  recent_at_ = offset;
+  recent_stamp_ = stamp;
+  recent_.reset();
   recent_tag_ = tag.header;
 }
 
@@ -789,16 +960,14 @@ bool CdxFile::seek_unlocked(const TagInfo& tag, const KeyEntry& target, KeyEntry
   // The descent of descend(), over kept pages only; a leaf whose keys all lie before the
   // target has the answer in the leaf beside it, which the scoped search finds.
   for (int depth = 0; depth <= kMaxDepth; ++depth) {
-    const std::shared_ptr<const Node>* kept = nodes_.find(at);
+    const KeptPage* kept = nodes_.find(at);
     if (!kept) return false;
-    const Node& n = **kept;
-    if (n.leaf) {
-      const std::size_t i = n.entries.lower_bound(target, false);
-      if (i == n.entries.size() || !unchanged_on_disk()) return false;
-      out = n.entries.entry(i);
-      note_leaf(tag, *kept);
+    if (!kept->interior) {
+      if (!leaf_lower_bound(kept->leaf, tag, target, out) || !unchanged_on_disk()) return false;
+      note_leaf(tag, at, kept->leaf.stamp);
       return true;
     }
+    const Node& n = *kept->interior;
     if (n.entries.empty() || n.entries.compare(n.entries.size() - 1, target) < 0) return false;
     const std::size_t i = n.entries.lower_bound(target, false);
     at = n.children[i];
@@ -826,7 +995,8 @@ std::uint32_t CdxFile::count(const TagInfo& tag) {
   std::uint32_t total = 0;
   for (std::uint32_t hops = 0; at != kNone && at != 0; ++hops) {
     if (hops > max_pages()) corrupt(path_, "index sibling chain loops");
-    const std::uint8_t* p = page(at);
+    const CompactLeaf* kept = kept_leaf(at);
+    const std::uint8_t* p = kept ? kept->bytes.data() : page(at);
     total += get_le16(p + 2);
     at = get_le32(p + 8);
   }
@@ -846,15 +1016,37 @@ int CdxFile::depth(const TagInfo& tag) {
 void CdxFile::set_sibling(std::uint32_t at, bool right, std::uint32_t value) {
   if (at == kNone || at == 0) return;
   std::uint8_t data[kPage];
-  std::memcpy(data, page(at), kPage);
+  if (const CompactLeaf* kept = kept_leaf(at)) {
+    // The page as the compact leaf holds it, its free middle zero.
+    const std::uint8_t* p = kept->bytes.data();
+    const LeafCodes codes(p);
+    const std::size_t codes_end = std::size_t(kLeafHead + codes.count * codes.bytes);
+    const std::size_t keys = kept->bytes.size() - codes_end;
+    std::memcpy(data, p, codes_end);
+    std::memset(data + codes_end, 0, kPage - codes_end - keys);
+    std::memcpy(data + kPage - keys, p + codes_end, keys);
+  } else {
+    std::memcpy(data, page(at), kPage);
+  }
   put_le32(data + (right ? 8 : 4), value);
-  std::shared_ptr<const Node>* kept = nodes_.find(at);
-  std::shared_ptr<const Node> decoded = kept ? *kept : nullptr;
+  KeptPage kept;
+  const bool was_kept = nodes_.find(at) != nullptr;
+  if (was_kept) kept = std::move(*nodes_.find(at));
+  std::shared_ptr<const Node> decoded = std::move(kept.interior);
+  CompactLeaf& leaf = kept.leaf;
   write_page(at, data);
   if (decoded) {
     Node patched = *decoded;
     (right ? patched.right : patched.left) = value;
-    remember(std::move(patched));
+    patched.entries.shrink_to_fit();
+    patched.children.shrink_to_fit();
+    keep_node(std::make_shared<const Node>(std::move(patched)));
+  } else if (was_kept) {
+    // The head of a compact leaf is its page's: patched the same way, and kept anew.
+    put_le32(leaf.bytes.data() + (right ? 8 : 4), value);
+    leaf.stamp = ++stamps_;
+    const std::size_t bytes = sizeof(KeptPage) + kKeptOverhead + kBlockOverhead + leaf.bytes.capacity();
+    nodes_.put(at, KeptPage{nullptr, std::move(leaf)}, bytes);
   }
 }
 
@@ -863,10 +1055,19 @@ void CdxFile::keep_node(std::shared_ptr<const Node> node) {
   std::size_t bytes = sizeof(Node) + kKeptOverhead + node->entries.bytes() +
                       node->children.capacity() * sizeof(std::uint32_t);
   std::uint32_t at = node->offset;
-  nodes_.put(at, std::move(node), bytes);
+  nodes_.put(at, KeptPage{std::move(node), {}}, bytes);
 }
 
-void CdxFile::remember(Node node) {
+void CdxFile::remember(Node node, const std::uint8_t* data, const TagInfo& tag) {
+  if (node.leaf) {
+    // Kept compact, and decoded among the leaves decoded last: the next change is often there.
+    node.stamp = keep_leaf(node.offset, data, tag).stamp;
+    node.entries.shrink_to_fit();
+    const std::size_t bytes = sizeof(Node) + kKeptOverhead + node.entries.bytes();
+    const std::uint32_t at = node.offset;
+    decoded_.put(at, std::make_shared<const Node>(std::move(node)), bytes);
+    return;
+  }
   // A page changed in place grew its buffers by steps; kept, it holds only what it needs.
   node.entries.shrink_to_fit();
   node.children.shrink_to_fit();
@@ -885,7 +1086,7 @@ void CdxFile::update_parent_max(const TagInfo& tag, std::vector<Step>& path, std
                     tag.key_len, data);
     write_page(up.page, data);
     bool last = i + 1 == parent.entries.size();
-    remember(std::move(parent));
+    remember(std::move(parent), data, tag);
     if (!last) return;
     --level;
   }
@@ -899,7 +1100,7 @@ void CdxFile::store(const TagInfo& tag, std::vector<Step>& path, std::size_t lev
     write_page(node.offset, data);
     if (max_changed && level > 0 && !node.entries.empty())
       update_parent_max(tag, path, level, node.entries.entry(node.entries.size() - 1));
-    remember(std::move(node));
+    remember(std::move(node), data, tag);
     return;
   }
   // Split: a new page takes the lower half, the old page keeps the upper half, so the parent's
@@ -955,6 +1156,7 @@ void CdxFile::store(const TagInfo& tag, std::vector<Step>& path, std::size_t lev
 }
 
 void CdxFile::insert(const TagInfo& tag, const KeyEntry& entry) {
+  has_recent_ = false;
   recent_.reset();
   std::shared_ptr<const Node> found;
   std::vector<Step> path = descend(tag, entry, found);
@@ -993,6 +1195,7 @@ void CdxFile::remove_from_parent(const TagInfo& tag, std::vector<Step>& path, st
 
 bool CdxFile::remove(const TagInfo& tag, const KeyEntry& entry) {
   // A leaf it empties leaves the tree unwritten, its decoded form still cached.
+  has_recent_ = false;
   recent_.reset();
   std::shared_ptr<const Node> found;
   std::vector<Step> path = descend(tag, entry, found);

@@ -172,8 +172,39 @@ class CdxFile {
   const std::uint8_t* page_to_decode(std::uint32_t offset, std::uint8_t* buffer);
   void write_page(std::uint32_t offset, const std::uint8_t* data);
   std::uint32_t allocate(std::uint32_t bytes);
-  // The decoded page, shared with the cache.
+  // A leaf kept as its page holds it: the page's head, its entries' codes and its keys' bytes
+  // (the page less its free middle), checked when it was first decoded. Searched in place;
+  // decoded whole only where a change or a walk needs its entries.
+  struct CompactLeaf {
+    std::uint64_t stamp = 0;  // which keeping of the page it is: a new one for each
+    std::vector<std::uint8_t> bytes;
+  };
+  // A page kept decoded: an interior page whole, a leaf compact.
+  struct KeptPage {
+    std::shared_ptr<const Node> interior;
+    CompactLeaf leaf;  // when interior is null
+  };
+  CompactLeaf* kept_leaf(std::uint32_t offset) {
+    KeptPage* kept = nodes_.find(offset);
+    return kept && !kept->interior ? &kept->leaf : nullptr;
+  }
+  // The decoded page: an interior one shared with the cache, a leaf decoded from its compact
+  // form (or the recent leaf, when it is that page as kept now).
   std::shared_ptr<const Node> read_node(std::uint32_t offset, const TagInfo& tag);
+  // Decodes the leaf page p (its bytes up to end: a page, or a compact leaf's bytes), checking
+  // its layout and the order of its keys; into n's entries when n is given. Throws
+  // EG_CORRUPTION naming offset. Returns where the keys' bytes start.
+  int decode_leaf(std::uint32_t offset, const std::uint8_t* p, int end, const TagInfo& tag,
+                  Node* n) const;
+  // Keeps the leaf page p in its compact form, checked here unless keys_at says where a check
+  // found its keys' bytes start.
+  CompactLeaf& keep_leaf(std::uint32_t offset, const std::uint8_t* p, const TagInfo& tag,
+                         int keys_at = -1);
+  // The leaf decoded from its compact form, kept among the leaves decoded last.
+  std::shared_ptr<const Node> decoded(std::uint32_t offset, const CompactLeaf& leaf, const TagInfo& tag);
+  // The first entry of a kept leaf at or after target, found in its compact form.
+  bool leaf_lower_bound(const CompactLeaf& leaf, const TagInfo& tag, const KeyEntry& target,
+                        KeyEntry& out) const;
   // Throws EG_CORRUPTION for a page whose keys are out of order.
   void check_order(const Node& n) const;
   std::uint32_t root_of(const TagInfo& tag);
@@ -190,16 +221,18 @@ class CdxFile {
   // the answer: a skip's next step is found there without a descent from the root.
   const Node* recent_leaf(const TagInfo& tag);
   void note_leaf(const TagInfo& tag, std::shared_ptr<const Node> leaf);
+  // The same for a kept compact leaf, decoded only when a step needs it.
+  void note_leaf(const TagInfo& tag, std::uint32_t offset, std::uint64_t stamp);
   // The leaf a search for target starts in: the recent leaf when target lies within its keys,
   // else the one a descent from the root finds.
   std::shared_ptr<const Node> start_leaf(const TagInfo& tag, const KeyEntry& target);
   // The leaf to the right (or left) of from; throws EG_CORRUPTION when their keys are not in
   // order across the two.
   std::shared_ptr<const Node> next_leaf(const TagInfo& tag, const Node& from, bool right);
-  // Keeps a decoded page, within the cache's bound.
+  // Keeps a decoded interior page, within the cache's bound.
   void keep_node(std::shared_ptr<const Node> node);
-  // Keeps the decoded form of a page just written.
-  void remember(Node node);
+  // Keeps the form of a page just written (data): interior pages decoded, leaves compact.
+  void remember(Node node, const std::uint8_t* data, const TagInfo& tag);
   std::uint32_t build_tree(const TagInfo& tag, KeySource& sorted);
   // Writes whole new pages at the end of the file (a tree being built), past the cache.
   void append_pages(std::uint32_t at, const std::uint8_t* data, std::size_t pages);
@@ -227,10 +260,18 @@ class CdxFile {
   std::uint64_t end_ = 0;
   bool changed_ = false;              // pages written in the current scope
   std::uint32_t seen_version_ = 0;    // change counter of the file when the cache was filled
-  // The pages as read, and decoded, each within its bound of bytes.
+  // The pages as read, and decoded (interior pages whole, leaves compact), each within its
+  // bound of bytes.
   BoundedCache<std::vector<std::uint8_t>> cache_;
-  BoundedCache<std::shared_ptr<const Node>> nodes_;
-  std::shared_ptr<const Node> recent_;  // see recent_leaf
+  BoundedCache<KeptPage> nodes_;
+  BoundedCache<std::shared_ptr<const Node>> decoded_;  // see decoded
+  std::uint64_t stamps_ = 0;            // the last stamp given to a compact leaf
+  // The recent leaf (see recent_leaf): the compact leaf kept at recent_at_ under recent_stamp_,
+  // and its decoded form once a step needed it.
+  bool has_recent_ = false;
+  std::uint32_t recent_at_ = 0;
+  std::uint64_t recent_stamp_ = 0;
+  std::shared_ptr<const Node> recent_;
   std::uint32_t recent_tag_ = 0;        // header of the tag it belongs to
   bool hold_ = false;       // transaction: keep writes in dirty_
   bool held_lock_ = false;  // the exclusive lock is kept until write_held or discard_held

@@ -5,20 +5,22 @@
 #include <algorithm>
 #include <cstdio>
 #include <random>
+#include <set>
 #include <span>
 #include <vector>
 
 #include "platform/dbf/cdx_file.h"
+#include "platform/xbase/error.h"
 #include "tests/platform/dbf/dbf_test_util.h"
 
 namespace {
 
-// Keys "0000000000", "0000000001"... of ten bytes, in order.
-std::vector<std::string> numbered_keys(int count) {
+// Keys "0000000000", "0000000001"... of ten bytes (or of format), in order.
+std::vector<std::string> numbered_keys(int count, const char* format = "%010d") {
   std::vector<std::string> keys;
   for (int i = 0; i < count; ++i) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%010d", i);
+    std::snprintf(buf, sizeof buf, format, i);
     keys.push_back(buf);
   }
   return keys;
@@ -199,6 +201,209 @@ TEST(CdxFileTest, KeysAddedInOrderFillTheirPages) {
     added.end();
     built.end();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Keys of six digits padded with blanks to ten bytes (their pads compress).
+std::vector<std::string> padded_keys(int count) { return numbered_keys(count, "%06d    "); }
+
+bool same_entry(bool ok_a, const dbf::KeyEntry& a, bool ok_b, const dbf::KeyEntry& b) {
+  return ok_a == ok_b && (!ok_a || (a.key == b.key && a.recno == b.recno));
+}
+
+// A shared index whose tag holds the given entries (sorted).
+struct SharedIndex {
+  testsupport::TempDir dir;
+  dbf::CdxFile cdx;
+  dbf::TagInfo tag;
+  explicit SharedIndex(const std::vector<dbf::KeyEntry>& entries) {
+    const std::string path = (dir / "COMPARTE.CDX").string();
+    dbf::CdxFile::create(path);
+    cdx.open(path, true, false);
+    std::vector<dbf::KeyRef> sorted;
+    for (const dbf::KeyEntry& e : entries) sorted.push_back({e.key.data(), e.recno});
+    tag.name = "CLAVE";
+    tag.key_len = 10;
+    EXPECT_TRUE(cdx.begin(true));
+    tag = cdx.add_tag(tag, sorted);
+    cdx.end();
+  }
+  // Every leaf read under the lock, as a walk over the whole tag reads it.
+  void read_all() {
+    ASSERT_TRUE(cdx.begin(false));
+    dbf::KeyEntry e;
+    for (bool ok = cdx.first(tag, e); ok; ok = cdx.lower_bound(tag, e, true, e)) {
+    }
+    cdx.end();
+  }
+  bool locked_lower_bound(const dbf::KeyEntry& target, bool strict, dbf::KeyEntry& out) {
+    EXPECT_TRUE(cdx.begin(false));
+    const bool ok = cdx.lower_bound(tag, target, strict, out);
+    cdx.end();
+    return ok;
+  }
+  bool locked_floor(const dbf::KeyEntry& target, dbf::KeyEntry& out) {
+    EXPECT_TRUE(cdx.begin(false));
+    const bool ok = cdx.floor(tag, target, true, out);
+    cdx.end();
+    return ok;
+  }
+};
+
+// With every page of the tag kept, a seek without the lock answers, and as the search under
+// the lock does: on each key (first and second of its records), past its records, between two
+// keys, before the first and past the last; a step from its answer either way, taken in the
+// leaf it ended in, gives the neighbour the search under the lock gives.
+TEST(CdxFileTest, ASeekWithoutTheLockAnswersAsTheSearchUnderIt) {
+  constexpr int kKeys = 3000;  // dozens of leaves
+  const std::vector<std::string> keys = padded_keys(kKeys);
+  std::vector<dbf::KeyEntry> entries;
+  for (int i = 0; i < kKeys; ++i)
+    for (std::uint32_t r : {2 * std::uint32_t(i) + 1, 2 * std::uint32_t(i) + 2}) entries.push_back({keys[std::size_t(i)], r});
+  SharedIndex index(entries);
+  index.read_all();
+  struct Case {
+    const char* name;
+    dbf::KeyEntry (*target)(const std::string& key, std::uint32_t first);
+  } cases[] = {
+      {"the key", [](const std::string& k, std::uint32_t) { return dbf::KeyEntry{k, 0}; }},
+      {"its first record", [](const std::string& k, std::uint32_t r) { return dbf::KeyEntry{k, r}; }},
+      {"its second record", [](const std::string& k, std::uint32_t r) { return dbf::KeyEntry{k, r + 1}; }},
+      {"past its records", [](const std::string& k, std::uint32_t) { return dbf::KeyEntry{k, 0xFFFFFFFF}; }},
+      {"between two keys", [](const std::string& k, std::uint32_t) { return dbf::KeyEntry{k.substr(0, 6) + "5", 0}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i < kKeys; ++i) {
+      const dbf::KeyEntry target = c.target(keys[std::size_t(i)], 2 * std::uint32_t(i) + 1);
+      dbf::KeyEntry expected, got;
+      const bool expected_ok = index.locked_lower_bound(target, false, expected);
+      const bool got_ok = index.cdx.seek_unlocked(index.tag, target, got);
+      if (expected_ok) ASSERT_TRUE(got_ok) << "key " << i << ": every page is kept";
+      ASSERT_TRUE(same_entry(got_ok, got, expected_ok, expected)) << "key " << i << ": " << got.key << " " << got.recno;
+      if (!got_ok) continue;
+      dbf::KeyEntry step, next;
+      if (index.cdx.step_unlocked(index.tag, got, true, step)) {
+        const bool next_ok = index.locked_lower_bound(got, true, next);
+        ASSERT_TRUE(same_entry(true, step, next_ok, next)) << "key " << i << ": step forward";
+      }
+      ASSERT_TRUE(index.cdx.seek_unlocked(index.tag, target, got));
+      if (index.cdx.step_unlocked(index.tag, got, false, step)) {
+        const bool previous_ok = index.locked_floor(got, next);
+        ASSERT_TRUE(same_entry(true, step, previous_ok, next)) << "key " << i << ": step back";
+      }
+    }
+  }
+  dbf::KeyEntry got;
+  EXPECT_TRUE(index.cdx.seek_unlocked(index.tag, {"", 0}, got) && got.recno == 1) << "before the first key";
+  EXPECT_FALSE(index.cdx.seek_unlocked(index.tag, {"999999", 0}, got)) << "past the last key";
+}
+
+// Keys added and removed by this program, some splitting their leaves, some emptying them,
+// between seeks and steps without the lock: each answer is the one the entries held then
+// give, and a walk under the lock meets them all in order.
+TEST(CdxFileTest, SeeksWithoutTheLockFollowThisProgramsChanges) {
+  constexpr int kKeys = 4000;
+  const std::vector<std::string> keys = padded_keys(kKeys);
+  std::set<std::pair<std::string, std::uint32_t>> held;
+  std::vector<dbf::KeyEntry> entries;
+  for (int i = 0; i < kKeys; i += 2) {
+    entries.push_back({keys[std::size_t(i)], std::uint32_t(i + 1)});
+    held.insert({keys[std::size_t(i)], std::uint32_t(i + 1)});
+  }
+  SharedIndex index(entries);
+  index.read_all();
+  std::mt19937 rng(11);
+  int answered = 0;
+  for (int n = 0; n < 6000; ++n) {
+    // Runs of neighbouring keys, so that leaves fill and split, and empty.
+    const int i = int(rng() % kKeys);
+    const bool adding = (n / 500) % 3 != 2;
+    ASSERT_TRUE(index.cdx.begin(true));
+    for (int k = i; k < std::min(kKeys, i + 8); ++k) {
+      const dbf::KeyEntry e{keys[std::size_t(k)], std::uint32_t(k + 1)};
+      const bool there = held.count({e.key, e.recno}) != 0;
+      if (adding && !there) {
+        index.cdx.insert(index.tag, e);
+        held.insert({e.key, e.recno});
+      } else if (!adding && there) {
+        ASSERT_TRUE(index.cdx.remove(index.tag, e)) << "key " << k;
+        held.erase({e.key, e.recno});
+      }
+    }
+    index.cdx.end();
+    const dbf::KeyEntry target{keys[rng() % kKeys], 0};
+    auto expect = held.lower_bound({target.key, target.recno});
+    dbf::KeyEntry got;
+    if (!index.cdx.seek_unlocked(index.tag, target, got)) continue;
+    ++answered;
+    ASSERT_NE(expect, held.end()) << "change " << n;
+    ASSERT_EQ(got.key, expect->first) << "change " << n;
+    ASSERT_EQ(got.recno, expect->second) << "change " << n;
+    dbf::KeyEntry step;
+    if (index.cdx.step_unlocked(index.tag, got, true, step)) {
+      auto next = std::next(expect);
+      ASSERT_NE(next, held.end()) << "change " << n;
+      ASSERT_EQ(step.key, next->first) << "change " << n << ": step forward";
+      ASSERT_EQ(step.recno, next->second) << "change " << n << ": step forward";
+    }
+    if (n % 250 == 0) {
+      ASSERT_TRUE(index.cdx.begin(false));
+      dbf::KeyEntry e;
+      bool ok = index.cdx.first(index.tag, e);
+      for (const auto& [key, recno] : held) {
+        ASSERT_TRUE(ok && e.key == key && e.recno == recno) << "change " << n << ": walk at " << key;
+        ok = index.cdx.lower_bound(index.tag, e, true, e);
+      }
+      EXPECT_FALSE(ok) << "change " << n << ": past the last key";
+      index.cdx.end();
+    }
+  }
+  // The pages this program wrote are kept: most seeks answer without the lock.
+  EXPECT_GT(answered, 3000);
+}
+
+// A leaf whose keys are out of order is refused whenever a search reaches it, and a seek
+// without the lock never answers from it: a damaged page is never kept.
+TEST(CdxFileTest, ADamagedLeafIsRefusedAndNeverKept) {
+  constexpr int kKeys = 2000;
+  const std::vector<std::string> keys = numbered_keys(kKeys);
+  std::vector<dbf::KeyEntry> entries;
+  for (int i = 0; i < kKeys; ++i) entries.push_back({keys[std::size_t(i)], std::uint32_t(i + 1)});
+  SharedIndex index(entries);
+  // The first leaf of the tag (a leaf page that is no root): its second key, whose one fresh
+  // byte comes just before the first key's ten at the page's end, made less than the first.
+  const std::string path = index.cdx.path();
+  std::string bytes = dbftest::read_all(path);
+  std::size_t leaf = 0;
+  for (std::size_t at = 1024; at + 512 <= bytes.size() && !leaf; at += 512)
+    if (bytes[at] == 2 && bytes[at + 1] == 0) leaf = at;
+  ASSERT_NE(leaf, 0u);
+  bytes[leaf + 512 - 11] = '/';
+  dbftest::write_all(path, bytes);
+  index.cdx.drop_cache();
+  const dbf::KeyEntry target{keys[5], 0};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    // The descent to it reads and keeps the interior pages above it.
+    ASSERT_TRUE(index.cdx.begin(false));
+    dbf::KeyEntry got;
+    try {
+      index.cdx.lower_bound(index.tag, target, false, got);
+      ADD_FAILURE() << "no error";
+    } catch (const xb::Error& e) {
+      EXPECT_EQ(e.gen_code, xb::EG_CORRUPTION) << e.what();
+    }
+    index.cdx.end();
+    EXPECT_FALSE(index.cdx.seek_unlocked(index.tag, target, got)) << got.key;
+  }
+  // The leaves after it are sound, and found with and without the lock.
+  dbf::KeyEntry got;
+  EXPECT_TRUE(index.locked_lower_bound({keys[kKeys - 1], 0}, false, got));
+  EXPECT_TRUE(index.cdx.seek_unlocked(index.tag, {keys[kKeys - 1], 0}, got) && got.recno == kKeys);
 }
 
 }  // namespace
