@@ -282,7 +282,9 @@ TEST(CdxFileTest, ASeekWithoutTheLockAnswersAsTheSearchUnderIt) {
       dbf::KeyEntry expected, got;
       const bool expected_ok = index.locked_lower_bound(target, false, expected);
       const bool got_ok = index.cdx.seek_unlocked(index.tag, target, got);
-      if (expected_ok) ASSERT_TRUE(got_ok) << "key " << i << ": every page is kept";
+      if (expected_ok) {
+        ASSERT_TRUE(got_ok) << "key " << i << ": every page is kept";
+      }
       ASSERT_TRUE(same_entry(got_ok, got, expected_ok, expected)) << "key " << i << ": " << got.key << " " << got.recno;
       if (!got_ok) continue;
       dbf::KeyEntry step, next;
