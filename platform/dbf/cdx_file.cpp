@@ -932,6 +932,16 @@ bool CdxFile::unchanged_on_disk() {
   return file_.read_at(kCdxCounterOffset, counter, 4) == 4 && get_le32(counter) == seen_version_;
 }
 
+namespace {
+
+// The entry at i into out, in the room its key already has: a walk's steps allocate nothing.
+void set_entry(const PackedEntries& entries, std::size_t i, KeyEntry& out) {
+  out.key.assign(entries.key(i));
+  out.recno = entries.recno(i);
+}
+
+}  // namespace
+
 bool CdxFile::step_unlocked(const TagInfo& tag, const KeyEntry& from, bool ascending, KeyEntry& out) {
   if (!may_read_unlocked()) return false;
   const Node* recent = recent_leaf(tag);
@@ -942,13 +952,13 @@ bool CdxFile::step_unlocked(const TagInfo& tag, const KeyEntry& from, bool ascen
     if (entries.compare(0, from) > 0) return false;
     const std::size_t i = entries.lower_bound(from, true);
     if (i == entries.size()) return false;
-    out = entries.entry(i);
+    set_entry(entries, i, out);
     return true;
   }
   if (entries.compare(entries.size() - 1, from) < 0) return false;
   const std::size_t i = entries.lower_bound(from, false);
   if (i == 0) return false;
-  out = entries.entry(i - 1);
+  set_entry(entries, i - 1, out);
   return true;
 }
 
