@@ -170,15 +170,10 @@ std::uint32_t recno_at(const KeyRef* e, std::size_t i) { return e[i].recno; }
 const char* key_at(const PackedEntries& e, std::size_t i) { return e.key(i).data(); }
 std::uint32_t recno_at(const PackedEntries& e, std::size_t i) { return e.recno(i); }
 
-// Encodes a leaf; false when it does not fit a page.
-template <class Entries>
-bool encode_leaf(const Entries& entries, std::size_t n, bool root, std::uint32_t left,
-                 std::uint32_t right, int key_len, char pad, std::uint8_t* out) {
-  std::uint32_t max_recno = 0;
-  for (std::size_t i = 0; i < n; ++i) max_recno = std::max(max_recno, recno_at(entries, i));
-  LeafLayout l = layout_for(key_len, max_recno);
-  if (l.bytes > 8) return false;
-  std::memset(out, 0, kPage);
+// The head of a leaf of n entries laid out as l: its kind, count, siblings and the bit layout of
+// its entries (the free bytes' count aside).
+void put_leaf_head(std::size_t n, bool root, std::uint32_t left, std::uint32_t right, const LeafLayout& l,
+                   std::uint8_t* out) {
   put_le16(out, kLeafFlag | (root ? kRootFlag : 0));
   put_le16(out + 2, unsigned(n));
   put_le32(out + 4, left);
@@ -190,6 +185,18 @@ bool encode_leaf(const Entries& entries, std::size_t n, bool root, std::uint32_t
   out[21] = std::uint8_t(l.dup_bits);
   out[22] = std::uint8_t(l.trail_bits);
   out[23] = std::uint8_t(l.bytes);
+}
+
+// Encodes a leaf; false when it does not fit a page.
+template <class Entries>
+bool encode_leaf(const Entries& entries, std::size_t n, bool root, std::uint32_t left,
+                 std::uint32_t right, int key_len, char pad, std::uint8_t* out) {
+  std::uint32_t max_recno = 0;
+  for (std::size_t i = 0; i < n; ++i) max_recno = std::max(max_recno, recno_at(entries, i));
+  LeafLayout l = layout_for(key_len, max_recno);
+  if (l.bytes > 8) return false;
+  std::memset(out, 0, kPage);
+  put_leaf_head(n, root, left, right, l, out);
   int info = kLeafHead;
   int keys_at = int(kPage);
   const char* previous = nullptr;
@@ -1266,17 +1273,7 @@ std::size_t shared_prefix(const char* a, const char* b, std::size_t limit) {
 // The head and the packed entries of a leaf whose keys' bytes are in place from keys_at.
 void pack_leaf(const std::vector<LeafEntry>& entries, const LeafLayout& l, bool root, std::uint32_t left,
                std::uint32_t right, int keys_at, std::uint8_t* out) {
-  put_le16(out, kLeafFlag | (root ? kRootFlag : 0));
-  put_le16(out + 2, unsigned(entries.size()));
-  put_le32(out + 4, left);
-  put_le32(out + 8, right);
-  put_le32(out + 14, l.record_bits >= 32 ? 0xFFFFFFFFu : ((1u << l.record_bits) - 1));
-  out[18] = std::uint8_t((1u << l.dup_bits) - 1);
-  out[19] = std::uint8_t((1u << l.trail_bits) - 1);
-  out[20] = std::uint8_t(l.record_bits);
-  out[21] = std::uint8_t(l.dup_bits);
-  out[22] = std::uint8_t(l.trail_bits);
-  out[23] = std::uint8_t(l.bytes);
+  put_leaf_head(entries.size(), root, left, right, l, out);
   int info = kLeafHead;
   for (const LeafEntry& e : entries) {
     std::uint64_t packed = std::uint64_t(e.recno) | (std::uint64_t(e.dup) << l.record_bits) |
