@@ -851,6 +851,7 @@ const CdxFile::Node* CdxFile::recent_leaf(const TagInfo& tag) {
 
 void CdxFile::note_leaf(const TagInfo& tag, std::shared_ptr<const Node> leaf) {
   has_recent_ = true;
+  recent_step_ = std::size_t(-1);
   recent_at_ = leaf->offset;
   recent_stamp_ = leaf->stamp;
   recent_ = std::move(leaf);
@@ -861,6 +862,7 @@ void CdxFile::note_leaf(const TagInfo& tag, std::uint32_t offset, std::uint64_t 
   if (has_recent_ && recent_at_ == offset && recent_stamp_ == stamp && recent_tag_ == tag.header)
     return;  // already the recent one, perhaps decoded
   has_recent_ = true;
+  recent_step_ = std::size_t(-1);
   recent_at_ = offset;
   recent_stamp_ = stamp;
   recent_.reset();
@@ -955,17 +957,29 @@ bool CdxFile::step_unlocked(const TagInfo& tag, const KeyEntry& from, bool ascen
   if (!recent || recent->entries.empty()) return false;
   if (!unchanged_on_disk()) return false;
   const PackedEntries& entries = recent->entries;
+  // Entries are unique: when from is the entry the last step gave, the answer is beside it.
+  const bool at_last_step = recent_step_ < entries.size() && entries.compare(recent_step_, from) == 0;
+  std::size_t i;
   if (ascending) {
-    if (entries.compare(0, from) > 0) return false;
-    const std::size_t i = entries.lower_bound(from, true);
+    if (at_last_step) {
+      i = recent_step_ + 1;
+    } else {
+      if (entries.compare(0, from) > 0) return false;
+      i = entries.lower_bound(from, true);
+    }
     if (i == entries.size()) return false;
-    set_entry(entries, i, out);
-    return true;
+  } else {
+    if (at_last_step) {
+      i = recent_step_;
+    } else {
+      if (entries.compare(entries.size() - 1, from) < 0) return false;
+      i = entries.lower_bound(from, false);
+    }
+    if (i == 0) return false;
+    --i;
   }
-  if (entries.compare(entries.size() - 1, from) < 0) return false;
-  const std::size_t i = entries.lower_bound(from, false);
-  if (i == 0) return false;
-  set_entry(entries, i - 1, out);
+  set_entry(entries, i, out);
+  recent_step_ = i;
   return true;
 }
 

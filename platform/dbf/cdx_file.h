@@ -273,6 +273,9 @@ class CdxFile {
   std::uint64_t recent_stamp_ = 0;
   std::shared_ptr<const Node> recent_;
   std::uint32_t recent_tag_ = 0;        // header of the tag it belongs to
+  // The place in the recent leaf of the entry the last one-step skip gave: the next step starts
+  // there most of the time.
+  std::size_t recent_step_ = std::size_t(-1);
   bool hold_ = false;       // transaction: keep writes in dirty_
   bool held_lock_ = false;  // the exclusive lock is kept until write_held or discard_held
   std::unordered_map<std::uint32_t, std::vector<std::uint8_t>> dirty_;

@@ -304,6 +304,57 @@ TEST(CdxFileTest, ASeekWithoutTheLockAnswersAsTheSearchUnderIt) {
   EXPECT_FALSE(index.cdx.seek_unlocked(index.tag, {"999999", 0}, got)) << "past the last key";
 }
 
+// Steps without the lock one after the other, as a walk takes them, forward, back and turning
+// round, each from the entry the step before gave or from another: every one gives the
+// neighbour the search under the lock gives, until the leaf ends.
+TEST(CdxFileTest, StepsWithoutTheLockOneAfterAnotherWalkAsTheSearchUnderIt) {
+  constexpr int kKeys = 600;
+  const std::vector<std::string> keys = padded_keys(kKeys);
+  std::vector<dbf::KeyEntry> entries;
+  for (int i = 0; i < kKeys; ++i)
+    for (std::uint32_t r : {2 * std::uint32_t(i) + 1, 2 * std::uint32_t(i) + 2}) entries.push_back({keys[std::size_t(i)], r});
+  SharedIndex index(entries);
+  index.read_all();
+  struct Case {
+    const char* name;
+    const char* moves;  // f: a step forward, b: a step back, from the entry the last one gave
+    bool restart;       // each step from the seek's answer again instead
+  } cases[] = {
+      {"forward to the leaf's end", "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff", false},
+      {"back to the leaf's start", "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb", false},
+      {"turning round", "fffbbfbbbbffffbfbfbf", false},
+      {"each from the seek's answer", "fbfbff", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i < kKeys; i += 37) {
+      dbf::KeyEntry start;
+      ASSERT_TRUE(index.cdx.seek_unlocked(index.tag, {keys[std::size_t(i)], 2 * std::uint32_t(i) + 2}, start));
+      // The walk first, then the searches under the lock (which start from a leaf of their own).
+      struct Move {
+        dbf::KeyEntry from, to;
+        bool forward;
+      };
+      std::vector<Move> walked;
+      dbf::KeyEntry at = start;
+      for (const char* m = c.moves; *m; ++m) {
+        Move move{at, {}, *m == 'f'};
+        if (!index.cdx.step_unlocked(index.tag, at, move.forward, move.to)) break;  // the leaf ends
+        walked.push_back(move);
+        at = c.restart ? start : move.to;
+      }
+      ASSERT_FALSE(walked.empty());
+      for (std::size_t k = 0; k < walked.size(); ++k) {
+        const Move& m = walked[k];
+        dbf::KeyEntry expected;
+        const bool expected_ok = m.forward ? index.locked_lower_bound(m.from, true, expected) : index.locked_floor(m.from, expected);
+        ASSERT_TRUE(same_entry(true, m.to, expected_ok, expected))
+            << "key " << i << ", move " << k << ": " << m.to.key << " " << m.to.recno;
+      }
+    }
+  }
+}
+
 // Keys added and removed by this program, some splitting their leaves, some emptying them,
 // between seeks and steps without the lock: each answer is the one the entries held then
 // give, and a walk under the lock meets them all in order.
