@@ -283,15 +283,7 @@ TEST_F(ClosingReportsFrontDeskTest, TheWindowShowsTheSessionAndClosesAfterItsPri
   ASSERT_NE(w, nullptr);
   const HWND h = w->hwnd;
   EXPECT_FALSE(IsWindowEnabled(parent)) << "the parent waits for the report";
-  struct Field {
-    int id;
-    std::string text;
-  };
-  for (const Field& f : {Field{500, "07"}, Field{501, "Recepcion Principal"}, Field{502, xb::dtoc(day(2))},
-                         Field{503, "08:00:00"}, Field{504, xb::dtoc(xb::today())}, Field{505, "23:59:59"}}) {
-    SCOPED_TRACE(f.id);
-    EXPECT_EQ(wb::window_text(GetDlgItem(h, f.id)), f.text);
-  }
+  cashbox_test::expect_open_session_shown(h, "07", "Recepcion Principal");
   char first[32] = {};
   SendDlgItemMessageA(h, cashboxes::HP_CIERRE::kCurrency, CB_GETLBTEXT,
                       WPARAM(SendDlgItemMessageA(h, cashboxes::HP_CIERRE::kCurrency, CB_GETCURSEL, 0, 0)), LPARAM(first));

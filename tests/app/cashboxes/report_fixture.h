@@ -17,6 +17,7 @@
 #include "core/data/session.h"
 #include "core/data/tables.h"
 #include "core/ui/kept_windows.h"
+#include "core/winbridge/handles.h"
 #include "platform/xbase/dates.h"
 #include "platform/xbase/settings.h"
 #include "platform/xbase/text.h"
@@ -52,6 +53,20 @@ inline std::vector<std::string> report_tables() {
   for (const char* name : {"ENC_HLIB", "CON_HLIB", "ENC_RLIB", "CON_RLIB", "ENC_RDC", "DET_RDC", "DET_RDC8", "DET_MOVE"})
     t.push_back(name);
   return t;
+}
+
+// A report window's box and period (fields 500-505) for the box's session opened on day 2 at
+// 08:00 and still open: up to the end of today.
+inline void expect_open_session_shown(HWND h, const std::string& box, const std::string& name) {
+  struct Field {
+    int id;
+    std::string text;
+  };
+  for (const Field& f : {Field{500, box}, Field{501, name}, Field{502, xb::dtoc(day(2))}, Field{503, "08:00:00"},
+                         Field{504, xb::dtoc(xb::today())}, Field{505, "23:59:59"}}) {
+    SCOPED_TRACE(f.id);
+    EXPECT_EQ(wb::window_text(GetDlgItem(h, f.id)), f.text);
+  }
 }
 
 class ReportTest : public printtest::FrameTest {

@@ -220,15 +220,7 @@ TEST_F(ReservationReportTest, TheWindowsOptionsFollowTheChosenReport) {
   ASSERT_NE(w, nullptr);
   const HWND h = w->hwnd;
   EXPECT_FALSE(IsWindowEnabled(parent)) << "the parent waits for the report";
-  struct Field {
-    int id;
-    std::string text;
-  };
-  for (const Field& f : {Field{500, "05"}, Field{501, "Reservas Centro"}, Field{502, xb::dtoc(day(2))},
-                         Field{503, "08:00:00"}, Field{504, xb::dtoc(xb::today())}, Field{505, "23:59:59"}}) {
-    SCOPED_TRACE(f.id);
-    EXPECT_EQ(wb::window_text(GetDlgItem(h, f.id)), f.text);
-  }
+  cashbox_test::expect_open_session_shown(h, "05", "Reservas Centro");
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(h, RS_CIERR::kCurrency)));
   char shown[32] = {};
   SendDlgItemMessageA(h, RS_CIERR::kCurrency, CB_GETLBTEXT,

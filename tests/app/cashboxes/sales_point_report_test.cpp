@@ -328,15 +328,7 @@ TEST_F(SalesPointReportTest, TheWindowPrintsOnceOrTwiceWithTheMarkerAndCloses) {
     const HWND h = report_window(parent);
     ASSERT_NE(h, nullptr);
     EXPECT_FALSE(IsWindowEnabled(parent)) << "the parent waits for the report";
-    struct Field {
-      int id;
-      std::string text;
-    };
-    for (const Field& f : {Field{500, "01"}, Field{501, "Restaurante"}, Field{502, xb::dtoc(day(2))},
-                           Field{503, "08:00:00"}, Field{504, xb::dtoc(xb::today())}, Field{505, "23:59:59"}}) {
-      SCOPED_TRACE(f.id);
-      EXPECT_EQ(wb::window_text(GetDlgItem(h, f.id)), f.text);
-    }
+    cashbox_test::expect_open_session_shown(h, "01", "Restaurante");
     EXPECT_EQ(IsDlgButtonChecked(h, cashboxes::V_CIERRE::kDetail), BST_CHECKED);
     if (!c.marker) picture(h, "v_cierre");
     {
