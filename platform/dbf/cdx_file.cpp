@@ -673,10 +673,14 @@ CdxFile::CompactLeaf& CdxFile::keep_leaf(std::uint32_t offset, const std::uint8_
   if (keys_at < 0) keys_at = decode_leaf(offset, p, int(kPage), tag, nullptr);
   const int codes_end = kLeafHead + LeafCodes(p).count * LeafCodes(p).bytes;
   CompactLeaf leaf;
-  leaf.stamp = ++stamps_;
   leaf.bytes.reserve(std::size_t(codes_end) + kPage - std::size_t(keys_at));
   leaf.bytes.assign(p, p + codes_end);
   leaf.bytes.insert(leaf.bytes.end(), p + keys_at, p + kPage);
+  return keep_compact(offset, std::move(leaf));
+}
+
+CdxFile::CompactLeaf& CdxFile::keep_compact(std::uint32_t offset, CompactLeaf leaf) {
+  leaf.stamp = ++stamps_;
   const std::size_t bytes = sizeof(KeptPage) + kKeptOverhead + kBlockOverhead + leaf.bytes.capacity();
   return nodes_.put(offset, KeptPage{nullptr, std::move(leaf)}, bytes).leaf;
 }
@@ -1075,9 +1079,7 @@ void CdxFile::set_sibling(std::uint32_t at, bool right, std::uint32_t value) {
   } else if (was_kept) {
     // The head of a compact leaf is its page's: patched the same way, and kept anew.
     put_le32(leaf.bytes.data() + (right ? 8 : 4), value);
-    leaf.stamp = ++stamps_;
-    const std::size_t bytes = sizeof(KeptPage) + kKeptOverhead + kBlockOverhead + leaf.bytes.capacity();
-    nodes_.put(at, KeptPage{nullptr, std::move(leaf)}, bytes);
+    keep_compact(at, std::move(leaf));
   }
 }
 

@@ -200,6 +200,8 @@ class CdxFile {
   // found its keys' bytes start.
   CompactLeaf& keep_leaf(std::uint32_t offset, const std::uint8_t* p, const TagInfo& tag,
                          int keys_at = -1);
+  // Keeps leaf for the page at offset under a stamp of its own, counted with its allocation.
+  CompactLeaf& keep_compact(std::uint32_t offset, CompactLeaf leaf);
   // The leaf decoded from its compact form, kept among the leaves decoded last.
   std::shared_ptr<const Node> decoded(std::uint32_t offset, const CompactLeaf& leaf, const TagInfo& tag);
   // The first entry of a kept leaf at or after target, found in its compact form.

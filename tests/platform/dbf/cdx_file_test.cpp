@@ -214,6 +214,14 @@ bool same_entry(bool ok_a, const dbf::KeyEntry& a, bool ok_b, const dbf::KeyEntr
   return ok_a == ok_b && (!ok_a || (a.key == b.key && a.recno == b.recno));
 }
 
+// Each key on two records: key i on records 2i + 1 and 2i + 2.
+std::vector<dbf::KeyEntry> on_two_records(const std::vector<std::string>& keys) {
+  std::vector<dbf::KeyEntry> entries;
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    for (std::uint32_t r : {2 * std::uint32_t(i) + 1, 2 * std::uint32_t(i) + 2}) entries.push_back({keys[i], r});
+  return entries;
+}
+
 // A shared index whose tag holds the given entries (sorted).
 struct SharedIndex {
   testsupport::TempDir dir;
@@ -260,10 +268,7 @@ struct SharedIndex {
 TEST(CdxFileTest, ASeekWithoutTheLockAnswersAsTheSearchUnderIt) {
   constexpr int kKeys = 3000;  // dozens of leaves
   const std::vector<std::string> keys = padded_keys(kKeys);
-  std::vector<dbf::KeyEntry> entries;
-  for (int i = 0; i < kKeys; ++i)
-    for (std::uint32_t r : {2 * std::uint32_t(i) + 1, 2 * std::uint32_t(i) + 2}) entries.push_back({keys[std::size_t(i)], r});
-  SharedIndex index(entries);
+  SharedIndex index(on_two_records(keys));
   index.read_all();
   struct Case {
     const char* name;
@@ -310,10 +315,7 @@ TEST(CdxFileTest, ASeekWithoutTheLockAnswersAsTheSearchUnderIt) {
 TEST(CdxFileTest, StepsWithoutTheLockOneAfterAnotherWalkAsTheSearchUnderIt) {
   constexpr int kKeys = 600;
   const std::vector<std::string> keys = padded_keys(kKeys);
-  std::vector<dbf::KeyEntry> entries;
-  for (int i = 0; i < kKeys; ++i)
-    for (std::uint32_t r : {2 * std::uint32_t(i) + 1, 2 * std::uint32_t(i) + 2}) entries.push_back({keys[std::size_t(i)], r});
-  SharedIndex index(entries);
+  SharedIndex index(on_two_records(keys));
   index.read_all();
   struct Case {
     const char* name;
