@@ -372,9 +372,9 @@ bool CdxFile::begin(bool write) {
 }
 
 std::uint32_t CdxFile::read_counter() {
-  std::uint8_t counter[4] = {};
-  file_.read_at(kCdxCounterOffset, counter, 4);
-  return get_le32(counter);
+  std::uint32_t counter = 0;
+  file_.read_le32(kCdxCounterOffset, counter);
+  return counter;
 }
 
 bool CdxFile::checked(bool write, bool waited, std::uint32_t& counter) {
@@ -941,8 +941,8 @@ bool CdxFile::may_read_unlocked() const {
 }
 
 bool CdxFile::unchanged_on_disk() {
-  std::uint8_t counter[4] = {};
-  return file_.read_at(kCdxCounterOffset, counter, 4) == 4 && get_le32(counter) == seen_version_;
+  std::uint32_t counter = 0;
+  return file_.read_le32(kCdxCounterOffset, counter) && counter == seen_version_;
 }
 
 namespace {

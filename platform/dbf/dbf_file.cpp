@@ -226,9 +226,8 @@ std::uint64_t DbfFile::room(std::uint64_t size) const {
 }
 
 std::uint32_t DbfFile::refresh_count() {
-  std::uint8_t buf[4];
-  if (file_.read_at(4, buf, 4) != 4) corrupt(path_, "header truncated");
-  std::uint32_t count = get_le32(buf);
+  std::uint32_t count = 0;
+  if (!file_.read_le32(4, count)) corrupt(path_, "header truncated");
   // The file's size is asked only when the count goes past the size seen last: a program that
   // shortens the file lowers the count first, and the records below the count were there.
   if (count > room(known_size_)) {

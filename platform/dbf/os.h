@@ -37,6 +37,12 @@ class File {
 
   // Reads up to n bytes at offset; the count read (short at the end of the file).
   std::size_t read_at(std::uint64_t offset, void* buffer, std::size_t n) const;
+  // The little-endian 32-bit number at offset, as read_at would read it; false when it is not all
+  // in the file. On a local POSIX file system the file's first page stays mapped for it (made at
+  // the first such read), which every write to the file reaches at once, this program's or
+  // another's: a number there is read without a call to the system. Elsewhere, and for a zero
+  // (which may be the file's end), it is read with read_at.
+  bool read_le32(std::uint64_t offset, std::uint32_t& value);
   // Writes n bytes at offset; false when not all were written.
   bool write_at(std::uint64_t offset, const void* data, std::size_t n);
   std::uint64_t size() const;
@@ -54,6 +60,9 @@ class File {
   void* handle_ = reinterpret_cast<void*>(static_cast<std::intptr_t>(-1));
 #else
   int fd_ = -1;
+  // The first page mapped for read_le32; head_tried_ once a mapping was made or refused.
+  const void* head_ = nullptr;
+  bool head_tried_ = false;
 #endif
 };
 

@@ -1,6 +1,9 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <setjmp.h>
+#include <signal.h>
 #include <strings.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #ifdef __linux__
 #include <sys/statfs.h>
@@ -10,12 +13,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <climits>
 #include <cstdlib>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include "platform/dbf/coding.h"
 #include "platform/dbf/os.h"
 
 namespace dbf::os {
@@ -61,17 +67,94 @@ int open_without_access_time(const char* name, int flags, mode_t mode = 0) {
   return fd;
 }
 
+#ifdef __linux__
+// Whether a file system is one of this computer's own, by the magic number statfs gives: one
+// whose files' times are kept to the nanosecond and whose mapped pages are the pages read and
+// written (a network file system's client may keep either apart).
+bool local_file_system(const struct statfs& fs) {
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53UL:      // ext2, ext3, ext4
+    case 0x58465342UL:  // XFS
+    case 0x9123683EUL:  // Btrfs
+    case 0x01021994UL:  // tmpfs
+    case 0xF2F52010UL:  // F2FS
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A read of a mapped page faults (SIGBUS) when another program has cut the file shorter than the
+// page's start. The read of a mapped number marks itself here, and the handler returns it to its
+// start to read with read_at instead; any other fault goes to the handler there was before.
+thread_local sigjmp_buf* t_mapped_read = nullptr;
+struct sigaction g_bus_before;
+
+void on_bus_error(int signal, siginfo_t* info, void* context) {
+  if (sigjmp_buf* back = t_mapped_read) {
+    t_mapped_read = nullptr;
+    siglongjmp(*back, 1);
+  }
+  if (g_bus_before.sa_flags & SA_SIGINFO) {
+    g_bus_before.sa_sigaction(signal, info, context);
+  } else if (g_bus_before.sa_handler != SIG_DFL && g_bus_before.sa_handler != SIG_IGN) {
+    g_bus_before.sa_handler(signal);
+  } else {
+    // As if there had been no handler: a fault ends the program (ignoring it would fault again).
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigaction(SIGBUS, &fallback, nullptr);
+    raise(SIGBUS);
+  }
+}
+
+bool catch_bus_errors() {
+  static const bool installed = [] {
+    struct sigaction action {};
+    action.sa_sigaction = on_bus_error;
+    // NODEFER: the jump back out of the handler leaves the signal unblocked without the cost of
+    // saving the signal mask at every read.
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    ++g_calls.other;
+    return sigaction(SIGBUS, &action, &g_bus_before) == 0;
+  }();
+  return installed;
+}
+
+// The number at p, in a mapped page; false when the read faulted.
+[[gnu::noinline]] bool read_mapped(const std::uint32_t* p, std::uint32_t& value) {
+  sigjmp_buf back;
+  if (sigsetjmp(back, 0) != 0) return false;
+  t_mapped_read = &back;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  // Acquire: what is read after the number (pages, records) is read after it.
+  std::uint32_t v = __atomic_load_n(p, __ATOMIC_ACQUIRE);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  t_mapped_read = nullptr;
+  value = std::endian::native == std::endian::little ? v : __builtin_bswap32(v);
+  return true;
+}
+
+#endif
+
+constexpr std::size_t kMappedHead = 4096;
+
 }  // namespace
 
 File::~File() { close(); }
 
-File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      head_(std::exchange(other.head_, nullptr)),
+      head_tried_(std::exchange(other.head_tried_, false)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     close();
-    fd_ = other.fd_;
-    other.fd_ = -1;
+    fd_ = std::exchange(other.fd_, -1);
+    head_ = std::exchange(other.head_, nullptr);
+    head_tried_ = std::exchange(other.head_tried_, false);
   }
   return *this;
 }
@@ -127,6 +210,12 @@ int File::create_new(const std::string& path) {
 int File::open_shared(const std::string& path) { return open(path, true, false); }
 
 void File::close() {
+  if (head_) {
+    ++g_calls.other;
+    munmap(const_cast<void*>(head_), kMappedHead);
+  }
+  head_ = nullptr;
+  head_tried_ = false;
   if (fd_ >= 0) {
     ++g_calls.other;
     ::close(fd_);
@@ -147,6 +236,28 @@ std::size_t File::read_at(std::uint64_t offset, void* buffer, std::size_t n) con
     done += static_cast<std::size_t>(got);
   }
   return done;
+}
+
+bool File::read_le32(std::uint64_t offset, std::uint32_t& value) {
+#ifdef __linux__
+  if (!head_tried_ && fd_ >= 0) {
+    head_tried_ = true;
+    struct statfs fs;
+    ++g_calls.other;
+    if (fstatfs(fd_, &fs) == 0 && local_file_system(fs) && catch_bus_errors()) {
+      ++g_calls.other;
+      void* page = mmap(nullptr, kMappedHead, PROT_READ, MAP_SHARED, fd_, 0);
+      if (page != MAP_FAILED) head_ = page;
+    }
+  }
+  if (head_ && offset % 4 == 0 && offset + 4 <= kMappedHead &&
+      read_mapped(static_cast<const std::uint32_t*>(head_) + offset / 4, value) && value != 0)
+    return true;
+#endif
+  std::uint8_t bytes[4];
+  if (read_at(offset, bytes, 4) != 4) return false;
+  value = coding::get_le32(bytes);
+  return true;
 }
 
 bool File::write_at(std::uint64_t offset, const void* data, std::size_t n) {
@@ -316,22 +427,12 @@ namespace {
 std::int64_t nanoseconds(const timespec& t) { return std::int64_t(t.tv_sec) * 1000000000 + std::int64_t(t.tv_nsec); }
 
 // Whether the file system of a folder stamps its changes to the nanosecond on this computer:
-// the local ones that do, by the magic number statfs gives.
+// the local ones that do.
 bool keeps_fine_times(const std::string& folder) {
 #ifdef __linux__
   struct statfs fs;
   ++g_calls.other;
-  if (statfs(folder.c_str(), &fs) != 0) return false;
-  switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0xEF53UL:      // ext2, ext3, ext4
-    case 0x58465342UL:  // XFS
-    case 0x9123683EUL:  // Btrfs
-    case 0x01021994UL:  // tmpfs
-    case 0xF2F52010UL:  // F2FS
-      return true;
-    default:
-      return false;
-  }
+  return statfs(folder.c_str(), &fs) == 0 && local_file_system(fs);
 #else
   (void)folder;
   return false;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/dbf/coding.h"
 #include "platform/dbf/os.h"
 
 namespace dbf::os {
@@ -109,6 +110,13 @@ std::size_t File::read_at(std::uint64_t offset, void* buffer, std::size_t n) con
     done += got;
   }
   return done;
+}
+
+bool File::read_le32(std::uint64_t offset, std::uint32_t& value) {
+  std::uint8_t bytes[4];
+  if (read_at(offset, bytes, 4) != 4) return false;
+  value = coding::get_le32(bytes);
+  return true;
 }
 
 bool File::write_at(std::uint64_t offset, const void* data, std::size_t n) {
