@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -38,6 +40,42 @@ bool valid_name(const std::string& name) {
   for (char c : name)
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
   return true;
+}
+
+
+// The number in a numeric field's text, blanks left out. A sign, at most 15 digits and at most 15
+// of them after the point (every field but the widest) is its digits as a whole number divided by
+// a power of ten: both are exact in a double and one division rounds to the nearest double as
+// strtod rounds the text, so that the answer is strtod's, faster. Any other text, and a floating
+// point that keeps more bits than a double between operations (x87), goes to strtod.
+double field_number(const char* text, std::size_t n) {
+#if FLT_EVAL_METHOD == 0
+  static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::size_t i = 0;
+  const bool negative = n > 0 && text[0] == '-';
+  if (n > 0 && (text[0] == '-' || text[0] == '+')) ++i;
+  std::uint64_t digits = 0;
+  int count = 0, after = -1;
+  for (; i < n; ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      digits = digits * 10 + std::uint64_t(c - '0');
+      ++count;
+      if (after >= 0) ++after;
+    } else if (c == '.' && after < 0) {
+      after = 0;
+    } else {
+      break;
+    }
+  }
+  if (i == n && count > 0 && count <= 15) {
+    const double v = after > 0 ? double(digits) / kTens[after] : double(digits);
+    return negative ? -v : v;
+  }
+#endif
+  char* end = nullptr;
+  const double v = std::strtod(text, &end);
+  return end == text || !std::isfinite(v) ? 0.0 : v;
 }
 
 }  // namespace
@@ -345,10 +383,7 @@ xb::Value decode_field(const FieldDef& f, const std::uint8_t* record) {
       for (int i = 0; i < f.len && n < sizeof buf - 1; ++i)
         if (s[i] != ' ') buf[n++] = s[i];
       buf[n] = 0;
-      char* end = nullptr;
-      double v = n ? std::strtod(buf, &end) : 0.0;
-      if (n && (end == buf || !std::isfinite(v))) v = 0.0;
-      return xb::Value::make_number(v, f.len, f.dec);
+      return xb::Value::make_number(n ? field_number(buf, n) : 0.0, f.len, f.dec);
     }
     case 'D': {
       bool blank = true;

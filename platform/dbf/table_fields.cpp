@@ -7,6 +7,7 @@
 #include "platform/dbf/failure.h"
 #include "platform/dbf/table_files.h"
 #include "platform/dbf/table_parts.h"
+#include "platform/xbase/dates.h"
 #include "platform/xbase/settings.h"
 #include "platform/xbase/text.h"
 
@@ -29,6 +30,21 @@ class FieldAccessor : public xb::Accessor {
       out.append(reinterpret_cast<const char*>(table_.eval_record() + f.offset), std::size_t(f.len));
     else
       out += get().text();
+  }
+  bool append_date_digits(std::string& out) const override {
+    // A date field holds DTOS's own eight digits when it holds a valid date: they are copied.
+    const FieldDef& f = table_.structure()[std::size_t(index_)];
+    if (f.type != 'D') return false;
+    const char* s = reinterpret_cast<const char*>(table_.eval_record() + f.offset);
+    int v[8];
+    for (int i = 0; i < 8; ++i) {
+      if (s[i] < '0' || s[i] > '9') return false;
+      v[i] = s[i] - '0';
+    }
+    if (xb::make_date(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]).empty())
+      return false;
+    out.append(s, 8);
+    return true;
   }
 
  private:

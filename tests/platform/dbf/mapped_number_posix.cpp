@@ -67,8 +67,9 @@ TEST(MappedNumberTest, FollowsEveryWriteAndAFileCutShortReadsShort) {
     ASSERT_TRUE(reader.read_le32(8, value));
     EXPECT_EQ(value, v);
   }
-  if (on_local_file_system(path))
+  if (on_local_file_system(path)) {
     EXPECT_EQ(dbf::os::call_counts().reads, reads_before) << "the number was read with a call";
+  }
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <vector>
+
+#include "platform/dbf/dbf_file.h"
 
 #include "platform/xbase/settings.h"
 #include "tests/platform/dbf/dbf_test_util.h"
@@ -93,6 +98,50 @@ TEST(StoredNumbersTest, RoundedAsTheRuntimeRoundsUpToEachWidthsMaximum) {
     if (!c.fits) continue;
     t.go_to(records[i]);
     EXPECT_DOUBLE_EQ(t.get(c.field).number(), c.stored);
+  }
+}
+
+// A numeric field's text is read as strtod reads it with the blanks left out, to the last bit:
+// the keys of a rebuilt tag must be the keys the same values had when they were written.
+TEST(StoredNumbersTest, FieldTextReadsAsStrtodReadsIt) {
+  dbf::FieldDef field;
+  field.type = 'N';
+  field.len = 20;
+  field.dec = 2;
+  field.offset = 0;
+  auto read = [&](const std::string& text) {
+    std::string record(20, ' ');
+    record.replace(20 - std::min<std::size_t>(text.size(), 20), std::min<std::size_t>(text.size(), 20), text);
+    return dbf::decode_field(field, reinterpret_cast<const std::uint8_t*>(record.data())).number();
+  };
+  auto strtod_of = [](const std::string& text) {
+    std::string packed;
+    for (char c : text)
+      if (c != ' ') packed += c;
+    char* end = nullptr;
+    double v = std::strtod(packed.c_str(), &end);
+    return packed.empty() || end == packed.c_str() ? 0.0 : v;
+  };
+  auto same_bits = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  const char* fixed[] = {"0", "-0", "-0.00", "+7.5", ".5", "5.", "-.25", "999999999999999",
+                         "99999999999999.9", "0.000000000000001", "9999999999999999", "1234567890.123456",
+                         "0.1", "0.3", "-2.675", "1e3", "12-3", "1.2.3", "-", ".", "abc", "4 5.6"};
+  for (const char* text : fixed) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(same_bits(read(text), strtod_of(text))) << read(text) << " against " << strtod_of(text);
+  }
+  // Amounts as the tables hold them: up to 15 digits, up to 15 of them decimals.
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 200000; ++i) {
+    const int digits = 1 + int(rng() % 15), decimals = int(rng() % (digits + 1));
+    std::string text = std::to_string(rng() % 1000000000000000ULL);
+    text = text.substr(0, std::min<std::size_t>(text.size(), std::size_t(digits)));
+    if (decimals > 0 && decimals < int(text.size())) text.insert(text.size() - std::size_t(decimals), ".");
+    if (rng() % 2) text.insert(0, "-");
+    if (!same_bits(read(text), strtod_of(text))) {
+      ADD_FAILURE() << text << ": " << read(text) << " against " << strtod_of(text);
+      break;
+    }
   }
 }
 

@@ -1106,6 +1106,40 @@ TEST_F(TableTest, AppendsThatCannotCompleteAddNothing) {
 // still holds the record's old key. A walk over a scope passes a record whose key on disk has
 // left the scope, as if its entry were gone, in either direction and at either end; a record
 // whose new key is still inside the scope stays in the walk.
+// A key on DTOS of a date field is DTOS of the date the field holds, whatever text another
+// program left in it: a date that does not exist, blanks, letters and zeros are an empty date.
+TEST_F(TableTest, ADateKeyIsTheDateOfWhateverTheFieldHolds) {
+  const char* texts[] = {"20240131", "20230229", "20240229", "        ", "2024AB01", "00000000", "99991231", "20241301"};
+  ws_.use(path_, opening(false));
+  for (std::size_t i = 0; i < std::size(texts); ++i) add(ws_.current(), "A", 2024, 1, 1, 1, 1);
+  const std::size_t fecha = std::size_t(ws_.current().structure()[2].offset);
+  ws_.close_all();
+  std::string bytes = dbftest::read_all(path_);
+  const std::size_t header = std::uint8_t(bytes[8]) | std::size_t(std::uint8_t(bytes[9])) << 8;
+  const std::size_t size = std::uint8_t(bytes[10]) | std::size_t(std::uint8_t(bytes[11])) << 8;
+  for (std::size_t i = 0; i < std::size(texts); ++i) bytes.replace(header + i * size + fecha, 8, texts[i]);
+  dbftest::write_all(path_, bytes);
+
+  ws_.use(path_, opening(false));
+  dbf::Table& t = ws_.current();
+  t.create_tag("FECHAD", "DTOS(FECHA)");
+  t.set_order("FECHAD");
+  std::vector<std::pair<std::string, std::uint32_t>> expected;
+  for (std::uint32_t r = 1; r <= std::size(texts); ++r) {
+    t.go_to(r);
+    expected.emplace_back(xb::dtos(t.get("FECHA").date()), r);
+  }
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::uint32_t> order;
+  for (const auto& e : expected) order.push_back(e.second);
+  EXPECT_EQ(walk(t), order);
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    const bool held = std::any_of(expected.begin(), expected.end(), [&](const auto& e) { return e.first == text; });
+    EXPECT_EQ(t.seek(xb::Value(text)), held);
+  }
+}
+
 TEST_F(TableTest, AScopeWalkPassesARecordWhoseKeyLeftTheScopeBeforeItsIndexEntry) {
   ws_.use(path_, opening(true));
   dbf::Table& t = ws_.current();
