@@ -24,6 +24,7 @@
 #include "platform/xbase/dates.h"
 #include "platform/xbase/numbers.h"
 #include "platform/xbase/text.h"
+#include "tests/app/bankbook/helper/post_as_a_user.h"
 #include "tests/support/child_process.h"
 #include "tests/support/demo_company.h"
 
@@ -500,7 +501,9 @@ TEST_F(MovementPostingTest, TheFormHearsTheLinesChecked) {
 }
 
 // Two workstations post deposits on one account at the same time: every movement gets its own
-// number, and the account's balance and the running balances add up.
+// number, and the account's balance and the running balances add up. A posting whose number
+// the other workstation took first is refused ("El Movimiento ya se encuentra definido") and
+// tried again, as its cashier would.
 TEST_F(MovementPostingTest, TwoWorkstationsPostOnOneAccount) {
   constexpr int kEach = 6;
   const std::string go = PATH + "TEMP\\go";
@@ -513,7 +516,7 @@ TEST_F(MovementPostingTest, TwoWorkstationsPostOnOneAccount) {
     MovementDocument doc = two_line_deposit();
     doc.monto = 2000 + n;
     doc.lines = {{"40101", 0, 2000.0 + n, "", "", "OPE1", "", "", 1}};
-    if (!posting().PROCESS_ASIENTO(doc) && !posting().PROCESS_ASIENTO(doc)) {
+    if (!bankbook_test::post_as_a_user(posting(), doc, "LIB-BN", [&] { return last_message(); })) {
       ADD_FAILURE() << "movement " << n << ": " << last_message();
       continue;
     }

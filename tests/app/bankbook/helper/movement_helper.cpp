@@ -1,8 +1,9 @@
 // movement_helper <program folder> <go file> <count>
 //   another workstation posting bank-book movements: it opens the posting's tables of company
 //   DEMO, waits (at most a minute) for the go file, then posts <count> deposits of 1 000 + n
-//   colones dated 20/12/2026 on the demo colones account, each retried once when it fails, and
-//   answers how many it could not post (the messages of the refusals on its standard error).
+//   colones dated 20/12/2026 on the demo colones account, each tried again as a cashier would
+//   when the test's workstation took its number first, and answers how many it could not post
+//   (the messages of the refusals on its standard error).
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "core/data/messages.h"
 #include "core/data/session.h"
 #include "platform/xbase/dates.h"
+#include "tests/app/bankbook/helper/post_as_a_user.h"
 #include "tests/support/file_signal.h"
 
 int main(int argc, char** argv) {
@@ -41,7 +43,8 @@ int main(int argc, char** argv) {
     doc.descrip = "Depósito de otra estación";
     doc.cambio = 1;
     doc.lines = {{"40101", 0, 1000.0 + n, "", "", "OPE1", "", "otra estación", 1}};
-    if (!posting.PROCESS_ASIENTO(doc) && !posting.PROCESS_ASIENTO(doc)) {
+    auto last_refusal = [&] { return quiet.messages().empty() ? std::string() : quiet.messages().back().text; };
+    if (!bankbook_test::post_as_a_user(posting, doc, "LIB-BN", last_refusal)) {
       ++failed;
       // What refused it, for the test's failure message.
       for (const data::Message& m : quiet.messages()) std::fprintf(stderr, "%s: %s\n", m.title.c_str(), m.text.c_str());
