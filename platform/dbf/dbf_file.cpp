@@ -72,6 +72,8 @@ double field_number(const char* text, std::size_t n) {
     const double v = after > 0 ? double(digits) / kTens[after] : double(digits);
     return negative ? -v : v;
   }
+#else
+  (void)n;
 #endif
   char* end = nullptr;
   const double v = std::strtod(text, &end);
