@@ -1094,7 +1094,11 @@ void CdxFile::keep_node(std::shared_ptr<const Node> node) {
 void CdxFile::remember(Node node, const std::uint8_t* data, const TagInfo& tag) {
   if (node.leaf) {
     // Kept compact, and decoded among the leaves decoded last: the next change is often there.
-    node.stamp = keep_leaf(node.offset, data, tag).stamp;
+    // The encoder laid the page out from entries in order, so it needs no check: its keys'
+    // bytes start where its free space ends.
+    const LeafCodes codes(data);
+    const int keys_at = kLeafHead + codes.count * codes.bytes + int(get_le16(data + 12));
+    node.stamp = keep_leaf(node.offset, data, tag, keys_at).stamp;
     node.entries.shrink_to_fit();
     const std::size_t bytes = sizeof(Node) + kKeptOverhead + node.entries.bytes();
     const std::uint32_t at = node.offset;

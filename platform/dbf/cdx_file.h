@@ -196,8 +196,8 @@ class CdxFile {
   // EG_CORRUPTION naming offset. Returns where the keys' bytes start.
   int decode_leaf(std::uint32_t offset, const std::uint8_t* p, int end, const TagInfo& tag,
                   Node* n) const;
-  // Keeps the leaf page p in its compact form, checked here unless keys_at says where a check
-  // found its keys' bytes start.
+  // Keeps the leaf page p in its compact form, checked here unless keys_at says where its keys'
+  // bytes start (a check found it, or this program's encoder laid the page out).
   CompactLeaf& keep_leaf(std::uint32_t offset, const std::uint8_t* p, const TagInfo& tag,
                          int keys_at = -1);
   // Keeps leaf for the page at offset under a stamp of its own, counted with its allocation.
