@@ -188,10 +188,11 @@ TEST(WindowMessagesTest, GetMessageOnQuitFillsTheList) {
   ASSERT_EQ(msg.array()->size(), 7u);
   EXPECT_EQ(msg[2].number(), WM_QUIT);
   EXPECT_EQ(msg[3].number(), 3);
-  POINT p;
-  GetCursorPos(&p);
-  EXPECT_EQ(msg[6].number(), p.x);
-  EXPECT_EQ(msg[7].number(), p.y);
+  // Where the cursor was when the message was taken (the cursor itself may have moved since:
+  // other tests share the desktop).
+  const DWORD pos = GetMessagePos();
+  EXPECT_EQ(msg[6].number(), static_cast<short>(LOWORD(pos)));
+  EXPECT_EQ(msg[7].number(), static_cast<short>(HIWORD(pos)));
 }
 
 TEST(WindowMessagesTest, PeekAndDispatchCarryTheSevenFields) {
