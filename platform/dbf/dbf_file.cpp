@@ -42,7 +42,6 @@ bool valid_name(const std::string& name) {
   return true;
 }
 
-
 // The number in a numeric field's text, blanks left out. A sign, at most 15 digits and at most 15
 // of them after the point (every field but the widest) is its digits as a whole number divided by
 // a power of ten: both are exact in a double and one division rounds to the nearest double as
@@ -385,7 +384,7 @@ xb::Value decode_field(const FieldDef& f, const std::uint8_t* record) {
       for (int i = 0; i < f.len && n < sizeof buf - 1; ++i)
         if (s[i] != ' ') buf[n++] = s[i];
       buf[n] = 0;
-      return xb::Value::make_number(n ? field_number(buf, n) : 0.0, f.len, f.dec);
+      return xb::Value::make_number(field_number(buf, n), f.len, f.dec);
     }
     case 'D': {
       bool blank = true;

@@ -36,13 +36,7 @@ class FieldAccessor : public xb::Accessor {
     const FieldDef& f = table_.structure()[std::size_t(index_)];
     if (f.type != 'D') return false;
     const char* s = reinterpret_cast<const char*>(table_.eval_record() + f.offset);
-    int v[8];
-    for (int i = 0; i < 8; ++i) {
-      if (s[i] < '0' || s[i] > '9') return false;
-      v[i] = s[i] - '0';
-    }
-    if (xb::make_date(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]).empty())
-      return false;
+    if (xb::stod(std::string_view(s, 8)).empty()) return false;
     out.append(s, 8);
     return true;
   }
