@@ -30,8 +30,10 @@ constexpr std::size_t kCachedPageBytes = std::size_t(1) << 16;
 constexpr std::size_t kCachedNodeBytes = std::size_t(1) << 21;
 // Leaves decoded last (for changes and walks), each valid while its compact form is kept.
 constexpr std::size_t kDecodedLeafBytes = std::size_t(1) << 15;
-// Bookkeeping of a kept value beside its own bytes (map and order entries, control block).
-constexpr std::size_t kKeptOverhead = 96;
+// Bookkeeping of a kept value beside its own bytes: its entry's offset, order and size (16),
+// its share of the cache's table of slots (8 bytes each, the table at least a quarter full: up
+// to 32) and a shared value's control block (16).
+constexpr std::size_t kKeptOverhead = 64;
 // The allocator's own share of each block it hands out.
 constexpr std::size_t kBlockOverhead = 16;
 
@@ -74,6 +76,18 @@ os::WriteObserver set_index_wait_observer(os::WriteObserver observer) {
 
 namespace {
 
+// Asks for every cache line of n bytes at p at once: a search through a kept page then waits on
+// memory about once, not at each line it comes to in turn.
+inline void prefetch(const void* p, std::size_t n) {
+#if defined(__GNUC__)
+  const char* c = static_cast<const char*>(p);
+  for (std::size_t at = 0; at < n; at += 64) __builtin_prefetch(c + at);
+#else
+  (void)p;
+  (void)n;
+#endif
+}
+
 // The entries of a decoded page: their keys (all of one length) one after the other in one
 // buffer, and their records.
 class PackedEntries {
@@ -111,6 +125,7 @@ class PackedEntries {
     recnos_.resize(n);
   }
   char* key_at(std::size_t i) { return keys_.data() + i * key_len_; }
+  void prefetch_keys() const { prefetch(keys_.data(), keys_.size()); }
   void set_recno(std::size_t i, std::uint32_t recno) { recnos_[i] = recno; }
   // key holds at least key_len bytes.
   void push_back(const char* key, std::uint32_t recno) {
@@ -703,6 +718,7 @@ bool CdxFile::leaf_lower_bound(const CompactLeaf& leaf, const TagInfo& tag, cons
   // one that keeps fewer keeps the target's own first bytes, and is compared from there on.
   // So no key is built but the answer.
   const std::uint8_t* p = leaf.bytes.data();
+  prefetch(p, leaf.bytes.size());
   const LeafCodes codes(p);
   const std::size_t key_len = std::size_t(tag.key_len);
   const std::size_t target_len = target.key.size();
@@ -1003,6 +1019,7 @@ bool CdxFile::seek_unlocked(const TagInfo& tag, const KeyEntry& target, KeyEntry
       return true;
     }
     const Node& n = *kept->interior;
+    n.entries.prefetch_keys();
     if (n.entries.empty() || n.entries.compare(n.entries.size() - 1, target) < 0) return false;
     const std::size_t i = n.entries.lower_bound(target, false);
     at = n.children[i];

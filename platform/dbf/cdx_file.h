@@ -4,66 +4,18 @@
 // engine: the rest of the program uses workarea.h.
 
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/dbf/bounded_cache.h"
 #include "platform/dbf/key_sort.h"
 #include "platform/dbf/keys.h"
 #include "platform/dbf/os.h"
 
 namespace dbf {
-
-// Values by page offset within a bound of bytes: the one used longest ago goes first.
-template <class Value>
-class BoundedCache {
- public:
-  explicit BoundedCache(std::size_t bound) : bound_(bound) {}
-  // The value, now the one used last; null when it is not kept.
-  Value* find(std::uint32_t offset) {
-    auto it = map_.find(offset);
-    if (it == map_.end()) return nullptr;
-    order_.splice(order_.begin(), order_, it->second.at);
-    return &it->second.value;
-  }
-  // Keeps value (bytes: what it holds) in place of the one kept for offset, and lets the
-  // oldest go while the bound is passed; the value as kept.
-  Value& put(std::uint32_t offset, Value value, std::size_t bytes) {
-    erase(offset);
-    order_.push_front(offset);
-    Entry& e = map_.emplace(offset, Entry{std::move(value), bytes, order_.begin()}).first->second;
-    bytes_ += bytes;
-    while (bytes_ > bound_ && order_.size() > 1) erase(order_.back());
-    return e.value;
-  }
-  void erase(std::uint32_t offset) {
-    auto it = map_.find(offset);
-    if (it == map_.end()) return;
-    bytes_ -= it->second.bytes;
-    order_.erase(it->second.at);
-    map_.erase(it);
-  }
-  void clear() {
-    map_.clear();
-    order_.clear();
-    bytes_ = 0;
-  }
-  bool empty() const { return map_.empty(); }
-
- private:
-  struct Entry {
-    Value value;
-    std::size_t bytes;
-    std::list<std::uint32_t>::iterator at;
-  };
-  std::size_t bound_;
-  std::size_t bytes_ = 0;
-  std::unordered_map<std::uint32_t, Entry> map_;
-  std::list<std::uint32_t> order_;  // the one used last first
-};
 
 class CdxFile {
  public:

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <list>
+#include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <span>
@@ -141,6 +144,68 @@ TEST(CdxFileBoundedCacheTest, AFullCacheLetsTheLeastRecentlyUsedGo) {
     }
     for (std::uint32_t at : c.gone) EXPECT_EQ(cache.find(at), nullptr) << at;
   }
+}
+
+// Over a long run of puts, finds and erases of offsets that crowd the same slots, the cache
+// keeps exactly what a plain list in order of use keeps within the bound; a value stays where
+// it was put while it is kept, and one let go is released at once.
+TEST(CdxFileBoundedCacheTest, KeepsWhatAListInOrderOfUseKeeps) {
+  constexpr std::size_t kBound = 4000;
+  dbf::BoundedCache<std::shared_ptr<int>> cache(kBound);
+  struct Kept {
+    std::shared_ptr<int> value;
+    std::size_t bytes;
+    const std::shared_ptr<int>* where;
+  };
+  std::list<std::uint32_t> order;  // the one used last first
+  std::map<std::uint32_t, Kept> kept;
+  std::size_t bytes = 0;
+  auto use = [&](std::uint32_t at) {
+    order.remove(at);
+    order.push_front(at);
+  };
+  auto forget = [&](std::uint32_t at) {
+    EXPECT_EQ(kept[at].value.use_count(), 1) << "offset " << at << " still held";
+    bytes -= kept[at].bytes;
+    kept.erase(at);
+    order.remove(at);
+  };
+  std::mt19937 rng(7);
+  // Page offsets, a few apart by a power of two that folds onto the same slots, and odd ones.
+  std::vector<std::uint32_t> offsets;
+  for (std::uint32_t i = 0; i < 96; ++i) offsets.push_back(512 * i);
+  for (std::uint32_t i = 1; i < 16; ++i) offsets.push_back(i << 24);
+  for (std::uint32_t i = 0; i < 8; ++i) offsets.push_back(12 + 7 * i);
+  for (int step = 0; step < 20000; ++step) {
+    const std::uint32_t at = offsets[rng() % offsets.size()];
+    const unsigned what = rng() % 100;
+    if (what < 45) {
+      const std::size_t size = 40 + rng() % 200;
+      auto value = std::make_shared<int>(step);
+      const std::shared_ptr<int>* where = &cache.put(at, value, size);
+      if (kept.count(at)) forget(at);
+      kept[at] = {value, size, where};
+      order.push_front(at);
+      bytes += size;
+      while (bytes > kBound && order.size() > 1) forget(order.back());
+    } else if (what < 90) {
+      std::shared_ptr<int>* found = cache.find(at);
+      ASSERT_EQ(found != nullptr, kept.count(at) == 1) << "step " << step << " offset " << at;
+      if (found) {
+        ASSERT_EQ(found, kept[at].where) << "step " << step << ": the value moved";
+        ASSERT_EQ(*found, kept[at].value);
+        use(at);
+      }
+    } else if (what < 99) {
+      cache.erase(at);
+      if (kept.count(at)) forget(at);
+    } else {
+      cache.clear();
+      while (!order.empty()) forget(order.back());
+    }
+    for (const auto& [offset, k] : kept) ASSERT_EQ(k.value.use_count(), 2) << "step " << step;
+  }
+  EXPECT_EQ(cache.empty(), kept.empty());
 }
 
 }  // namespace
