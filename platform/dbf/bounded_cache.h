@@ -5,6 +5,7 @@
 // the value's entry, not a chain of nodes, which is what keeps a search through a large index's
 // kept pages from waiting on memory at every level.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,9 +24,8 @@ class BoundedCache {
   // The value, now the one used last; null when it is not kept.
   Value* find(std::uint32_t offset) {
     if (count_ == 0) return nullptr;
-    const std::size_t at = slot_of(offset);
-    if (slots_[at].entry == kNil) return nullptr;
-    const std::uint32_t e = slots_[at].entry;
+    const std::uint32_t e = slots_[slot_of(offset)].entry;
+    if (e == kNil) return nullptr;
     make_newest(e);
     return &entry(e).value;
   }
@@ -111,8 +111,7 @@ class BoundedCache {
     std::vector<Slot> old = std::move(slots_);
     const std::size_t size = old.empty() ? 16 : 2 * old.size();
     slots_.assign(size, Slot{0, kNil});
-    shift_ = 32;
-    for (std::size_t s = size; s > 1; s >>= 1) --shift_;
+    shift_ = 32 - std::countr_zero(size);
     for (const Slot& s : old)
       if (s.entry != kNil) slots_[slot_of(s.offset)] = s;
   }
