@@ -111,12 +111,14 @@ run_job() {
   wait $pid
 }
 
-# The failed checks and cases of a build's last CTest run (GoogleTest's own lines), at most 40.
+# The failed checks and cases of a build's last CTest run (GoogleTest's own lines), at most 40;
+# with them, what the test programs' children said of a start or a wait that failed.
 failed_checks() {  # failed_checks build-dir kind
   local last=$1/Testing/Temporary/LastTest.log
   [ -f "$last" ] || return 0
+  grep -a -q -E '^\[  FAILED  \] |: Failure$' "$last" || return 0
   local lines
-  lines=$(grep -a -E '^\[  FAILED  \] [^ ]+\.[^ ]+|: Failure$|^(Expected|Value of|  Actual|Which is):? ' "$last" |
+  lines=$(grep -a -E '^\[  FAILED  \] [^ ]+\.[^ ]+|: Failure$|^child process: |^(Expected|Value of|  Actual|Which is):? ' "$last" |
           grep -v ' tests, listed below' | awk '!seen[$0]++' | head -40)
   [ -n "$lines" ] || return 0
   log "failed checks of the $2 build:"

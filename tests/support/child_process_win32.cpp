@@ -13,6 +13,12 @@ namespace {
 // How long a killed child may take to be gone.
 constexpr DWORD kEndBoundMs = 10000;
 
+// Under load, Wine's 64-bit loader now and then dies while a new process is set up, before any
+// of the program's code runs (about one start in five thousand with eight programs starting
+// children at once); CreateProcess then fails with ERROR_INTERNAL_ERROR. Such a start is made
+// again; any other failure is the test's to see.
+constexpr int kStartTries = 5;
+
 // One argument as the C runtime splits a command line: in quotes, a quote escaped by a
 // backslash, backslashes doubled only where a quote follows them.
 std::string quoted(const std::string& argument) {
@@ -57,9 +63,16 @@ bool start(ChildProcess::State& state, const fs::path& program,
   si.hStdOutput = out;
   si.hStdError = out;
   PROCESS_INFORMATION pi{};
-  const bool started = CreateProcessA(program.string().c_str(), line.data(), nullptr, nullptr, TRUE,
-                                      0, nullptr, nullptr, &si, &pi) != 0;
-  const DWORD error = started ? 0 : GetLastError();
+  bool started = false;
+  DWORD error = 0;
+  for (int tries = 1; !started && tries <= kStartTries; ++tries) {
+    started = CreateProcessA(program.string().c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                             nullptr, nullptr, &si, &pi) != 0;
+    error = started ? 0 : GetLastError();
+    if (started || error != ERROR_INTERNAL_ERROR) break;
+    std::cerr << "child process: " << program.string() << " died while it was started (error "
+              << error << "), start " << tries << " of " << kStartTries << "\n";
+  }
   CloseHandle(out);
   if (!started) {
     std::cerr << "child process: " << program.string() << " did not start (error " << error << ")\n";
@@ -71,7 +84,10 @@ bool start(ChildProcess::State& state, const fs::path& program,
 }
 
 bool wait(ChildProcess::State& state, std::chrono::milliseconds bound) {
-  if (WaitForSingleObject(handle_of(state), DWORD(bound.count())) != WAIT_OBJECT_0) return false;
+  const DWORD waited = WaitForSingleObject(handle_of(state), DWORD(bound.count()));
+  if (waited == WAIT_FAILED)
+    std::cerr << "child process: the wait for it failed (error " << GetLastError() << ")\n";
+  if (waited != WAIT_OBJECT_0) return false;
   DWORD code = DWORD(-1);
   GetExitCodeProcess(handle_of(state), &code);
   state.code = int(code);
