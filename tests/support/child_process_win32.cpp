@@ -14,7 +14,7 @@ namespace {
 constexpr DWORD kEndBoundMs = 10000;
 
 // Under load, Wine's 64-bit loader now and then dies while a new process is set up, before any
-// of the program's code runs (about one start in five thousand with eight programs starting
+// of the program's code runs (a few starts in ten thousand with eight programs starting
 // children at once); CreateProcess then fails with ERROR_INTERNAL_ERROR. Such a start is made
 // again; any other failure is the test's to see.
 constexpr int kStartTries = 5;
