@@ -65,7 +65,7 @@ bool start(ChildProcess::State& state, const fs::path& program,
   PROCESS_INFORMATION pi{};
   bool started = false;
   DWORD error = 0;
-  for (int tries = 1; !started && tries <= kStartTries; ++tries) {
+  for (int tries = 1; tries <= kStartTries; ++tries) {
     started = CreateProcessA(program.string().c_str(), line.data(), nullptr, nullptr, TRUE, 0,
                              nullptr, nullptr, &si, &pi) != 0;
     error = started ? 0 : GetLastError();
